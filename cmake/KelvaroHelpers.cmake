@@ -1,0 +1,34 @@
+# kelvaro_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not below it),
+# except files named main.cpp.
+function(kelvaro_library name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT srcs)
+    set(srcs "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARGN})
+endfunction()
+
+# kelvaro_test(NAME DIR LIBS...): one GoogleTest binary of every *_test.cpp in DIR, registered
+# with CTest test by test. Tests run from the build folder with KELVARO_ASSET_DIR and
+# KELVARO_SOURCE_DIR set, so fixtures and assets are found from anywhere.
+function(kelvaro_test name dir)
+  file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KELVARO_TEST_ASSET_DIR="${KELVARO_ASSET_DIR}"
+    KELVARO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  add_dependencies(${name} kelvaro_assets)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES FIXTURES_REQUIRED test_data
+    ENVIRONMENT "KELVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};KELVARO_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,44 @@
+#pragma once
+// Line reading for the engine's text files: the line feed and a carriage return before it are
+// removed, and a line longer than 65,536 bytes (line end included) ends the file.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelvaro {
+
+inline constexpr std::size_t kMaxLineBytes = 65536;
+
+class LineReader {
+ public:
+  LineReader() = default;
+  explicit LineReader(const std::filesystem::path& path) { open(path); }
+  ~LineReader() { close(); }
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  bool open(const std::filesystem::path& path);
+  bool isOpen() const { return file_ != nullptr; }
+  // the text of the system's error when open() failed
+  const std::string& error() const { return error_; }
+  // next line without its line end; false at the end of the file or at an over-long line
+  bool next(std::string& line);
+  // 1-based number of the line last returned
+  long lineNumber() const { return lineNumber_; }
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string error_;
+  long lineNumber_ = 0;
+  bool done_ = false;
+};
+
+// Splits a text held in memory by the same rules.
+std::vector<std::string> splitLines(const std::string& text);
+
+// Reads a whole file; false when it cannot be opened (error gets the system's message).
+bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
+
+}  // namespace kelvaro

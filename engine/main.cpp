@@ -1,0 +1,24 @@
+// KelvaroCore: one generation per run. The generation preferences arrive as the only argument.
+#include <string>
+#include <vector>
+
+#include "engine/run.h"
+
+namespace {
+class StderrConsole final : public kelvaro::Console {
+ public:
+  void write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kelvaro::StdoutConsole out;
+  StderrConsole err;
+  kelvaro::SystemClock clock;
+  kelvaro::MtRandom random(100);
+  return kelvaro::runEngine(args, out, err, clock, random);
+}

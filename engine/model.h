@@ -1,0 +1,328 @@
+#pragma once
+// The engine's grid and part model: one run-state object holds every table of a generation.
+// Stages receive it by reference; nothing lives in globals, so a test can run many generations
+// in one process.
+//
+// Naming: fields keep the model's own short names (`s`, `p`, `c`, `ct`, `pa`, ...). The field
+// `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/grid.h"
+#include "engine/rng.h"
+#include "engine/settings.h"
+
+namespace kelvaro {
+
+// ---- units and codes ------------------------------------------------------------------------
+inline constexpr double platesPerStud = 2.5;
+inline constexpr int lduPerStud = 20;
+inline constexpr int lduPerPlate = 8;
+inline constexpr int mo = 0;   // margin before the used range on every axis
+inline constexpr int to = 17;  // headroom after the used range on every axis
+
+// P(n): a length of n studs in plates, round(n * 2.5) with halves away from zero.
+int platesFor(int studs);
+
+enum CellState : std::uint8_t { cellEmpty = 0, cellSolid = 1, cellVoid = 2, cellAirClaimed = 5 };
+
+inline constexpr int neutralColorPlaceholder = -1;
+inline constexpr int lsInteriorColorPlaceholder = -12;
+inline constexpr int lsColumnColorPlaceholder = -13;
+inline constexpr int connectColorPlaceholder = -1452;
+
+inline constexpr const char* platePlaceholder = "3024";
+inline constexpr const char* tilePlaceholder = "3070b";
+inline constexpr const char* noPart = "0";
+inline constexpr const char* objectCellMark = "-15";
+
+inline constexpr int fullVoxelCount = 20;
+inline constexpr int fullVoxelBorderMark = 77;
+
+// Interned part numbers. Ids 0 and 1 are the two non-catalogue marks; catalogue parts follow.
+using PartId = std::int32_t;
+inline constexpr PartId noPartId = 0;          // "0"
+inline constexpr PartId objectCellMarkId = 1;  // "-15"
+
+// orientation codes per grid id g: [0, 10g+1, 10g+2, 10g+3, 10g+4] (row g - 1)
+inline constexpr std::array<std::array<int, 5>, 6> rd = {{{0, 11, 12, 13, 14},
+                                                          {0, 21, 22, 23, 24},
+                                                          {0, 31, 32, 33, 34},
+                                                          {0, 41, 42, 43, 44},
+                                                          {0, 51, 52, 53, 54},
+                                                          {0, 61, 62, 63, 64}}};
+
+// ---- points ---------------------------------------------------------------------------------
+// A point of an offset list: normally three values (x, y, z), sometimes four (a value that
+// rotations carry along). n == 0 is a point with no values (a malformed point after rotation).
+struct Pt {
+  std::array<int, 4> v{0, 0, 0, 0};
+  std::uint8_t n = 3;
+  int x() const { return v[0]; }
+  int y() const { return v[1]; }
+  int z() const { return v[2]; }
+  bool operator==(const Pt&) const = default;
+};
+using PointList = std::vector<Pt>;
+// one point list per quarter turn (one entry before the rotations are added)
+using Rotations = std::vector<PointList>;
+
+// ---- placed parts ---------------------------------------------------------------------------
+struct piID {
+  PartId p = noPartId;  // part number (interned)
+  std::int32_t i = 0;   // instance index
+  std::int32_t x = 0, y = 0, z = 0;  // anchor cell in the part's grid
+  std::int32_t q = 0;   // orientation code (1 for placeholders)
+  std::int32_t or_ = 0; // grid id of the part's grid
+};
+
+enum class PartType : std::uint8_t {
+  none, brick, plate, tile, slope, iSlope, wSlope, cSlope, wPlate, cPlate, cBrick, sBrick,
+  snot, snotBracket, other
+};
+// the catalogue's "technicalCategory" text -> type (exact whole text; anything else: other)
+PartType partTypeFromText(const std::string& text);
+const char* partTypeText(PartType t);
+
+struct partInstance {
+  double x = 0, y = 0, z = 0;  // reference point in units of its grid (0 for placeholders)
+  std::int32_t or_ = 0;        // orientation code (0 for placeholders)
+  PartType t = PartType::none; // part type (none for placeholders)
+  bool top = false;            // some cell directly above the part is empty
+  bool v = true;               // live
+};
+
+struct part {
+  std::string number;  // the part number this record belongs to
+  std::map<int, std::vector<piID>> con;  // instance index -> connections (connectivity)
+  std::vector<piID> ids;
+  std::int32_t ct = 0;
+  double x = 0, y = 0, z = 0;  // catalogue "d"
+  std::string t;               // "technicalCategory"
+  PartType type = PartType::none;
+  Rotations pa{PointList{}}, aa{PointList{}}, pv{PointList{}}, av{PointList{}};
+  std::string n;  // name
+  bool a = false; // active in this run
+  int or_ = 0;    // unused
+  int sl = 0;
+  Rotations sv{PointList{}};
+  Rotations tubes{PointList{}}, studs{PointList{}};
+  std::vector<partInstance> locArr;
+  std::vector<int> c;  // colour per instance (real parts only)
+  int ss = 0;
+};
+
+// The part table `md`: records indexed by interned id, looked up by part number.
+class PartTable {
+ public:
+  PartTable();
+  // the id of a part number, interning it (with an empty record) when new
+  PartId intern(const std::string& number);
+  // the id of a part number, or -1 when unknown
+  PartId find(const std::string& number) const;
+  bool contains(const std::string& number) const { return find(number) >= 0; }
+  part& operator[](PartId id) { return records_[static_cast<std::size_t>(id)]; }
+  const part& operator[](PartId id) const { return records_[static_cast<std::size_t>(id)]; }
+  part& at(const std::string& number);  // interns when new
+  const std::string& name(PartId id) const { return records_[static_cast<std::size_t>(id)].number; }
+  std::size_t size() const { return records_.size(); }
+
+ private:
+  std::vector<part> records_;
+  std::unordered_map<std::string, PartId> ids_;
+};
+
+// ---- grid cells -----------------------------------------------------------------------------
+// One cell of an orientation grid (1 x 1 stud, 1 plate). The occupant is stored as the part id
+// and instance index; its anchor, code and grid id are the part record's `ids[i]` (a cell's
+// occupant always names the instance that holds it). The grid id `vs` is the grid's, and the
+// master voxel link `v` follows from the grid frames (see grid_mapping.h).
+struct pointT {
+  std::int32_t c = neutralColorPlaceholder;  // colour code
+  std::int32_t i = 0;                        // occupant instance index
+  PartId p = noPartId;                       // occupant part number
+  std::uint8_t s = cellEmpty;                // state
+  std::uint8_t spare = 0;
+  std::uint16_t lsm = 0;                     // landscape material id (0 = "0")
+};
+static_assert(sizeof(pointT) <= 16, "grid cells stay compact");
+
+struct OrientationGrid {
+  int id = 0;           // grid id 1-6 (`vs` of every cell)
+  bool linked = false;  // voxelStamp has linked the cells to their master voxels
+  Grid3<pointT> cells;
+  bool empty() const { return cells.empty(); }
+};
+inline int orientID(const OrientationGrid& g) { return g.id; }
+
+// One master voxel: 2 x 2 studs across, 5 plates high.
+struct pointvT {
+  std::int8_t s = 0;     // 1 solid
+  std::int8_t or_ = 0;   // grid id of its stud direction; 0 undecided; 11-16 temporary
+  std::int8_t edge = 0;  // edge class
+  std::uint8_t sPtCt = 0;
+  bool full = false;
+};
+
+// ---- catalogues -----------------------------------------------------------------------------
+struct partInfo {
+  std::string Category, Name, TechnicalCategory;
+  std::map<std::string, PointList> Pa, Aa, Pv, Av, Tubes, Studs;  // variant -> points
+  PointList Sv;
+  int Sl = 0, Ss = 0;
+  std::vector<double> D;
+  bool Hide = false;
+  bool active = false;
+};
+
+struct color {
+  std::string Name;
+  std::vector<double> RGB;  // 0..1 after loading
+  bool active = false;
+  int Category = 0;
+  int LEGONumber = 0;
+};
+
+struct priceData {
+  bool valid = false;
+  double min = 0, max = 0, avg = 0, qavg = 0;
+  std::int64_t uq = 0, tq = 0;
+};
+
+struct partPrice {
+  int color = 0;
+  double price = 0;
+};
+
+// ---- mesh -----------------------------------------------------------------------------------
+struct vertex {
+  double x = 0, y = 0, z = 0;
+};
+struct textureCoordinate {
+  double u = 0, v = 0;
+};
+struct face {
+  vertex a, b, c;
+  textureCoordinate ta, tb, tc;
+  vertex g;        // centroid
+  std::string m;   // material name
+};
+
+// A decoded picture: [x][y] of r, g, b (0-255), x left to right, y top to bottom.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::array<std::uint8_t, 3>> px;  // index x * height + y
+  std::array<std::uint8_t, 3>& at(int x, int y) { return px[static_cast<std::size_t>(x) * height + y]; }
+  const std::array<std::uint8_t, 3>& at(int x, int y) const {
+    return px[static_cast<std::size_t>(x) * height + y];
+  }
+  bool empty() const { return px.empty(); }
+};
+
+struct mtlMaterial {
+  bool tex = false;   // has a picture
+  bool kd = false;    // has a diffuse colour
+  std::string img;    // picture key
+  double r = 0, g = 0, b = 0;
+};
+
+struct mtlImage {
+  Picture pixArr;
+  int tx = 0, ty = 0;
+};
+
+// Stage-private state kept for the run, defined by the stage that owns it.
+struct VoxelScratch;
+struct PlacementScratch;
+struct ConnectivityState;
+struct LandscapeState;
+
+// ---- the run --------------------------------------------------------------------------------
+struct RunState {
+  RunState(Console& console, Clock& clock, Random& random);
+
+  Console& out;
+  Clock& clock;
+  Random& rng;
+
+  Settings settings;
+
+  TimePoint startTime;
+  TimePoint printRefreshClock;
+  std::chrono::nanoseconds printIntervalDuration = std::chrono::seconds(1);
+
+  // catalogues and priority lists
+  std::map<std::string, partInfo> pdp;
+  std::map<std::string, color> cdPre;
+  std::map<int, color> cd;
+  std::vector<std::string> mi;  // priority index -> part number
+  std::vector<int> cdi;         // priority index -> colour code
+  PartTable md;
+
+  // colour validation
+  std::unordered_map<std::string, priceData> cValData;
+  std::unordered_map<std::string, partPrice> cheapest;
+  std::vector<std::string> excludedParts;
+
+  // mesh and pictures (emptied after voxelisation)
+  std::vector<std::vector<face>> faces;
+  std::vector<std::array<double, 3>> maxDim;
+  double utilityScale = 1;
+  int objs = 1;
+  std::string mtlFileName;
+  std::map<std::string, mtlMaterial> mtlIndex;
+  std::map<std::string, mtlImage> imgIndex;
+  int imageCount = 0;
+  Picture pixArr0;
+  int texturex0 = 0, texturey0 = 0;
+
+  // domain
+  double univScale = 1;
+  double studOffsetI = 0, studOffsetJ = 0, studOffsetK = 0;
+  int domx = 0, domy = 0, domz = 0;
+  long solidVoxels = 0;
+
+  // grids: index grid id - 1 (point1 ... point6); an unused grid is empty
+  std::array<OrientationGrid, 6> grids;
+  OrientationGrid& point(int gridId) { return grids[static_cast<std::size_t>(gridId - 1)]; }
+  const OrientationGrid& point(int gridId) const { return grids[static_cast<std::size_t>(gridId - 1)]; }
+  bool pointListBuilt = false;
+  Grid3<pointvT> pointv;
+  Grid3<std::uint16_t> pointvL;                    // landscape material id per master voxel
+  std::array<Grid3<std::uint8_t>, 5> pointLSD;     // stud flags of grids 1-5 (landscape + SNOT)
+
+  // landscape material names (id -> name); id 0 is "0"
+  std::vector<std::string> lsMaterialNames{"0"};
+
+  // result
+  std::array<long, 2> partsPlaced{0, 0};
+  std::array<int, 3> maxCoords{0, 0, 0};
+  std::array<int, 3> minCoords{100000000, 100000000, 100000000};
+  double mAspectRatio = 0;
+  std::string tempMosaicObjPath;
+
+  // output buffers (building steps)
+  std::string outputBuffer;
+  std::vector<int> outputSNOT;
+  std::vector<double> outputRelativeY;
+
+  // stage-private state
+  std::shared_ptr<VoxelScratch> voxelScratch;
+  std::shared_ptr<PlacementScratch> placementScratch;
+  std::shared_ptr<ConnectivityState> connectivity;
+  std::shared_ptr<LandscapeState> landscape;
+
+  // the occupant of a cell as a full placed-part id
+  piID occupant(const pointT& cell) const;
+  const std::string& partName(PartId id) const { return md.name(id); }
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,360 @@
+#include "engine/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/fatal.h"
+#include "engine/format.h"
+#include "engine/stages.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int maxLsObjectHeight = 79;
+
+std::string plural(long n) { return n == 1 ? "" : "s"; }
+
+// every master voxel at odd x < domx, odd y < domy, odd z < domz
+template <class F>
+void forEachMasterVoxel(RunState& run, F&& f) {
+  for (int x = 1; x < run.domx; x += 2)
+    for (int y = 1; y < run.domy; y += 2)
+      for (int z = 1; z < run.domz; z += 2)
+        if (pointvT* v = run.pointv.find(x, y, z)) f(*v);
+}
+
+// the grids in use, in the order 5, 1, 2, 3, 4, 6 used by the linking and surface steps
+template <class F>
+void forEachLinkedGrid(RunState& run, F&& f) {
+  const Settings& s = run.settings;
+  f(run.point(5));
+  if (s.doSNOT) {
+    for (int g = 1; g <= 4; ++g) f(run.point(g));
+    if (s.doUpsideDown) f(run.point(6));
+  }
+}
+
+void banner(RunState& run) {
+  const Settings& s = run.settings;
+  Console& out = run.out;
+  out.line("Kelvaro " + s.versionID);
+  out.line("Started generation " + formatRfc1123(run.clock.localNow()));
+  out.write("3D model: " + s.filePath + "\n\n");
+  out.line("SNOT = " + formatBool(s.doSNOT));
+  out.line("Hollow interior = " + formatBool(s.doVoid));
+  if (s.doVoid) {
+    out.line("Wall thickness = " + formatV(s.voidX));
+    out.line("Floor/ceiling thickness = " + formatV(s.voidY));
+    out.line("\nSupport grid = " + formatBool(s.doSupportGrid));
+    if (s.doSupportGrid) out.line("Support grid interval = " + formatV(s.supportGrid) + " studs");
+  }
+  if (s.doSNOT) out.line("Upside-down SNOT generation = " + formatBool(s.doUpsideDown));
+  out.line("");
+  out.line("Model rotations:");
+  out.write("X axis: " + formatV(s.rx * 180 / kPi) + " degrees\n");
+  out.write("Y axis: " + formatV(s.ry * 180 / kPi) + " degrees\n");
+  out.write("Z axis: " + formatV(s.rz * 180 / kPi) + " degrees\n");
+  out.line("\nImage texture = " + formatBool(s.doColor));
+  out.write("Target maximum dimension = " + formatV(s.desiredMaxDimension) + "\n\n");
+}
+
+// model's folder: filePath up to and including its last "/", else its last "\", else empty
+std::string modelFolder(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash != std::string::npos) return path.substr(0, slash + 1);
+  auto back = path.rfind('\\');
+  if (back != std::string::npos) return path.substr(0, back + 1);
+  return "";
+}
+
+void importModel(RunState& run) {
+  Settings& s = run.settings;
+  if (s.fileFormat == "stl" && !s.doKVVS) {
+    run.out.line("Parsing .stl file");
+    run.out.line("");
+    stlParse(run);
+    s.doColor = false;  // an STL model is never coloured
+  } else if (s.fileFormat == "obj" && !s.doKVVS) {
+    run.out.line("Parsing .obj file");
+    run.out.line("");
+    objParse(run);
+    if (s.doMTL) {
+      std::string mtlPath = modelFolder(s.filePath) + run.mtlFileName;
+      run.out.write("Searching for material information at " + mtlPath + "\n");
+      if (!mtlParse(run, mtlPath)) {
+        run.out.line("\nNo .mtl file found. Proceeding without texture.");
+        s.doMTL = false;
+        s.doColor = false;
+      } else {
+        auto materials = static_cast<long>(run.mtlIndex.size());
+        run.out.write("\nUsing " + formatV(materials) + " material" + plural(materials) + " and " +
+                      formatV(run.imageCount) + " image" + plural(run.imageCount) + "\n\n");
+        run.mtlIndex["117unspecified"] = mtlMaterial{};
+        if (run.imageCount > 0) {
+          run.out.line("Collecting image textures");
+          collectMTLImagesMap(run);
+          if (s.doColorPreSmooth) colorPreSmooth(run);
+          auto located = static_cast<long>(run.imgIndex.size());
+          run.out.write("Located " + formatV(located) + " image" + plural(located) + "\n\n");
+        }
+      }
+    }
+  }
+  if (s.doColor && !s.doMTL && !s.doKVVS) {
+    loadSingleTexture(run);
+    run.out.line("Boosting");
+    increaseContrast(run.pixArr0);
+  }
+}
+
+void sizeDomain(RunState& run) {
+  Settings& s = run.settings;
+  s.desiredMaxDimension -= 1;
+  double ex = 0, ey = 0, ez = 0;
+  for (const auto& m : run.maxDim) {
+    ex = std::max(ex, m[0]);
+    ey = std::max(ey, m[1]);
+    ez = std::max(ez, m[2]);
+  }
+  if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez))
+    fatal("The model " + s.filePath + " has coordinates that are not finite numbers.");
+  double across = s.maxHeightMode ? std::max({ex, ey, ez}) : std::max(ex, ez);
+  if (!s.objScale && across <= 0)
+    fatal("The model " + s.filePath + " has no extent to scale to the target size.");
+  int domx = static_cast<int>(std::round(ex));
+  int domy = static_cast<int>(std::round(ey));
+  int domz = static_cast<int>(std::round(ez));
+  run.univScale = s.desiredMaxDimension / across;
+  if (s.objScale) run.univScale = s.objScaleFactor / run.utilityScale;
+  if (!(run.univScale > 0) || !std::isfinite(run.univScale))
+    fatal("The model " + s.filePath + " cannot be scaled to a positive size.");
+  run.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / run.univScale);
+  run.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / run.univScale);
+  run.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / run.univScale);
+  double sx = std::round(domx * run.univScale) + 4;
+  double sy = std::round(domy * run.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
+  double sz = std::round(domz * run.univScale) + 4;
+  if (sx > 100000 || sy > 100000 || sz > 100000)
+    fatal("The domain of " + formatV(sx) + " x " + formatV(sy) + " x " + formatV(sz) +
+          " studs is too large to build.");
+  run.domx = static_cast<int>(sx);
+  run.domy = static_cast<int>(sy);
+  run.domz = static_cast<int>(sz);
+
+  // memory estimate
+  double orf = s.doSNOT ? (s.doUpsideDown ? 7 : 6) : 2;
+  double magnitude = (orf + 0.8) * (static_cast<double>(run.domx + 17) * (run.domz + 17) *
+                                    (std::round(run.domz * 2.5) + 17) * 18);
+  double fileBytes = 0;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(s.filePath, ec);
+  if (ec) run.out.line(s.filePath + " " + ec.message());
+  else fileBytes = static_cast<double>(size);
+  double gb = std::round(0.6 + 1.5 * fileBytes / 1000000 + 9 * magnitude / 1000000000);
+  run.out.write("Approx. " + formatV(gb) + "GB RAM recommended\n\n");
+}
+
+void partAndColourData(RunState& run) {
+  Settings& s = run.settings;
+  generateBPConnectivityData(run);
+  if (s.validateColors) {
+    colorValidateLoad(run);
+    if (s.validateColors) calculateCheapestColors(run);
+    run.out.line("Loaded part availability data");
+    if (s.brickMode) {
+      for (auto& [code, col] : run.cd)
+        if (!colorValidate(run, "3005", code)) col.active = false;
+    }
+  }
+  masterRotate(run);
+  run.out.line("Instantiated parts");
+  run.out.line("");
+}
+
+void linkGrids(RunState& run) {
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { voxelStamp(run, g); });
+}
+
+void orientationWithoutSNOT(RunState& run) {
+  bool landscape = run.settings.landscape;
+  forEachMasterVoxel(run, [&](pointvT& v) {
+    if (v.s == 1) v.or_ = 5;
+  });
+  if (!landscape)
+    forEachMasterVoxel(run, [&](pointvT& v) {
+      if (v.or_ == 0) v.or_ = 5;
+    });
+}
+
+void orientationWithSNOT(RunState& run) {
+  const Settings& s = run.settings;
+  orient(run);
+  if (!s.landscape) {
+    run.out.line("Processing voxel orientations");
+    snotPostprocessExterior(run);
+    snotPostprocessExterior(run);
+    snotPostprocessInterior(run);
+  }
+  if (!s.doUpsideDown)
+    forEachMasterVoxel(run, [&](pointvT& v) {
+      if (v.or_ == 6) v.or_ = 5;
+    });
+  run.out.line("Optimizing interior");
+  run.out.line("");
+  replacementInterior(run);
+  if (s.landscape) {
+    lsVoxelCascade(run);
+    lsSNOT(run);
+  }
+  levelSmooth(run);
+}
+
+void voxeliseMesh(RunState& run) {
+  Settings& s = run.settings;
+  interpolateFaces(run);
+  edgeGenV(run);
+  if (!s.mosaic) vGen(run);
+  if (run.solidVoxels == 0) s.doSNOT = false;
+  if (s.doSNOT) orientationWithSNOT(run);
+  else orientationWithoutSNOT(run);
+  if (s.landscape) {
+    lsElevation(run);
+    lsEdgeSNOT(run);
+  }
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { edgeGenS(run, g); });
+  if (s.doSNOT && !s.landscape && !s.mosaic) {
+    oneGen(run);
+    edgeFill(run, run.point(1));
+    twoGen(run);
+    edgeFill(run, run.point(2));
+    threeGen(run);
+    edgeFill(run, run.point(3));
+    fourGen(run);
+    edgeFill(run, run.point(4));
+    if (s.doUpsideDown) {
+      sixGen(run);
+      edgeFill(run, run.point(6));
+    }
+  }
+  if (run.solidVoxels > 0 && !s.mosaic) {
+    fiveGen(run);
+    edgeFill(run, run.point(5));
+  }
+  linkGrids(run);
+  if (s.doSNOT) run.out.line("Analyzing SNOT connections");
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { snotInterior(run, g); });
+  snotInterior2(run);
+  // the mesh and material data are no longer needed
+  run.faces.clear();
+  run.mtlIndex.clear();
+  run.imgIndex.clear();
+  run.voxelScratch.reset();
+  linkGrids(run);
+  run.out.line("Eliminating collisions");
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { fixTiles(run, g); });
+  if (s.doVoid && !s.landscape) {
+    run.out.line("Hollowing interior");
+    voidInterior(run);
+  }
+  if (s.landscape) {
+    lsFill5(run);
+    if (s.doSNOT)
+      for (int g = 1; g <= 4; ++g) lsFillN(run, run.point(g));
+    forEachLinkedGrid(run, [&](OrientationGrid& g) { lsFixTiles(run, g); });
+    voidInterior(run);
+    lsMaterialEdgeFeather(run, run.point(5));
+    lsPatch(run);
+    lsPatchApply(run, run.point(5));
+  }
+  if (s.brickMode && !s.landscape) brickTransform(run, run.point(5));
+  run.out.line("Postprocessing coloration");
+  run.out.line("");
+}
+
+}  // namespace
+
+void allocateGrids(RunState& run) {
+  const Settings& s = run.settings;
+  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
+  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+  run.pointv.assign(X, PY, Z);
+  run.pointvL.assign(X + 4, PY + 4, Z + 4, 0);
+  auto make = [&](int id, int n0, int n1, int n2) {
+    OrientationGrid& g = run.point(id);
+    g.id = id;
+    g.linked = false;
+    g.cells.assign(n0, n1, n2);
+  };
+  for (auto& g : run.grids) {
+    g.cells.clear();
+    g.linked = false;
+  }
+  for (int id = 1; id <= 6; ++id) run.point(id).id = id;
+  make(5, X, PY, Z);
+  if (s.doSNOT) {
+    make(1, X, PZ, Y);
+    make(2, Z, PX, Y);
+    make(3, X, PZ, Y);
+    make(4, Z, PX, Y);
+    if (s.landscape) {
+      run.pointLSD[0].assign(X, PZ, Y, 1);
+      run.pointLSD[1].assign(Z, PX, Y, 1);
+      run.pointLSD[2].assign(X, PZ, Y, 1);
+      run.pointLSD[3].assign(Z, PX, Y, 1);
+      run.pointLSD[4].assign(X, PY, Z, 1);
+    }
+    if (s.doUpsideDown) make(6, X, PY, Z);
+  }
+}
+
+void runGeneration(RunState& run, const std::vector<std::string>& args) {
+  Settings& s = run.settings;
+  readJSON(run, args);
+  if (s.mosaic) mosaicSetup(run);
+  if (s.landscape) run.rng.seed(100);
+
+  banner(run);
+  if (s.landscape) lsSetup(run);
+  importModel(run);
+
+  if (s.doKVVS) {
+    parseKVVS(run);
+  } else {
+    sizeDomain(run);
+  }
+
+  allocateGrids(run);
+  run.out.line("Instantiated datasets");
+  partAndColourData(run);
+  linkGrids(run);
+
+  if (s.doKVVS) {
+    createKVVSStructure(run);
+    if (s.doVoid && !s.landscape) {
+      run.out.line("Hollowing interior");
+      voidInterior(run);
+    }
+  } else {
+    voxeliseMesh(run);
+  }
+  checkDims(run);
+  placementSchedule(run);
+  finishRun(run);
+}
+
+int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
+              Random& random) {
+  RunState run(out, clock, random);
+  try {
+    runGeneration(run, args);
+    return 0;
+  } catch (const FatalError& e) {
+    err.line(formatLogStamp(clock.localNow()) + " " + e.what());
+    return e.status;
+  }
+}
+
+}  // namespace kelvaro

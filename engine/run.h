@@ -1,0 +1,21 @@
+#pragma once
+// One generation from the preferences to the result line.
+#include <string>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// Runs the whole generation on `run`. Fatal errors are thrown as FatalError.
+void runGeneration(RunState& run, const std::vector<std::string>& args);
+
+// Allocates the grids for the domain in the run's settings, in the order the run needs them.
+void allocateGrids(RunState& run);
+
+// Runs a generation as the program does: fatal errors become one time-stamped line on `err`
+// and the exit status. Returns the exit status.
+int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
+              Random& random);
+
+}  // namespace kelvaro

@@ -1,0 +1,115 @@
+// Stages that have not been built yet do nothing. Each block is removed when its stage lands
+// in its own file.
+#include "engine/stages.h"
+
+namespace kelvaro {
+
+// ---- intake ----
+void readJSON(RunState&, const std::vector<std::string>&) {}
+
+// ---- mosaic ----
+void mosaicSetup(RunState&) {}
+
+// ---- size measurement, placement schedule, run completion ----
+void checkDims(RunState&) {}
+
+void placementSchedule(RunState&) {}
+
+void finishRun(RunState&) {}
+
+// ---- catalogues and colour validation ----
+void masterRotate(RunState&) {}
+
+void colorValidateLoad(RunState&) {}
+
+void calculateCheapestColors(RunState&) {}
+
+bool colorValidate(const RunState&, const std::string&, int) { return false; }
+
+// ---- import ----
+void stlParse(RunState&) {}
+
+void objParse(RunState&) {}
+
+// ---- materials and pictures ----
+bool mtlParse(RunState&, const std::string&) { return false; }
+
+void collectMTLImagesMap(RunState&) {}
+
+void colorPreSmooth(RunState&) {}
+
+void loadSingleTexture(RunState&) {}
+
+void increaseContrast(Picture&) {}
+
+// ---- KVVS ----
+void parseKVVS(RunState&) {}
+
+void createKVVSStructure(RunState&) {}
+
+// ---- connectivity box lists ----
+void generateBPConnectivityData(RunState&) {}
+
+// ---- grid mapping ----
+void voxelStamp(RunState&, OrientationGrid& grid) { grid.linked = true; }
+
+// ---- subdivision, solidity, orientation ----
+void interpolateFaces(RunState&) {}
+
+void edgeGenV(RunState&) {}
+
+void vGen(RunState&) {}
+
+void orient(RunState&) {}
+
+void snotPostprocessExterior(RunState&) {}
+
+void snotPostprocessInterior(RunState&) {}
+
+void replacementInterior(RunState&) {}
+
+void levelSmooth(RunState&) {}
+
+void snotInterior(RunState&, OrientationGrid&) {}
+
+void snotInterior2(RunState&) {}
+
+// ---- surface placeholders, fills, gap fill ----
+void edgeGenS(RunState&, OrientationGrid&) {}
+
+void oneGen(RunState&) {}
+
+void twoGen(RunState&) {}
+
+void threeGen(RunState&) {}
+
+void fourGen(RunState&) {}
+
+void sixGen(RunState&) {}
+
+void fiveGen(RunState&) {}
+
+void edgeFill(RunState&, OrientationGrid&) {}
+
+void fixTiles(RunState&, OrientationGrid&) {}
+
+// ---- hollowing ----
+void voidInterior(RunState&) {}
+
+// ---- brick mode ----
+void brickTransform(RunState&, OrientationGrid&) {}
+
+// ---- landscape mode ----
+void lsSetup(RunState&) {}
+void lsVoxelCascade(RunState&) {}
+void lsSNOT(RunState&) {}
+void lsElevation(RunState&) {}
+void lsEdgeSNOT(RunState&) {}
+void lsFill5(RunState&) {}
+void lsFillN(RunState&, OrientationGrid&) {}
+void lsFixTiles(RunState&, OrientationGrid&) {}
+void lsMaterialEdgeFeather(RunState&, OrientationGrid&) {}
+void lsPatch(RunState&) {}
+void lsPatchApply(RunState&, OrientationGrid&) {}
+
+}  // namespace kelvaro

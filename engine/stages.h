@@ -1,0 +1,78 @@
+#pragma once
+// Every stage the run driver calls, in the order of the run. A stage that has its own header
+// declares itself there; this header gathers them for the driver.
+#include <string>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// ---- engine core ----
+void readJSON(RunState& run, const std::vector<std::string>& args);  // preferences intake
+void mosaicSetup(RunState& run);                                      // mosaic set-up
+void checkDims(RunState& run);                                        // size measurement
+void placementSchedule(RunState& run);                                // part placement passes
+void finishRun(RunState& run);  // connectivity, cull, output, summary, "FINISHED", result line
+
+// ---- catalogues and colour validation ----
+void masterRotate(RunState& run);
+void colorValidateLoad(RunState& run);
+void calculateCheapestColors(RunState& run);
+// whether a part may be built in a colour (colour below 0: a placeholder code)
+bool colorValidate(const RunState& run, const std::string& part, int color);
+
+// ---- import ----
+void stlParse(RunState& run);
+void objParse(RunState& run);
+// reads the MTL file into mtlIndex and sets imageCount; false when the file cannot be opened
+bool mtlParse(RunState& run, const std::string& path);
+void collectMTLImagesMap(RunState& run);
+void colorPreSmooth(RunState& run);
+// decodes the single texture picture `textureFile` into pixArr0 (fatal when it cannot be read)
+void loadSingleTexture(RunState& run);
+void increaseContrast(Picture& picture);
+
+// ---- KVVS ----
+void parseKVVS(RunState& run);  // sets domx, domy, domz from the file
+void createKVVSStructure(RunState& run);
+
+// ---- voxelisation ----
+void generateBPConnectivityData(RunState& run);
+void voxelStamp(RunState& run, OrientationGrid& grid);
+void interpolateFaces(RunState& run);
+void edgeGenV(RunState& run);
+void vGen(RunState& run);
+void orient(RunState& run);
+void snotPostprocessExterior(RunState& run);
+void snotPostprocessInterior(RunState& run);
+void replacementInterior(RunState& run);
+void levelSmooth(RunState& run);
+void edgeGenS(RunState& run, OrientationGrid& grid);
+void oneGen(RunState& run);
+void twoGen(RunState& run);
+void threeGen(RunState& run);
+void fourGen(RunState& run);
+void sixGen(RunState& run);
+void fiveGen(RunState& run);
+void edgeFill(RunState& run, OrientationGrid& grid);
+void snotInterior(RunState& run, OrientationGrid& grid);
+void snotInterior2(RunState& run);
+void fixTiles(RunState& run, OrientationGrid& grid);
+void voidInterior(RunState& run);  // hollowing and support grid
+void brickTransform(RunState& run, OrientationGrid& grid);
+
+// ---- landscape mode ----
+void lsSetup(RunState& run);
+void lsVoxelCascade(RunState& run);
+void lsSNOT(RunState& run);
+void lsElevation(RunState& run);
+void lsEdgeSNOT(RunState& run);
+void lsFill5(RunState& run);
+void lsFillN(RunState& run, OrientationGrid& grid);
+void lsFixTiles(RunState& run, OrientationGrid& grid);
+void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid);
+void lsPatch(RunState& run);
+void lsPatchApply(RunState& run, OrientationGrid& grid);
+
+}  // namespace kelvaro

@@ -1,0 +1,2 @@
+// KelvaroEstimator: predicts how long a generation will take.
+int main() { return 0; }

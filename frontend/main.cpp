@@ -1,0 +1,2 @@
+// Kelvaro: the desktop front end.
+int main() { return 0; }

@@ -1,0 +1,182 @@
+#include "engine/helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/clock.h"
+#include "engine/format.h"
+#include "engine/lines.h"
+#include "support/testing.h"
+
+namespace kelvaro {
+namespace {
+
+TEST(IntRound, FollowsTheEnginesRoundingRule) {
+  struct Case {
+    double x;
+    std::int64_t want;
+  } cases[] = {
+      {0.49999999999999994, 0}, {0.5, 1},    {1.5, 2},   {2.5, 3},         {2.4999, 2},
+      {-0.4, 0},                {-0.5, 0},   {-1.5, -1}, {-2.5, -2},       {-2.7, -2},
+      {100.6, 101},             {7.9999999, 7},          {511.74921327834824, 511},
+      {0, 0},                   {3, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(intRound(c.x), c.want) << formatV(c.x);
+}
+
+TEST(FormatV, PrintsShortestRoundTripForms) {
+  struct Case {
+    double x;
+    const char* want;
+  } cases[] = {
+      {30, "30"},
+      {-0.0, "-0"},
+      {29.999999999999996, "29.999999999999996"},
+      {1e6, "1e+06"},
+      {2.5e-05, "2.5e-05"},
+      {0.0001, "0.0001"},
+      {123456.7, "123456.7"},
+      {999999, "999999"},
+      {1234567, "1.234567e+06"},
+      {0.5019607843137255, "0.5019607843137255"},
+      {-90, "-90"},
+      {1e21, "1e+21"},
+      {1.5e-300, "1.5e-300"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<double>::infinity(), "+Inf"},
+      {-std::numeric_limits<double>::infinity(), "-Inf"},
+      {0.6666666666666666, "0.6666666666666666"},
+      {18.054, "18.054"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatV(c.x), c.want);
+  EXPECT_EQ(formatV(42), "42");
+  EXPECT_EQ(formatV(-7), "-7");
+  EXPECT_EQ(formatBool(true), "true");
+  EXPECT_EQ(formatBool(false), "false");
+}
+
+Pt pt3(int x, int y, int z) { return Pt{{x, y, z, 0}, 3}; }
+Pt pt4(int x, int y, int z, int w) { return Pt{{x, y, z, w}, 4}; }
+
+TEST(Rotate90, TurnsPointsAQuarterAboutTheVerticalAxis) {
+  EXPECT_EQ(rotate90({pt3(1, 0, 2)}), PointList{pt3(-2, 0, 1)});
+  EXPECT_EQ(rotate90({pt4(1, 2, 3, 7)}), PointList{pt4(-3, 2, 1, 7)});
+  Pt malformed{{1, 2, 0, 0}, 2};
+  PointList r = rotate90({malformed});
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].n, 0);
+  EXPECT_TRUE(rotate90({}).empty());
+  // four quarter turns bring every point back
+  PointList p{pt3(1, 0, 2), pt4(-3, 5, 4, 9)};
+  EXPECT_EQ(rotate90(rotate90(rotate90(rotate90(p)))), p);
+}
+
+TEST(Rotate90f, NegatesZeroToMinusZero) {
+  auto r = rotate90f({PtF{{1.0, 2.0, 0.0}}});
+  ASSERT_EQ(r[0].v.size(), 3u);
+  EXPECT_TRUE(std::signbit(r[0].v[0]));
+  EXPECT_EQ(r[0].v[2], 1.0);
+}
+
+TEST(RandBetween, MakesExactlyOneDrawPerCall) {
+  ScriptedRandom rng;
+  rng.ints = {5, 2};
+  EXPECT_EQ(randBetween(rng, 3, 3), 3);
+  EXPECT_EQ(rng.intDraws, 1u);
+  EXPECT_EQ(randBetween(rng, 0, 9), 2);
+  EXPECT_EQ(rng.intDraws, 2u);
+  MtRandom mt(100);
+  for (int i = 0; i < 1000; ++i) {
+    auto v = randBetween(mt, -2, 4);
+    EXPECT_GE(v, -2);
+    EXPECT_LE(v, 4);
+  }
+}
+
+TEST(MtRandom, IsReproducibleFromItsSeed) {
+  MtRandom a(100), b(100);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(a.uniformInt(1000), b.uniformInt(1000));
+  double d = a.uniformDouble();
+  EXPECT_GE(d, 0.0);
+  EXPECT_LT(d, 1.0);
+}
+
+TEST(Membership, ComparesPlacedPartsByNumberAndIndexOnly) {
+  piID a{5, 3, 1, 2, 3, 53, 5}, b{5, 3, 9, 9, 9, 11, 1}, c{5, 4, 1, 2, 3, 53, 5};
+  EXPECT_TRUE(equalsPI(a, b));
+  EXPECT_FALSE(equalsPI(a, c));
+  EXPECT_TRUE(containsPI({c, b}, a));
+  EXPECT_TRUE(contains({"3024", "3070b"}, "3070b"));
+  EXPECT_FALSE(containsS({"3024"}, "302"));
+  EXPECT_TRUE(containsI({1, 2}, 2));
+  Grid3<int> g(2, 3, 4);
+  EXPECT_TRUE(checkValidIndex(g, 1, 2, 3));
+  EXPECT_FALSE(checkValidIndex(g, -1, 0, 0));
+  EXPECT_FALSE(checkValidIndex(g, 2, 0, 0));
+  EXPECT_EQ(intMin(3, -1), -1);
+  EXPECT_EQ(intMax(3, -1), 3);
+  double p[3] = {0, 0, 0}, q[3] = {3, 4, 12};
+  EXPECT_EQ(distBetween(p, q), 13.0);
+}
+
+TEST(DateForms, MatchTheEnginesFormats) {
+  LocalTime t = testing::fixedLocalTime();  // Sat 2026-04-04 14:05:09 UTC
+  EXPECT_EQ(formatRfc1123(t), "Sat, 04 Apr 2026 14:05:09 UTC");
+  EXPECT_EQ(formatHeaderDate(t), "Sat, Apr 04, 2026");
+  EXPECT_EQ(formatHeaderTime(t), "14:05:09 UTC");
+  EXPECT_EQ(formatDotTime(t), "14.05.09");
+  EXPECT_EQ(formatLogStamp(t), "2026/04/04 14:05:09");
+  using std::chrono::milliseconds;
+  struct Case {
+    long long ms;
+    const char* want;
+  } cases[] = {{0, "0s"},         {499, "0s"},          {500, "1s"},       {59'000, "59s"},
+               {59'600, "1m0s"},  {60'000, "1m0s"},     {3'605'000, "1h0m5s"},
+               {3'600'000, "1h0m0s"}, {61'000, "1m1s"}};
+  for (const auto& c : cases) EXPECT_EQ(formatElapsed(milliseconds(c.ms)), c.want) << c.ms;
+}
+
+TEST(LineReading, DropsLineEndsAndStopsAtOverlongLines) {
+  EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(splitLines("a\n"), (std::vector<std::string>{"a"}));
+  std::string longLine(kMaxLineBytes, 'x');
+  EXPECT_EQ(splitLines("a\n" + longLine + "\nb"), (std::vector<std::string>{"a"}));
+  std::string fits(kMaxLineBytes - 1, 'y');
+  EXPECT_EQ(splitLines(fits + "\nb").size(), 2u);
+
+  testing::TempDir dir;
+  auto path = dir.path() / "f.txt";
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::string text = "one\r\ntwo\n" + longLine + "\nthree";
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  LineReader r(path);
+  ASSERT_TRUE(r.isOpen());
+  std::string line;
+  std::vector<std::string> got;
+  while (r.next(line)) got.push_back(line);
+  EXPECT_EQ(got, (std::vector<std::string>{"one", "two"}));
+  LineReader missing(dir.path() / "nope.txt");
+  EXPECT_FALSE(missing.isOpen());
+  EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
+}
+
+TEST(ProgressClock, AllowsOneLinePerInterval) {
+  CaptureConsole out;
+  FixedClock clock(std::chrono::system_clock::time_point{}, testing::fixedLocalTime());
+  MtRandom rng;
+  RunState run(out, clock, rng);
+  EXPECT_FALSE(progressDue(run));
+  clock.advance(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(progressDue(run));  // more than one second must pass
+  clock.advance(std::chrono::milliseconds(1));
+  EXPECT_TRUE(progressDue(run));
+  EXPECT_FALSE(progressDue(run));
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,76 @@
+#pragma once
+// Shared test helpers: paths of the build, temporary folders, an in-process engine run.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/rng.h"
+#include "engine/run.h"
+
+namespace kelvaro::testing {
+
+inline std::filesystem::path sourceDir() { return KELVARO_SOURCE_DIR; }
+inline std::filesystem::path binaryDir() { return KELVARO_BINARY_DIR; }
+// the build's asset folder, with a trailing separator
+inline std::string assetDir() { return KELVARO_TEST_ASSET_DIR; }
+inline std::filesystem::path testDataDir() { return binaryDir() / "test-data"; }
+inline std::filesystem::path stlModelsDir() { return testDataDir() / "node_modules/stl-models"; }
+inline std::filesystem::path bunnyAscii() { return stlModelsDir() / "objects/bunny.ascii.stl"; }
+inline std::filesystem::path bunnyBinary() { return stlModelsDir() / "objects/bunny.bin.stl"; }
+inline std::filesystem::path ldrawDir() { return testDataDir() / "ldraw"; }
+
+// A fresh, empty folder removed when the object goes away.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "kelvaro-test-XXXXXX").string();
+    path_ = ::mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  // the folder as text with a trailing separator, as the preferences' "ap" wants it
+  std::string withSlash() const { return path_.string() + "/"; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline LocalTime fixedLocalTime() {
+  LocalTime t;
+  t.year = 2026;
+  t.month = 4;
+  t.day = 4;
+  t.weekday = 6;
+  t.hour = 14;
+  t.minute = 5;
+  t.second = 9;
+  t.zone = "UTC";
+  return t;
+}
+
+struct EngineResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs one generation in this process with a fixed clock and the seeded generator.
+inline EngineResult runEngineInProcess(const std::vector<std::string>& args) {
+  CaptureConsole out, err;
+  FixedClock clock(std::chrono::system_clock::time_point{}, fixedLocalTime());
+  MtRandom random(100);
+  EngineResult r;
+  r.status = runEngine(args, out, err, clock, random);
+  r.out = out.text;
+  r.err = err.text;
+  return r;
+}
+
+}  // namespace kelvaro::testing
