@@ -18,6 +18,12 @@ void placementSchedule(RunState&) {}
 void finishRun(RunState&) {}
 
 // ---- catalogues and colour validation ----
+void instantiatePartLists(RunState&) {}
+
+void createMa(RunState& run, const std::string& number) { run.md.intern(number); }
+
+void coordMa(RunState&, const std::string&) {}
+
 void masterRotate(RunState&) {}
 
 void colorValidateLoad(RunState&) {}
@@ -42,6 +48,10 @@ void loadSingleTexture(RunState&) {}
 
 void increaseContrast(Picture&) {}
 
+std::array<double, 3> getPixelRGB(const Picture&, double, double) { return {0, 0, 0}; }
+
+int colorRound(const RunState&, const std::array<double, 3>&) { return 0; }
+
 // ---- KVVS ----
 void parseKVVS(RunState&) {}
 
@@ -49,9 +59,6 @@ void createKVVSStructure(RunState&) {}
 
 // ---- connectivity box lists ----
 void generateBPConnectivityData(RunState&) {}
-
-// ---- grid mapping ----
-void voxelStamp(RunState&, OrientationGrid& grid) { grid.linked = true; }
 
 // ---- subdivision, solidity, orientation ----
 void interpolateFaces(RunState&) {}

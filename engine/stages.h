@@ -16,6 +16,9 @@ void placementSchedule(RunState& run);                                // part pl
 void finishRun(RunState& run);  // connectivity, cull, output, summary, "FINISHED", result line
 
 // ---- catalogues and colour validation ----
+void instantiatePartLists(RunState& run);  // loads the four catalogue and priority files
+void createMa(RunState& run, const std::string& number);  // a fresh part record in md
+void coordMa(RunState& run, const std::string& number);   // fills it from the catalogue
 void masterRotate(RunState& run);
 void colorValidateLoad(RunState& run);
 void calculateCheapestColors(RunState& run);
@@ -32,6 +35,10 @@ void colorPreSmooth(RunState& run);
 // decodes the single texture picture `textureFile` into pixArr0 (fatal when it cannot be read)
 void loadSingleTexture(RunState& run);
 void increaseContrast(Picture& picture);
+// colour of the pixel a texture coordinate (u <= 1) or pixel position addresses, 0..1
+std::array<double, 3> getPixelRGB(const Picture& picture, double u, double v);
+// nearest active catalogue colour, in colour priority order
+int colorRound(const RunState& run, const std::array<double, 3>& rgb);
 
 // ---- KVVS ----
 void parseKVVS(RunState& run);  // sets domx, domy, domz from the file

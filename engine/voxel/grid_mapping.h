@@ -1,0 +1,44 @@
+#pragma once
+// The frames that tie the orientation grids to the master voxel grid and to space. Every pass
+// that converts between grids (fills, placers, connectivity, the LDraw writer) uses these.
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// Master index of a stud position n: n - r + 1 with r = n mod 2 (sign of n).
+// 0, 1 -> 1; 2, 3 -> 3; -1 -> 1; -2, -3 -> -1.
+inline int oddIndex(int n) { return n - n % 2 + 1; }
+
+// Master index of a plate position p: intRound(1 + q - r), q = p / 2.5, r = fmod(q, 2).
+int plateIndex(int p);
+
+// Plate counts of the domain along x, y and z (P(domx), P(domy), P(domz)).
+struct PlateCounts {
+  int px = 0, py = 0, pz = 0;
+};
+PlateCounts plateCounts(const RunState& run);
+
+// The master voxel [x, y, z] that cell (mx, my, mz) of grid `gridId` maps to by the grid's
+// frame, whether or not it lies inside the master grid.
+std::array<int, 3> masterIndexOf(const RunState& run, int gridId, int mx, int my, int mz);
+
+// The cell's master voxel link `v`: the master voxel when the grid has been linked and the index
+// lies inside the master grid (all three above 0, below the lengths), else nothing.
+std::optional<std::array<int, 3>> masterOf(const RunState& run, const OrientationGrid& grid, int mx,
+                                           int my, int mz);
+// The linked master voxel itself, or nullptr.
+pointvT* masterVoxelOf(RunState& run, const OrientationGrid& grid, int mx, int my, int mz);
+const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz);
+
+// Stud-face position of a cell in studs of the upright frame (x, y, z).
+std::array<double, 3> studFacePosition(const RunState& run, int gridId, int mx, int my, int mz);
+
+// The stud-face position in model units; empty (nullopt) for a grid id outside 1-6.
+std::optional<std::array<double, 3>> getAbsoluteCoordinates(const RunState& run, int gridId, int mx,
+                                                            int my, int mz);
+
+}  // namespace kelvaro
