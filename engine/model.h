@@ -244,6 +244,7 @@ struct VoxelScratch;
 struct PlacementScratch;
 struct ConnectivityState;
 struct LandscapeState;
+struct KvvsModel;
 
 // ---- the run --------------------------------------------------------------------------------
 struct RunState {
@@ -319,6 +320,7 @@ struct RunState {
   std::shared_ptr<PlacementScratch> placementScratch;
   std::shared_ptr<ConnectivityState> connectivity;
   std::shared_ptr<LandscapeState> landscape;
+  std::shared_ptr<KvvsModel> kvvs;  // the voxels of a KVVS model, in file order
 
   // the occupant of a cell as a full placed-part id
   piID occupant(const pointT& cell) const;

@@ -52,11 +52,6 @@ std::array<double, 3> getPixelRGB(const Picture&, double, double) { return {0, 0
 
 int colorRound(const RunState&, const std::array<double, 3>&) { return 0; }
 
-// ---- KVVS ----
-void parseKVVS(RunState&) {}
-
-void createKVVSStructure(RunState&) {}
-
 // ---- connectivity box lists ----
 void generateBPConnectivityData(RunState&) {}
 

@@ -1,0 +1,150 @@
+#include "engine/voxel/kvvs.h"
+
+#include <charconv>
+#include <unordered_set>
+
+#include "engine/fatal.h"
+#include "engine/format.h"
+#include "engine/lines.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/kvvs_format.h"
+
+namespace kelvaro {
+namespace {
+
+// the largest domain extent a KVVS file may declare, in studs
+constexpr std::int64_t kMaxExtent = 4096;
+
+std::vector<std::string> splitBlanks(const std::string& line) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t blank = line.find(' ', start);
+    fields.push_back(line.substr(start, blank - start));
+    if (blank == std::string::npos) break;
+    start = blank + 1;
+  }
+  return fields;
+}
+
+// a decimal whole number with optional sign; anything else reads 0
+std::int64_t parseWhole(std::string text) {
+  std::erase(text, '\n');
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  std::int64_t v = 0;
+  auto r = std::from_chars(b, e, v);
+  if (r.ec != std::errc() || r.ptr != e || b == e) return 0;
+  return v;
+}
+
+[[noreturn]] void badFile(const std::string& path, long line, const std::string& what) {
+  fatal("KVVS file " + path + " line " + formatV(line) + ": " + what);
+}
+
+struct CellKey {
+  std::int64_t x, y, z;
+  bool operator==(const CellKey&) const = default;
+};
+struct CellKeyHash {
+  std::size_t operator()(const CellKey& k) const {
+    return std::hash<std::int64_t>()((k.x * 73856093) ^ (k.y * 19349663) ^ (k.z * 83492791));
+  }
+};
+
+// registers a placeholder of `number` in cell (mx, my, mz) of point5
+void registerPlaceholder(RunState& run, PartId id, pointT& cell, int mx, int my, int mz) {
+  part& rec = run.md[id];
+  piID pid;
+  pid.p = id;
+  pid.i = rec.ct;
+  pid.x = mx;
+  pid.y = my;
+  pid.z = mz;
+  pid.q = 1;
+  pid.or_ = 5;
+  cell.p = id;
+  cell.i = rec.ct;
+  rec.ids.push_back(pid);
+  rec.locArr.push_back(partInstance{});
+  ++rec.ct;
+}
+
+}  // namespace
+
+KvvsModel readKVVS(const std::string& path) {
+  LineReader in(path);
+  if (!in.isOpen()) fatal(in.error());
+  KvvsModel model;
+  std::string line;
+  const kvvs::FieldTransform* header[3] = {&kvvs::kHeaderX, &kvvs::kHeaderY, &kvvs::kHeaderZ};
+  std::int64_t* extent[3] = {&model.x, &model.y, &model.z};
+  for (int h = 0; h < 3; ++h) {
+    if (!in.next(line)) badFile(path, h + 1, "the header ends early (three lines of domain size expected)");
+    auto fields = splitBlanks(line);
+    if (fields.size() < 2) badFile(path, h + 1, "a header line needs a label and a number");
+    *extent[h] = header[h]->decode(parseWhole(fields[1]));
+    if (*extent[h] <= 0 || *extent[h] > kMaxExtent)
+      badFile(path, h + 1, "the domain size " + formatV(*extent[h]) + " is outside 1 to " + formatV(kMaxExtent));
+  }
+  const std::int64_t plates = platesFor(static_cast<int>(model.y));
+  std::unordered_set<CellKey, CellKeyHash> seen;
+  while (in.next(line) && !(line.size() > 0 && line[0] == 'e')) {
+    auto fields = splitBlanks(line);
+    if (fields.size() < 5) badFile(path, in.lineNumber(), "a voxel line needs type, x, colour, z and y");
+    pointKVVS p;
+    p.t = fields[0];
+    p.mx = kvvs::kVoxelX.decode(parseWhole(fields[1]));
+    p.c = kvvs::kVoxelColor.decode(parseWhole(fields[2]));
+    p.mz = kvvs::kVoxelZ.decode(parseWhole(fields[3]));
+    p.my = kvvs::kVoxelY.decode(parseWhole(fields[4]));
+    if (p.mx < 0 || p.mx >= model.x || p.my < 0 || p.my >= plates || p.mz < 0 || p.mz >= model.z)
+      badFile(path, in.lineNumber(),
+              "voxel (" + formatV(p.mx) + ", " + formatV(p.my) + ", " + formatV(p.mz) +
+                  ") lies outside the declared domain");
+    if (!seen.insert(CellKey{p.mx, p.my, p.mz}).second)
+      badFile(path, in.lineNumber(),
+              "voxel (" + formatV(p.mx) + ", " + formatV(p.my) + ", " + formatV(p.mz) + ") is listed twice");
+    model.voxels.push_back(std::move(p));
+  }
+  return model;
+}
+
+void parseKVVS(RunState& run) {
+  auto model = std::make_shared<KvvsModel>(readKVVS(run.settings.filePath));
+  run.out.line(formatV(static_cast<long>(model->voxels.size())));
+  run.domx = static_cast<int>(model->x);
+  run.domy = static_cast<int>(model->y);
+  run.domz = static_cast<int>(model->z);
+  run.kvvs = std::move(model);
+}
+
+void createKVVSStructure(RunState& run) {
+  if (!run.kvvs) return;
+  OrientationGrid& grid = run.point(5);
+  const PartId plate = run.md.intern(platePlaceholder);
+  const PartId tile = run.md.intern(tilePlaceholder);
+  for (const pointKVVS& v : run.kvvs->voxels) {
+    const int mx = static_cast<int>(v.mx), my = static_cast<int>(v.my), mz = static_cast<int>(v.mz);
+    pointT& cell = grid.cells(mx, my, mz);
+    cell.s = cellSolid;
+    cell.c = static_cast<std::int32_t>(v.c);
+    if (v.t == "t") {
+      registerPlaceholder(run, tile, cell, mx, my, mz);
+    } else if (v.t == "p") {
+      registerPlaceholder(run, plate, cell, mx, my, mz);
+    } else if (v.t == "l") {
+      registerPlaceholder(run, plate, cell, mx, my, mz);
+      cell.c = neutralColorPlaceholder;
+    }
+    if (pointvT* master = masterVoxelOf(run, grid, mx, my, mz); master && master->s != 1) {
+      master->s = 1;
+      master->or_ = 5;
+      ++run.solidVoxels;
+    }
+  }
+}
+
+}  // namespace kelvaro
