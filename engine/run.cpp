@@ -292,6 +292,7 @@ void allocateGrids(RunState& run) {
     g.cells.clear();
     g.linked = false;
   }
+  for (auto& studs : run.pointLSD) studs.clear();
   for (int id = 1; id <= 6; ++id) run.point(id).id = id;
   make(5, X, PY, Z);
   if (s.doSNOT) {

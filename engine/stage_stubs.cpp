@@ -4,9 +4,6 @@
 
 namespace kelvaro {
 
-// ---- intake ----
-void readJSON(RunState&, const std::vector<std::string>&) {}
-
 // ---- mosaic ----
 void mosaicSetup(RunState&) {}
 

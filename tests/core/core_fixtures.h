@@ -1,0 +1,146 @@
+#pragma once
+// Small asset folders and preferences for the engine core's tests: a handful of catalogue
+// parts and colours, written as the four data files, and a complete set of preferences.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/rng.h"
+#include "support/testing.h"
+
+namespace kelvaro::testing {
+
+struct FixturePart {
+  const char* number;
+  const char* name;
+  const char* category;
+  const char* technicalCategory;
+  double d[3];
+};
+
+inline constexpr FixturePart kFixtureParts[] = {
+    {"3024", "Plate 1 x 1", "plates", "plate", {1, 1, 1}},
+    {"3070b", "Tile 1 x 1", "tiles", "tile", {1, 1, 1}},
+    {"3023", "Plate 1 x 2", "plates", "plate", {1, 1, 2}},
+    {"3710", "Plate 1 x 4", "plates", "plate", {1, 1, 4}},
+    {"3005", "Brick 1 x 1", "bricks", "brick", {1, 3, 1}},
+    {"3001", "Brick 2 x 4", "bricks", "brick", {2, 3, 4}},
+    {"3040", "Slope 45 2 x 1", "slopes", "slope", {1, 3, 2}},
+};
+
+struct FixtureColor {
+  int code;
+  const char* name;
+  int rgb[3];
+};
+
+inline constexpr FixtureColor kFixtureColors[] = {
+    {15, "White", {255, 255, 255}},
+    {0, "Black", {27, 42, 52}},
+    {71, "Light Bluish Gray", {160, 165, 169}},
+    {1, "Blue", {0, 85, 191}},
+    {36, "Trans-Red", {201, 26, 9}},
+};
+
+inline void writeText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+// Writes parts.json, colors.json, priority.tsv and colorPriority.tsv into dir.
+inline void writeFixtureCatalogue(const std::filesystem::path& dir) {
+  nlohmann::json parts = nlohmann::json::object();
+  std::string priority;
+  for (const auto& p : kFixtureParts) {
+    parts[p.number] = {{"name", p.name},
+                       {"category", p.category},
+                       {"technicalCategory", p.technicalCategory},
+                       {"d", {p.d[0], p.d[1], p.d[2]}},
+                       {"hide", false},
+                       {"sets", {"all"}},
+                       {"presets", nlohmann::json::array()}};
+  }
+  // placeholders last, as the engine's priority list keeps them
+  for (const char* n : {"3001", "3005", "3040", "3710", "3023", "3024", "3070b"})
+    priority += std::string(n) + "\n";
+  nlohmann::json colors = nlohmann::json::object();
+  std::string colorPriority;
+  for (const auto& c : kFixtureColors) {
+    colors[std::to_string(c.code)] = {{"rgb", {c.rgb[0], c.rgb[1], c.rgb[2]}},
+                                      {"bricklinkName", c.name},
+                                      {"legoNumber", c.code},
+                                      {"category", 1},
+                                      {"sets", {"all"}}};
+    colorPriority += std::to_string(c.code) + " # " + c.name + "\n";
+  }
+  writeText(dir / "parts.json", parts.dump(1));
+  writeText(dir / "colors.json", colors.dump(1));
+  writeText(dir / "priority.tsv", priority);
+  writeText(dir / "colorPriority.tsv", colorPriority);
+}
+
+// The same catalogue put straight into the run's tables, so that tests of the intake do not
+// depend on the loader (which reads the files written above into the same tables).
+inline void preloadFixtureCatalogue(RunState& run) {
+  for (const auto& p : kFixtureParts) {
+    partInfo& info = run.pdp[p.number];
+    info.Name = p.name;
+    info.Category = p.category;
+    info.TechnicalCategory = p.technicalCategory;
+    info.D = {p.d[0], p.d[1], p.d[2]};
+  }
+  for (const auto& c : kFixtureColors) {
+    color& col = run.cd[c.code];
+    col.Name = c.name;
+    col.RGB = {c.rgb[0] / 255.0, c.rgb[1] / 255.0, c.rgb[2] / 255.0};
+  }
+}
+
+// A complete, valid set of generation preferences for an asset folder and a model file.
+inline nlohmann::json basePreferences(const std::string& assetFolder, const std::string& model) {
+  return nlohmann::json{
+      {"mosaic", false},     {"kvl", false},         {"grid", 8},
+      {"support", false},    {"snot", false},        {"hollow", false},
+      {"wall", 2},           {"floor", 2},           {"upside_down", false},
+      {"xrot", 0},           {"yrot", 0},            {"zrot", 0},
+      {"ap", assetFolder},   {"format", "obj"},      {"image", ""},
+      {"base_size", 30},     {"filepath", model},    {"material", false},
+      {"color", false},      {"brick", false},       {"shell", false},
+      {"colors", nlohmann::json::array()},           {"parts", nlohmann::json::array()},
+      {"vid", "2.3"},        {"tile", false},        {"connectivity", false},
+      {"c_iterations", 2},   {"c_chunks", 1},        {"c_void", false},
+      {"c_v_passes", 3},     {"height", false},      {"instructions", false},
+      {"i_parts", 50},       {"neutral", 71},        {"presmooth", false},
+      {"presmooth_radius", 5}, {"validate", false},  {"v_pricecap", 0.55},
+      {"cheapest", false},   {"v_limit", false},     {"v_pvcap", 0.05},
+      {"v_ppv_threshold", 7}, {"obj_scale", false},  {"obj_scale_factor", 1},
+      {"image_map", nlohmann::json::object()},
+  };
+}
+
+// The 44 keys read in every run, in reading order ("image_map" is read only with MTL colour).
+inline const std::vector<std::string>& everyReadKey() {
+  static const std::vector<std::string> keys = {
+      "mosaic", "kvl", "grid", "support", "snot", "hollow", "wall", "floor", "upside_down",
+      "xrot", "yrot", "zrot", "ap", "format", "image", "base_size", "filepath", "material",
+      "color", "brick", "shell", "colors", "parts", "vid", "tile", "connectivity",
+      "c_iterations", "c_chunks", "c_void", "c_v_passes", "height", "instructions", "i_parts",
+      "neutral", "presmooth", "presmooth_radius", "validate", "v_pricecap", "cheapest",
+      "v_limit", "v_pvcap", "v_ppv_threshold", "obj_scale", "obj_scale_factor"};
+  return keys;
+}
+
+// A run-state object with captured output and the fixed test clock.
+struct TestRun {
+  CaptureConsole out;
+  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
+  MtRandom random{100};
+  RunState run{out, clock, random};
+};
+
+}  // namespace kelvaro::testing
