@@ -110,5 +110,8 @@ void lsFixTiles(RunState&, OrientationGrid&) {}
 void lsMaterialEdgeFeather(RunState&, OrientationGrid&) {}
 void lsPatch(RunState&) {}
 void lsPatchApply(RunState&, OrientationGrid&) {}
+// until the landscape tables exist every part is allowed and nothing is disrupted
+bool lsPartAllowed(const RunState&, std::uint16_t, PartId) { return true; }
+double lsDisruptProbability(const RunState&, std::uint16_t) { return 0; }
 
 }  // namespace kelvaro

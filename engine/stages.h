@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/placement/brackets.h"
+#include "engine/placement/snot.h"
+#include "engine/placement/templates.h"
+#include "engine/placement/tiles.h"
 
 namespace kelvaro {
 
@@ -81,5 +85,9 @@ void lsFixTiles(RunState& run, OrientationGrid& grid);
 void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid);
 void lsPatch(RunState& run);
 void lsPatchApply(RunState& run, OrientationGrid& grid);
+// landscape tables read by the placers' fit tests: whether a cell's material allows a part, and
+// the probability that a fitting turn of a template part is refused on it
+bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part);
+double lsDisruptProbability(const RunState& run, std::uint16_t lsm);
 
 }  // namespace kelvaro

@@ -1,0 +1,96 @@
+#include "engine/placement/snot.h"
+
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+
+namespace kelvaro {
+namespace {
+
+QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
+                       const OrientationGrid& grid, bool firstPass, PartId partId) {
+  QuadFlags free{false, false, false, false};
+  const pointT* anchor = grid.cells.find(mx, my, mz);
+  if (!anchor) return free;
+  const int scol = anchor->c;
+  const Settings& s = run.settings;
+  if (s.validateColors && !colorValidate(run, run.md.name(partId), scol)) return free;
+  if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
+  const bool needFull = firstPass && !s.bypassSNOTFirstPassRestrictions;
+  for (int q = 0; q < 4; ++q) {
+    bool ok = true;
+    // claimed air cells must be empty before anything is placed (a claim never takes a cell
+    // that holds a part or a placeholder)
+    for (const Pt& o : rec.aa[q]) {
+      const pointT* c = grid.cells.find(long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+      if (!(ok = c && c->s == cellEmpty)) break;
+    }
+    if (ok)
+      for (const Pt& o : rec.pa[q]) {
+        const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
+        const pointT* c = grid.cells.find(x, y, z);
+        ok = c && c->p == ph.plate && c->c == scol;
+        if (ok && needFull) {
+          const pointvT* v = masterVoxelOf(run, grid, int(x), int(y), int(z));
+          ok = v && v->sPtCt == fullVoxelCount;
+        }
+        if (!ok) break;
+      }
+    if (ok && q < static_cast<int>(rec.sv.size()))
+      for (const Pt& o : rec.sv[q]) {
+        const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
+        ok = grid.cells.inBounds(x, y, z) && voxelSNOT(run, grid, int(x), int(y), int(z), q, rec.sl, o.v[3]);
+        if (!ok) break;
+      }
+    free[q] = ok;
+  }
+  return free;
+}
+
+}  // namespace
+
+bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad,
+               int snotLevel, int snotQuad) {
+  const int g = grid.id;
+  int level = snotLevel;
+  int plate = my;
+  if (g == 2 || g == 3 || g == 6) {
+    plate = (grid.cells.len1() - mo - to) - 1 - my;
+    if (level == 0) level = 4;
+  }
+  const pointvT* v = masterVoxelOf(run, grid, mx, my, mz);
+  if (!v || v->sPtCt < 1 || v->s != 1) return false;
+  const int want = vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(((quad + snotQuad) % 4 + 4) % 4)];
+  return v->or_ == want && ((plate % 5) + 5) % 5 == level;
+}
+
+QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+                   bool firstPass, PartId partId) {
+  return snotfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, firstPass, partId);
+}
+
+void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std::array<int, 5>& pu,
+                 bool firstPass) {
+  const PlaceholderIds ph = placeholderIds(run);
+  if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
+  part& rec = run.md[partId];
+  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.sv)) return;
+  const bool effFirst = firstPass || run.settings.tileSurface;
+  const int g = grid.id;
+  const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to,
+            dz = grid.cells.len2() - mo - to;
+  for (int my = mo; my < dy; ++my)
+    for (int mx = mo; mx < dx; ++mx)
+      for (int mz = mo; mz < dz; ++mz) {
+        if (grid.cells(mx, my, mz).p != ph.plate) continue;
+        const QuadFlags free = snotfreeWith(run, ph, mx, my, mz, rec, grid, effFirst, partId);
+        for (int k = 0; k < 4; ++k)
+          if (free[k]) {
+            placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+            break;
+          }
+      }
+  if (rec.ct > 0 && !effFirst && (g == 6 || (g == 5 && !run.settings.doUpsideDown)))
+    writePlacementReport(run, rec);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,40 @@
+#pragma once
+// Sideways parts: parts with studs on their sides, placed over plate placeholders so that each
+// side stud points into a neighbouring region built in exactly that stud's direction, at the
+// plate level of the part's record.
+#include <array>
+
+#include "engine/model.h"
+#include "engine/placement/templates.h"
+
+namespace kelvaro {
+
+// vsArr[g - 1][k]: the grid whose stud direction is the outward direction of side k of a part
+// standing in grid g (side 0 toward increasing third index, 1 toward decreasing first index,
+// 2 toward decreasing third index, 3 toward increasing first index).
+inline constexpr std::array<std::array<int, 4>, 6> vsArr = {{{5, 4, 6, 2},
+                                                             {5, 1, 6, 3},
+                                                             {5, 2, 6, 4},
+                                                             {5, 3, 6, 1},
+                                                             {1, 2, 3, 4},
+                                                             {1, 4, 3, 2}}};
+
+// Whether a side stud of a part in turn `quad`, carried on side `snotQuad`, may point into cell
+// (mx, my, mz): the cell's master voxel is solid, built in the stud's direction, and the cell
+// lies at plate `snotLevel` of the master voxels' five-plate cycle (counted from the far end in
+// the grids whose plate axis runs against the world axis).
+bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad,
+               int snotLevel, int snotQuad);
+
+// Fit test of the four turns of a sideways part: air cells empty, occupied cells plate
+// placeholders of the anchor's colour (in full master voxels on a first pass), side studs by
+// `voxelSNOT`.
+QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+                   bool firstPass, PartId partId);
+
+// Grid scan of a sideways part; the turn placed is the first fitting of 0, 1, 2, 3. pu is the
+// grid's row of orientation codes.
+void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std::array<int, 5>& pu,
+                 bool firstPass);
+
+}  // namespace kelvaro

@@ -1,0 +1,228 @@
+#include "engine/placement/templates.h"
+
+#include "engine/format.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+
+namespace kelvaro {
+namespace {
+
+// turn order of template parts: straight, half turn, then the two quarter turns
+constexpr std::array<int, 4> kSlopeTurnOrder = {0, 2, 1, 3};
+
+pointT* cellAt(OrientationGrid& grid, long x, long y, long z) { return grid.cells.find(x, y, z); }
+const pointT* cellAt(const OrientationGrid& grid, long x, long y, long z) {
+  return grid.cells.find(x, y, z);
+}
+
+// the cell at anchor + offset, or nullptr outside the grid (a negative index never fits)
+const pointT* offsetCell(const OrientationGrid& grid, int mx, int my, int mz, const Pt& o) {
+  return cellAt(grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+}
+
+bool airFits(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, const Pt& o) {
+  const pointT* c = offsetCell(grid, mx, my, mz, o);
+  return c && c->s == cellEmpty &&
+         inGridOrientation(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+}
+
+bool stateFits(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, const Pt& o,
+               std::uint8_t state) {
+  const pointT* c = offsetCell(grid, mx, my, mz, o);
+  return c && c->s == state &&
+         inGridOrientation(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+}
+
+// marks a placeholder instance retired in its own record
+void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& cell) {
+  if (cell.p != ph.plate && cell.p != ph.tile) return;
+  part& rec = run.md[cell.p];
+  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < rec.locArr.size())
+    rec.locArr[static_cast<std::size_t>(cell.i)].v = false;
+}
+
+}  // namespace
+
+PlaceholderIds placeholderIds(RunState& run) {
+  return {run.md.intern(platePlaceholder), run.md.intern(tilePlaceholder)};
+}
+
+bool hasFourTurns(const Rotations& list) { return list.size() >= 4; }
+
+bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x, long y, long z) {
+  if (!grid.cells.inBounds(x, y, z)) return false;
+  const pointvT* v = masterVoxelOf(run, grid, int(x), int(y), int(z));
+  return v && v->or_ == grid.id;
+}
+
+std::array<double, 3> turnedOffset(const part& rec, int quad) {
+  double x = rec.x, y = rec.y, z = rec.z;
+  for (int k = 0; k < quad; ++k) {
+    const double nx = -z;
+    z = x;
+    x = nx;
+  }
+  return {x, y, z};
+}
+
+QuadFlags sfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+                PartId partId) {
+  return sfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, partId);
+}
+
+QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
+                    const OrientationGrid& grid, PartId partId) {
+  QuadFlags free{false, false, false, false};
+  const pointT* anchor = cellAt(grid, mx, my, mz);
+  if (!anchor) return free;
+  const int colour = anchor->c;
+  const Settings& s = run.settings;
+  if (s.validateColors && !colorValidate(run, run.md.name(partId), colour)) return free;
+  if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
+  const PartId plate = ph.plate;
+  for (int q = 0; q < 4; ++q) {
+    bool ok = true;
+    for (const Pt& o : rec.aa[q])
+      if (!(ok = airFits(run, grid, mx, my, mz, o))) break;
+    if (ok)
+      for (const Pt& o : rec.pa[q]) {
+        const pointT* c = offsetCell(grid, mx, my, mz, o);
+        ok = c && c->p == plate && c->c == colour &&
+             inGridOrientation(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+        if (!ok) break;
+      }
+    if (ok)
+      for (const Pt& o : rec.pv[q])
+        if (!(ok = stateFits(run, grid, mx, my, mz, o, cellSolid))) break;
+    if (ok)
+      for (const Pt& o : rec.av[q])
+        if (!(ok = stateFits(run, grid, mx, my, mz, o, cellEmpty))) break;
+    free[q] = ok;
+  }
+  return free;
+}
+
+void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
+                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_, part& mdpp) {
+  const PlaceholderIds ph = placeholderIds(run);
+  const int g = grid.id;
+  piID pi{partId, mdpp.ct, mx, my, mz, q, or_};
+  mdpp.ids.push_back(pi);
+  for (const Pt& o : posMatrix) {
+    pointT* c = cellAt(grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+    if (!c) continue;
+    retirePlaceholder(run, ph, *c);
+    c->p = partId;
+    c->i = pi.i;
+  }
+  for (const Pt& o : airMatrix) {
+    const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
+    pointT* c = cellAt(grid, x, y, z);
+    // a claim never takes a cell that holds anything: the fit tests only pass empty air cells
+    if (!c || c->s != cellEmpty) continue;
+    if (pointvT* v = masterVoxelOf(run, grid, int(x), int(y), int(z)); v && v->sPtCt == 0) v->sPtCt = 1;
+    c->s = cellAirClaimed;
+    c->p = partId;
+    c->i = pi.i;
+    if (run.settings.landscape && g >= 1 && g <= 5) {
+      auto& studs = run.pointLSD[static_cast<std::size_t>(g - 1)];
+      if (std::uint8_t* f = studs.find(x, y, z)) *f = 0;
+    }
+  }
+}
+
+bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList& posMatrix,
+            const PointList& airMatrix) {
+  auto emptyAbove = [&](const Pt& o) {
+    const pointT* c = cellAt(grid, long(mx) + o.x(), long(my) + o.y() + 1, long(mz) + o.z());
+    return c && c->s == cellEmpty;
+  };
+  for (const Pt& o : posMatrix)
+    if (emptyAbove(o)) return true;
+  for (const Pt& o : airMatrix)
+    if (emptyAbove(o)) return true;
+  return false;
+}
+
+void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& grid, int mx, int my,
+                     int mz, int quad, int code) {
+  const int colour = grid.cells(mx, my, mz).c;
+  const auto& pos = rec.pa[static_cast<std::size_t>(quad)];
+  const auto& air = rec.aa[static_cast<std::size_t>(quad)];
+  supdatePosition(run, mx, my, mz, partId, pos, air, grid, code, grid.id, rec);
+  const bool top = isTopS(grid, mx, my, mz, pos, air);
+  const auto off = turnedOffset(rec, quad);
+  partInstance inst;
+  inst.x = mx + off[0];
+  inst.y = my + off[1] - 1;
+  inst.z = mz + off[2];
+  inst.or_ = code;
+  inst.t = rec.type;
+  inst.top = top;
+  inst.v = true;
+  rec.locArr.push_back(inst);
+  rec.c.push_back(colour);
+  ++rec.ct;
+}
+
+bool lastGridOfPass(const RunState& run, int gridId) {
+  const Settings& s = run.settings;
+  return gridId == 6 || (gridId == 5 && !(s.doSNOT && s.doUpsideDown));
+}
+
+void writePlacementReport(RunState& run, const part& rec) {
+  run.out.write("Placed " + formatV(rec.ct) + " of part " + rec.number + " " + rec.n + "\n");
+  ++run.partsPlaced[1];
+}
+
+void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
+  const PlaceholderIds ph = placeholderIds(run);
+  if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
+  part& rec = run.md[partId];
+  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
+    return;
+  const int g = grid.id;
+  const auto& row = rd[static_cast<std::size_t>(g - 1)];
+  const Settings& s = run.settings;
+  const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
+  const int step = s.brickMode ? 3 : 1;
+  const int yEnd = s.brickMode ? dy - 2 : dy;
+  for (int my = 0; my < yEnd; my += step)
+    for (int mx = 0; mx < dx; ++mx)
+      for (int mz = 0; mz < dz; ++mz) {
+        const pointT& anchor = grid.cells(mx, my, mz);
+        if (anchor.p != ph.plate) continue;
+        QuadFlags free = sfreeWith(run, ph, mx, my, mz, rec, grid, partId);
+        if (s.landscape) {
+          // four draws at every anchor, whatever the fit test said
+          const double disrupt = lsDisruptProbability(run, anchor.lsm);
+          for (int q = 0; q < 4; ++q)
+            if (run.rng.uniformDouble() < disrupt) free[q] = false;
+        }
+        for (int k : kSlopeTurnOrder)
+          if (free[k]) {
+            placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+            break;
+          }
+      }
+  if (print && rec.ct > 0 && lastGridOfPass(run, g)) writePlacementReport(run, rec);
+}
+
+void replaceSi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
+  if (my % 3 != 0) return;
+  const PlaceholderIds ph = placeholderIds(run);
+  if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
+  part& rec = run.md[partId];
+  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
+    return;
+  if (!grid.cells.inBounds(mx, my, mz)) return;
+  const QuadFlags free = sfreeWith(run, ph, mx, my, mz, rec, grid, partId);
+  const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
+  for (int k : kSlopeTurnOrder)
+    if (free[k]) {
+      placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+      return;
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,115 @@
+#include "engine/placement/tiles.h"
+
+#include "engine/stages.h"
+
+namespace kelvaro {
+namespace {
+
+bool stateFits(const RunState& run, const OrientationGrid& grid, long x, long y, long z,
+               std::uint8_t state) {
+  const pointT* c = grid.cells.find(x, y, z);
+  return c && c->s == state && inGridOrientation(run, grid, x, y, z);
+}
+
+QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
+                    const OrientationGrid& grid, PartId partId) {
+  QuadFlags free{false, false, false, false};
+  const pointT* anchor = grid.cells.find(mx, my, mz);
+  if (!anchor) return free;
+  const int colour = anchor->c;
+  const Settings& s = run.settings;
+  if (s.validateColors && !colorValidate(run, run.md.name(partId), colour)) return free;
+  if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
+  for (int q = 0; q < 4; ++q) {
+    bool ok = true;
+    for (const Pt& o : rec.pa[q]) {
+      const pointT* c = grid.cells.find(long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+      if (!(ok = c && c->p == ph.tile && c->c == colour)) break;
+    }
+    if (ok)
+      for (const Pt& o : rec.aa[q])
+        if (!(ok = stateFits(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
+          break;
+    if (ok)
+      for (const Pt& o : rec.pv[q])
+        if (!(ok = stateFits(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellSolid)))
+          break;
+    if (ok)
+      for (const Pt& o : rec.av[q])
+        if (!(ok = stateFits(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
+          break;
+    free[q] = ok;
+  }
+  return free;
+}
+
+bool placeable(const part& rec) {
+  return hasFourTurns(rec.pa) && hasFourTurns(rec.aa) && hasFourTurns(rec.pv) && hasFourTurns(rec.av);
+}
+
+// places the first fitting turn of 0, 1, 2, 3; false when none fits
+bool placeFirstFit(RunState& run, PartId partId, part& rec, OrientationGrid& grid, int mx, int my,
+                   int mz, const QuadFlags& free) {
+  const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
+  for (int k = 0; k < 4; ++k)
+    if (free[k]) {
+      placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+      return true;
+    }
+  return false;
+}
+
+}  // namespace
+
+void tileOver(RunState& run, OrientationGrid& grid) {
+  if (grid.empty()) return;
+  const PlaceholderIds ph = placeholderIds(run);
+  part& P = run.md[ph.plate];
+  part& T = run.md[ph.tile];
+  const int g = grid.id;
+  const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
+  for (int mx = 0; mx < dx; ++mx)
+    for (int my = 0; my + 1 < dy; ++my)
+      for (int mz = 0; mz < dz; ++mz) {
+        pointT& c = grid.cells(mx, my, mz);
+        if (c.s != cellSolid || c.p != ph.plate || grid.cells(mx, my + 1, mz).s != cellEmpty) continue;
+        if (c.i >= 0 && static_cast<std::size_t>(c.i) < P.locArr.size())
+          P.locArr[static_cast<std::size_t>(c.i)].v = false;
+        piID id{ph.tile, T.ct, mx, my, mz, 1, g};
+        T.ids.push_back(id);
+        T.locArr.push_back(partInstance{});
+        ++T.ct;
+        c.p = ph.tile;
+        c.i = id.i;
+      }
+}
+
+QuadFlags tfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+                PartId partId) {
+  return tfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, partId);
+}
+
+void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
+  const PlaceholderIds ph = placeholderIds(run);
+  if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
+  part& rec = run.md[partId];
+  if (!placeable(rec)) return;
+  const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
+  for (int my = 0; my < dy; ++my)
+    for (int mx = 0; mx < dx; ++mx)
+      for (int mz = 0; mz < dz; ++mz) {
+        if (grid.cells(mx, my, mz).p != ph.tile) continue;
+        placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
+      }
+  if (print && rec.ct > 0 && lastGridOfPass(run, grid.id)) writePlacementReport(run, rec);
+}
+
+void replaceTi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
+  const PlaceholderIds ph = placeholderIds(run);
+  if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
+  part& rec = run.md[partId];
+  if (!placeable(rec) || !grid.cells.inBounds(mx, my, mz)) return;
+  placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
+}
+
+}  // namespace kelvaro

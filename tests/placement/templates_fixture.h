@@ -1,0 +1,187 @@
+#pragma once
+// A small placement world for the offset-list placers: a run with its grids and master voxels
+// allocated as the run driver does, helpers to lay placeholders and regions, and to stamp a
+// part's template into a grid so that one chosen quarter turn fits.
+#include <chrono>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/rng.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+
+namespace kelvaro::testing {
+
+// quarter turn of an offset list (x, y, z[, w]) -> (-z, y, x[, w])
+inline PointList turnPoints(const PointList& list) {
+  PointList out;
+  for (Pt p : list) {
+    const int x = p.v[0];
+    p.v[0] = -p.v[2];
+    p.v[2] = x;
+    out.push_back(p);
+  }
+  return out;
+}
+inline Rotations fourTurns(const PointList& base) {
+  Rotations r{base};
+  for (int k = 1; k < 4; ++k) r.push_back(turnPoints(r.back()));
+  return r;
+}
+inline Pt pt(int x, int y, int z) { return Pt{{x, y, z, 0}, 3}; }
+inline Pt pt4(int x, int y, int z, int w) { return Pt{{x, y, z, w}, 4}; }
+
+struct PlacementWorld {
+  CaptureConsole out;
+  FixedClock clock{std::chrono::system_clock::time_point{}, LocalTime{}};
+  ScriptedRandom rng;
+  RunState run{out, clock, rng};
+  PartId plate = 0, tile = 0;
+
+  // a domain of n x n x n studs with the grids given (grid 5 always)
+  explicit PlacementWorld(int n = 10, std::initializer_list<int> grids = {5}, bool snot = false,
+                          bool upsideDown = false) {
+    run.domx = run.domy = run.domz = n;
+    run.settings.doSNOT = snot;
+    run.settings.doUpsideDown = upsideDown;
+    const int X = n + 17, Pn = platesFor(n) + 17;
+    run.pointv.assign(X, Pn, X);
+    for (int g : grids) {
+      OrientationGrid& grid = run.point(g);
+      grid.id = g;
+      grid.linked = true;
+      grid.cells.assign(X, Pn, X);
+    }
+    if (run.point(5).empty()) {
+      run.point(5).id = 5;
+      run.point(5).linked = true;
+      run.point(5).cells.assign(X, Pn, X);
+    }
+    for (int g = 1; g <= 6; ++g) run.point(g).id = g;
+    plate = run.md.intern(platePlaceholder);
+    tile = run.md.intern(tilePlaceholder);
+  }
+
+  OrientationGrid& grid(int g) { return run.point(g); }
+  pointT& cell(int g, int x, int y, int z) { return grid(g).cells(x, y, z); }
+
+  // every master voxel solid, full and built in grid g
+  void orientAll(int g) {
+    for (auto& v : run.pointv.raw()) {
+      v.s = 1;
+      v.or_ = static_cast<std::int8_t>(g);
+      v.sPtCt = fullVoxelCount;
+    }
+  }
+  pointvT& voxelOf(int g, int x, int y, int z) {
+    auto m = masterIndexOf(run, g, x, y, z);
+    return run.pointv(m[0], m[1], m[2]);
+  }
+  void orientCell(int g, int x, int y, int z, int orientation, int count = fullVoxelCount) {
+    pointvT& v = voxelOf(g, x, y, z);
+    v.s = 1;
+    v.or_ = static_cast<std::int8_t>(orientation);
+    v.sPtCt = static_cast<std::uint8_t>(count);
+  }
+
+  // a placeholder in a cell, as the fill passes make it
+  void placeholder(int g, int x, int y, int z, int colour, bool isTile = false) {
+    PartId id = isTile ? tile : plate;
+    part& rec = run.md[id];
+    piID pi{id, rec.ct, x, y, z, 1, g};
+    rec.ids.push_back(pi);
+    rec.locArr.push_back(partInstance{});
+    ++rec.ct;
+    pointT& c = cell(g, x, y, z);
+    c.p = id;
+    c.i = pi.i;
+    c.s = cellSolid;
+    c.c = colour;
+  }
+  // a solid cell held by some other real part
+  void heldByOther(int g, int x, int y, int z) {
+    PartId other = run.md.intern("other");
+    pointT& c = cell(g, x, y, z);
+    c.p = other;
+    c.i = 0;
+    c.s = cellSolid;
+  }
+  void setState(int g, int x, int y, int z, CellState s) { cell(g, x, y, z).s = s; }
+
+  // a template record registered in the part table, four turns of every list
+  PartId addTemplate(const std::string& number, const std::string& type, const PointList& pa,
+                     const PointList& aa, const PointList& pv, const PointList& av,
+                     std::array<double, 3> offset = {0, 1, 0}) {
+    PartId id = run.md.intern(number);
+    part& rec = run.md[id];
+    rec.t = type;
+    rec.type = partTypeFromText(type);
+    rec.n = "Test " + number;
+    rec.a = true;
+    rec.x = offset[0];
+    rec.y = offset[1];
+    rec.z = offset[2];
+    rec.pa = fourTurns(pa);
+    rec.aa = fourTurns(aa);
+    rec.pv = fourTurns(pv);
+    rec.av = fourTurns(av);
+    rec.tubes = fourTurns({});
+    rec.studs = fourTurns({});
+    rec.sv = Rotations{PointList{}};
+    return id;
+  }
+
+  // Lays out the cells that let turn `quad` of a record fit at the anchor: occupied cells as
+  // placeholders of `colour` (tile placeholders for tiles), verify-solid cells solid, air and
+  // verify-empty cells left empty. Cells that already hold something are not changed.
+  void stamp(int g, PartId id, int quad, int mx, int my, int mz, int colour, bool tiles = false) {
+    const part& rec = run.md[id];
+    for (const Pt& o : rec.pa[quad]) {
+      pointT& c = cell(g, mx + o.x(), my + o.y(), mz + o.z());
+      if (c.s == cellEmpty) placeholder(g, mx + o.x(), my + o.y(), mz + o.z(), colour, tiles);
+    }
+    for (const Pt& o : rec.pv[quad]) {
+      pointT& c = cell(g, mx + o.x(), my + o.y(), mz + o.z());
+      if (c.s == cellEmpty) placeholder(g, mx + o.x(), my + o.y(), mz + o.z(), colour);
+    }
+  }
+
+  // cells of grid g held by instance (p, i)
+  std::set<std::tuple<int, int, int>> cellsOf(int g, PartId p, int i) {
+    std::set<std::tuple<int, int, int>> out;
+    const auto& cells = grid(g).cells;
+    for (int x = 0; x < cells.len0(); ++x)
+      for (int y = 0; y < cells.len1(); ++y)
+        for (int z = 0; z < cells.len2(); ++z)
+          if (cells(x, y, z).p == p && cells(x, y, z).i == i) out.insert({x, y, z});
+    return out;
+  }
+  // no live placeholder instance is named by a cell that a real part holds, and every cell held
+  // by a placeholder names a live instance
+  bool placeholdersConsistent() {
+    for (int g = 1; g <= 6; ++g) {
+      const auto& cells = grid(g).cells;
+      for (const pointT& c : cells.raw()) {
+        if (c.p != plate && c.p != tile) continue;
+        if (!run.md[c.p].locArr.at(static_cast<std::size_t>(c.i)).v) return false;
+      }
+    }
+    // count live placeholders against the cells that name them
+    for (PartId ph : {plate, tile}) {
+      std::size_t live = 0, named = 0;
+      for (const auto& inst : run.md[ph].locArr) live += inst.v ? 1 : 0;
+      for (int g = 1; g <= 6; ++g)
+        for (const pointT& c : grid(g).cells.raw()) named += c.p == ph ? 1 : 0;
+      if (live != named) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace kelvaro::testing
