@@ -137,6 +137,18 @@ struct PlacementWorld {
     return id;
   }
 
+  // a sideways-part record: occupied and air cells, side-stud points [dx, dy, dz, side], level
+  PartId addSideways(const std::string& number, const std::string& type, const PointList& pa,
+                     const PointList& aa, const PointList& sv, int sl,
+                     std::array<double, 3> offset = {0, 1, 0}) {
+    PartId id = addTemplate(number, type, pa, aa, {}, {}, offset);
+    part& rec = run.md[id];
+    rec.sl = sl;
+    rec.ss = 1;
+    rec.sv = type == "SNOT" ? fourTurns(sv) : Rotations{sv};
+    return id;
+  }
+
   // Lays out the cells that let turn `quad` of a record fit at the anchor: occupied cells as
   // placeholders of `colour` (tile placeholders for tiles), verify-solid cells solid, air and
   // verify-empty cells left empty. Cells that already hold something are not changed.
