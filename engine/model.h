@@ -245,6 +245,7 @@ struct PlacementScratch;
 struct ConnectivityState;
 struct LandscapeState;
 struct KvvsModel;
+class PlateAnchorIndex;  // engine/placement/bricks.h
 
 // ---- the run --------------------------------------------------------------------------------
 struct RunState {
@@ -321,6 +322,7 @@ struct RunState {
   std::shared_ptr<ConnectivityState> connectivity;
   std::shared_ptr<LandscapeState> landscape;
   std::shared_ptr<KvvsModel> kvvs;  // the voxels of a KVVS model, in file order
+  std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
 
   // the occupant of a cell as a full placed-part id
   piID occupant(const pointT& cell) const;

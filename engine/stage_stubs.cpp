@@ -10,8 +10,6 @@ void mosaicSetup(RunState&) {}
 // ---- size measurement, placement schedule, run completion ----
 void checkDims(RunState&) {}
 
-void placementSchedule(RunState&) {}
-
 void finishRun(RunState&) {}
 
 // ---- catalogues and colour validation ----
@@ -48,9 +46,6 @@ void increaseContrast(Picture&) {}
 std::array<double, 3> getPixelRGB(const Picture&, double, double) { return {0, 0, 0}; }
 
 int colorRound(const RunState&, const std::array<double, 3>&) { return 0; }
-
-// ---- connectivity box lists ----
-void generateBPConnectivityData(RunState&) {}
 
 // ---- subdivision, solidity, orientation ----
 void interpolateFaces(RunState&) {}
@@ -95,9 +90,6 @@ void fixTiles(RunState&, OrientationGrid&) {}
 // ---- hollowing ----
 void voidInterior(RunState&) {}
 
-// ---- brick mode ----
-void brickTransform(RunState&, OrientationGrid&) {}
-
 // ---- landscape mode ----
 void lsSetup(RunState&) {}
 void lsVoxelCascade(RunState&) {}
@@ -113,5 +105,13 @@ void lsPatchApply(RunState&, OrientationGrid&) {}
 // until the landscape tables exist every part is allowed and nothing is disrupted
 bool lsPartAllowed(const RunState&, std::uint16_t, PartId) { return true; }
 double lsDisruptProbability(const RunState&, std::uint16_t) { return 0; }
+// passes of the placement schedule
+void lsTileSurface(RunState&, OrientationGrid&) {}
+void lsFixMaterialGaps(RunState&, OrientationGrid&) {}
+void lsSUVoxels(RunState&) {}
+void lsObjectReplace(RunState&, const std::string&, const std::string&) {}
+void lsObjectReplaceAll(RunState&) {}
+void lsSkin(RunState&, OrientationGrid&) {}
+int lsElevationAt(const RunState&, int, int) { return 0; }
 
 }  // namespace kelvaro

@@ -9,6 +9,11 @@
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "engine/placement/tiles.h"
+#include "engine/placement/bricks.h"
+#include "engine/placement/connectivity.h"
+#include "engine/placement/cull.h"
+#include "engine/placement/repair.h"
+#include "engine/schedule.h"
 
 namespace kelvaro {
 
@@ -16,7 +21,6 @@ namespace kelvaro {
 void readJSON(RunState& run, const std::vector<std::string>& args);  // preferences intake
 void mosaicSetup(RunState& run);                                      // mosaic set-up
 void checkDims(RunState& run);                                        // size measurement
-void placementSchedule(RunState& run);                                // part placement passes
 void finishRun(RunState& run);  // connectivity, cull, output, summary, "FINISHED", result line
 
 // ---- catalogues and colour validation ----
@@ -49,7 +53,6 @@ void parseKVVS(RunState& run);  // sets domx, domy, domz from the file
 void createKVVSStructure(RunState& run);
 
 // ---- voxelisation ----
-void generateBPConnectivityData(RunState& run);
 void voxelStamp(RunState& run, OrientationGrid& grid);
 void interpolateFaces(RunState& run);
 void edgeGenV(RunState& run);
@@ -71,7 +74,6 @@ void snotInterior(RunState& run, OrientationGrid& grid);
 void snotInterior2(RunState& run);
 void fixTiles(RunState& run, OrientationGrid& grid);
 void voidInterior(RunState& run);  // hollowing and support grid
-void brickTransform(RunState& run, OrientationGrid& grid);
 
 // ---- landscape mode ----
 void lsSetup(RunState& run);
@@ -89,5 +91,15 @@ void lsPatchApply(RunState& run, OrientationGrid& grid);
 // the probability that a fitting turn of a template part is refused on it
 bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part);
 double lsDisruptProbability(const RunState& run, std::uint16_t lsm);
+// passes of the placement schedule
+void lsTileSurface(RunState& run, OrientationGrid& grid);
+void lsFixMaterialGaps(RunState& run, OrientationGrid& grid);
+void lsSUVoxels(RunState& run);
+void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material);
+// lsObjectReplace for every object of every landscape material, materials in data-table order
+void lsObjectReplaceAll(RunState& run);
+void lsSkin(RunState& run, OrientationGrid& grid);
+// terrain height of a column of the upward grid (0 for a column without terrain)
+int lsElevationAt(const RunState& run, int mx, int mz);
 
 }  // namespace kelvaro

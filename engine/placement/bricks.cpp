@@ -1,0 +1,419 @@
+#include "engine/placement/bricks.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "engine/format.h"
+#include "engine/stages.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr std::uint32_t kDeadKey = std::numeric_limits<std::uint32_t>::max();
+constexpr const char* lsExcludedPart = "30145";  // never placed as a plate or brick in landscapes
+constexpr int lsThickness = 3;
+
+PartId plateId(const RunState& run) { return run.md.find(platePlaceholder); }
+
+// What the fit test reads besides the grid: the settings and the part's own rules.
+struct FitRules {
+  const RunState& run;
+  PartId plate;
+  bool validate;
+  bool shellOnly;
+  bool landscape;
+  bool isBrick;
+  bool excluded;
+  int gridId;
+
+  FitRules(const RunState& r, PartId part, int grid)
+      : run(r),
+        plate(plateId(r)),
+        validate(r.settings.validateColors),
+        shellOnly(r.settings.shellOnly),
+        landscape(r.settings.landscape),
+        isBrick(r.md[part].type == PartType::brick),
+        excluded(r.md.name(part) == lsExcludedPart),
+        gridId(grid) {}
+};
+
+// One cell of a box test: adopt a colour while the colour is neutral, then fit the cell.
+// Returns false when the cell does not fit (a cell outside the grid never fits).
+inline bool fitCell(const Grid3<pointT>& cells, PartId plate, long a, long b, long c, bool adopt,
+                    int& colour) {
+  const pointT* cell = cells.find(a, b, c);
+  if (!cell) return false;
+  if (adopt && colour == neutralColorPlaceholder && cell->c != neutralColorPlaceholder) colour = cell->c;
+  return cell->p == plate && (cell->c == neutralColorPlaceholder || cell->c == colour);
+}
+
+BoxFit fitBox(const FitRules& r, ColorMemo& memo, const Grid3<pointT>& cells, int mx, int my, int mz,
+              int x, int y, int z) {
+  BoxFit fit;
+  const pointT* anchor = cells.find(mx, my, mz);
+  if (!anchor) return fit;
+  int colour = anchor->c;
+  fit.color = colour;
+  if (r.validate && !memo.valid(colour)) return fit;
+  if (r.landscape) {
+    if (r.isBrick && colour == lsInteriorColorPlaceholder) return fit;
+    if (r.excluded) return fit;
+    if (r.isBrick && colour != lsColumnColorPlaceholder && r.gridId == 5) {
+      int e = lsElevationAt(r.run, mx, mz);
+      if (my > e - lsThickness - 4) return fit;
+    }
+  }
+  // unturned box: x along the first axis, z along the third; height outermost
+  bool freex = true;
+  for (int h = 0; h < y && freex; ++h)
+    for (int b = 0; b < x && freex; ++b)
+      for (int w = 0; w < z; ++w)
+        if (!fitCell(cells, r.plate, long(mx) + b, long(my) + h, long(mz) + w, !r.shellOnly, colour)) {
+          freex = false;
+          break;
+        }
+  // turned box, continuing with the colour the unturned test left
+  bool freez = true;
+  for (int h = 0; h < y && freez; ++h)
+    for (int b = 0; b < z && freez; ++b)
+      for (int w = 0; w < x; ++w)
+        if (!fitCell(cells, r.plate, long(mx) + b, long(my) + h, long(mz) + w, true, colour)) {
+          freez = false;
+          break;
+        }
+  fit.color = colour;
+  if (r.validate && !memo.valid(colour)) return fit;
+  fit.freex = freex;
+  fit.freez = freez;
+  return fit;
+}
+
+struct BoxExtents {
+  int x = 0, y = 0, z = 0;
+  bool usable() const { return x > 0 && y > 0 && z > 0; }
+};
+BoxExtents boxOf(const part& rec) {
+  return {static_cast<int>(rec.x), static_cast<int>(rec.y), static_cast<int>(rec.z)};
+}
+
+// Places one box: the instance with its reference point and top flag, its colour, its cells.
+void placeBox(RunState& run, part& rec, PartId partId, OrientationGrid& point, int mx, int my, int mz,
+              int ex, int ey, int ez, int code, int gridId, int colour) {
+  partInstance inst;
+  inst.top = isTopN(point, mx, my, mz, ex, ey, ez);
+  inst.x = mx + (ex - 1) / 2.0;
+  inst.y = my + ey - 1;
+  inst.z = mz + (ez - 1) / 2.0;
+  inst.or_ = code;
+  inst.t = rec.type;
+  inst.v = true;
+  rec.locArr.push_back(inst);
+  rec.c.push_back(colour);
+  updatePosition(run, mx, my, mz, partId, ex, ey, ez, point, code, gridId, rec);
+  rec.ct += 1;
+}
+
+// Places the preferred box at an anchor when it fits; true when something was placed.
+bool placeAt(RunState& run, part& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
+             ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst,
+             int codeUnturned, int codeTurned, int gridId) {
+  BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z);
+  bool unturned = unturnedFirst ? fit.freex : (!fit.freez && fit.freex);
+  bool turned = unturnedFirst ? (!fit.freex && fit.freez) : fit.freez;
+  if (unturned) {
+    placeBox(run, rec, partId, point, mx, my, mz, box.x, box.y, box.z, codeUnturned, gridId, fit.color);
+    return true;
+  }
+  if (turned) {
+    placeBox(run, rec, partId, point, mx, my, mz, box.z, box.y, box.x, codeTurned, gridId, fit.color);
+    return true;
+  }
+  return false;
+}
+
+struct ScanPlan {
+  int step = 1;        // layer step
+  int layerEnd = 0;    // layers below this
+  bool flip = false;
+  int codeUnturned = 0, codeTurned = 0;
+  int recordedGrid = 0;  // grid id written into every placed id
+};
+
+// The grid scan shared by replaceN and replaceNSkin. Only cells that hold a plate placeholder
+// can anchor a box, so each layer walks its placeholder cells in scan order: ascending layers
+// mx 0..Dx then mz 0..Dz, descending layers mx Dx..1 then mz Dz..1.
+void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanPlan& plan) {
+  part& rec = run.md[partId];
+  const BoxExtents box = boxOf(rec);
+  if (!box.usable()) return;
+  const FitRules rules(run, partId, point.id);
+  if (rules.plate < 0) return;
+  ColorMemo memo(run, partId);
+  Grid3<pointT>& cells = point.cells;
+  const int dx = cells.len0() - to, dz = cells.len2() - to;
+  const int len2 = cells.len2();
+  PlateAnchorIndex& index = plateAnchors(run);
+  for (int my = 0; my < plan.layerEnd; my += plan.step) {
+    const bool ascending = plan.flip ? (my % 2 == 0) : (my % 2 == 1);
+    std::vector<std::uint32_t>& keys = index.layer(run, point, my);
+    bool dropped = false;
+    auto visit = [&](std::uint32_t& key, int mx, int mz) {
+      if (cells(mx, my, mz).p != rules.plate) {
+        key = kDeadKey;
+        dropped = true;
+        return;
+      }
+      if (placeAt(run, rec, partId, point, rules, memo, box, mx, my, mz, ascending, plan.codeUnturned,
+                  plan.codeTurned, plan.recordedGrid)) {
+        key = kDeadKey;
+        dropped = true;
+      }
+    };
+    if (ascending) {
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (keys[k] == kDeadKey) continue;
+        const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
+        if (mx > dx) break;
+        if (mz > dz) continue;
+        visit(keys[k], mx, mz);
+      }
+    } else {
+      for (std::size_t k = keys.size(); k-- > 0;) {
+        if (keys[k] == kDeadKey) continue;
+        const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
+        if (mx < 1) break;
+        if (mx > dx || mz > dz || mz < 1) continue;
+        visit(keys[k], mx, mz);
+      }
+    }
+    if (dropped) std::erase(keys, kDeadKey);
+  }
+}
+
+}  // namespace
+
+// ---- colour memo ----------------------------------------------------------------------------
+
+ColorMemo::ColorMemo(const RunState& run, PartId part)
+    : run_(run), part_(part), flat_(static_cast<std::size_t>(kHigh - kLow), -1) {}
+
+bool ColorMemo::valid(int color) {
+  if (color >= kLow && color < kHigh) {
+    std::int8_t& slot = flat_[static_cast<std::size_t>(color - kLow)];
+    if (slot < 0) slot = colorValidate(run_, run_.md.name(part_), color) ? 1 : 0;
+    return slot == 1;
+  }
+  auto it = memo_.find(color);
+  if (it != memo_.end()) return it->second;
+  bool ok = colorValidate(run_, run_.md.name(part_), color);
+  memo_.emplace(color, ok);
+  return ok;
+}
+
+// ---- anchor index ---------------------------------------------------------------------------
+
+PlateAnchorIndex& plateAnchors(RunState& run) {
+  if (!run.plateAnchorIndex) run.plateAnchorIndex = std::make_shared<PlateAnchorIndex>();
+  return *run.plateAnchorIndex;
+}
+
+void PlateAnchorIndex::reset() { grids_ = {}; }
+
+void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, PerGrid& g) {
+  const Grid3<pointT>& cells = grid.cells;
+  const PartId plate = plateId(run);
+  const std::size_t idCount = plate >= 0 ? run.md[plate].ids.size() : 0;
+  if (!g.built || g.len0 != cells.len0() || g.len1 != cells.len1() || g.len2 != cells.len2()) {
+    g = PerGrid{};
+    g.built = true;
+    g.len0 = cells.len0();
+    g.len1 = cells.len1();
+    g.len2 = cells.len2();
+    g.layers.assign(static_cast<std::size_t>(g.len1), {});
+    g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
+    g.syncedIds = idCount;
+    if (plate < 0) return;
+    const std::vector<pointT>& raw = cells.raw();
+    std::size_t k = 0;
+    for (int mx = 0; mx < g.len0; ++mx)
+      for (int my = 0; my < g.len1; ++my)
+        for (int mz = 0; mz < g.len2; ++mz, ++k)
+          if (raw[k].p == plate)
+            g.layers[static_cast<std::size_t>(my)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
+    return;
+  }
+  // placeholders made since the last look: each made placeholder appended its cell to the ids
+  const std::vector<piID>& ids = run.md[plate].ids;
+  for (std::size_t k = g.syncedIds; k < idCount; ++k) {
+    const piID& id = ids[k];
+    if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
+    g.layers[static_cast<std::size_t>(id.y)].push_back(static_cast<std::uint32_t>(id.x * g.len2 + id.z));
+    g.unsorted[static_cast<std::size_t>(id.y)] = 1;
+  }
+  g.syncedIds = idCount;
+}
+
+std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
+  PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
+  sync(run, grid, g);
+  auto& keys = g.layers[static_cast<std::size_t>(my)];
+  if (g.unsorted[static_cast<std::size_t>(my)]) {
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    g.unsorted[static_cast<std::size_t>(my)] = 0;
+  }
+  return keys;
+}
+
+// ---- the fit test and the placement ---------------------------------------------------------
+
+BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z,
+              const OrientationGrid& point, PartId part) {
+  const FitRules rules(run, part, point.id);
+  ColorMemo memo(run, part);
+  return fitBox(rules, memo, point.cells, mx, my, mz, x, y, z);
+}
+
+bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, int z) {
+  for (int h = 0; h < y; ++h)
+    for (int b = 0; b < x; ++b)
+      for (int w = 0; w < z; ++w) {
+        const pointT* above = point.cells.find(long(mx) + b, long(my) + h + 1, long(mz) + w);
+        if (above && above->s == cellEmpty) return true;
+      }
+  return false;
+}
+
+void updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
+                    OrientationGrid& point, int q, int or_, struct part& mdp1) {
+  piID pi;
+  pi.p = part;
+  pi.i = mdp1.ct;
+  pi.x = mx;
+  pi.y = my;
+  pi.z = mz;
+  pi.q = q;
+  pi.or_ = or_;
+  mdp1.ids.push_back(pi);
+  for (int h = 0; h < y; ++h)
+    for (int b = 0; b < x; ++b)
+      for (int w = 0; w < z; ++w) {
+        pointT* cell = point.cells.find(long(mx) + b, long(my) + h, long(mz) + w);
+        if (!cell) continue;
+        // the covered placeholder is retired in its own record
+        if (cell->p != noPartId && static_cast<std::size_t>(cell->p) < run.md.size()) {
+          struct part& covered = run.md[cell->p];
+          if (cell->i >= 0 && static_cast<std::size_t>(cell->i) < covered.locArr.size())
+            covered.locArr[static_cast<std::size_t>(cell->i)].v = false;
+        }
+        cell->p = part;
+        cell->i = pi.i;
+      }
+}
+
+bool isPlaceholderPart(const RunState& run, PartId part) {
+  const std::string& name = run.md.name(part);
+  return name == platePlaceholder || name == tilePlaceholder;
+}
+
+bool isLastGridOfPass(const RunState& run, int gridId) {
+  return gridId == 6 || (gridId == 5 && !(run.settings.doSNOT && run.settings.doUpsideDown));
+}
+
+void reportPlacement(RunState& run, PartId partId, int gridId) {
+  const part& rec = run.md[partId];
+  if (rec.ct <= 0 || !isLastGridOfPass(run, gridId)) return;
+  run.out.write("Placed " + formatV(rec.ct) + " of part " + run.md.name(partId) + " " + rec.n + "\n");
+  run.partsPlaced[1] += 1;
+}
+
+void replaceN(RunState& run, PartId part, OrientationGrid& point, bool print, bool flip) {
+  if (point.empty() || isPlaceholderPart(run, part)) return;
+  const int dy = point.cells.len1() - to;
+  ScanPlan plan;
+  if (run.settings.brickMode) {
+    plan.step = 3;
+    plan.layerEnd = dy - 2;
+  } else {
+    plan.step = 1;
+    plan.layerEnd = dy;
+  }
+  plan.flip = flip;
+  plan.codeUnturned = rd[static_cast<std::size_t>(point.id - 1)][3];
+  plan.codeTurned = rd[static_cast<std::size_t>(point.id - 1)][2];
+  plan.recordedGrid = point.id;
+  scanBoxes(run, part, point, plan);
+  if (print && !run.settings.landscape) reportPlacement(run, part, point.id);
+}
+
+void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int my, int mz) {
+  if (my % 3 != 0 || point.empty() || isPlaceholderPart(run, part)) return;
+  const pointT* anchor = point.cells.find(mx, my, mz);
+  const FitRules rules(run, part, point.id);
+  if (!anchor || rules.plate < 0 || anchor->p != rules.plate) return;
+  struct part& rec = run.md[part];
+  const BoxExtents box = boxOf(rec);
+  if (!box.usable()) return;
+  ColorMemo memo(run, part);
+  placeAt(run, rec, part, point, rules, memo, box, mx, my, mz, true,
+          rd[static_cast<std::size_t>(point.id - 1)][3], rd[static_cast<std::size_t>(point.id - 1)][2],
+          point.id);
+}
+
+void replaceNSkin(RunState& run, PartId part, const std::array<int, 5>& pu) {
+  OrientationGrid& point = run.point(5);
+  if (point.empty() || isPlaceholderPart(run, part)) return;
+  ScanPlan plan;
+  plan.step = 1;
+  plan.layerEnd = point.cells.len1() - to;
+  plan.flip = false;
+  plan.codeUnturned = pu[3];
+  plan.codeTurned = pu[2];
+  plan.recordedGrid = 5;
+  scanBoxes(run, part, point, plan);
+  reportPlacement(run, part, 5);
+}
+
+void brickTransform(RunState& run, OrientationGrid& point) {
+  if (point.empty()) return;
+  const PartId plate = run.md.intern(platePlaceholder);
+  part& P = run.md[plate];
+  Grid3<pointT>& cells = point.cells;
+  const int g = point.id;
+  const int dx = cells.len0() - to, dy = cells.len1() - to, dz = cells.len2() - to;
+  for (int my = 0; my < dy - 2; my += 3)
+    for (int mx = 0; mx < dx; ++mx)
+      for (int mz = 0; mz < dz; ++mz) {
+        pointT* band[3] = {&cells(mx, my, mz), &cells(mx, my + 1, mz), &cells(mx, my + 2, mz)};
+        if (band[0]->s != cellSolid && band[1]->s != cellSolid && band[2]->s != cellSolid) continue;
+        int colour = neutralColorPlaceholder;
+        bool found = false;
+        for (int i = 0; i < 3; ++i) {
+          pointT& cell = *band[i];
+          if (cell.s == cellEmpty || cell.s == cellVoid) {
+            piID id;
+            id.p = plate;
+            id.i = P.ct;
+            id.x = mx;
+            id.y = my + i;
+            id.z = mz;
+            id.q = 1;
+            id.or_ = g;
+            P.ids.push_back(id);
+            P.locArr.push_back(partInstance{});
+            P.ct += 1;
+            cell.s = cellSolid;
+            cell.p = plate;
+            cell.i = id.i;
+          } else if (cell.c != neutralColorPlaceholder) {
+            colour = cell.c;
+            found = true;
+          }
+        }
+        if (!found || colour < 0) colour = neutralColorPlaceholder;
+        for (pointT* cell : band) cell->c = colour;
+      }
+}
+
+}  // namespace kelvaro

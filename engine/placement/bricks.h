@@ -1,0 +1,100 @@
+#pragma once
+// Plates and bricks: box-shaped parts merged from 1x1 plate placeholders, one orientation grid
+// at a time, in both quarter turns; brick mode's three-plate bands; the placement report.
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// Result of the box fit test: whether the unturned (freex) and the turned box (freez) fit,
+// and the one colour the part takes.
+struct BoxFit {
+  bool freex = false;
+  bool freez = false;
+  int color = neutralColorPlaceholder;
+};
+
+// Fit test of a part's box (x studs along the first axis, y plates, z studs along the third)
+// at anchor (mx, my, mz), unturned and turned a quarter. The anchor holds a plate placeholder.
+BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z,
+              const OrientationGrid& point, PartId part);
+
+// Whether some cell directly above a box (extents as placed) is empty.
+bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, int z);
+
+// Records a placed box (extents as placed): appends its id to mdp1.ids, retires the
+// placeholders under it and writes the id into its cells.
+void updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
+                    OrientationGrid& point, int q, int or_, struct part& mdp1);
+
+// Places every fitting box of the part in the grid, layer by layer with alternating direction
+// (`flip` swaps the alternation); with `print` the placement report may be written.
+void replaceN(RunState& run, PartId part, OrientationGrid& point, bool print, bool flip);
+
+// Places the part at one anchor when it fits, only on layers that are multiples of 3.
+void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int my, int mz);
+
+// The scan of replaceN on the upward grid after the landscape skin, with the codes of `pu`.
+void replaceNSkin(RunState& run, PartId part, const std::array<int, 5>& pu);
+
+// Brick mode: every three-plate band column holding a solid cell becomes three placeholders of
+// one colour.
+void brickTransform(RunState& run, OrientationGrid& point);
+
+// True for the two placeholder part numbers, which no placer places.
+bool isPlaceholderPart(const RunState& run, PartId part);
+
+// Whether a pass over the grids ends with this grid: grid 6, or grid 5 unless SNOT and
+// upside-down building are both on.
+bool isLastGridOfPass(const RunState& run, int gridId);
+
+// Writes "Placed %v of part %v %v\n" and counts the shape, when the part has instances and the
+// grid ends the pass. Callers test their own further conditions first.
+void reportPlacement(RunState& run, PartId part, int gridId);
+
+// The plate placeholder cells of every grid, per layer: the only cells that can anchor a
+// plate, brick or template part. Kept as a superset of the live anchors: entries whose cell no
+// longer holds a plate placeholder are dropped when a scan meets them, and placeholders made
+// later are picked up from the placeholder record's ids.
+class PlateAnchorIndex {
+ public:
+  // The anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first.
+  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
+  // Drops every grid's index (after cells were written without the placeholder record).
+  void reset();
+
+ private:
+  struct PerGrid {
+    bool built = false;
+    int len0 = 0, len1 = 0, len2 = 0;
+    std::size_t syncedIds = 0;
+    std::vector<std::vector<std::uint32_t>> layers;
+    std::vector<std::uint8_t> unsorted;
+  };
+  void sync(RunState& run, const OrientationGrid& grid, PerGrid& g);
+  std::array<PerGrid, 6> grids_;
+};
+
+// The run's anchor index (made on first use).
+PlateAnchorIndex& plateAnchors(RunState& run);
+
+// Memo of colorValidate for one part over one scan: the answer for a pair never changes while
+// parts are placed.
+class ColorMemo {
+ public:
+  ColorMemo(const RunState& run, PartId part);
+  bool valid(int color);
+
+ private:
+  const RunState& run_;
+  PartId part_;
+  static constexpr int kLow = -32, kHigh = 1024;  // codes kept in the flat table
+  std::vector<std::int8_t> flat_;                 // -1 unknown, 0 false, 1 true
+  std::unordered_map<int, bool> memo_;
+};
+
+}  // namespace kelvaro

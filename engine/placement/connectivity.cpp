@@ -1,0 +1,354 @@
+#include "engine/placement/connectivity.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+
+namespace kelvaro {
+namespace {
+
+// the parts of the priority list in order, each once
+std::vector<PartId> priorityParts(const RunState& run) {
+  std::vector<PartId> parts;
+  std::vector<std::uint8_t> seen(run.md.size(), 0);
+  for (const std::string& number : run.mi) {
+    PartId id = run.md.find(number);
+    if (id < 0 || seen[static_cast<std::size_t>(id)]) continue;
+    seen[static_cast<std::size_t>(id)] = 1;
+    parts.push_back(id);
+  }
+  return parts;
+}
+
+// the point list of a rotation, or an empty list when the record has no such rotation
+const PointList& rotationOf(const Rotations& lists, int r) {
+  static const PointList none;
+  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
+  return lists[static_cast<std::size_t>(r)];
+}
+
+bool isLive(const RunState& run, PartId p, std::int64_t i) {
+  if (p < 0 || static_cast<std::size_t>(p) >= run.md.size()) return false;
+  const part& rec = run.md[p];
+  return i >= 0 && static_cast<std::size_t>(i) < rec.locArr.size() && rec.locArr[static_cast<std::size_t>(i)].v;
+}
+
+// Which master voxel coordinate each axis of a grid feeds: the frames are separable, so a grid
+// axis index maps to one master coordinate whatever the other two indices are.
+constexpr int kMasterComponent[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
+
+// Per grid and axis, the axis indices of each master coordinate, ascending: the cells of a grid
+// inside one master voxel are the product of three such lists.
+struct MasterCells {
+  bool built = false;
+  std::array<int, 3> dims{};
+  std::array<std::array<std::vector<std::vector<int>>, 3>, 6> byAxis;
+};
+
+void buildMasterCells(const RunState& run, MasterCells& mc) {
+  mc = MasterCells{};
+  mc.built = true;
+  mc.dims = {run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};
+  for (int g = 1; g <= 6; ++g) {
+    const OrientationGrid& grid = run.point(g);
+    if (grid.empty()) continue;
+    const int lens[3] = {grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
+    for (int axis = 0; axis < 3; ++axis) {
+      const int comp = kMasterComponent[g - 1][axis];
+      auto& lists = mc.byAxis[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(axis)];
+      lists.assign(static_cast<std::size_t>(mc.dims[static_cast<std::size_t>(comp)]), {});
+      for (int i = 0; i < lens[axis]; ++i) {
+        std::array<int, 3> m = axis == 0   ? masterIndexOf(run, g, i, 0, 0)
+                               : axis == 1 ? masterIndexOf(run, g, 0, i, 0)
+                                           : masterIndexOf(run, g, 0, 0, i);
+        const int v = m[static_cast<std::size_t>(comp)];
+        if (v > 0 && v < mc.dims[static_cast<std::size_t>(comp)]) lists[static_cast<std::size_t>(v)].push_back(i);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+struct ConnectivityScratch {
+  MasterCells masterCells;
+};
+
+namespace {
+ConnectivityScratch& scratchOf(RunState& run);
+}
+
+// ---- state ----------------------------------------------------------------------------------
+
+ConnectivityState& connectivityState(RunState& run) {
+  if (!run.connectivity) run.connectivity = std::make_shared<ConnectivityState>();
+  return *run.connectivity;
+}
+
+bool ConnectivityState::known(PartId p, std::int64_t i) const {
+  if (p < 0 || static_cast<std::size_t>(p) + 1 >= base.size()) return false;
+  return i >= 0 && base[static_cast<std::size_t>(p)] + i < base[static_cast<std::size_t>(p) + 1];
+}
+
+piID ConnectivityState::idOf(const RunState& run, std::uint32_t number) const {
+  const PartId p = partOf[number];
+  return run.md[p].ids[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])];
+}
+
+std::vector<piID> linksOf(RunState& run, const piID& id) {
+  ConnectivityState& st = connectivityState(run);
+  std::vector<piID> links;
+  if (!st.known(id.p, id.i)) return links;
+  for (std::uint32_t n : st.con[st.numberOf(id)]) links.push_back(st.idOf(run, n));
+  return links;
+}
+
+std::vector<piID> disconnectedParts(RunState& run) {
+  ConnectivityState& st = connectivityState(run);
+  std::vector<piID> out;
+  out.reserve(st.disconnected.size());
+  for (std::uint32_t n : st.disconnected) out.push_back(st.idOf(run, n));
+  return out;
+}
+
+// ---- box point lists ------------------------------------------------------------------------
+
+void generateBPConnectivityData(RunState& run) {
+  for (std::size_t k = 0; k < run.md.size(); ++k) {
+    part& rec = run.md[static_cast<PartId>(k)];
+    if (rec.type != PartType::brick && rec.type != PartType::plate && rec.number != platePlaceholder) continue;
+    const int w = static_cast<int>(rec.x), h = static_cast<int>(rec.y), d = static_cast<int>(rec.z);
+    Rotations pa(4), tubes(4), studs(4);
+    for (int r = 0; r < 4; ++r) {
+      const bool across = r == 1 || r == 3;
+      auto point = [&](int a, int y, int c) {
+        Pt p;
+        p.v = across ? std::array<int, 4>{c, y, a, 0} : std::array<int, 4>{a, y, c, 0};
+        p.n = 3;
+        return p;
+      };
+      for (int mx = 0; mx < w; ++mx)
+        for (int my = 0; my < h; ++my)
+          for (int mz = 0; mz < d; ++mz) pa[static_cast<std::size_t>(r)].push_back(point(mx, my, mz));
+      for (int mx = 0; mx < w; ++mx)
+        for (int mz = 0; mz < d; ++mz) tubes[static_cast<std::size_t>(r)].push_back(point(mx, 0, mz));
+      for (int mx = 0; mx < w; ++mx)
+        for (int mz = 0; mz < d; ++mz) studs[static_cast<std::size_t>(r)].push_back(point(mx, h, mz));
+    }
+    rec.pa = std::move(pa);
+    rec.tubes = std::move(tubes);
+    rec.studs = std::move(studs);
+  }
+}
+
+// ---- side studs -----------------------------------------------------------------------------
+
+piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int ix, int iy, int iz, int vo) {
+  const piID none;
+  if (or_ < 1 || or_ > 6 || pti.n < 3 || ai.n < 3) return none;
+  const OrientationGrid& grid = run.point(or_);
+  const long tx = long(ix) + ai.x(), ty = long(iy) + ai.y() + vo, tz = long(iz) + ai.z();
+  if (!grid.cells.inBounds(tx, ty, tz)) return none;
+  auto w = getAbsoluteCoordinates(run, or_, int(tx), int(ty), int(tz));
+  if (!w) return none;
+  const long cx = long(ix) + pti.x(), cy = long(iy) + pti.y(), cz = long(iz) + pti.z();
+  if (!grid.cells.inBounds(cx, cy, cz)) return none;
+  auto m = masterOf(run, grid, int(cx), int(cy), int(cz));
+  if (!m) return none;
+  const int g2 = run.pointv((*m)[0], (*m)[1], (*m)[2]).or_;
+  if (g2 < 1 || g2 > 6) return none;
+  const OrientationGrid& other = run.point(g2);
+  if (other.empty() || !other.linked) return none;
+
+  MasterCells& mc = scratchOf(run).masterCells;
+  if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()})
+    buildMasterCells(run, mc);
+  const auto& axes = mc.byAxis[static_cast<std::size_t>(g2 - 1)];
+  auto listFor = [&](int axis) -> const std::vector<int>& {
+    static const std::vector<int> empty;
+    const int comp = kMasterComponent[g2 - 1][axis];
+    const auto& lists = axes[static_cast<std::size_t>(axis)];
+    const int v = (*m)[static_cast<std::size_t>(comp)];
+    if (v < 0 || static_cast<std::size_t>(v) >= lists.size()) return empty;
+    return lists[static_cast<std::size_t>(v)];
+  };
+  // the cells of grid g2 in the master voxel, in linking order (plate index outermost)
+  double best = std::numeric_limits<double>::max();
+  const pointT* nearest = nullptr;
+  for (int my : listFor(1))
+    for (int mx : listFor(0))
+      for (int mz : listFor(2)) {
+        auto a = getAbsoluteCoordinates(run, g2, mx, my, mz);
+        const double d = distBetween(a->data(), w->data());
+        if (d < best) {
+          best = d;
+          nearest = &other.cells(mx, my, mz);
+        }
+      }
+  if (!nearest || nearest->s == cellAirClaimed) return none;
+  return run.occupant(*nearest);
+}
+
+namespace {
+ConnectivityScratch& scratchOf(RunState& run) {
+  // the master-voxel cell lists only depend on the grid shapes; kept beside the results
+  static_assert(sizeof(ConnectivityScratch) > 0);
+  ConnectivityState& st = connectivityState(run);
+  if (!st.scratch) st.scratch = std::make_shared<ConnectivityScratch>();
+  return *st.scratch;
+}
+}  // namespace
+
+// ---- the connection scan --------------------------------------------------------------------
+
+void processConnectivity(RunState& run) {
+  ConnectivityState& st = connectivityState(run);
+  // number every instance of the table: part base + instance index
+  const std::size_t parts = run.md.size();
+  st.base.assign(parts + 1, 0);
+  std::int64_t total = 0;
+  for (std::size_t p = 0; p < parts; ++p) {
+    st.base[p] = total;
+    total += static_cast<std::int64_t>(run.md[static_cast<PartId>(p)].ids.size());
+  }
+  st.base[parts] = total;
+  st.partOf.resize(static_cast<std::size_t>(total));
+  for (std::size_t p = 0; p < parts; ++p)
+    std::fill(st.partOf.begin() + st.base[p], st.partOf.begin() + st.base[p + 1], static_cast<PartId>(p));
+  for (auto& links : st.con) links.clear();
+  st.con.resize(static_cast<std::size_t>(total));
+  st.currentParts.clear();
+
+  auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
+    return std::find(list.begin(), list.end(), n) != list.end();
+  };
+  for (PartId p : priorityParts(run)) {
+    const part& rec = run.md[p];
+    const bool sideways = rec.type == PartType::snot;
+    for (std::size_t k = 0; k < rec.ids.size(); ++k) {
+      const piID s = rec.ids[k];
+      if (!isLive(run, p, s.i) || !st.known(p, s.i)) continue;
+      const std::uint32_t self = st.numberOf(s);
+      st.currentParts.push_back(self);
+      if (s.or_ < 1 || s.or_ > 6) continue;
+      const int r = s.q % 10 - 1;
+      const Grid3<pointT>& cells = run.point(s.or_).cells;
+      // studs reach the cells above the part, tubes the cells below it
+      auto linkCell = [&](long x, long y, long z) {
+        const pointT* cell = cells.find(x, y, z);
+        if (!cell || cell->s != cellSolid || cell->p == noPartId) return;
+        if (!st.known(cell->p, cell->i) || !isLive(run, cell->p, cell->i)) return;
+        const std::uint32_t o = static_cast<std::uint32_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i);
+        if (o == self) return;  // a part does not grip itself
+        auto& cn = st.con[self];
+        if (!contains(cn, o)) cn.push_back(o);
+      };
+      for (const Pt& pt : rotationOf(rec.studs, r))
+        if (pt.n >= 3) linkCell(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z());
+      for (const Pt& pt : rotationOf(rec.tubes, r))
+        if (pt.n >= 3) linkCell(long(s.x) + pt.x(), long(s.y) + pt.y() - 1, long(s.z) + pt.z());
+      if (!sideways) continue;
+      // side studs grip the part of the neighbouring grid they point into; both sides learn it
+      const PointList& sv = rotationOf(rec.sv, r);
+      const PointList& av = rotationOf(rec.av, r);
+      for (std::size_t j = 0; j < sv.size() && j < av.size(); ++j) {
+        auto linkSide = [&](int vo) {
+          const piID o = getSNOTConnected(run, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
+          if (o.p == noPartId || !st.known(o.p, o.i) || !isLive(run, o.p, o.i)) return;
+          const std::uint32_t on = st.numberOf(o);
+          if (on == self) return;
+          auto& cn = st.con[self];
+          if (contains(cn, on)) return;
+          cn.push_back(on);
+          st.con[on].push_back(self);
+        };
+        if (rec.ss == 1 || rec.ss == 3) linkSide(0);
+        if (rec.ss == 2 || rec.ss == 3) linkSide(4);
+      }
+    }
+  }
+}
+
+// ---- chunks ---------------------------------------------------------------------------------
+
+long analyzeConnectivity(RunState& run, bool print) {
+  ConnectivityState& st = connectivityState(run);
+  const std::size_t total = st.con.size();
+  std::vector<std::uint8_t> marked(total, 0);
+  st.chainStart.assign(1, 0);
+  st.chainMembers.clear();
+  struct Frame {
+    std::uint32_t inst;
+    std::uint32_t next;
+  };
+  std::vector<Frame> stack;
+  auto mutual = [&](std::uint32_t from, std::uint32_t to) {
+    const auto& back = st.con[to];
+    return std::find(back.begin(), back.end(), from) != back.end();
+  };
+  for (std::uint32_t q : st.currentParts) {
+    if (marked[q]) continue;
+    marked[q] = 1;
+    st.chainMembers.push_back(q);
+    // depth first, each instance joining the chain when first reached
+    stack.push_back({q, 0});
+    while (!stack.empty()) {
+      Frame& f = stack.back();
+      const auto& links = st.con[f.inst];
+      if (f.next >= links.size()) {
+        stack.pop_back();
+        continue;
+      }
+      const std::uint32_t from = f.inst;
+      const std::uint32_t cp = links[f.next++];
+      if (!marked[cp] && mutual(from, cp)) {
+        marked[cp] = 1;
+        st.chainMembers.push_back(cp);
+        stack.push_back({cp, 0});
+      }
+    }
+    st.chainStart.push_back(static_cast<std::uint32_t>(st.chainMembers.size()));
+  }
+  const std::size_t chains = st.chainStart.size() - 1;
+  auto lengthOf = [&](std::size_t c) { return st.chainStart[c + 1] - st.chainStart[c]; };
+
+  // the longest chains are kept; of equally long ones the first found
+  std::vector<std::size_t> order(chains);
+  for (std::size_t c = 0; c < chains; ++c) order[c] = c;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengthOf(a) > lengthOf(b); });
+  const std::size_t keep = std::min<std::size_t>(chains, static_cast<std::size_t>(std::max(0, run.settings.connectivityChunks)));
+  std::vector<std::uint8_t> kept(chains, 0);
+  long totalInChunks = 0;
+  for (std::size_t k = 0; k < keep; ++k) {
+    kept[order[k]] = 1;
+    totalInChunks += lengthOf(order[k]);
+  }
+  st.disconnected.clear();
+  for (std::size_t c = 0; c < chains; ++c)
+    if (!kept[c])
+      st.disconnected.insert(st.disconnected.end(), st.chainMembers.begin() + st.chainStart[c],
+                             st.chainMembers.begin() + st.chainStart[c + 1]);
+
+  if (print) {
+    std::string text = "\n";
+    text += formatV(static_cast<long>(chains));
+    text += chains == 1 ? " chunk\n" : " separate chunks\n";
+    if (totalInChunks > 0) {
+      const long share = totalInChunks * 100 / static_cast<long>(st.currentParts.size());
+      text += formatV(share);
+      text += "% connected \n";
+      text += formatV(static_cast<long>(st.disconnected.size()));
+      text += " parts disconnected\n\n";
+    }
+    run.out.write(text);
+  }
+  return static_cast<long>(st.disconnected.size());
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,59 @@
+#pragma once
+// Which placed parts grip which: studs grip the part above, tubes the part below, side studs of
+// sideways parts a part of a neighbouring grid. Live instances are grouped into chunks joined by
+// mutual links; the largest chunks are kept and the rest listed as disconnected.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// Box point lists (cells, tubes, studs in four quarter turns) of every plate and brick record
+// and of the plate placeholder.
+void generateBPConnectivityData(RunState& run);
+
+// Rebuilds every instance's links and the list of live instances (`currentParts`).
+void processConnectivity(RunState& run);
+
+// The part that the side stud at pti (facing cell anchor + ai, raised by vo plates) of an
+// instance anchored at (ix, iy, iz) in grid `or_` grips; an id with part "0" for none.
+piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int ix, int iy, int iz,
+                      int vo);
+
+// Groups the live instances into chunks, keeps the largest `connectivityChunks` of them and
+// lists the rest as disconnected; prints the chunk report when asked. Returns the number of
+// disconnected instances.
+long analyzeConnectivity(RunState& run, bool print);
+
+struct ConnectivityScratch;
+
+// The results of the last scan and analysis. Instances are numbered densely per scan; an
+// instance's number is its part's base plus its instance index.
+struct ConnectivityState {
+  std::vector<std::int64_t> base;          // per part id: first number of its instances
+  std::vector<PartId> partOf;              // per number: the part id
+  std::vector<std::vector<std::uint32_t>> con;  // per number: links, in the order found
+  std::vector<std::uint32_t> currentParts; // live instances in visiting order
+  std::vector<std::uint32_t> chainStart;   // chains: members chainMembers[start[k] .. start[k+1])
+  std::vector<std::uint32_t> chainMembers;
+  std::vector<std::uint32_t> disconnected; // instances outside the kept chunks, chunk by chunk
+  std::shared_ptr<ConnectivityScratch> scratch;  // lookup tables of the side-stud search
+
+  std::uint32_t numberOf(const piID& id) const {
+    return static_cast<std::uint32_t>(base[static_cast<std::size_t>(id.p)] + id.i);
+  }
+  // whether (p, i) names an instance of the last scan
+  bool known(PartId p, std::int64_t i) const;
+  piID idOf(const RunState& run, std::uint32_t number) const;
+};
+
+ConnectivityState& connectivityState(RunState& run);
+
+// The links of an instance after the last scan (empty when the instance was not scanned).
+std::vector<piID> linksOf(RunState& run, const piID& id);
+// The disconnected instances of the last analysis, in order.
+std::vector<piID> disconnectedParts(RunState& run);
+
+}  // namespace kelvaro

@@ -1,0 +1,11 @@
+#pragma once
+// The cull: weakly linked parts whose studs, or else tubes, all face the hollow interior are
+// removed and their cells become void.
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// One pass over every placed part; returns the number of instances removed.
+long cull(RunState& run);
+
+}  // namespace kelvaro

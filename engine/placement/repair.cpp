@@ -1,0 +1,211 @@
+#include "engine/placement/repair.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/placement/bricks.h"
+#include "engine/placement/connectivity.h"
+#include "engine/stages.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+const PointList& rotationOf(const Rotations& lists, int r) {
+  static const PointList none;
+  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
+  return lists[static_cast<std::size_t>(r)];
+}
+
+bool isLive(const RunState& run, PartId p, std::int64_t i) {
+  if (p < 0 || static_cast<std::size_t>(p) >= run.md.size()) return false;
+  const part& rec = run.md[p];
+  return i >= 0 && static_cast<std::size_t>(i) < rec.locArr.size() && rec.locArr[static_cast<std::size_t>(i)].v;
+}
+
+std::vector<PartId> priorityParts(const RunState& run) {
+  std::vector<PartId> parts;
+  std::vector<std::uint8_t> seen(run.md.size(), 0);
+  for (const std::string& number : run.mi) {
+    PartId id = run.md.find(number);
+    if (id < 0 || seen[static_cast<std::size_t>(id)]) continue;
+    seen[static_cast<std::size_t>(id)] = 1;
+    parts.push_back(id);
+  }
+  return parts;
+}
+
+bool activeOf(const RunState& run, PartId id, PartType type) {
+  const part& rec = run.md[id];
+  return rec.a && rec.type == type && !isPlaceholderPart(run, id);
+}
+
+// The disconnected instances of the last analysis, for membership tests.
+struct DisconnectedSet {
+  const ConnectivityState& st;
+  std::vector<std::uint8_t> flags;
+  explicit DisconnectedSet(const ConnectivityState& s) : st(s), flags(s.con.size(), 0) {
+    for (std::uint32_t n : s.disconnected) flags[n] = 1;
+  }
+  bool contains(PartId p, std::int64_t i) const {
+    return st.known(p, i) && flags[static_cast<std::size_t>(st.base[static_cast<std::size_t>(p)] + i)];
+  }
+};
+
+// Breaks one candidate into placeholders of its kind; the cells of `inst` become anchors.
+void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<std::array<int, 4>>& anchors) {
+  part& rec = run.md[cand.p];
+  rec.locArr[static_cast<std::size_t>(cand.i)].v = false;
+  const bool tile = rec.type == PartType::tile || rec.number == tilePlaceholder;
+  const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);
+  part& holder = run.md[kind];
+  if (cand.or_ < 1 || cand.or_ > 6) return;
+  Grid3<pointT>& cells = run.point(cand.or_).cells;
+  for (const Pt& pt : rotationOf(run.md[cand.p].pa, cand.q % 10 - 1)) {
+    const long x = long(cand.x) + pt.x(), y = long(cand.y) + pt.y(), z = long(cand.z) + pt.z();
+    pointT* cell = cells.find(x, y, z);
+    // only the candidate's own cells are rebuilt: a cell held by another part stays with it
+    if (!cell || cell->p != cand.p || cell->i != cand.i) continue;
+    piID id;
+    id.p = kind;
+    id.i = holder.ct;
+    id.x = int(x);
+    id.y = int(y);
+    id.z = int(z);
+    id.q = 1;
+    id.or_ = cand.or_;
+    holder.ids.push_back(id);
+    holder.locArr.push_back(partInstance{});
+    holder.ct += 1;
+    cell->p = kind;
+    cell->i = id.i;
+    if (isInst) anchors.push_back({int(x), int(y), int(z), cand.or_ - 1});
+  }
+}
+
+std::vector<std::array<int, 4>> breakAdjacents(RunState& run, const piID& inst, const DisconnectedSet& disc) {
+  std::vector<std::array<int, 4>> anchors;
+  if (inst.or_ < 1 || inst.or_ > 6) return anchors;
+  const PartId plate = run.md.find(platePlaceholder), tile = run.md.find(tilePlaceholder);
+  const Grid3<pointT>& cells = run.point(inst.or_).cells;
+  std::vector<piID> candidates{inst};
+  auto isCandidate = [&](PartId p, std::int32_t i) {
+    return std::any_of(candidates.begin(), candidates.end(), [&](const piID& c) { return c.p == p && c.i == i; });
+  };
+  for (const Pt& pt : rotationOf(run.md[inst.p].pa, inst.q % 10 - 1))
+    for (const auto& d : kNeighbours) {
+      const pointT* cell = cells.find(long(inst.x) + pt.x() + d[0], long(inst.y) + pt.y() + d[1],
+                                      long(inst.z) + pt.z() + d[2]);
+      if (!cell) continue;
+      const PartId p = cell->p;
+      if (p == noPartId || p == plate || p == tile) continue;
+      if ((p == inst.p && cell->i == inst.i) || isCandidate(p, cell->i) || disc.contains(p, cell->i)) continue;
+      // a retired occupant (air claimed by a broken part) or a landscape object holds nothing
+      if (!isLive(run, p, cell->i)) continue;
+      candidates.push_back(run.occupant(*cell));
+    }
+  for (std::size_t k = 0; k < candidates.size(); ++k) breakCandidate(run, candidates[k], k == 0, anchors);
+  return anchors;
+}
+
+}  // namespace
+
+std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, const piID& inst) {
+  DisconnectedSet disc(connectivityState(run));
+  if (!isLive(run, inst.p, inst.i)) return {};
+  return breakAdjacents(run, inst, disc);
+}
+
+void reconnect(RunState& run, int iteration) {
+  const Settings& s = run.settings;
+  ConnectivityState& st = connectivityState(run);
+  const DisconnectedSet disc(st);
+  const std::vector<piID> disconnected = disconnectedParts(run);
+  const std::vector<PartId> parts = priorityParts(run);
+
+  // break the disconnected instances and their neighbours
+  std::vector<std::array<int, 4>> anchors;
+  for (const piID& inst : disconnected) {
+    if (!isLive(run, inst.p, inst.i)) continue;
+    auto freed = breakAdjacents(run, inst, disc);
+    anchors.insert(anchors.end(), freed.begin(), freed.end());
+  }
+  auto gridOf = [&](const std::array<int, 4>& a) -> OrientationGrid& { return run.point(a[3] + 1); };
+
+  // corner plates first in brick mode
+  const PartId corner = run.md.find("2420");
+  if (s.brickMode && corner >= 0 && run.md[corner].a)
+    for (const auto& a : anchors)
+      for (PartId id : parts)
+        if (activeOf(run, id, PartType::cPlate)) replaceSi(run, id, gridOf(a), a[0], a[1], a[2]);
+
+  // every part at every freed anchor
+  for (const auto& a : anchors)
+    for (PartId id : parts) {
+      OrientationGrid& g = gridOf(a);
+      if (s.brickMode) {
+        if (activeOf(run, id, PartType::cBrick)) replaceSi(run, id, g, a[0], a[1], a[2]);
+      } else if (activeOf(run, id, PartType::plate)) {
+        replaceNi(run, id, g, a[0], a[1], a[2]);
+      } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
+        replaceSi(run, id, g, a[0], a[1], a[2]);
+      } else if (activeOf(run, id, PartType::tile)) {
+        replaceTi(run, id, g, a[0], a[1], a[2]);
+      }
+    }
+
+  // bricks at the anchors in brick mode, last anchor first from the third iteration on
+  if (s.brickMode) {
+    auto tryBricks = [&](const std::array<int, 4>& a) {
+      for (PartId id : parts)
+        if (activeOf(run, id, PartType::brick)) replaceNi(run, id, gridOf(a), a[0], a[1], a[2]);
+    };
+    if (iteration <= 1)
+      for (const auto& a : anchors) tryBricks(a);
+    else
+      for (auto it = anchors.rbegin(); it != anchors.rend(); ++it) tryBricks(*it);
+  }
+
+  // rescan the grids with the alternation flipped on odd iterations
+  const bool flip = iteration % 2 == 1;
+  std::vector<int> grids{5};
+  if (s.doSNOT) {
+    grids.insert(grids.end(), {1, 2, 3, 4});
+    if (s.doUpsideDown) grids.push_back(6);
+  }
+  for (PartId id : parts) {
+    if (s.brickMode) {
+      if (activeOf(run, id, PartType::brick)) replaceN(run, id, run.point(5), false, flip);
+      continue;
+    }
+    if (activeOf(run, id, PartType::plate)) {
+      for (int g : grids) replaceN(run, id, run.point(g), false, flip);
+    } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
+      for (int g : grids) replaceSlope(run, id, run.point(g), false);
+    } else if (activeOf(run, id, PartType::tile)) {
+      for (int g : grids) replaceT(run, id, run.point(g), false);
+    }
+  }
+}
+
+void removeDisconnected(RunState& run, int maxLength) {
+  ConnectivityState& st = connectivityState(run);
+  const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
+  for (std::size_t c = 0; c < chains; ++c) {
+    const std::uint32_t begin = st.chainStart[c], end = st.chainStart[c + 1];
+    if (static_cast<long>(end - begin) > maxLength) continue;
+    for (std::uint32_t k = begin; k < end; ++k) {
+      const piID id = st.idOf(run, st.chainMembers[k]);
+      part& rec = run.md[id.p];
+      rec.locArr[static_cast<std::size_t>(id.i)].v = false;
+      if (id.or_ < 1 || id.or_ > 6) continue;
+      Grid3<pointT>& cells = run.point(id.or_).cells;
+      for (const Pt& pt : rotationOf(rec.pa, id.q % 10 - 1))
+        if (pointT* cell = cells.find(long(id.x) + pt.x(), long(id.y) + pt.y(), long(id.z) + pt.z()))
+          cell->s = cellEmpty;
+    }
+  }
+}
+
+}  // namespace kelvaro

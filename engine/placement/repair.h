@@ -1,0 +1,22 @@
+#pragma once
+// Connectivity repair: disconnected instances and the parts they touch are broken back into 1x1
+// placeholders and the freed area is rebuilt by the ordinary placers.
+#include <array>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// One repair iteration (numbered from 0) over the disconnected instances of the last analysis.
+void reconnect(RunState& run, int iteration);
+
+// Breaks an instance and the parts next to it into placeholders; returns the instance's own
+// cells as anchors [x, y, z, grid index].
+std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, const piID& inst);
+
+// Fragment removal (switched off in every run): retires every chunk of at most maxLength
+// instances and empties its cells.
+void removeDisconnected(RunState& run, int maxLength);
+
+}  // namespace kelvaro

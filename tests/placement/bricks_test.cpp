@@ -1,0 +1,368 @@
+#include "engine/placement/bricks.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/schedule.h"
+#include "support/grid_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::FixtureOptions;
+using testing::GridFixture;
+
+// the one instance a fixture expects of a part
+const partInstance& onlyInstance(const GridFixture& f, PartId id) {
+  const part& rec = f.run.md[id];
+  EXPECT_EQ(rec.ct, 1);
+  return rec.locArr.at(0);
+}
+
+TEST(PlateSchedule, PlacesTheLargestPartFirstInPriorityOrder) {
+  GridFixture f(8, 4, 10);
+  PartId big = f.addPart("3031", "plate", 4, 1, 4, 'A');
+  PartId mid = f.addPart("3020", "plate", 2, 1, 4, 'B');
+  f.addPart("3023", "plate", 1, 1, 2, 'C');
+  f.layer(5, 0, {"........", ".######.", ".######.", ".######.", ".######.", "........"});
+  placementSchedule(f.run);
+  // layer 0 runs descending: the 4x4 plate takes the last fitting anchor, the 2x4 plate the
+  // rest turned, and the 1x2 plate finds nothing left
+  EXPECT_EQ(f.occupants(5, 0, 6, 8),
+            "........\n"
+            ".BBAAAA.\n"
+            ".BBAAAA.\n"
+            ".BBAAAA.\n"
+            ".BBAAAA.\n"
+            "........\n");
+  const partInstance& b = onlyInstance(f, mid);
+  EXPECT_EQ(b.or_, 52);
+  EXPECT_DOUBLE_EQ(b.x, 2.5);
+  EXPECT_DOUBLE_EQ(b.z, 1.5);
+  EXPECT_EQ(f.run.md[big].ids.at(0).q, 52);  // both turns fit a square: descending takes turned
+  EXPECT_EQ(f.liveCount(f.plate), 0);
+  EXPECT_EQ(f.out.text, "Placed 1 of part 3031 Name 3031\nPlaced 1 of part 3020 Name 3020\n");
+  EXPECT_EQ(f.run.partsPlaced[1], 2);
+}
+
+TEST(PlateSchedule, SkipsInactiveAndUnlistedParts) {
+  GridFixture f(6, 4, 6);
+  PartId off = f.addPart("3022", "plate", 2, 1, 2, 'A', false);
+  PartId on = f.addPart("3023", "plate", 1, 1, 2, 'B');
+  part& unlisted = f.run.md.at("3021");
+  unlisted.x = 2;
+  unlisted.y = 1;
+  unlisted.z = 3;
+  unlisted.t = "plate";
+  unlisted.type = PartType::plate;
+  unlisted.a = true;
+  f.layer(5, 1, {"......", ".####.", ".####.", "......"});
+  placementSchedule(f.run);
+  EXPECT_EQ(f.run.md[off].ct, 0);
+  EXPECT_EQ(f.run.md.at("3021").ct, 0);
+  EXPECT_EQ(f.run.md[on].ct, 4);
+}
+
+TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
+  // SNOT switched off after the sideways grids were allocated: only grid 5 is placed, the
+  // sideways grids are emptied
+  GridFixture f(6, 6, 6, {.snot = true});
+  PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
+  f.layer(5, 1, {"......", ".##..."});
+  f.layer(1, 1, {"......", ".##..."});
+  f.run.settings.doSNOT = false;
+  placementSchedule(f.run);
+  EXPECT_EQ(f.run.md[p].ct, 1);
+  for (int g : {1, 2, 3, 4, 6}) EXPECT_TRUE(f.run.point(g).empty()) << g;
+
+  // SNOT and upside-down: grids 1 to 6, reported once after grid 6
+  GridFixture u(6, 6, 6, {.snot = true, .upsideDown = true});
+  PartId q = u.addPart("3023", "plate", 1, 1, 2, 'B');
+  for (int g = 1; g <= 6; ++g) u.layer(g, 1, {"......", ".##..."});
+  EXPECT_EQ(gridsInUse(u.run), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  placementSchedule(u.run);
+  EXPECT_EQ(u.run.md[q].ct, 6);
+  std::vector<int> grids;
+  for (const piID& id : u.run.md[q].ids) grids.push_back(id.or_);
+  EXPECT_EQ(grids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(u.out.text, "Placed 6 of part 3023 Name 3023\n");
+}
+
+TEST(PlateSchedule, LeavesEveryPlaceholderWithAnEmptyPriorityList) {
+  GridFixture f(6, 4, 6);
+  f.layer(5, 0, {"......", ".###.."});
+  f.run.mi.clear();
+  placementSchedule(f.run);
+  EXPECT_EQ(f.liveCount(f.plate), 3);
+  EXPECT_EQ(f.out.text, "");
+}
+
+// An L of cells where a 2x4 plate fits both ways only at anchor (1, 1).
+const std::vector<std::string> kBothWays = {"......", ".####.", ".####.", ".##...", ".##...", "......"};
+// Cells where only the turned 2x4 box fits, at anchor (1, 1).
+const std::vector<std::string> kTurnedOnly = {"....", ".##.", ".##.", ".##.", ".##.", "...."};
+
+TEST(ReplaceN, ChoosesTheQuarterTurnByLayerDirection) {
+  struct Case {
+    const char* name;
+    const std::vector<std::string>* cells;
+    int my;
+    bool flip;
+    int code;
+    double x, z;
+  } cases[] = {
+      {"only turned fits, ascending", &kTurnedOnly, 1, false, 52, 2.5, 1.5},
+      {"only turned fits, descending", &kTurnedOnly, 2, false, 52, 2.5, 1.5},
+      {"both fit, ascending prefers unturned", &kBothWays, 1, false, 53, 1.5, 2.5},
+      {"both fit, descending prefers turned", &kBothWays, 2, false, 52, 2.5, 1.5},
+      {"flip makes odd layers descending", &kBothWays, 1, true, 52, 2.5, 1.5},
+      {"flip makes even layers ascending", &kBothWays, 2, true, 53, 1.5, 2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridFixture f(8, 4, 8);
+    PartId p = f.addPart("3020", "plate", 2, 1, 4, 'B');
+    f.layer(5, c.my, *c.cells);
+    replaceN(f.run, p, f.run.point(5), true, c.flip);
+    const partInstance& inst = onlyInstance(f, p);
+    EXPECT_EQ(inst.or_, c.code);
+    EXPECT_DOUBLE_EQ(inst.x, c.x);
+    EXPECT_DOUBLE_EQ(inst.y, c.my);
+    EXPECT_DOUBLE_EQ(inst.z, c.z);
+    const piID& id = f.run.md[p].ids.at(0);
+    EXPECT_EQ(id.q, c.code);
+    EXPECT_EQ(id.or_, 5);
+    EXPECT_EQ(id.x, 1);
+    EXPECT_EQ(id.z, 1);
+  }
+}
+
+TEST(ReplaceN, RecordsTheBoxInItsCellsAndRetiresThePlaceholders) {
+  GridFixture f(6, 4, 6);
+  PartId p = f.addPart("3022", "plate", 2, 1, 2, 'A');
+  f.layer(5, 1, {"......", ".##...", ".##..."});
+  f.layer(5, 2, {"......", ".#....", "......"});
+  replaceN(f.run, p, f.run.point(5), false, false);
+  EXPECT_EQ(f.occupants(5, 1, 3, 4), "....\n.AA.\n.AA.\n");
+  for (int mx = 1; mx <= 2; ++mx)
+    for (int mz = 1; mz <= 2; ++mz) {
+      const pointT& c = f.at(5, mx, 1, mz);
+      EXPECT_EQ(c.i, 0);
+      EXPECT_EQ(c.s, cellSolid);
+    }
+  // the four covered placeholders are retired, the one above stays live
+  EXPECT_EQ(f.liveCount(f.plate), 1);
+  EXPECT_EQ(f.run.md[f.plate].ct, 5);
+  const part& rec = f.run.md[p];
+  ASSERT_EQ(rec.ids.size(), 1u);
+  ASSERT_EQ(rec.c.size(), 1u);
+  EXPECT_EQ(rec.c[0], -1);
+  EXPECT_TRUE(rec.locArr[0].top);  // three of the cells above are empty
+  EXPECT_EQ(rec.locArr[0].t, PartType::plate);
+}
+
+TEST(IsTopN, ReadsOnlyEmptyCellsAboveTheBoxAsOpen) {
+  struct Case {
+    char above;
+    bool top;
+  } cases[] = {{'.', true}, {'v', false}, {'a', false}, {'#', false}, {'t', false}};
+  for (const Case& c : cases) {
+    GridFixture f(6, 4, 6);
+    f.layer(5, 1, {"......", ".##..."});
+    f.layer(5, 2, {"......", ".#...."});
+    f.cell(5, 1, 2, 2, c.above);
+    EXPECT_EQ(isTopN(f.run.point(5), 1, 1, 1, 1, 1, 2), c.top) << c.above;
+  }
+}
+
+TEST(IsFree, SettlesOneColourForTheBox) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> rows;  // drawn from anchor (1, 1) of layer 1
+    bool shellOnly;
+    bool freex, freez;
+    int colour;
+  } cases[] = {
+      {"neutral and red cells take red", {"#r", "#."}, false, true, true, 4},
+      {"red and yellow cells do not fit", {"ry", "y."}, false, false, false, 4},
+      {"a tile placeholder does not fit", {"#t", "t."}, false, false, false, -1},
+      {"a void cell does not fit", {"#v", "v."}, false, false, false, -1},
+      {"shell only keeps a neutral anchor neutral unturned", {"#r", "r."}, true, false, true, 4},
+      {"shell only over neutral cells", {"##", "#."}, true, true, true, -1},
+      {"a coloured anchor binds every cell", {"r#", "y."}, false, true, false, 4},
+      // the unturned box adopts red from a cell outside the turned box, then fails on the tile
+      {"adopted colour binds the turned box", {"#rt", "y..", "#.."}, false, false, false, 4},
+      {"adopted colour fits a neutral turned box", {"#rt", "#..", "#.."}, false, false, true, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridFixture f(8, 4, 8);
+    const int len = static_cast<int>(c.rows[0].size());
+    PartId p = f.addPart("part", "plate", 1, 1, len, 'P');
+    f.run.settings.shellOnly = c.shellOnly;
+    std::vector<std::string> rows{""};
+    for (const auto& r : c.rows) rows.push_back("." + r);
+    f.layer(5, 1, rows);
+    BoxFit fit = isFree(f.run, 1, 1, 1, 1, 1, len, f.run.point(5), p);
+    EXPECT_EQ(fit.freex, c.freex);
+    EXPECT_EQ(fit.freez, c.freez);
+    EXPECT_EQ(fit.color, c.colour);
+  }
+}
+
+TEST(IsFree, RefusesAColourThatIsNotValidForThePart) {
+  GridFixture f(6, 4, 6);
+  PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
+  f.layer(5, 1, {"......", ".rr...", ".rr..."});
+  f.run.settings.validateColors = true;  // no availability data: no pair is valid
+  BoxFit fit = isFree(f.run, 1, 1, 1, 1, 1, 2, f.run.point(5), p);
+  EXPECT_FALSE(fit.freex);
+  EXPECT_FALSE(fit.freez);
+  replaceN(f.run, p, f.run.point(5), true, false);
+  EXPECT_EQ(f.run.md[p].ct, 0);
+}
+
+TEST(IsFree, FollowsTheLandscapeRules) {
+  struct Case {
+    const char* name;
+    const char* number;
+    const char* type;
+    char anchor;
+    bool fits;
+  } cases[] = {
+      {"interior colour refuses a brick", "3004", "brick", 'i', false},
+      {"column colour ignores the terrain height", "3004", "brick", 'c', true},
+      // columns without terrain read as height 0: a brick may start no higher than -7
+      {"a brick above the terrain limit", "3004", "brick", 'r', false},
+      {"plates ignore the terrain", "3023", "plate", 'r', true},
+      {"the excluded plate is never placed", "30145", "plate", 'r', false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridFixture f(6, 6, 6, {.landscape = true});
+    const bool brick = std::string(c.type) == "brick";
+    PartId p = f.addPart(c.number, c.type, 1, brick ? 3 : 1, 2, 'B');
+    for (int my = 0; my < 3; ++my) {
+      f.cell(5, 1, my, 1, c.anchor);
+      f.cell(5, 1, my, 2, c.anchor);
+    }
+    BoxFit fit = isFree(f.run, 1, 0, 1, 1, brick ? 3 : 1, 2, f.run.point(5), p);
+    EXPECT_EQ(fit.freex, c.fits);
+  }
+}
+
+TEST(ReplaceN, ReportsOnceAfterTheLastGridOfThePass) {
+  GridFixture f(6, 6, 6, {.snot = true});
+  PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
+  PartId none = f.addPart("3710", "plate", 1, 1, 4, 'C');
+  f.layer(1, 1, {"......", ".##..."});
+  f.layer(3, 1, {"......", ".##..."});
+  for (int g = 1; g <= 5; ++g) {
+    replaceN(f.run, p, f.run.point(g), true, false);
+    replaceN(f.run, none, f.run.point(g), true, false);
+    if (g < 5) {
+      EXPECT_EQ(f.out.text, "") << g;
+    }
+  }
+  EXPECT_EQ(f.out.text, "Placed 2 of part 3023 Name 3023\n");
+  EXPECT_EQ(f.run.partsPlaced[1], 1);
+  replaceN(f.run, p, f.run.point(5), false, false);
+  EXPECT_EQ(f.run.partsPlaced[1], 1);
+}
+
+TEST(ReplaceN, NeverReportsInLandscapesWhileTheSkinScanDoes) {
+  GridFixture f(6, 6, 6, {.landscape = true});
+  PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
+  f.layer(5, 1, {"......", ".##..."});
+  replaceN(f.run, p, f.run.point(5), true, false);
+  EXPECT_EQ(f.run.md[p].ct, 1);
+  EXPECT_EQ(f.out.text, "");
+  f.layer(5, 1, {"......", "......", "......", ".##..."});  // placeholders made after the first scan
+  replaceNSkin(f.run, p, rd[4]);
+  EXPECT_EQ(f.run.md[p].ct, 2);
+  EXPECT_EQ(f.out.text, "Placed 2 of part 3023 Name 3023\n");
+}
+
+TEST(ReplaceN, NeverPlacesThePlaceholdersThemselves) {
+  GridFixture f(6, 4, 6);
+  f.layer(5, 1, {"......", ".##..."});
+  replaceN(f.run, f.plate, f.run.point(5), true, false);
+  replaceNi(f.run, f.plate, f.run.point(5), 1, 0, 1);
+  EXPECT_EQ(f.run.md[f.plate].ct, 2);
+  EXPECT_EQ(f.liveCount(f.plate), 2);
+  EXPECT_EQ(f.out.text, "");
+}
+
+TEST(ReplaceNi, PlacesOnlyOnLayersThatAreMultiplesOfThree) {
+  struct Case {
+    int my;
+    int placed;
+  } cases[] = {{4, 0}, {6, 1}, {0, 1}, {5, 0}};
+  for (const Case& c : cases) {
+    GridFixture f(6, 6, 6);
+    PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
+    f.layer(5, c.my, {"......", ".##...", ".##..."});
+    replaceNi(f.run, p, f.run.point(5), 1, c.my, 1);
+    ASSERT_EQ(f.run.md[p].ct, c.placed) << c.my;
+    if (c.placed) {
+      EXPECT_EQ(f.run.md[p].ids[0].q, 53) << "both fit: unturned first";
+    }
+  }
+}
+
+TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {
+  struct Case {
+    const char* name;
+    std::string column;  // bottom to top, three cells
+    int colour;
+    int madePlaceholders;
+  } cases[] = {
+      {"solid bottom only", "g..", 2, 2},
+      {"highest coloured cell wins", "gr.", 4, 1},
+      {"neutral cells do not count", "g#.", 2, 1},
+      {"a void cell becomes a placeholder", "vg.", 2, 2},
+      {"all neutral", "#.#", -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridFixture f(6, 6, 6, {.brickMode = true});
+    for (int i = 0; i < 3; ++i) f.cell(5, 2, 3 + i, 2, c.column[std::size_t(i)]);
+    const int before = f.run.md[f.plate].ct;
+    brickTransform(f.run, f.run.point(5));
+    EXPECT_EQ(f.run.md[f.plate].ct - before, c.madePlaceholders);
+    for (int i = 0; i < 3; ++i) {
+      const pointT& cell = f.at(5, 2, 3 + i, 2);
+      EXPECT_EQ(cell.s, cellSolid);
+      EXPECT_EQ(cell.c, c.colour);
+      EXPECT_EQ(cell.p, f.plate);
+      const piID& id = f.run.md[f.plate].ids.at(std::size_t(cell.i));
+      EXPECT_EQ(id.x, 2);
+      EXPECT_EQ(id.y, 3 + i);
+      EXPECT_EQ(id.z, 2);
+      EXPECT_EQ(id.q, 1);
+      EXPECT_EQ(id.or_, 5);
+    }
+  }
+  // a band without a solid cell stays as it is
+  GridFixture f(6, 6, 6, {.brickMode = true});
+  f.cell(5, 2, 0, 2, 'v');
+  brickTransform(f.run, f.run.point(5));
+  EXPECT_EQ(f.at(5, 2, 0, 2).s, cellVoid);
+  EXPECT_EQ(f.run.md[f.plate].ct, 0);
+}
+
+TEST(BrickMode, PlacesBricksOnlyOnTheBands) {
+  struct Case {
+    int bottom;
+    int placed;
+  } cases[] = {{0, 1}, {1, 0}, {3, 1}};
+  for (const Case& c : cases) {
+    GridFixture f(6, 6, 6, {.brickMode = true});
+    PartId p = f.addPart("3004", "brick", 1, 3, 2, 'B');
+    for (int h = 0; h < 3; ++h) f.layer(5, c.bottom + h, {"......", ".rr..."});
+    replaceN(f.run, p, f.run.point(5), true, false);
+    EXPECT_EQ(f.run.md[p].ct, c.placed) << c.bottom;
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,194 @@
+#pragma once
+// A small run with allocated grids, laid out from ASCII layers, for tests of the placers, the
+// connectivity analysis and the cull.
+//
+// Layers are drawn with one row per first index (mx = row) and one character per third index
+// (mz = column); `my` is the plate layer. Cell characters:
+//   '.' leave the cell as it is (empty)      '#' neutral plate placeholder
+//   't' neutral tile placeholder             'v' void cell     'a' air-claimed cell
+//   a colour letter: plate placeholder of that colour (see colourOf)
+//   'T' tile placeholder of colour 4 (red)
+#include <chrono>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/placement/connectivity.h"
+#include "engine/rng.h"
+#include "engine/run.h"
+#include "engine/stages.h"
+#include "support/testing.h"
+
+namespace kelvaro::testing {
+
+// colour letters of the fixtures
+inline int colourOf(char ch) {
+  switch (ch) {
+    case '#': case 't': return neutralColorPlaceholder;
+    case 'r': case 'T': return 4;   // red
+    case 'y': return 14;            // yellow
+    case 'g': return 2;             // green
+    case 'b': return 1;             // blue
+    case 'w': return 15;            // white
+    case 'k': return 0;             // black
+    case 'i': return lsInteriorColorPlaceholder;
+    case 'c': return lsColumnColorPlaceholder;
+    default: throw std::invalid_argument(std::string("no colour letter ") + ch);
+  }
+}
+
+struct FixtureOptions {
+  bool snot = false;
+  bool upsideDown = false;
+  bool brickMode = false;
+  bool landscape = false;
+};
+
+class GridFixture {
+ public:
+  explicit GridFixture(int domx, int domy, int domz, FixtureOptions o = {})
+      : clock_(std::chrono::system_clock::time_point{}, fixedLocalTime()), random_(100), run(out, clock_, random_) {
+    Settings& s = run.settings;
+    s.doSNOT = o.snot;
+    s.doUpsideDown = o.upsideDown;
+    s.brickMode = o.brickMode;
+    s.landscape = o.landscape;
+    s.connectivityChunks = 1;
+    run.domx = domx;
+    run.domy = domy;
+    run.domz = domz;
+    allocateGrids(run);
+    for (int g = 1; g <= 6; ++g)
+      if (!run.point(g).empty()) voxelStamp(run, run.point(g));
+    plate = addRecord(platePlaceholder, "plate", 1, 1, 1, "Plate 1x1", '#');
+    tile = addRecord(tilePlaceholder, "tile", 1, 1, 1, "Tile 1x1", 't');
+    part& t = run.md[tile];
+    t.pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
+    t.tubes = t.pa;
+    t.studs = Rotations(4, PointList{});
+    rebuildPriority();
+  }
+
+  // A part record listed in priority order after the parts added before it (the two
+  // placeholders always come last). Plates and bricks get their box point lists.
+  PartId addPart(const std::string& number, const std::string& type, double x, double y, double z,
+                 char symbol, bool active = true) {
+    PartId id = addRecord(number, type, x, y, z, "Name " + number, symbol);
+    run.md[id].a = active;
+    order_.push_back(number);
+    rebuildPriority();
+    return id;
+  }
+
+  // Draws one layer of a grid.
+  void layer(int gridId, int my, const std::vector<std::string>& rows) {
+    for (std::size_t mx = 0; mx < rows.size(); ++mx)
+      for (std::size_t mz = 0; mz < rows[mx].size(); ++mz) cell(gridId, int(mx), my, int(mz), rows[mx][mz]);
+  }
+
+  // Sets one cell from its fixture character.
+  void cell(int gridId, int mx, int my, int mz, char ch) {
+    pointT& c = run.point(gridId).cells(mx, my, mz);
+    switch (ch) {
+      case '.': return;
+      case 'v': c.s = cellVoid; return;
+      case 'a': c.s = cellAirClaimed; return;
+      case 't': case 'T': placeholder(gridId, mx, my, mz, tile, colourOf(ch)); return;
+      default: placeholder(gridId, mx, my, mz, plate, colourOf(ch)); return;
+    }
+  }
+
+  // Makes a placeholder as the fill passes do: its id and blank live instance in the record,
+  // the occupant, state solid and the colour in the cell.
+  void placeholder(int gridId, int mx, int my, int mz, PartId kind, int colour) {
+    part& rec = run.md[kind];
+    piID id;
+    id.p = kind;
+    id.i = rec.ct;
+    id.x = mx;
+    id.y = my;
+    id.z = mz;
+    id.q = 1;
+    id.or_ = gridId;
+    rec.ids.push_back(id);
+    rec.locArr.push_back(partInstance{});
+    rec.ct += 1;
+    pointT& c = run.point(gridId).cells(mx, my, mz);
+    c.p = kind;
+    c.i = id.i;
+    c.s = cellSolid;
+    c.c = colour;
+  }
+
+  // The occupants of a layer drawn like the input: '.' no part, else the part's symbol; an
+  // occupant that is no longer live is drawn in lower case ('x' for other parts).
+  std::string occupants(int gridId, int my, int rows, int cols) const {
+    std::string out;
+    for (int mx = 0; mx < rows; ++mx) {
+      for (int mz = 0; mz < cols; ++mz) {
+        const pointT& c = run.point(gridId).cells(mx, my, mz);
+        if (c.p == noPartId) {
+          out += c.s == cellVoid ? 'v' : '.';
+          continue;
+        }
+        auto it = symbols_.find(c.p);
+        char ch = it == symbols_.end() ? '?' : it->second;
+        const part& rec = run.md[c.p];
+        bool live = c.i >= 0 && std::size_t(c.i) < rec.locArr.size() && rec.locArr[std::size_t(c.i)].v;
+        if (!live) ch = ch == '#' ? 'x' : char(std::tolower(static_cast<unsigned char>(ch)));
+        out += ch;
+      }
+      out += '\n';
+    }
+    return out;
+  }
+
+  // The live instances of a part.
+  long liveCount(PartId id) const {
+    long n = 0;
+    for (const partInstance& inst : run.md[id].locArr) n += inst.v ? 1 : 0;
+    return n;
+  }
+
+  const pointT& at(int gridId, int mx, int my, int mz) const { return run.point(gridId).cells(mx, my, mz); }
+
+ private:
+  PartId addRecord(const std::string& number, const std::string& type, double x, double y, double z,
+                   const std::string& name, char symbol) {
+    PartId id = run.md.intern(number);
+    part& rec = run.md[id];
+    rec.x = x;
+    rec.y = y;
+    rec.z = z;
+    rec.t = type;
+    rec.type = partTypeFromText(type);
+    rec.n = name;
+    rec.a = true;
+    symbols_[id] = symbol;
+    if (rec.type == PartType::plate || rec.type == PartType::brick || number == platePlaceholder)
+      generateBPConnectivityData(run);
+    return id;
+  }
+  void rebuildPriority() {
+    run.mi = order_;
+    run.mi.push_back(platePlaceholder);
+    run.mi.push_back(tilePlaceholder);
+  }
+
+  FixedClock clock_;
+  MtRandom random_;
+  std::vector<std::string> order_;
+  std::map<PartId, char> symbols_;
+
+ public:
+  CaptureConsole out;
+  RunState run;
+  PartId plate = 0;
+  PartId tile = 0;
+};
+
+}  // namespace kelvaro::testing
