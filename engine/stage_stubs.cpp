@@ -13,14 +13,6 @@ void checkDims(RunState&) {}
 void finishRun(RunState&) {}
 
 // ---- catalogues and colour validation ----
-void instantiatePartLists(RunState&) {}
-
-void createMa(RunState& run, const std::string& number) { run.md.intern(number); }
-
-void coordMa(RunState&, const std::string&) {}
-
-void masterRotate(RunState&) {}
-
 void colorValidateLoad(RunState&) {}
 
 void calculateCheapestColors(RunState&) {}

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalog.h"
 #include "engine/model.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/snot.h"
@@ -24,10 +25,7 @@ void checkDims(RunState& run);                                        // size me
 void finishRun(RunState& run);  // connectivity, cull, output, summary, "FINISHED", result line
 
 // ---- catalogues and colour validation ----
-void instantiatePartLists(RunState& run);  // loads the four catalogue and priority files
-void createMa(RunState& run, const std::string& number);  // a fresh part record in md
-void coordMa(RunState& run, const std::string& number);   // fills it from the catalogue
-void masterRotate(RunState& run);
+// (catalogue loading, createMa, coordMa and masterRotate: engine/catalog.h)
 void colorValidateLoad(RunState& run);
 void calculateCheapestColors(RunState& run);
 // whether a part may be built in a colour (colour below 0: a placeholder code)

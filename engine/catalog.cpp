@@ -1,0 +1,312 @@
+#include "engine/catalog.h"
+
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/fatal.h"
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/lines.h"
+
+namespace kelvaro {
+namespace {
+
+using nlohmann::json;
+
+std::filesystem::path assetFile(const RunState& run, const char* name) {
+  return std::filesystem::path(run.settings.assetPath + name);
+}
+
+// one point: an array of three or four integers; anything else is not a point
+bool readPoint(const json& j, Pt& out) {
+  if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
+  out = Pt{};
+  out.n = static_cast<std::uint8_t>(j.size());
+  for (std::size_t k = 0; k < j.size(); ++k) {
+    if (!j[k].is_number_integer()) return false;
+    out.v[k] = j[k].get<int>();
+  }
+  return true;
+}
+
+// an array of points; a value of another type (or holding a non-point) leaves the list empty
+PointList readPoints(const json& j) {
+  PointList out;
+  if (!j.is_array()) return out;
+  out.reserve(j.size());
+  for (const json& e : j) {
+    Pt p;
+    if (!readPoint(e, p)) return {};
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::map<std::string, PointList> readVariants(const json& entry, const char* key) {
+  std::map<std::string, PointList> out;
+  auto it = entry.find(key);
+  if (it == entry.end() || !it->is_object()) return out;
+  for (auto v = it->begin(); v != it->end(); ++v) out[v.key()] = readPoints(v.value());
+  return out;
+}
+
+std::string readString(const json& entry, const char* key) {
+  auto it = entry.find(key);
+  return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int readInt(const json& entry, const char* key) {
+  auto it = entry.find(key);
+  if (it == entry.end() || !it->is_number()) return 0;
+  if (it->is_number_integer()) return it->get<int>();
+  return static_cast<int>(it->get<double>());
+}
+
+// an array of numbers; any other value (or an array holding a non-number) gives an empty list
+std::vector<double> readNumbers(const json& entry, const char* key) {
+  std::vector<double> out;
+  auto it = entry.find(key);
+  if (it == entry.end() || !it->is_array()) return out;
+  for (const json& e : *it) {
+    if (!e.is_number()) return {};
+    out.push_back(e.get<double>());
+  }
+  return out;
+}
+
+// reads a JSON object file; returns the problem, empty when it loaded
+std::string readJsonObject(const std::filesystem::path& path, json& out) {
+  std::string text, error;
+  if (!readWholeFile(path, text, &error)) return error;
+  out = json::parse(text, nullptr, false);
+  if (out.is_discarded()) return path.string() + " is not valid JSON";
+  if (!out.is_object()) return path.string() + " does not hold a JSON object";
+  return "";
+}
+
+Rotations oneRotation(const std::map<std::string, PointList>& variants, bool brickMode) {
+  if (brickMode) {
+    auto b = variants.find("brickMode");
+    if (b != variants.end()) return Rotations{b->second};
+  }
+  auto d = variants.find("default");
+  return Rotations{d != variants.end() ? d->second : PointList{}};
+}
+
+Rotations fourRotations(const Rotations& list) {
+  Rotations out(4);
+  out[0] = list.empty() ? PointList{} : list.front();
+  for (int k = 1; k < 4; ++k) out[static_cast<std::size_t>(k)] = rotate90(out[static_cast<std::size_t>(k - 1)]);
+  return out;
+}
+
+}  // namespace
+
+int parseColorCode(const std::string& text) {
+  const char* first = text.data();
+  const char* last = text.data() + text.size();
+  if (first != last && *first == '+') {
+    ++first;
+    if (first != last && *first == '-') return 0;
+  }
+  long long value = 0;
+  auto [ptr, ec] = std::from_chars(first, last, value);
+  if (ec != std::errc() || ptr != last) return 0;
+  if (value < INT32_MIN || value > INT32_MAX) return 0;
+  return static_cast<int>(value);
+}
+
+void getPartPriority(RunState& run) {
+  LineReader reader;
+  if (!reader.open(assetFile(run, "priority.tsv"))) fatal(reader.error());
+  run.mi.clear();
+  std::string line;
+  while (reader.next(line)) {
+    std::string number;
+    number.reserve(line.size());
+    for (char ch : line)
+      if (ch != ' ' && ch != '\n') number.push_back(ch);
+    // " # " cannot survive the blank removal; the part number is the whole rest
+    run.mi.push_back(std::move(number));
+  }
+}
+
+void getColorPriority(RunState& run) {
+  LineReader reader;
+  if (!reader.open(assetFile(run, "colorPriority.tsv"))) fatal(reader.error());
+  run.cdi.clear();
+  std::string line;
+  while (reader.next(line)) {
+    auto cut = line.find(" # ");
+    run.cdi.push_back(parseColorCode(cut == std::string::npos ? line : line.substr(0, cut)));
+  }
+}
+
+std::string getPartsInformation(RunState& run) {
+  run.pdp.clear();
+  json doc;
+  std::string problem = readJsonObject(assetFile(run, "parts.json"), doc);
+  if (!problem.empty()) return problem;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    partInfo info;
+    const json& e = it.value();
+    if (e.is_object()) {
+      info.Category = readString(e, "category");
+      info.Name = readString(e, "name");
+      info.TechnicalCategory = readString(e, "technicalCategory");
+      info.Pa = readVariants(e, "pa");
+      info.Aa = readVariants(e, "aa");
+      info.Pv = readVariants(e, "pv");
+      info.Av = readVariants(e, "av");
+      info.Tubes = readVariants(e, "tubes");
+      info.Studs = readVariants(e, "studs");
+      if (auto sv = e.find("sv"); sv != e.end()) info.Sv = readPoints(*sv);
+      info.Sl = readInt(e, "sl");
+      info.Ss = readInt(e, "ss");
+      info.D = readNumbers(e, "d");
+      if (auto h = e.find("hide"); h != e.end() && h->is_boolean()) info.Hide = h->get<bool>();
+    }
+    run.pdp[it.key()] = std::move(info);
+  }
+  return "";
+}
+
+std::string getColorData(RunState& run) {
+  run.cdPre.clear();
+  run.cd.clear();
+  json doc;
+  std::string problem = readJsonObject(assetFile(run, "colors.json"), doc);
+  if (!problem.empty()) return problem;
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    color col;
+    const json& e = it.value();
+    if (e.is_object()) {
+      col.Name = readString(e, "bricklinkName");
+      col.RGB = readNumbers(e, "rgb");
+      col.Category = readInt(e, "category");
+      col.LEGONumber = readInt(e, "legoNumber");
+    }
+    run.cdPre[it.key()] = col;
+  }
+  for (const auto& [key, col] : run.cdPre) run.cd[parseColorCode(key)] = col;
+  return "";
+}
+
+void checkCatalogues(const RunState& run, const std::string& partsProblem, const std::string& colorsProblem) {
+  if (!partsProblem.empty()) fatal("The part catalogue cannot be loaded: " + partsProblem);
+  if (!colorsProblem.empty()) fatal("The colour catalogue cannot be loaded: " + colorsProblem);
+  if (run.pdp.empty()) fatal("The part catalogue parts.json holds no parts");
+  if (run.cd.empty()) fatal("The colour catalogue colors.json holds no colours");
+
+  for (const auto& [number, info] : run.pdp)
+    if (info.D.size() < 3)
+      fatal("parts.json: part " + number + " has " + formatV(static_cast<long>(info.D.size())) +
+            " \"d\" numbers; it needs at least three");
+  for (const auto& [key, col] : run.cdPre)
+    if (col.RGB.size() < 3)
+      fatal("colors.json: colour " + key + " has " + formatV(static_cast<long>(col.RGB.size())) +
+            " \"rgb\" values; it needs three");
+  if (run.cd.size() != run.cdPre.size()) {
+    std::map<int, std::string> seen;
+    for (const auto& [key, col] : run.cdPre) {
+      int code = parseColorCode(key);
+      auto [it, fresh] = seen.emplace(code, key);
+      if (!fresh)
+        fatal("colors.json: the keys \"" + it->second + "\" and \"" + key + "\" both name colour code " +
+              formatV(code) + " (a key that is not a whole number counts as 0)");
+    }
+  }
+
+  for (std::size_t i = 0; i < run.mi.size(); ++i)
+    if (!run.pdp.count(run.mi[i]))
+      fatal("priority.tsv line " + formatV(static_cast<long>(i + 1)) + ": \"" + run.mi[i] +
+            "\" is not a part of parts.json");
+
+  std::map<int, std::size_t> listed;  // code -> first line (0-based)
+  for (std::size_t i = 0; i < run.cdi.size(); ++i) {
+    int code = run.cdi[i];
+    if (!run.cd.count(code))
+      fatal("colorPriority.tsv line " + formatV(static_cast<long>(i + 1)) + ": colour " + formatV(code) +
+            " is not a colour of colors.json");
+    auto [it, fresh] = listed.emplace(code, i);
+    if (!fresh)
+      fatal("colorPriority.tsv lists colour " + formatV(code) + " twice, on lines " +
+            formatV(static_cast<long>(it->second + 1)) + " and " + formatV(static_cast<long>(i + 1)) +
+            " (a line that is not a colour code counts as 0)");
+  }
+  for (const auto& [code, col] : run.cd)
+    if (!listed.count(code))
+      fatal("colorPriority.tsv does not list colour " + formatV(code) + " of colors.json");
+}
+
+void normaliseColors(RunState& run) {
+  for (std::size_t i = 0; i < run.cd.size(); ++i) {
+    int c = i < run.cdi.size() ? run.cdi[i] : 0;
+    auto it = run.cd.find(c);
+    if (it == run.cd.end() || it->second.RGB.size() < 3) continue;
+    std::vector<double>& rgb = it->second.RGB;
+    rgb = {rgb[0] / 255, rgb[1] / 255, rgb[2] / 255};
+  }
+}
+
+void instantiatePartLists(RunState& run) {
+  getPartPriority(run);
+  getColorPriority(run);
+  std::string partsProblem = getPartsInformation(run);
+  std::string colorsProblem = getColorData(run);
+  // checked before normalising: the list then names every catalogue colour exactly once
+  checkCatalogues(run, partsProblem, colorsProblem);
+  normaliseColors(run);
+}
+
+void createMa(RunState& run, const std::string& number) {
+  PartId id = run.md.intern(number);
+  part fresh;
+  fresh.number = number;
+  auto it = run.pdp.find(number);
+  fresh.a = it != run.pdp.end() && it->second.active;
+  run.md[id] = std::move(fresh);
+}
+
+void coordMa(RunState& run, const std::string& number) {
+  auto it = run.pdp.find(number);
+  if (it == run.pdp.end()) return;
+  const partInfo& info = it->second;
+  part& rec = run.md.at(number);
+  const bool brick = run.settings.brickMode;
+  rec.x = info.D.size() > 0 ? info.D[0] : 0;
+  rec.y = info.D.size() > 1 ? info.D[1] : 0;
+  rec.z = info.D.size() > 2 ? info.D[2] : 0;
+  rec.t = info.TechnicalCategory;
+  rec.type = partTypeFromText(rec.t);
+  rec.n = info.Name;
+  rec.sl = info.Sl;
+  rec.ss = info.Ss;
+  rec.pa = oneRotation(info.Pa, brick);
+  rec.aa = oneRotation(info.Aa, brick);
+  rec.pv = oneRotation(info.Pv, brick);
+  rec.av = oneRotation(info.Av, brick);
+  rec.tubes = oneRotation(info.Tubes, brick);
+  rec.studs = oneRotation(info.Studs, brick);
+  rec.sv = Rotations{info.Sv};
+}
+
+void masterRotate(RunState& run) {
+  for (const std::string& number : run.mi) {
+    PartId id = run.md.find(number);
+    if (id < 0) continue;
+    part& rec = run.md[id];
+    if (rec.t == "plate" || rec.t == "brick") continue;
+    rec.pa = fourRotations(rec.pa);
+    rec.aa = fourRotations(rec.aa);
+    rec.pv = fourRotations(rec.pv);
+    rec.av = fourRotations(rec.av);
+    rec.tubes = fourRotations(rec.tubes);
+    rec.studs = fourRotations(rec.studs);
+    if (rec.t == "SNOT") rec.sv = fourRotations(rec.sv);
+  }
+}
+
+}  // namespace kelvaro
