@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "engine/fatal.h"
@@ -37,7 +38,9 @@ void forEachLinkedGrid(RunState& run, F&& f) {
   }
 }
 
-void banner(RunState& run) {
+}  // namespace
+
+void printBanner(RunState& run) {
   const Settings& s = run.settings;
   Console& out = run.out;
   out.line("Kelvaro " + s.versionID);
@@ -61,6 +64,8 @@ void banner(RunState& run) {
   out.write("Target maximum dimension = " + formatV(s.desiredMaxDimension) + "\n\n");
 }
 
+namespace {
+
 // model's folder: filePath up to and including its last "/", else its last "\", else empty
 std::string modelFolder(const std::string& path) {
   auto slash = path.rfind('/');
@@ -69,6 +74,8 @@ std::string modelFolder(const std::string& path) {
   if (back != std::string::npos) return path.substr(0, back + 1);
   return "";
 }
+
+}  // namespace
 
 void importModel(RunState& run) {
   Settings& s = run.settings;
@@ -114,11 +121,14 @@ void sizeDomain(RunState& run) {
   Settings& s = run.settings;
   s.desiredMaxDimension -= 1;
   double ex = 0, ey = 0, ez = 0;
+  bool anyVertex = false;
   for (const auto& m : run.maxDim) {
+    if (m[0] > -1e12) anyVertex = true;
     ex = std::max(ex, m[0]);
     ey = std::max(ey, m[1]);
     ez = std::max(ez, m[2]);
   }
+  if (!anyVertex) fatal("The model " + s.filePath + " has no vertices.");
   if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez))
     fatal("The model " + s.filePath + " has coordinates that are not finite numbers.");
   double across = s.maxHeightMode ? std::max({ex, ey, ez}) : std::max(ex, ez);
@@ -157,6 +167,8 @@ void sizeDomain(RunState& run) {
   run.out.write("Approx. " + formatV(gb) + "GB RAM recommended\n\n");
 }
 
+namespace {
+
 void partAndColourData(RunState& run) {
   Settings& s = run.settings;
   generateBPConnectivityData(run);
@@ -164,7 +176,8 @@ void partAndColourData(RunState& run) {
     colorValidateLoad(run);
     if (s.validateColors) calculateCheapestColors(run);
     run.out.line("Loaded part availability data");
-    if (s.brickMode) {
+    // without the availability data every colour would fail the test: keep them all
+    if (s.brickMode && s.validateColors) {
       for (auto& [code, col] : run.cd)
         if (!colorValidate(run, "3005", code)) col.active = false;
     }
@@ -316,8 +329,11 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   readJSON(run, args);
   if (s.mosaic) mosaicSetup(run);
   if (s.landscape) run.rng.seed(100);
+  // a format without a reader would import nothing and fail later for a less clear reason
+  if (s.fileFormat != "obj" && s.fileFormat != "stl" && !s.doKVVS)
+    fatal("The model format \"" + s.fileFormat + "\" is not supported; use obj, stl or kvvs.");
 
-  banner(run);
+  printBanner(run);
   if (s.landscape) lsSetup(run);
   importModel(run);
 
@@ -355,6 +371,10 @@ int runEngine(const std::vector<std::string>& args, Console& out, Console& err, 
   } catch (const FatalError& e) {
     err.line(formatLogStamp(clock.localNow()) + " " + e.what());
     return e.status;
+  } catch (const std::bad_alloc&) {
+    err.line(formatLogStamp(clock.localNow()) + " Not enough memory for a domain of " +
+             formatV(run.domx) + " x " + formatV(run.domy) + " x " + formatV(run.domz) + " studs.");
+    return 1;
   }
 }
 

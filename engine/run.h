@@ -10,6 +10,13 @@ namespace kelvaro {
 // Runs the whole generation on `run`. Fatal errors are thrown as FatalError.
 void runGeneration(RunState& run, const std::vector<std::string>& args);
 
+// The steps of a generation up to the domain, each as the run performs it (for tests too):
+// the banner; the model import with the material and picture loading; the domain size and the
+// memory estimate from the imported extents.
+void printBanner(RunState& run);
+void importModel(RunState& run);
+void sizeDomain(RunState& run);
+
 // Allocates the grids for the domain in the run's settings, in the order the run needs them.
 void allocateGrids(RunState& run);
 

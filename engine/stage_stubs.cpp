@@ -19,11 +19,6 @@ void calculateCheapestColors(RunState&) {}
 
 bool colorValidate(const RunState&, const std::string&, int) { return false; }
 
-// ---- import ----
-void stlParse(RunState&) {}
-
-void objParse(RunState&) {}
-
 // ---- materials and pictures ----
 bool mtlParse(RunState&, const std::string&) { return false; }
 

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/format.h"
+#include "engine/voxel/obj_import.h"
+
+namespace kelvaro {
+namespace {
+
+TEST(ModelNumber, ReadsDecimalFormsAndCountsAnythingElseAsZero) {
+  struct Case {
+    const char* field;
+    double want;
+  } cases[] = {
+      {"1", 1},          {"-2.5", -2.5},     {"+3", 3},          {"2.", 2},
+      {".5", 0.5},       {"-.25", -0.25},    {"1e3", 1000},      {"-1.5E-2", -0.015},
+      {"1.000000e+00", 1}, {"0", 0},         {"", 0},            {"abc", 0},
+      {"1,5", 0},        {"1.5x", 0},        {"+-1", 0},         {"--1", 0},
+      {"+", 0},          {"-", 0},           {".", 0},           {"0x10", 0},
+      {"1e-400", 0},     {"1 ", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modelNumber(c.field), c.want) << '"' << c.field << '"';
+  EXPECT_TRUE(std::signbit(modelNumber("-0")));
+}
+
+TEST(ModelNumber, ReadsInfinitiesAndNotANumberSoTheReadersCanRefuseThem) {
+  EXPECT_EQ(modelNumber("inf"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(modelNumber("-Infinity"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(modelNumber("1e999"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(modelNumber("-1e999"), -std::numeric_limits<double>::infinity());
+  EXPECT_TRUE(std::isnan(modelNumber("nan")));
+  EXPECT_TRUE(std::isnan(modelNumber("NaN")));
+}
+
+TEST(ModelIndex, ReadsSignedWholeNumbersOnly) {
+  struct Case {
+    const char* field;
+    long long want;
+  } cases[] = {
+      {"1", 1}, {"-3", -3}, {"+7", 7}, {"", 0}, {"1.5", 0}, {"x", 0}, {"12a", 0},
+      {"99999999999999999999", 0}, {"+-2", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(modelIndex(c.field), c.want) << '"' << c.field << '"';
+}
+
+TEST(SplitFields, SplitsAtRunsOfBlanksAndTabs) {
+  std::vector<std::string_view> f;
+  splitFields("  v\t1   2 \t 3  ", f);
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_EQ(f[0], "v");
+  EXPECT_EQ(f[1], "1");
+  EXPECT_EQ(f[2], "2");
+  EXPECT_EQ(f[3], "3");
+  splitFields(" \t ", f);
+  EXPECT_TRUE(f.empty());
+}
+
+TEST(MtlNameFor, ReplacesEveryLowerCaseObjInTheLastPathPart) {
+  struct Case {
+    const char* path;
+    const char* want;
+  } cases[] = {
+      {"/models/cat.obj", "cat.mtl"},
+      {"cat.obj", "cat.mtl"},
+      {"C:\\models\\cat.obj", "cat.mtl"},
+      {"/a.obj/b\\cat.obj", "b\\cat.mtl"},  // a "/" wins over a "\"
+      {"/models/cat.obj.obj", "cat.mtl.mtl"},
+      {"/models/CAT.OBJ", "CAT.OBJ"},  // case counts: the model's own name
+      {"/models/cat", "cat"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mtlNameFor(c.path), c.want) << c.path;
+}
+
+}  // namespace
+}  // namespace kelvaro
