@@ -123,16 +123,17 @@ void sizeDomain(RunState& run) {
   double ex = 0, ey = 0, ez = 0;
   bool anyVertex = false;
   for (const auto& m : run.maxDim) {
+    if (!std::isfinite(m[0]) || !std::isfinite(m[1]) || !std::isfinite(m[2]))
+      fatal("The model " + s.filePath + " has coordinates that are not finite numbers.");
     if (m[0] > -1e12) anyVertex = true;
     ex = std::max(ex, m[0]);
     ey = std::max(ey, m[1]);
     ez = std::max(ez, m[2]);
   }
   if (!anyVertex) fatal("The model " + s.filePath + " has no vertices.");
-  if (!std::isfinite(ex) || !std::isfinite(ey) || !std::isfinite(ez))
-    fatal("The model " + s.filePath + " has coordinates that are not finite numbers.");
   double across = s.maxHeightMode ? std::max({ex, ey, ez}) : std::max(ex, ez);
-  if (!s.objScale && across <= 0)
+  // the perturbation turn leaves a flat model about 1e-7 of its size across: that is no extent
+  if (!s.objScale && !(across > 1e-6 * std::max({ex, ey, ez})))
     fatal("The model " + s.filePath + " has no extent to scale to the target size.");
   int domx = static_cast<int>(std::round(ex));
   int domy = static_cast<int>(std::round(ey));
@@ -329,9 +330,6 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   readJSON(run, args);
   if (s.mosaic) mosaicSetup(run);
   if (s.landscape) run.rng.seed(100);
-  // a format without a reader would import nothing and fail later for a less clear reason
-  if (s.fileFormat != "obj" && s.fileFormat != "stl" && !s.doKVVS)
-    fatal("The model format \"" + s.fileFormat + "\" is not supported; use obj, stl or kvvs.");
 
   printBanner(run);
   if (s.landscape) lsSetup(run);
