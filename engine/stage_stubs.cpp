@@ -34,26 +34,6 @@ std::array<double, 3> getPixelRGB(const Picture&, double, double) { return {0, 0
 
 int colorRound(const RunState&, const std::array<double, 3>&) { return 0; }
 
-// ---- subdivision, solidity, orientation ----
-void interpolateFaces(RunState&) {}
-
-void edgeGenV(RunState&) {}
-
-void vGen(RunState&) {}
-
-void orient(RunState&) {}
-
-void snotPostprocessExterior(RunState&) {}
-
-void snotPostprocessInterior(RunState&) {}
-
-void replacementInterior(RunState&) {}
-
-void levelSmooth(RunState&) {}
-
-void snotInterior(RunState&, OrientationGrid&) {}
-
-void snotInterior2(RunState&) {}
 
 // ---- surface placeholders, fills, gap fill ----
 void edgeGenS(RunState&, OrientationGrid&) {}

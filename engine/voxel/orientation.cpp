@@ -1,0 +1,139 @@
+#include "engine/voxel/orientation.h"
+
+#include <algorithm>
+
+#include "engine/stages.h"
+
+namespace kelvaro {
+namespace {
+
+// every master voxel: odd indices below the domain, x outermost, then y, then z
+template <class F>
+void forEachMasterVoxel(RunState& run, int from, F&& f) {
+  for (int mx = from; mx < run.domx; mx += 2)
+    for (int my = from; my < run.domy; my += 2)
+      for (int mz = from; mz < run.domz; mz += 2)
+        if (pointvT* v = run.pointv.find(mx, my, mz)) f(*v, mx, my, mz);
+}
+
+// the stud direction of a neighbour, 0 when it lies outside the grid
+int directionAt(const RunState& run, int x, int y, int z) {
+  const pointvT* v = run.pointv.find(x, y, z);
+  return v ? v->or_ : 0;
+}
+
+bool fullAt(const RunState& run, int x, int y, int z) {
+  const pointvT* v = run.pointv.find(x, y, z);
+  return v && v->full;
+}
+
+// One rule of the orientation post-processing: when the neighbour at `offset` points in
+// direction `neighbour`, the voxel takes temporary code 10 + `code`.
+struct NeighbourRule {
+  int dx, dy, dz;
+  int neighbour;
+  int code;
+};
+
+// Stud faces outward: a neighbour whose studs point away from the voxel lends its direction.
+constexpr NeighbourRule kInteriorRules[] = {
+    {0, 0, -2, 3, 3}, {0, 0, 2, 1, 1}, {-2, 0, 0, 2, 2},
+    {2, 0, 0, 4, 4},  {0, 2, 0, 5, 5}, {0, -2, 0, 6, 6},
+};
+// An empty voxel in front of a neighbour's stud face takes that neighbour's direction.
+constexpr NeighbourRule kExteriorRules[] = {
+    {0, 0, 2, 3, 3}, {0, 0, -2, 1, 1}, {2, 0, 0, 2, 2},
+    {-2, 0, 0, 4, 4}, {0, -2, 0, 5, 5}, {0, 2, 0, 6, 6},
+};
+
+template <std::size_t N>
+int firstMatch(const RunState& run, const NeighbourRule (&rules)[N], int mx, int my, int mz) {
+  for (const NeighbourRule& r : rules) {
+    const int x = mx + r.dx, y = my + r.dy, z = mz + r.dz;
+    if (x < 0 || y < 0 || z < 0) continue;
+    if (directionAt(run, x, y, z) == r.neighbour) return 10 + r.code;
+  }
+  return 0;
+}
+
+// solid voxels with a temporary code take its direction
+void settleCodes(RunState& run) {
+  forEachMasterVoxel(run, 1, [](pointvT& v, int, int, int) {
+    if (v.s == 1 && v.or_ >= 11 && v.or_ <= 16) v.or_ = static_cast<std::int8_t>(v.or_ - 10);
+  });
+}
+
+}  // namespace
+
+std::array<int, 3> sumNear(const RunState& run, int mx, int my, int mz, int x, int y, int z) {
+  std::array<int, 3> sum{0, 0, 0};
+  for (int h = -2 * y; h <= 2 * y; h += 2)
+    for (int b = -2 * x; b <= 2 * x; b += 2)
+      for (int w = -2 * z; w <= 2 * z; w += 2) {
+        if (mx + b < 0 || my + h < 0 || mz + w < 0) continue;
+        const pointvT* v = run.pointv.find(mx + b, my + h, mz + w);
+        if (v && v->s == 1) {
+          sum[0] += b;
+          sum[1] += h;
+          sum[2] += w;
+        }
+      }
+  return sum;
+}
+
+void orient(RunState& run) {
+  forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
+    if (v.edge == 1) {
+      const auto [a, b, c] = sumNear(run, mx, my, mz, 2, 2, 2);
+      const int pos = std::max({a, b, c}), neg = std::min({a, b, c});
+      // the larger side of the mass wins; z before y before x; a positive sum wins a tie
+      if (pos >= -neg) v.or_ = c == pos ? 3 : b == pos ? 6 : 2;
+      else v.or_ = c == neg ? 1 : b == neg ? 5 : 4;
+    } else if (v.s == 1) {
+      v.or_ = 5;
+    }
+  });
+}
+
+void snotPostprocessExterior(RunState& run) {
+  forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
+    if (v.or_ != 0) return;
+    if (int code = firstMatch(run, kExteriorRules, mx, my, mz)) v.or_ = static_cast<std::int8_t>(code);
+  });
+  settleCodes(run);
+}
+
+void snotPostprocessInterior(RunState& run) {
+  forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
+    if (v.or_ != 5 || !v.full) return;
+    if (int code = firstMatch(run, kInteriorRules, mx, my, mz)) v.or_ = static_cast<std::int8_t>(code);
+  });
+  settleCodes(run);
+}
+
+void replacementInterior(RunState& run) {
+  // deep interior: full voxels whose six neighbours are full
+  forEachMasterVoxel(run, 3, [&](pointvT& v, int mx, int my, int mz) {
+    if (v.full && fullAt(run, mx - 2, my, mz) && fullAt(run, mx + 2, my, mz) && fullAt(run, mx, my - 2, mz) &&
+        fullAt(run, mx, my + 2, mz) && fullAt(run, mx, my, mz - 2) && fullAt(run, mx, my, mz + 2))
+      v.edge = 6;
+  });
+  // the edge mark is cleared unless the -x neighbour and one more neighbour share the direction
+  forEachMasterVoxel(run, 3, [&](pointvT& v, int mx, int my, int mz) {
+    if (v.s != 1) return;
+    const int d = v.or_;
+    const bool behind = directionAt(run, mx - 2, my, mz) == d;
+    const bool another = directionAt(run, mx + 2, my, mz) == d || directionAt(run, mx, my - 2, mz) == d ||
+                         directionAt(run, mx, my + 2, mz) == d || directionAt(run, mx, my, mz - 2) == d ||
+                         directionAt(run, mx, my, mz + 2) == d;
+    if (!(behind && another)) v.edge = 0;
+  });
+}
+
+void levelSmooth(RunState& run) {
+  forEachMasterVoxel(run, 1, [](pointvT& v, int, int, int) {
+    if (v.or_ == 0 || v.s != 1) v.or_ = 5;
+  });
+}
+
+}  // namespace kelvaro

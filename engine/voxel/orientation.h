@@ -1,0 +1,17 @@
+#pragma once
+// Stud orientation of master voxels: every surface voxel turns its studs away from the solid
+// mass around it (`orient`), sideways directions reach one voxel into the full interior
+// (`snotPostprocessInterior`), and every voxel still without a direction builds upward
+// (`levelSmooth`). The stages are declared in engine/stages.h; this header adds the helper.
+#include <array>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// Sums the index offsets of the solid master voxels within x, y and z voxels of (mx, my, mz)
+// (offsets from -2x to 2x in steps of 2, likewise y and z; negative indices skipped). The result
+// points from the voxel toward the solid mass around it.
+std::array<int, 3> sumNear(const RunState& run, int mx, int my, int mz, int x, int y, int z);
+
+}  // namespace kelvaro

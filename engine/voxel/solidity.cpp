@@ -1,0 +1,199 @@
+#include "engine/voxel/solidity.h"
+
+#include <cmath>
+#include <string>
+#include <unordered_map>
+
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+
+namespace kelvaro {
+namespace {
+
+std::string percent(double p) { return formatV(p) + "%"; }
+
+// whole number of a rounded coordinate, or false when it is not a usable index
+bool toIndex(double rounded, int& out) {
+  if (!(rounded > -1e9 && rounded < 1e9)) return false;
+  out = static_cast<int>(rounded);
+  return true;
+}
+
+// Landscape material ids by name, interning new names into the run's table.
+class MaterialIds {
+ public:
+  explicit MaterialIds(RunState& run) : run_(run) {
+    for (std::size_t i = 0; i < run.lsMaterialNames.size(); ++i)
+      ids_.emplace(run.lsMaterialNames[i], static_cast<std::uint16_t>(i));
+  }
+  std::uint16_t operator()(const std::string& name) {
+    auto it = ids_.find(name);
+    if (it != ids_.end()) return it->second;
+    auto id = static_cast<std::uint16_t>(run_.lsMaterialNames.size());
+    run_.lsMaterialNames.push_back(name);
+    ids_.emplace(name, id);
+    return id;
+  }
+
+ private:
+  RunState& run_;
+  std::unordered_map<std::string, std::uint16_t> ids_;
+};
+
+// The master voxel a cell index of grid `gridId` feeds: cell index (mx, my, mz) -> master axis.
+constexpr int kMasterAxis[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
+
+}  // namespace
+
+VoxelScratch& voxelScratch(RunState& run) {
+  if (!run.voxelScratch) run.voxelScratch = std::make_shared<VoxelScratch>();
+  return *run.voxelScratch;
+}
+
+const VoxelScratch* findVoxelScratch(const RunState& run) { return run.voxelScratch.get(); }
+
+void edgeGenV(RunState& run) {
+  const bool landscape = run.settings.landscape;
+  MaterialIds materialId(run);
+  long newlySolid = 0;
+  const face* lastSource = nullptr;
+  std::uint16_t lastMaterial = 0;
+
+  auto mark = [&](const vertex& p, const InterpolatedFace& f) {
+    int x, y, z;
+    if (!toIndex(std::round((p.x + run.studOffsetI) * run.univScale - 0.5), x)) return;
+    if (!toIndex(std::round(((p.y + run.studOffsetJ) * run.univScale - 0.4) * 2.5), y)) return;
+    if (!toIndex(std::round((p.z + run.studOffsetK) * run.univScale - 0.5), z)) return;
+    const int vx = oddIndex(x), vy = plateIndex(y), vz = oddIndex(z);
+    pointvT* v = run.pointv.find(vx, vy, vz);
+    if (!v) return;
+    if (v->s != 1) ++newlySolid;
+    v->s = 1;
+    v->edge = 1;
+    if (landscape) {
+      if (f.source != lastSource) {
+        lastSource = f.source;
+        lastMaterial = materialId(f.m());
+      }
+      if (std::uint16_t* m = run.pointvL.find(vx, vy, vz)) *m = lastMaterial;
+    }
+  };
+
+  const std::size_t objects = interpolatedObjectCount(run);
+  for (std::size_t o = 0; o < objects; ++o) {
+    const std::string object = formatV(static_cast<long long>(o + 1));
+    run.out.write("Scoped 0.00% of points for object " + object + "\n");
+    const auto n = static_cast<long long>(interpolatedFaceCount(run, o));
+    forEachInterpolatedFace(run, o, [&](std::size_t i, const InterpolatedFace& f) {
+      mark(f.a, f);
+      mark(f.b, f);
+      mark(f.c, f);
+      mark(f.g, f);
+      if (progressDue(run)) {
+        double p = static_cast<double>(static_cast<long long>(i) * 10000 / n) / 100;
+        run.out.write("Scoped " + percent(p) + " of points for object " + object + "\n");
+      }
+    });
+    run.out.write("Scoped 100.00% of points for object " + object + "\n\n");
+  }
+  run.solidVoxels += newlySolid;
+}
+
+void vGen(RunState& run) {
+  const bool landscape = run.settings.landscape;
+  const double us = run.univScale;
+  auto inMesh = [&](int sx, int sy, int sz) {
+    return polyAnalyze(run, {sx / us - run.studOffsetI, sy / us - run.studOffsetJ, sz / us - run.studOffsetK});
+  };
+
+  run.out.line("Analyzed 0.00% of geometry for SNOT voxels");
+  const int top = (run.domy - 1) % 2 != 0 ? run.domy - 1 : run.domy - 2;
+  for (int my = top; my >= 1; my -= 2) {
+    for (int mx = 1; mx < run.domx; mx += 2) {
+      for (int mz = 1; mz < run.domz; mz += 2) {
+        pointvT* v = run.pointv.find(mx, my, mz);
+        if (!v) continue;
+        int inside = 0;
+        if (landscape) {
+          const pointvT* above = run.pointv.find(mx, my + 2, mz);
+          if ((above && above->s == 1) || v->s == 1) inside = 4;
+        } else {
+          // all four corners every time
+          inside += inMesh(mx + 1, my + 1, mz + 1) ? 1 : 0;
+          inside += inMesh(mx - 1, my + 1, mz - 1) ? 1 : 0;
+          inside += inMesh(mx + 1, my - 1, mz - 1) ? 1 : 0;
+          inside += inMesh(mx - 1, my - 1, mz + 1) ? 1 : 0;
+        }
+        if (inside == 0) continue;
+        v->s = 1;
+        ++run.solidVoxels;
+        if (inside == 4) v->full = true;
+        else v->edge = 1;
+        if (landscape) {
+          const std::uint16_t* above = run.pointvL.find(mx, my + 2, mz);
+          std::uint16_t* own = run.pointvL.find(mx, my, mz);
+          if (above && own && *above != 0 && *own == 0) *own = *above;
+        }
+      }
+    }
+    if (progressDue(run)) {
+      double p = std::round((100 - my * 100.0 / run.domy) * 100) / 100;
+      run.out.write("Analyzed " + percent(p) + " of geometry for SNOT voxels\n");
+    }
+  }
+  run.out.line("Analyzed 100.00% of geometry for SNOT voxels");
+  run.out.line("");
+}
+
+void snotInterior(RunState& run, OrientationGrid& grid) {
+  if (grid.empty() || !grid.linked || grid.id < 1 || grid.id > 6) return;
+  const int g = grid.id;
+  const int* axis = kMasterAxis[g - 1];
+  const int n[3] = {grid.cells.len0() - to, grid.cells.len1() - to, grid.cells.len2() - to};
+  if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0) return;
+  const int len[3] = {run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};
+  // the master coordinate each cell index maps to (0 when it maps outside the master grid)
+  std::vector<int> table[3];
+  for (int k = 0; k < 3; ++k) {
+    table[k].resize(static_cast<std::size_t>(n[k]));
+    for (int i = 0; i < n[k]; ++i) {
+      int idx[3] = {0, 0, 0};
+      idx[k] = i;
+      const int m = masterIndexOf(run, g, idx[0], idx[1], idx[2])[static_cast<std::size_t>(axis[k])];
+      table[k][static_cast<std::size_t>(i)] = (m > 0 && m < len[axis[k]]) ? m : 0;
+    }
+  }
+  int master[3];
+  for (int mx = 0; mx < n[0]; ++mx) {
+    if (!(master[axis[0]] = table[0][static_cast<std::size_t>(mx)])) continue;
+    for (int my = 0; my < n[1]; ++my) {
+      if (!(master[axis[1]] = table[1][static_cast<std::size_t>(my)])) continue;
+      const pointT* row = &grid.cells(mx, my, 0);
+      for (int mz = 0; mz < n[2]; ++mz) {
+        if (row[mz].s != cellSolid) continue;
+        if (!(master[axis[2]] = table[2][static_cast<std::size_t>(mz)])) continue;
+        ++run.pointv(master[0], master[1], master[2]).sPtCt;
+      }
+    }
+  }
+}
+
+void snotInterior2(RunState& run) {
+  auto count = [&](int x, int y, int z) {
+    const pointvT* v = run.pointv.find(x, y, z);
+    return v ? static_cast<int>(v->sPtCt) : 0;
+  };
+  for (int mx = 3; mx < run.domx; mx += 2)
+    for (int my = 3; my < run.domy; my += 2)
+      for (int mz = 3; mz < run.domz; mz += 2) {
+        pointvT* v = run.pointv.find(mx, my, mz);
+        if (!v || v->sPtCt != fullVoxelCount) continue;
+        if (count(mx - 2, my, mz) < 9 || count(mx + 2, my, mz) < 9 || count(mx, my - 2, mz) < 9 ||
+            count(mx, my + 2, mz) < 9 || count(mx, my, mz - 2) < 9 || count(mx, my, mz + 2) < 9)
+          v->sPtCt = fullVoxelBorderMark;
+      }
+}
+
+}  // namespace kelvaro
