@@ -1,2 +1,24 @@
-// KelvaroEstimator: predicts how long a generation will take.
-int main() { return 0; }
+// KelvaroEstimator: predicts how long a generation will take. The estimator preferences arrive
+// as the only argument; the estimate line goes to standard output, failures to standard error.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "estimator/estimator.h"
+
+namespace {
+class StderrConsole final : public kelvaro::Console {
+ public:
+  void write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  kelvaro::StdoutConsole out;
+  StderrConsole err;
+  return kelvaro::estimator::runEstimator(args, out, err);
+}

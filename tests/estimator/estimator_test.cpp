@@ -1,0 +1,275 @@
+#include "estimator/estimator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "support/testing.h"
+
+namespace kelvaro::estimator {
+namespace {
+
+using nlohmann::json;
+using testing::TempDir;
+
+const std::string boxObj =
+    "v 0 0 0\nv 20 0 0\nv 20 10 0\nv 0 10 0\nv 0 0 30\nv 20 0 30\nv 20 10 30\nv 0 10 30\n"
+    "f 1 2 3 4\nf 5 6 7 8\n";
+
+std::string writeFile(const TempDir& dir, const std::string& name, const std::string& bytes) {
+  std::string path = (dir.path() / name).string();
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+json prefsFor(const std::string& path, const std::string& format = "obj") {
+  return json{{"color", false}, {"SNOT", false}, {"format", format}, {"active", 100},
+              {"dim", 40},      {"path", path},  {"obj_scale", false}, {"obj_scale_factor", 1}};
+}
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+Result run(const std::vector<std::string>& args) {
+  CaptureConsole out, err;
+  int status = runEstimator(args, out, err);
+  return {status, out.text, err.text};
+}
+Result run(const json& prefs) { return run(std::vector<std::string>{prefs.dump()}); }
+
+double estimateOf(const Result& r) { return std::strtod(r.out.c_str() + r.out.find(',') + 1, nullptr); }
+
+TEST(Estimator, GivesTheWorkedExamplesOfTheBox) {
+  TempDir dir;
+  std::string box = writeFile(dir, "box.obj", boxObj);
+  struct Case {
+    bool snot, color;
+    const char* clock;
+    double seconds;
+  } cases[] = {{false, false, "0:00:18,", 18.0542}, {true, true, "0:00:47,", 46.6964},
+               {true, false, "0:00:25,", 0.37 * (23.3756 * 1.6 + 25.4196 * 1.2)},
+               {false, true, "0:00:38,", 0.37 * (23.3756 + 40 + 25.4196 * 1.6)}};
+  for (const auto& c : cases) {
+    json p = prefsFor(box);
+    p["SNOT"] = c.snot;
+    p["color"] = c.color;
+    Result r = run(p);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind(c.clock, 0), 0u) << r.out;
+    EXPECT_NEAR(estimateOf(r), c.seconds, 1e-4) << r.out;
+    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);  // one line, ended by a line feed alone
+  }
+}
+
+TEST(Estimator, FollowsTheFormulaStepByStep) {
+  // the box of the worked example: domain 50 x 27 x 73, 8 vertices, 100 parts
+  Preferences p;
+  p.pdp = 100;
+  p.desiredMaxDimension = 40;
+  Model m;
+  m.maxDim = {21, 11, 31};
+  m.vertexCount = 8;
+  const double v = 73 * (27 * 50.0);
+  const double analysis = 3.22 * ((37.549 + 0.0024 * 8) * (v / 510000));
+  const double c = std::pow((50 * (100.0 - 36)) * (v / 512000) + v, 0.33333);
+  const double part = (3.2222 + ((0.0143 * std::pow(c, 2) + 0.0002 * std::pow(c, 3)) - 0.3878 * c)) * (101.0 / 142);
+  EXPECT_NEAR(analysis, 23.3756, 1e-4);
+  EXPECT_NEAR(part, 25.4196, 1e-4);
+  EXPECT_EQ(estimateSeconds(p, m), 0.37 * (analysis + part));
+  // in the model's own units the factor replaces the fit to "dim"
+  p.objScale = true;
+  p.objScaleFactor = 45.6 / 31.5;
+  EXPECT_EQ(estimateSeconds(p, m), 0.37 * (analysis + part));
+}
+
+TEST(EstimateLine, PrintsClockFieldsAndTheShortestSeconds) {
+  struct Case {
+    double t;
+    const char* line;
+  } cases[] = {
+      {600, "0:10:00,600\n"},
+      {59.4, "0:00:59,59.4\n"},
+      {3725.2, "1:02:05,3725.2\n"},
+      {18.054, "0:00:18,18.054\n"},
+      {0.125, "0:00:00,0.125\n"},
+      {0, "0:00:00,0\n"},
+      {300, "0:05:00,300\n"},
+      {1.5e6, "416:40:00,1.5e+06\n"},
+      {119.7, "0:02:00,119.7\n"},    // 59.7 s round up into the next minute
+      {3599.6, "1:00:00,3599.6\n"},  // ... and into the next hour
+      {61, "0:01:01,61\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(estimateLine(c.t), c.line) << c.t;
+}
+
+TEST(Estimator, TruncatesWholeNumberSettings) {
+  TempDir dir;
+  std::string box = writeFile(dir, "box.obj", boxObj);
+  json a = prefsFor(box), b = prefsFor(box);
+  a["dim"] = 30.9;
+  a["active"] = 2.5;
+  b["dim"] = 30;
+  b["active"] = 2;
+  Result ra = run(a), rb = run(b);
+  ASSERT_EQ(ra.status, 0);
+  EXPECT_EQ(ra.out, rb.out);
+  json c = prefsFor(box);
+  c["dim"] = -0.5;  // truncates to 0: a domain without cells leaves the constant part time
+  Result rc = run(c);
+  EXPECT_EQ(rc.out.substr(0, 8), "0:00:01,");
+  EXPECT_NEAR(estimateOf(rc), 0.37 * (3.2222 * (101.0 / 142)), 1e-12);
+}
+
+TEST(Estimator, ModelsWithoutVerticesAreEstimatedAsTheFormulaSays) {
+  TempDir dir;
+  json p = prefsFor(writeFile(dir, "empty.obj", ""));
+  p["dim"] = 30;
+  Result r = run(p);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 14), "0:00:30,30.058");
+  // in the model's own units the formula has no value: no estimate is printed
+  p["obj_scale"] = true;
+  r = run(p);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "No estimate for these settings: the formula gives NaN (check \"dim\", \"active\" and \"obj_scale_factor\")\n");
+}
+
+TEST(ReadModel, SharesTheEngineReadersVertexRules) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string text;
+    const char* format;
+    std::array<double, 3> maxima;
+    std::size_t count;
+  } cases[] = {
+      {"OBJ vertex lines give their first three numbers", "a.obj", "v 1 2 3 4\nv 3 5 9 1\n", "obj", {3, 4, 7}, 2},
+      {"OBJ reading goes on after an empty line", "b.obj", "v 0 0 0\n\nv 1 1 1\n", "obj", {2, 2, 2}, 2},
+      {"OBJ with CR LF and tabs", "c.obj", "v\t0 0 0\r\nv 2\t4 6\r\n", "obj", {3, 5, 7}, 2},
+      {"every STL corner counts", "a.stl",
+       "solid s\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\nendsolid\n",
+       "stl", {2, 2, 2}, 6},
+      {"indented STL text", "b.stl", "solid s\r\n  facet\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n", "stl", {5, 3, 2}, 2},
+  };
+  for (const auto& c : cases) {
+    Preferences p;
+    p.fileFormat = c.format;
+    p.filePath = writeFile(dir, c.file, c.text);
+    Model m = readModel(p);
+    EXPECT_EQ(m.maxDim, c.maxima) << c.name;
+    EXPECT_EQ(m.vertexCount, c.count) << c.name;
+  }
+}
+
+TEST(Estimator, FailuresPrintNothingAndExitWithTwo) {
+  TempDir dir;
+  std::string box = writeFile(dir, "box.obj", boxObj);
+  std::string truncated = writeFile(dir, "cut.stl", std::string(80, '\0') + std::string("\x02\0\0\0", 4) + "short");
+  auto with = [&](const char* key, json value) {
+    json p = prefsFor(box);
+    p[key] = value;
+    return p.dump();
+  };
+  auto without = [&](const char* key) {
+    json p = prefsFor(box);
+    p.erase(key);
+    return p.dump();
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {"no argument", {}, "No estimator preferences given: the preferences are the only argument\n"},
+      {"not JSON", {"{color: true"}, "Estimator preferences: the key \"color\" is missing\n"},
+      {"a JSON array", {"[1, 2]"}, "Estimator preferences: the key \"color\" is missing\n"},
+      {"empty text", {""}, "Estimator preferences: the key \"color\" is missing\n"},
+      {"missing key", {without("path")}, "Estimator preferences: the key \"path\" is missing\n"},
+      {"null", {with("SNOT", nullptr)}, "Estimator preferences: the key \"SNOT\" must be true or false\n"},
+      {"number for a flag", {with("color", 1)}, "Estimator preferences: the key \"color\" must be true or false\n"},
+      {"text for a number", {with("dim", "40")}, "Estimator preferences: the key \"dim\" must be a number\n"},
+      {"number for a text", {with("path", 3)}, "Estimator preferences: the key \"path\" must be a text\n"},
+      {"format in capitals", {with("format", "OBJ")},
+       "Estimator preferences: the key \"format\" must be \"obj\" or \"stl\", not \"OBJ\"\n"},
+      {"KVVS format", {with("format", "kvvs")},
+       "Estimator preferences: the key \"format\" must be \"obj\" or \"stl\", not \"kvvs\"\n"},
+      {"parts beyond whole numbers", {with("active", 1e300)},
+       "Estimator preferences: the key \"active\" is out of range for a whole number\n"},
+      {"size beyond whole numbers", {with("dim", -1e19)},
+       "Estimator preferences: the key \"dim\" is out of range for a whole number\n"},
+      {"missing OBJ", {with("path", (dir.path() / "none.obj").string())},
+       "open " + (dir.path() / "none.obj").string() + ": No such file or directory\n"},
+      {"short OBJ vertex", {with("path", writeFile(dir, "short.obj", "v 1 2\n"))},
+       (dir.path() / "short.obj").string() + " line 1: a vertex needs three coordinates\n"},
+      {"OBJ face naming a missing vertex", {with("path", writeFile(dir, "face.obj", "v 1 2 3\nf 1 2 3\n"))},
+       (dir.path() / "face.obj").string() + " line 2: the face names vertex 2, but the file has 1 vertices\n"},
+      {"truncated binary STL", {prefsFor(truncated, "stl").dump()},
+       truncated + ": the binary STL file is truncated: 2 triangles need 184 bytes, the file has 89\n"},
+      {"missing STL", {prefsFor((dir.path() / "none.stl").string(), "stl").dump()},
+       "open " + (dir.path() / "none.stl").string() + ": No such file or directory\n"},
+      {"short STL vertex", {prefsFor(writeFile(dir, "short.stl", "solid\nvertex 1 2\n"), "stl").dump()},
+       (dir.path() / "short.stl").string() + " line 2: a vertex needs three coordinates\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+  // every key is required
+  for (const char* key : {"color", "SNOT", "format", "active", "dim", "path", "obj_scale", "obj_scale_factor"}) {
+    Result r = run(std::vector<std::string>{without(key)});
+    EXPECT_EQ(r.status, 2) << key;
+    EXPECT_EQ(r.err, std::string("Estimator preferences: the key \"") + key + "\" is missing\n");
+  }
+  // further arguments and further keys are ignored
+  json extra = prefsFor(box);
+  extra["time"] = "later";
+  EXPECT_EQ(run(std::vector<std::string>{extra.dump(), "more"}).status, 0);
+}
+
+TEST(Estimator, TheBunnyGivesTheSameLineFromTextAndBinary) {
+  ASSERT_TRUE(std::filesystem::exists(testing::bunnyAscii())) << "test data missing";
+  json text = prefsFor(testing::bunnyAscii().string(), "stl");
+  json binary = prefsFor(testing::bunnyBinary().string(), "stl");
+  Result a = run(text), b = run(binary);
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+}
+
+TEST(Estimator, TheProgramPrintsTheLineAndExitsWithItsStatus) {
+  TempDir dir;
+  std::string box = writeFile(dir, "box.obj", boxObj);
+  std::string program = testing::assetDir() + "KelvaroEstimator";
+  std::string outFile = (dir.path() / "out.txt").string(), errFile = (dir.path() / "err.txt").string();
+  auto exec = [&](const std::string& arg) {
+    std::string quoted = "'" + arg + "'";
+    int rc = std::system((program + " " + quoted + " >" + outFile + " 2>" + errFile).c_str());
+    return WEXITSTATUS(rc);
+  };
+  EXPECT_EQ(exec(prefsFor(box).dump()), 0);
+  std::string out;
+  std::ifstream(outFile) >> out;
+  EXPECT_EQ(out.substr(0, 15), "0:00:18,18.0542");
+  EXPECT_EQ(exec("{}"), 2);
+  EXPECT_EQ(std::filesystem::file_size(outFile), 0u);
+  EXPECT_GT(std::filesystem::file_size(errFile), 0u);
+}
+
+}  // namespace
+}  // namespace kelvaro::estimator
