@@ -166,24 +166,13 @@ piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int i
   const OrientationGrid& other = run.point(g2);
   if (other.empty() || !other.linked) return none;
 
-  MasterCells& mc = scratchOf(run).masterCells;
-  if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()})
-    buildMasterCells(run, mc);
-  const auto& axes = mc.byAxis[static_cast<std::size_t>(g2 - 1)];
-  auto listFor = [&](int axis) -> const std::vector<int>& {
-    static const std::vector<int> empty;
-    const int comp = kMasterComponent[g2 - 1][axis];
-    const auto& lists = axes[static_cast<std::size_t>(axis)];
-    const int v = (*m)[static_cast<std::size_t>(comp)];
-    if (v < 0 || static_cast<std::size_t>(v) >= lists.size()) return empty;
-    return lists[static_cast<std::size_t>(v)];
-  };
+  const auto axes = masterVoxelAxes(run, g2, *m);
   // the cells of grid g2 in the master voxel, in linking order (plate index outermost)
   double best = std::numeric_limits<double>::max();
   const pointT* nearest = nullptr;
-  for (int my : listFor(1))
-    for (int mx : listFor(0))
-      for (int mz : listFor(2)) {
+  for (int my : *axes[1])
+    for (int mx : *axes[0])
+      for (int mz : *axes[2]) {
         auto a = getAbsoluteCoordinates(run, g2, mx, my, mz);
         const double d = distBetween(a->data(), w->data());
         if (d < best) {
@@ -204,6 +193,22 @@ ConnectivityScratch& scratchOf(RunState& run) {
   return *st.scratch;
 }
 }  // namespace
+
+std::array<const std::vector<int>*, 3> masterVoxelAxes(RunState& run, int gridId, const std::array<int, 3>& master) {
+  static const std::vector<int> empty;
+  std::array<const std::vector<int>*, 3> out{&empty, &empty, &empty};
+  if (gridId < 1 || gridId > 6) return out;
+  MasterCells& mc = scratchOf(run).masterCells;
+  if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()})
+    buildMasterCells(run, mc);
+  const auto& axes = mc.byAxis[static_cast<std::size_t>(gridId - 1)];
+  for (int axis = 0; axis < 3; ++axis) {
+    const auto& lists = axes[static_cast<std::size_t>(axis)];
+    const int v = master[static_cast<std::size_t>(kMasterComponent[gridId - 1][axis])];
+    if (v >= 0 && static_cast<std::size_t>(v) < lists.size()) out[static_cast<std::size_t>(axis)] = &lists[static_cast<std::size_t>(v)];
+  }
+  return out;
+}
 
 // ---- the connection scan --------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // Which placed parts grip which: studs grip the part above, tubes the part below, side studs of
 // sideways parts a part of a neighbouring grid. Live instances are grouped into chunks joined by
 // mutual links; the largest chunks are kept and the rest listed as disconnected.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -50,6 +51,11 @@ struct ConnectivityState {
 };
 
 ConnectivityState& connectivityState(RunState& run);
+
+// The cells of grid `gridId` inside master voxel `master`, one ascending index list per grid
+// axis: the cells are every combination of the three (the frames are separable). Empty lists
+// when the grid is not in use.
+std::array<const std::vector<int>*, 3> masterVoxelAxes(RunState& run, int gridId, const std::array<int, 3>& master);
 
 // The links of an instance after the last scan (empty when the instance was not scanned).
 std::vector<piID> linksOf(RunState& run, const piID& id);

@@ -5,6 +5,8 @@
 
 #include "engine/placement/bricks.h"
 #include "engine/placement/connectivity.h"
+#include "engine/placement/snot.h"
+#include "engine/voxel/grid_mapping.h"
 #include "engine/stages.h"
 
 namespace kelvaro {
@@ -55,18 +57,16 @@ struct DisconnectedSet {
 
 // Breaks one candidate into placeholders of its kind; the cells of `inst` become anchors.
 void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<std::array<int, 4>>& anchors) {
+  const bool tile = run.md[cand.p].type == PartType::tile || run.md[cand.p].number == tilePlaceholder;
+  const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
   part& rec = run.md[cand.p];
   rec.locArr[static_cast<std::size_t>(cand.i)].v = false;
-  const bool tile = rec.type == PartType::tile || rec.number == tilePlaceholder;
-  const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);
   part& holder = run.md[kind];
   if (cand.or_ < 1 || cand.or_ > 6) return;
-  Grid3<pointT>& cells = run.point(cand.or_).cells;
-  for (const Pt& pt : rotationOf(run.md[cand.p].pa, cand.q % 10 - 1)) {
-    const long x = long(cand.x) + pt.x(), y = long(cand.y) + pt.y(), z = long(cand.z) + pt.z();
-    pointT* cell = cells.find(x, y, z);
-    // only the candidate's own cells are rebuilt: a cell held by another part stays with it
-    if (!cell || cell->p != cand.p || cell->i != cand.i) continue;
+  // only the candidate's own cells are rebuilt: a cell held by another part stays with it
+  auto rebuild = [&](int gridId, long x, long y, long z) {
+    pointT* cell = run.point(gridId).cells.find(x, y, z);
+    if (!cell || cell->p != cand.p || cell->i != cand.i) return false;
     piID id;
     id.p = kind;
     id.i = holder.ct;
@@ -74,13 +74,31 @@ void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<st
     id.y = int(y);
     id.z = int(z);
     id.q = 1;
-    id.or_ = cand.or_;
+    id.or_ = gridId;
     holder.ids.push_back(id);
     holder.locArr.push_back(partInstance{});
     holder.ct += 1;
     cell->p = kind;
     cell->i = id.i;
-    if (isInst) anchors.push_back({int(x), int(y), int(z), cand.or_ - 1});
+    return true;
+  };
+  for (const Pt& pt : rotationOf(run.md[cand.p].pa, cand.q % 10 - 1)) {
+    const long x = long(cand.x) + pt.x(), y = long(cand.y) + pt.y(), z = long(cand.z) + pt.z();
+    if (rebuild(cand.or_, x, y, z) && isInst) anchors.push_back({int(x), int(y), int(z), cand.or_ - 1});
+  }
+  // a bracket also holds two cells of the sideways grid it faces: they become plate
+  // placeholders again, or they would be left to a part that is gone
+  if (rec.type == PartType::snotBracket && cand.or_ == 5) {
+    const int quad = cand.q % 10 - 1;
+    if (quad < 0 || quad > 3) return;
+    const int faced = vsArr[4][static_cast<std::size_t>(quad)];
+    auto v = masterOf(run, run.point(5), cand.x, cand.y + 3, cand.z);
+    if (!v || run.point(faced).empty()) return;
+    const auto axes = masterVoxelAxes(run, faced, *v);
+    if (axes[0]->empty() || axes[1]->empty() || axes[2]->empty()) return;
+    const int x0 = axes[0]->front(), y0 = axes[1]->front(), z0 = axes[2]->front();
+    rebuild(faced, x0, y0 + 2, z0);
+    rebuild(faced, x0 + 1, y0 + 2, z0);
   }
 }
 

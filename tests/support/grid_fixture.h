@@ -124,6 +124,36 @@ class GridFixture {
     c.c = colour;
   }
 
+  // Places an instance of a part directly: its id, live instance and colour in the record, and
+  // its occupied cells (the record's `pa` of the code's turn) taken over in the grid.
+  piID put(PartId id, int gridId, int mx, int my, int mz, int q, int colour = 4) {
+    part& rec = run.md[id];
+    piID pi;
+    pi.p = id;
+    pi.i = rec.ct;
+    pi.x = mx;
+    pi.y = my;
+    pi.z = mz;
+    pi.q = q;
+    pi.or_ = gridId;
+    rec.ids.push_back(pi);
+    partInstance inst;
+    inst.or_ = q;
+    inst.t = rec.type;
+    rec.locArr.push_back(inst);
+    rec.c.push_back(colour);
+    rec.ct += 1;
+    const int k = q % 10 - 1;
+    for (const Pt& o : rec.pa.at(std::size_t(k))) {
+      pointT& c = run.point(gridId).cells(mx + o.x(), my + o.y(), mz + o.z());
+      c.p = id;
+      c.i = pi.i;
+      c.s = cellSolid;
+      c.c = colour;
+    }
+    return pi;
+  }
+
   // The occupants of a layer drawn like the input: '.' no part, else the part's symbol; an
   // occupant that is no longer live is drawn in lower case ('x' for other parts).
   std::string occupants(int gridId, int my, int rows, int cols) const {
