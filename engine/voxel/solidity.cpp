@@ -1,5 +1,6 @@
 #include "engine/voxel/solidity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,12 @@ const VoxelScratch* findVoxelScratch(const RunState& run) { return run.voxelScra
 
 void edgeGenV(RunState& run) {
   const bool landscape = run.settings.landscape;
+  // master layer of each plate of the grid (plateIndex is a floating-point rule: tabled once)
+  std::vector<int> layer(static_cast<std::size_t>(std::max(0, run.pointv.len1() * 3)));
+  for (std::size_t p = 0; p < layer.size(); ++p) layer[p] = plateIndex(static_cast<int>(p));
+  auto plateOf = [&](int p) {
+    return p >= 0 && static_cast<std::size_t>(p) < layer.size() ? layer[static_cast<std::size_t>(p)] : plateIndex(p);
+  };
   MaterialIds materialId(run);
   long newlySolid = 0;
   const face* lastSource = nullptr;
@@ -66,7 +73,7 @@ void edgeGenV(RunState& run) {
     if (!toIndex(std::round((p.x + run.studOffsetI) * run.univScale - 0.5), x)) return;
     if (!toIndex(std::round(((p.y + run.studOffsetJ) * run.univScale - 0.4) * 2.5), y)) return;
     if (!toIndex(std::round((p.z + run.studOffsetK) * run.univScale - 0.5), z)) return;
-    const int vx = oddIndex(x), vy = plateIndex(y), vz = oddIndex(z);
+    const int vx = oddIndex(x), vy = plateOf(y), vz = oddIndex(z);
     pointvT* v = run.pointv.find(vx, vy, vz);
     if (!v) return;
     if (v->s != 1) ++newlySolid;

@@ -12,6 +12,7 @@
 #include "engine/model.h"
 #include "engine/rng.h"
 #include "engine/run.h"
+#include "engine/voxel/transforms.h"
 #include "support/testing.h"
 
 namespace kelvaro::solidtest {
@@ -73,29 +74,13 @@ inline void torus(std::vector<face>& out, vertex centre, double R, double r, int
     for (int j = 0; j < tube; ++j) quad(out, at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1));
 }
 
-// The importers' tiny fixed turn about x, then y, then z (1e-7 radians), which takes faces off
-// the axes; the centroids are recomputed.
+// The importers' tiny fixed turn, which takes faces off the axes; centroids are recomputed.
 inline void perturb(std::vector<std::vector<face>>& objects) {
-  const double theta = 1e-7, c = std::cos(theta), s = std::sin(theta);
-  auto turn = [&](vertex& p) {
-    double y = c * p.y - s * p.z, z = c * p.z + s * p.y;
-    p.y = y;
-    p.z = z;
-    double x = c * p.x + s * p.z;
-    z = c * p.z - s * p.x;
-    p.x = x;
-    p.z = z;
-    x = c * p.x - s * p.y;
-    y = c * p.y + s * p.x;
-    p.x = x;
-    p.y = y;
-  };
   for (auto& object : objects)
     for (face& f : object) {
-      turn(f.a);
-      turn(f.b);
-      turn(f.c);
-      f.g = {(f.a.x + f.b.x + f.c.x) / 3, (f.a.y + f.b.y + f.c.y) / 3, (f.a.z + f.b.z + f.c.z) / 3};
+      std::vector<vertex> corners{f.a, f.b, f.c};
+      kelvaro::perturb(corners);
+      f = tri(corners[0], corners[1], corners[2], f.m);
     }
 }
 

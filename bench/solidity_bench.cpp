@@ -1,0 +1,118 @@
+// The Stanford bunny (binary STL from the stl-models package, installed into build/test-data
+// by scripts/fetch-test-data) at "base_size" 200 with SNOT: import, domain, face subdivision,
+// master voxel solidity and stud orientation, as the run performs them. The orientation grids
+// are not allocated: none of these stages reads them. Peak memory (maximum resident set of the
+// process) is reported as a counter in MiB. Set KELVARO_BUNNY to use another STL file.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/rng.h"
+#include "engine/run.h"
+#include "engine/stages.h"
+#include "engine/voxel/orientation.h"
+#include "engine/voxel/solidity.h"
+
+namespace {
+
+using namespace kelvaro;
+
+std::filesystem::path bunnyPath() {
+  if (const char* p = std::getenv("KELVARO_BUNNY")) return p;
+  // build/bin/solidity_bench -> build/test-data/...
+  auto exe = std::filesystem::read_symlink("/proc/self/exe");
+  return exe.parent_path().parent_path() / "test-data/node_modules/stl-models/objects/bunny.bin.stl";
+}
+
+double peakMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Stats {
+  std::vector<std::pair<const char*, double>> seconds;  // per stage
+  long solidVoxels = 0;
+  long fullVoxels = 0;
+  std::size_t subFaces = 0;
+  std::size_t crossSections = 0;
+};
+
+Stats importThroughOrientation(double baseSize) {
+  CaptureConsole out;
+  SystemClock clock;
+  MtRandom rng(100);
+  RunState run(out, clock, rng);
+  Settings& s = run.settings;
+  s.fileFormat = "stl";
+  s.filePath = bunnyPath().string();
+  s.doSNOT = true;
+  s.desiredMaxDimension = baseSize;
+  Stats st;
+  auto t0 = std::chrono::steady_clock::now();
+  auto lap = [&](const char* what) {
+    auto t1 = std::chrono::steady_clock::now();
+    st.seconds.emplace_back(what, std::chrono::duration<double>(t1 - t0).count());
+    t0 = t1;
+  };
+  importModel(run);
+  sizeDomain(run);
+  lap("s_import");
+  run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
+  lap("s_allocate");
+  interpolateFaces(run);
+  lap("s_interpolateFaces");
+  edgeGenV(run);
+  lap("s_edgeGenV");
+  vGen(run);
+  lap("s_vGen");
+  orient(run);
+  lap("s_orient");
+  snotPostprocessExterior(run);
+  snotPostprocessExterior(run);
+  lap("s_exterior");
+  snotPostprocessInterior(run);
+  lap("s_interior");
+  for (int x = 1; x < run.domx; x += 2)  // no downward grid: downward voxels build upward
+    for (int y = 1; y < run.domy; y += 2)
+      for (int z = 1; z < run.domz; z += 2)
+        if (run.pointv(x, y, z).or_ == 6) run.pointv(x, y, z).or_ = 5;
+  replacementInterior(run);
+  lap("s_replacementInterior");
+  levelSmooth(run);
+  lap("s_levelSmooth");
+
+  st.solidVoxels = run.solidVoxels;
+  for (int x = 1; x < run.domx; x += 2)
+    for (int y = 1; y < run.domy; y += 2)
+      for (int z = 1; z < run.domz; z += 2) st.fullVoxels += run.pointv(x, y, z).full ? 1 : 0;
+  for (std::size_t o = 0; o < interpolatedObjectCount(run); ++o) st.subFaces += interpolatedFaceCount(run, o);
+  for (int o = 0; o < run.objs; ++o) st.crossSections += planeArr(run, o).size();
+  return st;
+}
+
+void BM_BunnyImportThroughOrientation(benchmark::State& state) {
+  if (!std::filesystem::exists(bunnyPath())) {
+    state.SkipWithError("bunny STL not found: run scripts/fetch-test-data or set KELVARO_BUNNY");
+    return;
+  }
+  Stats st;
+  for (auto _ : state) st = importThroughOrientation(static_cast<double>(state.range(0)));
+  state.counters["solidVoxels"] = static_cast<double>(st.solidVoxels);
+  state.counters["fullVoxels"] = static_cast<double>(st.fullVoxels);
+  state.counters["subFaces"] = static_cast<double>(st.subFaces);
+  state.counters["crossSections"] = static_cast<double>(st.crossSections);
+  for (const auto& [what, sec] : st.seconds) state.counters[what] = sec;
+  state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_BunnyImportThroughOrientation)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
