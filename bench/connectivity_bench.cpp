@@ -1,0 +1,167 @@
+// Connectivity speed: the connection scan, chunk analysis, repair iterations and cull over a
+// large hollow solid after placement, and the bunny at 200 studs with SNOT, connectivity and cull
+// through the whole engine run. Peak resident memory is reported as a counter.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/rng.h"
+#include "engine/run.h"
+#include "engine/placement/connectivity.h"
+#include "engine/placement/cull.h"
+#include "engine/placement/repair.h"
+#include "engine/schedule.h"
+#include "engine/stages.h"
+
+namespace {
+
+using namespace kelvaro;
+namespace fs = std::filesystem;
+
+double peakResidentGB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e9;
+}
+
+// the build folder: this program lives in <build>/bin
+fs::path buildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+fs::path assetDir() { return buildDir() / "assets"; }
+fs::path bunny() { return buildDir() / "test-data/node_modules/stl-models/objects/bunny.bin.stl"; }
+
+// the test settings of the asset folder with every plate and brick of the catalogue active
+nlohmann::json preferences(double size, bool snot) {
+  std::ifstream in(assetDir() / "tst.json");
+  nlohmann::json p = nlohmann::json::parse(in);
+  std::ifstream partsFile(assetDir() / "parts.json");
+  nlohmann::json parts = nlohmann::json::parse(partsFile);
+  nlohmann::json active = nlohmann::json::array();
+  for (auto& [number, entry] : parts.items()) active.push_back(number);
+  p["parts"] = active;
+  p["base_size"] = size;
+  p["snot"] = snot;
+  p["format"] = "stl";
+  p["filepath"] = bunny().string();
+  p["material"] = false;
+  p["color"] = false;
+  p["validate"] = false;
+  p["connectivity"] = false;
+  p["c_void"] = false;
+  p["hollow"] = false;
+  return p;
+}
+
+// An ellipsoid of placeholders in the upward grid, in horizontal colour bands, void inside the
+// given fraction of its radii.
+void fillEllipsoid(RunState& run, int rx, int ry, int rz, double hollow) {
+  OrientationGrid& g = run.point(5);
+  part& plate = run.md.at(platePlaceholder);
+  const PartId id = run.md.find(platePlaceholder);
+  const double cx = rx + 2, cy = ry + 2, cz = rz + 2;
+  for (int mx = 0; mx < g.cells.len0() - to; ++mx)
+    for (int my = 0; my < g.cells.len1() - to; ++my)
+      for (int mz = 0; mz < g.cells.len2() - to; ++mz) {
+        const double dx = (mx + 0.5 - cx) / rx, dy = ((my + 0.5) / 2.5 - cy) / ry, dz = (mz + 0.5 - cz) / rz;
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (r2 > 1) continue;
+        if (r2 < hollow * hollow) {
+          g.cells(mx, my, mz).s = cellVoid;
+          continue;
+        }
+        piID pi;
+        pi.p = id;
+        pi.i = plate.ct;
+        pi.x = mx;
+        pi.y = my;
+        pi.z = mz;
+        pi.q = 1;
+        pi.or_ = 5;
+        plate.ids.push_back(pi);
+        plate.locArr.push_back(partInstance{});
+        plate.ct += 1;
+        pointT& c = g.cells(mx, my, mz);
+        c.s = cellSolid;
+        c.p = id;
+        c.i = pi.i;
+        static constexpr int bands[] = {15, 71, 4, 14, 1};
+        c.c = (my / 7 + (mx / 23) % 2) % 5 == 4 ? neutralColorPlaceholder : bands[(my / 7) % 5];
+      }
+}
+
+void connectivityOverHollowEllipsoid(benchmark::State& state) {
+  const int studs = static_cast<int>(state.range(0));
+  CaptureConsole out;
+  FixedClock clock(std::chrono::system_clock::time_point{}, LocalTime{});
+  MtRandom random(100);
+  long parts = 0, disconnectedFirst = 0, disconnectedLast = 0, culled = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunState run(out, clock, random);
+    readJSON(run, {preferences(studs, false).dump()});
+    run.settings.connectivityChunks = 1;
+    run.domx = studs + 4;
+    run.domy = studs * 4 / 5 + 4;
+    run.domz = studs * 3 / 4 + 4;
+    allocateGrids(run);
+    generateBPConnectivityData(run);
+    masterRotate(run);
+    voxelStamp(run, run.point(5));
+    fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8, 0.8);
+    placementSchedule(run);
+    state.ResumeTiming();
+    processConnectivity(run);
+    disconnectedFirst = analyzeConnectivity(run, false);
+    disconnectedLast = disconnectedFirst;
+    for (int iteration = 0; iteration < 4 && disconnectedLast > 0; ++iteration) {
+      reconnect(run, iteration);
+      processConnectivity(run);
+      disconnectedLast = analyzeConnectivity(run, false);
+    }
+    culled = cull(run) + cull(run);
+    state.PauseTiming();
+    parts = static_cast<long>(connectivityState(run).currentParts.size());
+    state.ResumeTiming();
+  }
+  state.counters["live_parts"] = static_cast<double>(parts);
+  state.counters["disconnected_first"] = static_cast<double>(disconnectedFirst);
+  state.counters["disconnected_last"] = static_cast<double>(disconnectedLast);
+  state.counters["culled"] = static_cast<double>(culled);
+  state.counters["peak_GB"] = peakResidentGB();
+}
+BENCHMARK(connectivityOverHollowEllipsoid)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole engine run on the bunny with SNOT, connectivity and cull on.
+void bunnyRunWithConnectivity(benchmark::State& state) {
+  if (!fs::exists(bunny())) {
+    state.SkipWithError("the bunny is not installed (run the tests once: fetch_test_data)");
+    return;
+  }
+  nlohmann::json p = preferences(static_cast<double>(state.range(0)), true);
+  p["connectivity"] = true;
+  p["c_void"] = true;
+  const std::string prefs = p.dump();
+  std::string share;
+  for (auto _ : state) {
+    CaptureConsole out, err;
+    MtRandom random(100);
+    SystemClock clock;
+    runEngine({prefs}, out, err, clock, random);
+    auto at = out.text.rfind("% connected");
+    auto start = at == std::string::npos ? at : out.text.rfind('\n', at);
+    share = at == std::string::npos ? "" : out.text.substr(start + 1, at - start - 1);
+  }
+  state.counters["connected_percent"] = share.empty() ? -1 : std::stod(share);
+  state.counters["peak_GB"] = peakResidentGB();
+}
+BENCHMARK(bunnyRunWithConnectivity)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

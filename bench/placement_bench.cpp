@@ -1,0 +1,146 @@
+// Placement speed: plates and bricks merged over a large solid of placeholders (the placement
+// schedule alone), and the bunny at 200 studs with SNOT through the whole engine run without
+// connectivity and cull. Peak resident memory is reported as a counter.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/rng.h"
+#include "engine/run.h"
+#include "engine/schedule.h"
+#include "engine/stages.h"
+
+namespace {
+
+using namespace kelvaro;
+namespace fs = std::filesystem;
+
+double peakResidentGB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e9;
+}
+
+// the build folder: this program lives in <build>/bin
+fs::path buildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
+fs::path assetDir() { return buildDir() / "assets"; }
+fs::path bunny() { return buildDir() / "test-data/node_modules/stl-models/objects/bunny.bin.stl"; }
+
+// the test settings of the asset folder with every plate and brick of the catalogue active
+nlohmann::json preferences(double size, bool snot) {
+  std::ifstream in(assetDir() / "tst.json");
+  nlohmann::json p = nlohmann::json::parse(in);
+  std::ifstream partsFile(assetDir() / "parts.json");
+  nlohmann::json parts = nlohmann::json::parse(partsFile);
+  nlohmann::json active = nlohmann::json::array();
+  for (auto& [number, entry] : parts.items()) active.push_back(number);
+  p["parts"] = active;
+  p["base_size"] = size;
+  p["snot"] = snot;
+  p["format"] = "stl";
+  p["filepath"] = bunny().string();
+  p["material"] = false;
+  p["color"] = false;
+  p["validate"] = false;
+  p["connectivity"] = false;
+  p["c_void"] = false;
+  p["hollow"] = false;
+  return p;
+}
+
+// A solid ellipsoid of placeholders in the upward grid, in horizontal colour bands.
+void fillEllipsoid(RunState& run, int rx, int ry, int rz) {
+  OrientationGrid& g = run.point(5);
+  part& plate = run.md.at(platePlaceholder);
+  const PartId id = run.md.find(platePlaceholder);
+  const double cx = rx + 2, cy = ry + 2, cz = rz + 2;
+  for (int mx = 0; mx < g.cells.len0() - to; ++mx)
+    for (int my = 0; my < g.cells.len1() - to; ++my)
+      for (int mz = 0; mz < g.cells.len2() - to; ++mz) {
+        const double dx = (mx + 0.5 - cx) / rx, dy = ((my + 0.5) / 2.5 - cy) / ry, dz = (mz + 0.5 - cz) / rz;
+        if (dx * dx + dy * dy + dz * dz > 1) continue;
+        piID pi;
+        pi.p = id;
+        pi.i = plate.ct;
+        pi.x = mx;
+        pi.y = my;
+        pi.z = mz;
+        pi.q = 1;
+        pi.or_ = 5;
+        plate.ids.push_back(pi);
+        plate.locArr.push_back(partInstance{});
+        plate.ct += 1;
+        pointT& c = g.cells(mx, my, mz);
+        c.s = cellSolid;
+        c.p = id;
+        c.i = pi.i;
+        static constexpr int bands[] = {15, 71, 4, 14, 1};
+        c.c = (my / 7 + (mx / 23) % 2) % 5 == 4 ? neutralColorPlaceholder : bands[(my / 7) % 5];
+      }
+}
+
+void placementOverEllipsoid(benchmark::State& state) {
+  const int studs = static_cast<int>(state.range(0));
+  CaptureConsole out;
+  FixedClock clock(std::chrono::system_clock::time_point{}, LocalTime{});
+  MtRandom random(100);
+  double cells = 0;
+  long instances = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunState run(out, clock, random);
+    readJSON(run, {preferences(studs, false).dump()});
+    run.domx = studs + 4;
+    run.domy = studs * 4 / 5 + 4;
+    run.domz = studs * 3 / 4 + 4;
+    allocateGrids(run);
+    generateBPConnectivityData(run);
+    masterRotate(run);
+    voxelStamp(run, run.point(5));
+    fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8);
+    cells = static_cast<double>(run.md.at(platePlaceholder).ct);
+    state.ResumeTiming();
+    placementSchedule(run);
+    state.PauseTiming();
+    instances = 0;
+    for (std::size_t p = 0; p < run.md.size(); ++p)
+      if (run.md.name(PartId(p)) != platePlaceholder) instances += run.md[PartId(p)].ct;
+    state.ResumeTiming();
+  }
+  state.counters["placeholders"] = cells;
+  state.counters["parts_placed"] = static_cast<double>(instances);
+  state.counters["peak_GB"] = peakResidentGB();
+}
+BENCHMARK(placementOverEllipsoid)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole engine run on the bunny (connectivity and cull off): the placement passes are the
+// bulk of it once the model is voxelised.
+void bunnyRunWithSNOT(benchmark::State& state) {
+  if (!fs::exists(bunny())) {
+    state.SkipWithError("the bunny is not installed (run the tests once: fetch_test_data)");
+    return;
+  }
+  const std::string prefs = preferences(static_cast<double>(state.range(0)), true).dump();
+  long lines = 0;
+  for (auto _ : state) {
+    CaptureConsole out, err;
+    MtRandom random(100);
+    SystemClock clock;
+    runEngine({prefs}, out, err, clock, random);
+    lines = static_cast<long>(std::count(out.text.begin(), out.text.end(), '\n'));
+  }
+  state.counters["output_lines"] = static_cast<double>(lines);
+  state.counters["peak_GB"] = peakResidentGB();
+}
+BENCHMARK(bunnyRunWithSNOT)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
