@@ -35,25 +35,6 @@ std::array<double, 3> getPixelRGB(const Picture&, double, double) { return {0, 0
 int colorRound(const RunState&, const std::array<double, 3>&) { return 0; }
 
 
-// ---- surface placeholders, fills, gap fill ----
-void edgeGenS(RunState&, OrientationGrid&) {}
-
-void oneGen(RunState&) {}
-
-void twoGen(RunState&) {}
-
-void threeGen(RunState&) {}
-
-void fourGen(RunState&) {}
-
-void sixGen(RunState&) {}
-
-void fiveGen(RunState&) {}
-
-void edgeFill(RunState&, OrientationGrid&) {}
-
-void fixTiles(RunState&, OrientationGrid&) {}
-
 // ---- hollowing ----
 void voidInterior(RunState&) {}
 
@@ -80,5 +61,7 @@ void lsObjectReplace(RunState&, const std::string&, const std::string&) {}
 void lsObjectReplaceAll(RunState&) {}
 void lsSkin(RunState&, OrientationGrid&) {}
 int lsElevationAt(const RunState&, int, int) { return 0; }
+int lsColor(RunState&, const pointT&) { return neutralColorPlaceholder; }
+std::uint16_t lsMaterial(RunState&, const std::array<double, 3>&) { return 0; }
 
 }  // namespace kelvaro

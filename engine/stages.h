@@ -99,5 +99,9 @@ void lsObjectReplaceAll(RunState& run);
 void lsSkin(RunState& run, OrientationGrid& grid);
 // terrain height of a column of the upward grid (0 for a column without terrain)
 int lsElevationAt(const RunState& run, int mx, int mz);
+// colour code for a cell's landscape material and occupant part (draws random numbers)
+int lsColor(RunState& run, const pointT& cell);
+// landscape material id of the model face whose centroid is nearest to a point in model units
+std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point);
 
 }  // namespace kelvaro

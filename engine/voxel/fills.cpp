@@ -1,0 +1,176 @@
+#include "engine/voxel/fills.h"
+
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/placeholders.h"
+#include "engine/voxel/point_in_mesh.h"
+
+namespace kelvaro {
+
+namespace {
+
+// master axis fed by the first, second and third index of grids 1-6
+constexpr std::array<std::array<int, 3>, 6> kMasterAxes = {{
+    {0, 2, 1},  // 1 forward: x from mx, z (plates) from my, y from mz
+    {2, 0, 1},  // 2 left: z from mx, x (plates) from my, y from mz
+    {0, 2, 1},  // 3 backward
+    {2, 0, 1},  // 4 right
+    {0, 1, 2},  // 5 upward
+    {0, 1, 2},  // 6 downward
+}};
+
+// The frame of one fill pass: which world axis counts plates, and whether the studs point
+// toward growing coordinates on it (the second index then counts plates directly; otherwise it
+// is mirrored, w = M - to - 1 - my).
+struct FillFrame {
+  int plateAxis;
+  bool studsPositive;
+  const char* word;
+};
+constexpr std::array<FillFrame, 6> kFrames = {{
+    {2, true, "forward"},
+    {0, false, "left"},
+    {2, false, "backward"},
+    {0, true, "right"},
+    {1, true, "upward"},
+    {1, false, "downward"},
+}};
+
+bool inMaster(const RunState& run, const std::array<int, 3>& m) {
+  return m[0] >= 0 && m[1] >= 0 && m[2] >= 0 && m[0] < run.pointv.len0() &&
+         m[1] < run.pointv.len1() && m[2] < run.pointv.len2();
+}
+
+std::string percent(long done, long total) {
+  return formatV(static_cast<double>(done * 10000 / total) / 100);
+}
+
+}  // namespace
+
+MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
+    : masterLen_{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()}, linked_(grid.linked) {
+  const int g = grid.id;
+  if (g < 1 || g > 6) {
+    linked_ = false;
+    return;
+  }
+  axes_ = kMasterAxes[static_cast<std::size_t>(g - 1)];
+  const std::array<int, 3> lens{grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
+  for (int a = 0; a < 3; ++a) {
+    auto& table = byAxis_[static_cast<std::size_t>(a)];
+    table.resize(static_cast<std::size_t>(lens[static_cast<std::size_t>(a)]) + 1);
+    for (int k = 0; k <= lens[static_cast<std::size_t>(a)]; ++k) {
+      std::array<int, 3> cell{0, 0, 0};
+      cell[static_cast<std::size_t>(a)] = k;
+      table[static_cast<std::size_t>(k)] =
+          masterIndexOf(run, g, cell[0], cell[1], cell[2])[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])];
+    }
+  }
+}
+
+std::array<int, 3> MasterLinks::index(int mx, int my, int mz) const {
+  std::array<int, 3> m{};
+  m[static_cast<std::size_t>(axes_[0])] = byAxis_[0][static_cast<std::size_t>(mx)];
+  m[static_cast<std::size_t>(axes_[1])] = byAxis_[1][static_cast<std::size_t>(my)];
+  m[static_cast<std::size_t>(axes_[2])] = byAxis_[2][static_cast<std::size_t>(mz)];
+  return m;
+}
+
+std::optional<std::array<int, 3>> MasterLinks::link(int mx, int my, int mz) const {
+  if (!linked_ || mx < 0 || my < 0 || mz < 0 || static_cast<std::size_t>(mx) >= byAxis_[0].size() ||
+      static_cast<std::size_t>(my) >= byAxis_[1].size() || static_cast<std::size_t>(mz) >= byAxis_[2].size())
+    return std::nullopt;
+  auto m = index(mx, my, mz);
+  for (int a = 0; a < 3; ++a)
+    if (m[static_cast<std::size_t>(a)] <= 0 || m[static_cast<std::size_t>(a)] >= masterLen_[static_cast<std::size_t>(a)])
+      return std::nullopt;
+  return m;
+}
+
+void fillGrid(RunState& run, int gridId, const InsideTest& inside) {
+  OrientationGrid& grid = run.point(gridId);
+  if (grid.empty()) return;
+  const FillFrame& frame = kFrames[static_cast<std::size_t>(gridId - 1)];
+  const bool upright = gridId == 5;
+  const bool landscape = run.settings.landscape && upright;
+  const PlaceholderIds ph = placeholderIds(run);
+  const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
+  const MasterLinks links(run, grid);
+  const std::size_t pa = static_cast<std::size_t>(frame.plateAxis);
+
+  const std::string insert =
+      upright ? (run.settings.doSNOT ? "for upward orientation" : "") : std::string("for ") + frame.word + " orientation";
+  if (upright) run.out.write("Assessed 0.00% of points " + insert + "\n");
+  else run.out.line("Assessed 0.00% of points " + insert);
+
+  auto visit = [&](int mx, int my, int mz) {
+    pointT& cell = grid.cells(mx, my, mz);
+    if (cell.s != cellEmpty) return;
+    const std::array<int, 3> vox = links.index(mx, my, mz);
+    if (!inMaster(run, vox)) return;
+    const pointvT& v = run.pointv(vox[0], vox[1], vox[2]);
+    if (v.or_ != gridId) return;
+    // the master voxel next toward the studs, and whether this cell is in the stud-side layer
+    std::array<int, 3> voy = vox;
+    voy[pa] += frame.studsPositive ? 2 : -2;
+    const pointvT* vy = inMaster(run, voy) ? &run.pointv(voy[0], voy[1], voy[2]) : nullptr;
+    const int w = frame.studsPositive ? my : M - 1 - my;
+    const bool studSide = frame.studsPositive ? w % 5 == 4 : w % 5 == 0;
+
+    bool contained;
+    if (landscape) {
+      const pointT* above = grid.cells.find(mx, my + 1, mz);
+      contained = (above && above->s == cellSolid) || (v.s == 1 && vy && vy->s == 1 && vy->or_ != 5);
+    } else {
+      contained = v.full || inside(*getAbsoluteCoordinates(run, gridId, mx, my, mz));
+    }
+    if (!contained) return;
+
+    const bool tile = studSide && vy && vy->or_ != 0 && vy->or_ != gridId && (!upright || vy->or_ <= 6);
+    makePlaceholder(run, tile ? ph.tile : ph.plate, cell, gridId, mx, my, mz);
+    if (landscape) {
+      const pointT* above = grid.cells.find(mx, my + 1, mz);
+      std::uint16_t m = 0;
+      if (vy && vy->or_ == 5) m = above ? above->lsm : 0;
+      else if (const auto* lm = run.pointvL.find(vox[0], vox[1], vox[2])) m = *lm;
+      if (m == 0) m = lsMaterial(run, *getAbsoluteCoordinates(run, gridId, mx, my, mz));
+      cell.lsm = m;
+      cell.c = lsColor(run, cell);
+    }
+  };
+
+  if (upright) {
+    // top layer first: in landscape mode a filled cell makes the cell below it fillable
+    for (int my = M; my >= 0; --my) {
+      for (int mx = 0; mx < L; ++mx)
+        for (int mz = 0; mz < N; ++mz) visit(mx, my, mz);
+      if (progressDue(run)) run.out.write("Assessed " + percent(M - my, M) + "% of points " + insert + "\n");
+    }
+    run.out.write("Assessed 100.00% of points " + insert + "\n\n");
+  } else {
+    for (int mx = 0; mx < L; ++mx) {
+      for (int my = 0; my < M; ++my)
+        for (int mz = 0; mz < N; ++mz) visit(mx, my, mz);
+      if (progressDue(run)) run.out.write("Assessed " + percent(mx, L) + "% of points " + insert + "\n");
+    }
+    run.out.line("Assessed 100.00% of points " + insert);
+    run.out.line("");
+  }
+}
+
+namespace {
+void meshFill(RunState& run, int gridId) {
+  fillGrid(run, gridId, [&](const std::array<double, 3>& p) { return polyAnalyze(run, p); });
+}
+}  // namespace
+
+void oneGen(RunState& run) { meshFill(run, 1); }
+void twoGen(RunState& run) { meshFill(run, 2); }
+void threeGen(RunState& run) { meshFill(run, 3); }
+void fourGen(RunState& run) { meshFill(run, 4); }
+void fiveGen(RunState& run) { meshFill(run, 5); }
+void sixGen(RunState& run) { meshFill(run, 6); }
+
+}  // namespace kelvaro

@@ -1,0 +1,43 @@
+#pragma once
+// Interior fill passes: behind the surface placeholders, every empty cell of a grid that lies in
+// a master voxel of the grid's own stud direction becomes a 1x1 placeholder when its sample point
+// is inside the mesh or its master voxel is full. One algorithm in six frames (grids 1-6).
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// The master voxel links of one orientation grid, by axis. In every grid frame each of the three
+// master indices follows from exactly one of the cell's indices, so the links are three small
+// tables instead of a frame evaluation per cell. Indices run to the axis length inclusive, so the
+// cell one beyond the last (the cell above the top layer) can be looked up too.
+class MasterLinks {
+ public:
+  MasterLinks(const RunState& run, const OrientationGrid& grid);
+  // the master voxel [x, y, z] of cell (mx, my, mz), whether or not it lies in the master grid
+  std::array<int, 3> index(int mx, int my, int mz) const;
+  // the cell's master voxel link: nothing for an unlinked grid, an index outside the tables, or a
+  // master index outside the master grid (0 or below, or at or beyond its length)
+  std::optional<std::array<int, 3>> link(int mx, int my, int mz) const;
+  // which master axis (0 x, 1 y, 2 z) the grid's first, second and third index feed
+  const std::array<int, 3>& axes() const { return axes_; }
+
+ private:
+  std::array<int, 3> axes_{};
+  std::array<std::vector<int>, 3> byAxis_;
+  std::array<int, 3> masterLen_{};
+  bool linked_ = false;
+};
+
+// The point-in-mesh test of a point in model units.
+using InsideTest = std::function<bool(const std::array<double, 3>&)>;
+
+// The fill pass of grid `gridId` (1-6) with the given inside test; `fiveGen` and its five
+// siblings call it with the mesh's test. Prints the pass's progress lines.
+void fillGrid(RunState& run, int gridId, const InsideTest& inside);
+
+}  // namespace kelvaro

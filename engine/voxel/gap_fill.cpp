@@ -1,0 +1,68 @@
+#include "engine/voxel/gap_fill.h"
+
+#include "engine/stages.h"
+#include "engine/voxel/fills.h"
+#include "engine/voxel/placeholders.h"
+
+namespace kelvaro {
+
+bool studSideLayer(int gridId, int usedPlates, int my) {
+  const bool mirrored = gridId == 2 || gridId == 3 || gridId == 6;
+  if (!mirrored) return my % 5 == 4;
+  const int w = usedPlates - 1 - my;
+  return w >= 0 && w % 5 == 0;
+}
+
+void edgeFill(RunState& run, OrientationGrid& grid) {
+  if (grid.empty()) return;
+  const int g = orientID(grid);
+  const PartId plate = placeholderIds(run).plate;
+  const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
+  // upward, so that a filled cell is never the lower neighbour of a gap of the same pass
+  for (int my = 1; my < M; ++my)
+    for (int mx = 0; mx < L; ++mx)
+      for (int mz = 0; mz < N; ++mz) {
+        pointT& cell = grid.cells(mx, my, mz);
+        if (cell.s != cellEmpty) continue;
+        const pointT& below = grid.cells(mx, my - 1, mz);
+        const pointT& above = grid.cells(mx, my + 1, mz);
+        if (below.s != cellSolid || above.s != cellSolid) continue;
+        makePlaceholder(run, plate, cell, g, mx, my, mz);
+        cell.c = above.c;
+      }
+}
+
+void fixTiles(RunState& run, OrientationGrid& grid) {
+  if (grid.empty()) return;
+  const int g = orientID(grid);
+  const PlaceholderIds ph = placeholderIds(run);
+  const MasterLinks links(run, grid);
+  const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
+  // a region of another stud direction beyond the cell above: its master voxel holds solid cells
+  // and has a decided direction other than this grid's
+  auto foreign = [&](int mx, int my, int mz) {
+    auto v = links.link(mx, my, mz);
+    if (!v) return false;
+    const pointvT& pv = run.pointv((*v)[0], (*v)[1], (*v)[2]);
+    return pv.sPtCt != 0 && pv.or_ != 0 && pv.or_ != g;
+  };
+  for (int mx = 0; mx < L; ++mx)
+    for (int my = M - 2; my >= 1; --my) {
+      const bool studSide = studSideLayer(g, M, my);
+      for (int mz = 0; mz < N; ++mz) {
+        pointT& cell = grid.cells(mx, my, mz);
+        if (cell.p == ph.tile) {
+          const pointT& above = grid.cells(mx, my + 1, mz);
+          bool keep;
+          if (above.s == cellSolid) keep = false;
+          else if (above.s != cellEmpty) keep = true;  // voided or claimed above
+          else keep = foreign(mx, my + 1, mz);
+          if (!keep) convertPlaceholder(run, ph.plate, cell, g, mx, my, mz);
+        } else if (cell.p == ph.plate && studSide) {
+          if (foreign(mx, my + 1, mz)) convertPlaceholder(run, ph.tile, cell, g, mx, my, mz);
+        }
+      }
+    }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,201 @@
+#include "engine/voxel/surface.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/stages.h"
+#include "engine/voxel/fills.h"
+#include "engine/voxel/placeholders.h"
+#include "engine/voxel/subdivision.h"
+
+namespace kelvaro {
+
+namespace {
+
+constexpr std::array<const char*, 6> kDirections = {"forward", "left", "backward", "right", "upward", "downward"};
+
+// Where a face's corners take their colour from: a picture, a fixed colour, or nothing.
+struct ColorSource {
+  const Picture* picture = nullptr;
+  bool fixed = false;
+  std::array<double, 3> rgb{0, 0, 0};
+};
+
+ColorSource colorSourceOf(const RunState& run, const face& f) {
+  ColorSource src;
+  if (!run.settings.doMTL) {
+    if (!run.pixArr0.empty()) src.picture = &run.pixArr0;
+    return src;
+  }
+  auto m = run.mtlIndex.find(f.m);
+  if (m == run.mtlIndex.end()) return src;  // a material the MTL file does not define: no colour
+  if (m->second.tex) {
+    auto img = run.imgIndex.find(m->second.img);
+    if (img != run.imgIndex.end() && !img->second.pixArr.empty()) {
+      src.picture = &img->second.pixArr;
+      return src;
+    }
+  }
+  // a diffuse colour (also for a material whose picture was not decoded)
+  if (m->second.kd) {
+    src.fixed = true;
+    src.rgb = {m->second.r, m->second.g, m->second.b};
+  }
+  return src;
+}
+
+// exactly black is colour 0 whatever the nearest catalogue colour would be
+int roundColor(const RunState& run, const std::array<double, 3>& rgb) {
+  if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) return 0;
+  return colorRound(run, rgb);
+}
+
+// landscape material names -> ids, interning the names that are new
+class MaterialIds {
+ public:
+  explicit MaterialIds(RunState& run) : run_(run) {
+    for (std::size_t i = 0; i < run.lsMaterialNames.size(); ++i)
+      ids_.emplace(run.lsMaterialNames[i], static_cast<std::uint16_t>(i));
+  }
+  std::uint16_t operator()(const std::string& name) {
+    auto it = ids_.find(name);
+    if (it != ids_.end()) return it->second;
+    auto id = static_cast<std::uint16_t>(run_.lsMaterialNames.size());
+    run_.lsMaterialNames.push_back(name);
+    ids_.emplace(name, id);
+    return id;
+  }
+
+ private:
+  RunState& run_;
+  std::unordered_map<std::string, std::uint16_t> ids_;
+};
+
+}  // namespace
+
+std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, int L, int M, double x,
+                                              double y, double z) {
+  const double X = (x + run.studOffsetI) * run.univScale;
+  const double Y = (y + run.studOffsetJ) * run.univScale;
+  const double Z = (z + run.studOffsetK) * run.univScale;
+  // the sideways and downward grids count plates without the half-plate shift in landscape mode
+  const double add = (run.settings.landscape && gridId != 5) ? 0.0 : 0.5;
+  auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
+  auto P = [add](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + add)); };
+  std::array<int, 3> c{};
+  switch (gridId) {
+    case 1: c = {L - to - 1 - S(X), P(Z), S(Y)}; break;
+    case 2: c = {L - to - S(Z), M - to - 1 - P(X), S(Y)}; break;
+    case 3: c = {S(X), M - to - 1 - P(Z), S(Y)}; break;
+    case 4: c = {S(Z), P(X), S(Y)}; break;
+    case 5: c = {S(X), P(Y), S(Z)}; break;
+    case 6: c = {L - to - S(X), M - to - 1 - P(Y), S(Z)}; break;
+    default: return std::nullopt;
+  }
+  if (c[0] < 0 || c[1] < 0 || c[2] < 0) return std::nullopt;
+  return c;
+}
+
+namespace {
+
+// One call of the surface pass over one grid: objects are begun and ended around their faces.
+class SurfacePass {
+ public:
+  SurfacePass(RunState& run, OrientationGrid& grid)
+      : run_(run), grid_(grid), g_(orientID(grid)), ph_(placeholderIds(run)), links_(run, grid),
+        L_(grid.cells.len0()), M_(grid.cells.len1()) {
+    if (run.settings.landscape) materials_.emplace(run);
+    if (run.settings.doSNOT) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
+  }
+
+  void beginObject(long object, long faces) {
+    object_ = object;
+    faces_ = faces;
+    run_.out.write(line("0.00"));
+  }
+  void endObject() { run_.out.write("Resurfaced 100.00% of faces" + where_ + " for object " + formatV(object_) + "\n\n"); }
+
+  // the k-th face (from 0) of the current object
+  void face(long k, const std::array<const vertex*, 3>& corners, const std::array<const textureCoordinate*, 3>& tex,
+            const kelvaro::face& source) {
+    const Settings& s = run_.settings;
+    ColorSource src;
+    bool srcKnown = false;
+    for (std::size_t j = 0; j < 3; ++j) {
+      auto c = surfaceCell(run_, g_, L_, M_, corners[j]->x, corners[j]->y, corners[j]->z);
+      if (!c) continue;
+      const auto [mx, my, mz] = *c;
+      pointT* cell = grid_.cells.find(mx, my, mz);
+      if (!cell || cell->s != cellEmpty) continue;
+      const auto vox = links_.link(mx, my, mz);
+      if (!vox || run_.pointv((*vox)[0], (*vox)[1], (*vox)[2]).or_ != g_) continue;
+      // a tile where the cell above lies in a region of another stud direction
+      int above = 0;
+      if (auto va = links_.link(mx, my + 1, mz)) above = run_.pointv((*va)[0], (*va)[1], (*va)[2]).or_;
+      const bool tile = above != 0 && above != g_;
+      makePlaceholder(run_, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
+      if (s.landscape) {
+        const std::uint16_t m = (*materials_)(source.m);
+        cell->lsm = m;
+        cell->c = lsColor(run_, *cell);
+        if (auto* lm = run_.pointvL.find((*vox)[0], (*vox)[1], (*vox)[2])) *lm = m;
+      } else if (s.doColor) {
+        if (!srcKnown) {
+          src = colorSourceOf(run_, source);
+          srcKnown = true;
+        }
+        if (src.picture) cell->c = roundColor(run_, getPixelRGB(*src.picture, tex[j]->u, tex[j]->v));
+        else if (src.fixed) cell->c = roundColor(run_, src.rgb);
+      }
+    }
+    if (progressDue(run_)) run_.out.write(line(formatV(static_cast<double>(k * 10000 / faces_) / 100)));
+  }
+
+ private:
+  std::string line(const std::string& pct) const {
+    return "Resurfaced " + pct + "% of faces" + where_ + " for object " + formatV(object_) + "\n";
+  }
+
+  RunState& run_;
+  OrientationGrid& grid_;
+  const int g_;
+  const PlaceholderIds ph_;
+  const MasterLinks links_;
+  const int L_, M_;
+  std::optional<MaterialIds> materials_;
+  std::string where_;
+  long object_ = 0, faces_ = 0;
+};
+
+}  // namespace
+
+void edgeGenS(RunState& run, OrientationGrid& grid, const std::vector<std::vector<face>>& objects) {
+  if (grid.empty()) return;
+  SurfacePass pass(run, grid);
+  long object = 0;
+  for (const auto& faces : objects) {
+    pass.beginObject(++object, static_cast<long>(faces.size()));
+    for (std::size_t k = 0; k < faces.size(); ++k) {
+      const face& f = faces[k];
+      pass.face(static_cast<long>(k), {&f.a, &f.b, &f.c}, {&f.ta, &f.tb, &f.tc}, f);
+    }
+    pass.endObject();
+  }
+}
+
+void edgeGenS(RunState& run, OrientationGrid& grid) {
+  if (grid.empty()) return;
+  SurfacePass pass(run, grid);
+  const std::size_t objects = interpolatedObjectCount(run);
+  for (std::size_t o = 0; o < objects; ++o) {
+    pass.beginObject(static_cast<long>(o) + 1, static_cast<long>(interpolatedFaceCount(run, o)));
+    forEachInterpolatedFace(run, o, [&](std::size_t k, const InterpolatedFace& f) {
+      pass.face(static_cast<long>(k), {&f.a, &f.b, &f.c}, {&f.ta, &f.tb, &f.tc}, *f.source);
+    });
+    pass.endObject();
+  }
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,86 @@
+#pragma once
+// A small run for the voxel fill passes: a domain of a few studs, the grids of the chosen mode
+// allocated and linked, every master voxel undecided, model units equal to studs.
+#include <chrono>
+#include <string>
+
+#include "engine/clock.h"
+#include "engine/console.h"
+#include "engine/model.h"
+#include "engine/rng.h"
+#include "engine/run.h"
+#include "engine/stages.h"
+#include "engine/voxel/placeholders.h"
+#include "support/testing.h"
+
+namespace kelvaro::testing {
+
+// A clock that moves two seconds on every reading, so every throttled progress line is due.
+class RushingClock final : public Clock {
+ public:
+  TimePoint now() const override {
+    t_ += std::chrono::seconds(2);
+    return t_;
+  }
+  LocalTime local(TimePoint) const override { return fixedLocalTime(); }
+
+ private:
+  mutable TimePoint t_{};
+};
+
+struct FillRun {
+  enum Mode { studsUp, snot, snotUpsideDown };
+
+  CaptureConsole out;
+  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
+  RushingClock rushing;
+  bool rush;
+  MtRandom random{100};
+  RunState run;
+
+  // `rushClock`: every throttled progress line is due
+  FillRun(int domx, int domy, int domz, Mode mode = studsUp, bool rushClock = false)
+      : rush(rushClock), run(out, rush ? static_cast<Clock&>(rushing) : clock, random) {
+    setUp(run, domx, domy, domz, mode);
+  }
+
+  static void setUp(RunState& run, int domx, int domy, int domz, Mode mode) {
+    run.domx = domx;
+    run.domy = domy;
+    run.domz = domz;
+    run.univScale = 1;
+    run.studOffsetI = run.studOffsetJ = run.studOffsetK = 0;
+    run.settings.doSNOT = mode != studsUp;
+    run.settings.doUpsideDown = mode == snotUpsideDown;
+    allocateGrids(run);
+    for (auto& g : run.grids)
+      if (!g.empty()) voxelStamp(run, g);
+  }
+
+  OrientationGrid& grid(int id) { return run.point(id); }
+  pointT& cell(int id, int mx, int my, int mz) { return run.point(id).cells(mx, my, mz); }
+  pointvT& voxel(int x, int y, int z) { return run.pointv(x, y, z); }
+
+  // sets the orientation of every master voxel of the domain (odd indices below the domain)
+  void orientAll(int orientation) {
+    for (int x = 1; x < run.domx; x += 2)
+      for (int y = 1; y < run.domy; y += 2)
+        for (int z = 1; z < run.domz; z += 2) run.pointv(x, y, z).or_ = static_cast<std::int8_t>(orientation);
+  }
+
+  PartId plate() { return placeholderIds(run).plate; }
+  PartId tile() { return placeholderIds(run).tile; }
+  const part& record(PartId id) { return run.md[id]; }
+
+  // number of solid cells in the scan range of a grid
+  long solidCells(int id) {
+    const auto& g = run.point(id).cells;
+    long n = 0;
+    for (int a = 0; a < g.len0() - to; ++a)
+      for (int b = 0; b < g.len1() - to; ++b)
+        for (int c = 0; c < g.len2() - to; ++c) n += g(a, b, c).s == cellSolid;
+    return n;
+  }
+};
+
+}  // namespace kelvaro::testing
