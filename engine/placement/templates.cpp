@@ -43,10 +43,6 @@ void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& ce
 
 }  // namespace
 
-PlaceholderIds placeholderIds(RunState& run) {
-  return {run.md.intern(platePlaceholder), run.md.intern(tilePlaceholder)};
-}
-
 bool hasFourTurns(const Rotations& list) { return list.size() >= 4; }
 
 bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x, long y, long z) {

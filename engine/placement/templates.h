@@ -6,18 +6,12 @@
 #include <array>
 
 #include "engine/model.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 
 // one flag per quarter turn 0-3
 using QuadFlags = std::array<bool, 4>;
-
-// the interned ids of the plate and tile placeholders
-struct PlaceholderIds {
-  PartId plate = noPartId;
-  PartId tile = noPartId;
-};
-PlaceholderIds placeholderIds(RunState& run);
 
 // true when the four offset lists and the side-stud list needed by a placer hold four turns
 bool hasFourTurns(const Rotations& list);
