@@ -1,8 +1,9 @@
 // The Stanford bunny (binary STL from the stl-models package, installed into build/test-data
 // by scripts/fetch-test-data) at "base_size" 200 with SNOT: import, domain, face subdivision,
-// master voxel solidity and stud orientation, as the run performs them. The orientation grids
-// are not allocated: none of these stages reads them. Peak memory (maximum resident set of the
-// process) is reported as a counter in MiB. Set KELVARO_BUNNY to use another STL file.
+// master voxel solidity and stud orientation, as the run performs them, with the seconds of each
+// stage as counters. The orientation grids are not allocated: none of these stages reads them.
+// Peak memory (maximum resident set of the process so far) is a counter in MiB. Set
+// KELVARO_BUNNY to use another STL file.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -18,6 +19,7 @@
 #include "engine/rng.h"
 #include "engine/run.h"
 #include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/orientation.h"
 #include "engine/voxel/solidity.h"
 
@@ -46,17 +48,12 @@ struct Stats {
   std::size_t crossSections = 0;
 };
 
-Stats importThroughOrientation(double baseSize) {
-  CaptureConsole out;
-  SystemClock clock;
-  MtRandom rng(100);
-  RunState run(out, clock, rng);
+void importThroughOrientation(RunState& run, double baseSize, Stats& st) {
   Settings& s = run.settings;
   s.fileFormat = "stl";
   s.filePath = bunnyPath().string();
   s.doSNOT = true;
   s.desiredMaxDimension = baseSize;
-  Stats st;
   auto t0 = std::chrono::steady_clock::now();
   auto lap = [&](const char* what) {
     auto t1 = std::chrono::steady_clock::now();
@@ -96,8 +93,14 @@ Stats importThroughOrientation(double baseSize) {
       for (int z = 1; z < run.domz; z += 2) st.fullVoxels += run.pointv(x, y, z).full ? 1 : 0;
   for (std::size_t o = 0; o < interpolatedObjectCount(run); ++o) st.subFaces += interpolatedFaceCount(run, o);
   for (int o = 0; o < run.objs; ++o) st.crossSections += planeArr(run, o).size();
-  return st;
 }
+
+struct Engine {
+  CaptureConsole out;
+  SystemClock clock;
+  MtRandom rng{100};
+  RunState run{out, clock, rng};
+};
 
 void BM_BunnyImportThroughOrientation(benchmark::State& state) {
   if (!std::filesystem::exists(bunnyPath())) {
@@ -105,7 +108,11 @@ void BM_BunnyImportThroughOrientation(benchmark::State& state) {
     return;
   }
   Stats st;
-  for (auto _ : state) st = importThroughOrientation(static_cast<double>(state.range(0)));
+  for (auto _ : state) {
+    Engine e;
+    st = Stats{};
+    importThroughOrientation(e.run, static_cast<double>(state.range(0)), st);
+  }
   state.counters["solidVoxels"] = static_cast<double>(st.solidVoxels);
   state.counters["fullVoxels"] = static_cast<double>(st.fullVoxels);
   state.counters["subFaces"] = static_cast<double>(st.subFaces);
@@ -114,5 +121,51 @@ void BM_BunnyImportThroughOrientation(benchmark::State& state) {
   state.counters["peakMiB"] = peakMiB();
 }
 BENCHMARK(BM_BunnyImportThroughOrientation)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The point-in-mesh load of the interior fill passes: the stud-face point of every cell that lies
+// in a master voxel of the cell's grid's direction and is not full, in all five grids of a SNOT
+// run, after the orientation above. Measures the cross-section cache at the many heights the
+// sideways grids ask for.
+void BM_BunnyFillPassQueries(benchmark::State& state) {
+  if (!std::filesystem::exists(bunnyPath())) {
+    state.SkipWithError("bunny STL not found: run scripts/fetch-test-data or set KELVARO_BUNNY");
+    return;
+  }
+  Engine e;
+  RunState& run = e.run;
+  Stats st;
+  importThroughOrientation(run, static_cast<double>(state.range(0)), st);
+  const PlateCounts pc = plateCounts(run);
+  // cell ranges of each grid (first, plate, third index), without the headroom
+  const int ranges[6][3] = {{run.domx, pc.pz, run.domy}, {run.domz, pc.px, run.domy}, {run.domx, pc.pz, run.domy},
+                            {run.domz, pc.px, run.domy}, {run.domx, pc.py, run.domz}, {0, 0, 0}};
+  long queries = 0, inside = 0;
+  for (auto _ : state) {
+    for (int g = 1; g <= 5; ++g) {
+      const int* n = ranges[g - 1];
+      for (int a = 0; a < n[0]; ++a)
+        for (int b = 0; b < n[1]; ++b)
+          for (int c = 0; c < n[2]; ++c) {
+            const auto m = masterIndexOf(run, g, a, b, c);
+            const pointvT* v = run.pointv.find(m[0], m[1], m[2]);
+            if (!v || v->or_ != g || v->full) continue;
+            ++queries;
+            inside += polyAnalyze(run, *getAbsoluteCoordinates(run, g, a, b, c)) ? 1 : 0;
+          }
+    }
+  }
+  std::size_t planes = 0, segments = 0;
+  for (int o = 0; o < run.objs; ++o)
+    for (const plane& pl : planeArr(run, o)) {
+      ++planes;
+      segments += pl.p.size();
+    }
+  state.counters["queries"] = static_cast<double>(queries);
+  state.counters["inside"] = static_cast<double>(inside);
+  state.counters["crossSections"] = static_cast<double>(planes);
+  state.counters["segments"] = static_cast<double>(segments);
+  state.counters["peakMiB"] = peakMiB();
+}
+BENCHMARK(BM_BunnyFillPassQueries)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

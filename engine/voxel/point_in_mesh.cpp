@@ -200,7 +200,7 @@ void prepareObject(const RunState& run, ObjectCrossSections& obj, int objID) {
 ObjectCrossSections& objectOf(RunState& run, int objID) {
   PointInMesh& pim = voxelScratch(run).pointInMesh;
   const auto index = static_cast<std::size_t>(objID);
-  if (pim.objects.size() <= index) pim.objects.resize(index + 1);
+  if (pim.objects.size() <= index) pim.objects.resize(std::max(index + 1, static_cast<std::size_t>(run.objs)));
   ObjectCrossSections& obj = pim.objects[index];
   if (!obj.prepared) prepareObject(run, obj, objID);
   return obj;
@@ -375,10 +375,11 @@ bool polyAnalyze(RunState& run, const std::array<double, 3>& pointi) {
   for (int o = 0; o < run.objs; ++o) {
     plane* pl = crossSectionAt(run, o, pz);
     if (!pl || pl->p.empty()) continue;
-    const double bound = voxelScratch(run).pointInMesh.objects[static_cast<std::size_t>(o)].queryBound;
-    bool inside = true;
-    for (int r = 0; r < 3 && inside; ++r) inside = oddCrossings(*pl, bound, r, px, py);
-    if (inside) return true;
+    const double bound = run.voxelScratch->pointInMesh.objects[static_cast<std::size_t>(o)].queryBound;
+    // all three counts must be odd: stop at the first even one
+    if (oddCrossings(*pl, bound, 0, px, py) && oddCrossings(*pl, bound, 1, px, py) &&
+        oddCrossings(*pl, bound, 2, px, py))
+      return true;
   }
   return false;
 }
