@@ -239,6 +239,16 @@ struct mtlImage {
   int tx = 0, ty = 0;
 };
 
+// One placed landscape object queued for the building steps: its element lines (each beginning
+// with a line break) and its anchor position in LDraw units.
+struct lsObjectBufferT {
+  std::string b;
+  double x = 0, y = 0, z = 0;
+};
+
+// The open working LDraw file (defined by the LDraw writer).
+class WorkingFile;
+
 // Stage-private state kept for the run, defined by the stage that owns it.
 struct VoxelScratch;
 struct PlacementScratch;
@@ -315,6 +325,8 @@ struct RunState {
   std::string outputBuffer;
   std::vector<int> outputSNOT;
   std::vector<double> outputRelativeY;
+  std::vector<lsObjectBufferT> outputLSBuffer;
+  std::shared_ptr<WorkingFile> f;  // the working LDraw file while it is open
 
   // stage-private state
   std::shared_ptr<VoxelScratch> voxelScratch;

@@ -7,10 +7,12 @@ namespace kelvaro {
 // ---- mosaic ----
 void mosaicSetup(RunState&) {}
 
-// ---- size measurement, placement schedule, run completion ----
-void checkDims(RunState&) {}
+// ---- used by run completion: landscape finishing and objects ----
+void lsRecolorInterior(RunState&) {}
 
-void finishRun(RunState&) {}
+void lsRestructureUnderstructure(RunState&) {}
+
+void lsObjectPlace(RunState&) {}
 
 // ---- catalogues and colour validation ----
 void colorValidateLoad(RunState&) {}

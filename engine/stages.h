@@ -23,6 +23,10 @@ void readJSON(RunState& run, const std::vector<std::string>& args);  // preferen
 void mosaicSetup(RunState& run);                                      // mosaic set-up
 void checkDims(RunState& run);                                        // size measurement
 void finishRun(RunState& run);  // connectivity, cull, output, summary, "FINISHED", result line
+// landscape stages run completion calls
+void lsRecolorInterior(RunState& run);
+void lsRestructureUnderstructure(RunState& run);
+void lsObjectPlace(RunState& run);  // element lines of the landscape objects
 
 // ---- catalogues and colour validation ----
 // (catalogue loading, createMa, coordMa and masterRotate: engine/catalog.h)
