@@ -238,8 +238,16 @@ bool crossesRay(const CrossSectionSegment& s, double px, double py, double dx, d
 double across(double x, double y, double dx, double dy) { return dy * x - dx * y; }
 
 // Buckets the segments of a cross-section by their span across one ray. The span of a segment,
-// widened by its margin, holds the point of every query that its crossing test can pass: the
-// margin is many times the rounding of that test for points within `bound` of the origin.
+// widened by its margin, holds the point of every query that its crossing test can pass.
+//
+// Why: along the ray q = dy * x - dx * y is constant, and on the segment's line q(y) = D * y +
+// dy * c with D = m * dy - dx, the test's denominator. When the computed test passes, its
+// computed y' lies in [y1, y2], and the exact crossing y* (where q(y*) is the point's q) differs
+// from y' by err with |D| * err <= about 6u (|px| + |m| |py| + |c|) + 2u (|m| + 1) |y'| (u the
+// unit roundoff, 1.1e-16). So the point's q lies within |D| * err of q([y1, y2]). For points
+// within `bound` of the origin on x and y the margin below exceeds that, and the rounding of q
+// and of the span's ends, more than a thousand times over; other points are tested against every
+// segment.
 void buildRayIndex(const std::vector<CrossSectionSegment>& segs, double bound, double dx, double dy,
                    RayIndex& index) {
   std::vector<std::uint32_t> kept;

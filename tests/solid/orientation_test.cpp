@@ -79,6 +79,34 @@ TEST(Orient, SlabTopIsUpwardUndersideDownwardInsideUpward) {
   EXPECT_EQ(f.at({9, 9, 9}).or_, 0);  // empty
 }
 
+TEST(Orient, SlabMeshFacesOutwardOnEverySide) {
+  SolidRun sr;
+  sr.domain(32, 32, 32);
+  std::vector<std::vector<face>> mesh(1);
+  solidtest::box(mesh[0], {3.3, 3.6, 3.4}, {28.7, 8.6, 28.8});  // voxels 3-29 across, layers 3-9
+  solidtest::perturb(mesh);
+  sr.mesh(mesh);
+  RunState& run = sr.run();
+  interpolateFaces(run);
+  edgeGenV(run);
+  vGen(run);
+  orient(run);
+  snotPostprocessInterior(run);
+  levelSmooth(run);
+  struct Case {
+    Voxel at;
+    int want;
+  } cases[] = {
+      {{15, 9, 15}, 5}, {{15, 3, 15}, 6},                     // top, underside
+      {{29, 5, 15}, 4}, {{3, 5, 15}, 2},                      // right and left sides
+      {{15, 5, 29}, 1}, {{15, 5, 3}, 3},                      // front and back
+      {{27, 5, 15}, 4}, {{25, 5, 15}, 5}, {{15, 5, 27}, 1},   // one full voxel deep, no deeper
+      {{15, 5, 15}, 5}, {{15, 11, 15}, 5}, {{31, 5, 15}, 5},  // interior, empty above, empty beside
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run.pointv(c.at[0], c.at[1], c.at[2]).or_, c.want) << c.at[0] << " " << c.at[1] << " " << c.at[2];
+}
+
 TEST(SnotPostprocessInterior, FullUpwardVoxelsTakeTheDirectionOfTheSurfaceInFront) {
   struct Case {
     const char* what;
