@@ -476,6 +476,11 @@ TEST_F(Intake, TextThatIsNotAJsonObjectStopsAtTheFirstKey) {
 }
 
 TEST_F(Intake, BrickModeNeedsTheBrick3005InTheCatalogue) {
+  // a catalogue without 3005, in the files and in the tables
+  auto parts = nlohmann::json::parse(std::ifstream(dir.path() / "parts.json"));
+  parts.erase("3005");
+  testing::writeText(dir.path() / "parts.json", parts.dump());
+  testing::writeText(dir.path() / "priority.tsv", "3001\n3040\n3710\n3023\n3024\n3070b\n");
   testing::TestRun t;
   testing::preloadFixtureCatalogue(t.run);
   t.run.pdp.erase("3005");
@@ -483,12 +488,17 @@ TEST_F(Intake, BrickModeNeedsTheBrick3005InTheCatalogue) {
   p["brick"] = true;
   try {
     readJSON(t.run, {p.dump()});
-    // a loader that reads the fixture files brings 3005 back; then the run may go on
-    EXPECT_TRUE(t.run.pdp.count("3005"));
+    ADD_FAILURE() << "brick mode went on without 3005";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status, 1);
     EXPECT_THAT(e.what(), HasSubstr("\"3005\""));
   }
+  EXPECT_EQ(t.out.text, "");
+  // without brick mode the catalogue is fine
+  testing::TestRun u;
+  testing::preloadFixtureCatalogue(u.run);
+  u.run.pdp.erase("3005");
+  EXPECT_NO_THROW(readJSON(u.run, {prefs().dump()}));
 }
 
 TEST(IntakeFallback, WithoutPreferencesReadsTheBuiltInTestSettings) {
