@@ -254,6 +254,7 @@ struct VoxelScratch;
 struct PlacementScratch;
 struct ConnectivityState;
 struct LandscapeState;
+struct ColorValidityTable;  // engine/colorvalidate.h
 struct KvvsModel;
 class PlateAnchorIndex;  // engine/placement/bricks.h
 
@@ -283,6 +284,7 @@ struct RunState {
   std::unordered_map<std::string, priceData> cValData;
   std::unordered_map<std::string, partPrice> cheapest;
   std::vector<std::string> excludedParts;
+  std::shared_ptr<ColorValidityTable> colorValidity;  // the same answers by part id
 
   // mesh and pictures (emptied after voxelisation)
   std::vector<std::vector<face>> faces;

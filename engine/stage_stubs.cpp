@@ -14,13 +14,6 @@ void lsRestructureUnderstructure(RunState&) {}
 
 void lsObjectPlace(RunState&) {}
 
-// ---- catalogues and colour validation ----
-void colorValidateLoad(RunState&) {}
-
-void calculateCheapestColors(RunState&) {}
-
-bool colorValidate(const RunState&, const std::string&, int) { return false; }
-
 // ---- materials and pictures ----
 bool mtlParse(RunState&, const std::string&) { return false; }
 

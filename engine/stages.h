@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/catalog.h"
+#include "engine/colorvalidate.h"
 #include "engine/model.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/snot.h"
@@ -30,10 +31,7 @@ void lsObjectPlace(RunState& run);  // element lines of the landscape objects
 
 // ---- catalogues and colour validation ----
 // (catalogue loading, createMa, coordMa and masterRotate: engine/catalog.h)
-void colorValidateLoad(RunState& run);
-void calculateCheapestColors(RunState& run);
-// whether a part may be built in a colour (colour below 0: a placeholder code)
-bool colorValidate(const RunState& run, const std::string& part, int color);
+// (colorValidateLoad, calculateCheapestColors, colorValidate: engine/colorvalidate.h)
 
 // ---- import ----
 void stlParse(RunState& run);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 
 #include "engine/fatal.h"
 #include "support/testing.h"
@@ -242,6 +243,23 @@ TEST_F(CatalogFiles, MasterRotateTurnsTemplateListsFourWaysAndLeavesBoxPartsAlon
   EXPECT_EQ(run.md.at("99781").sv, Rotations{PointList{pt({1, 0, 2, 1})}}) << "a bracket keeps one sv rotation";
   EXPECT_EQ(run.md.at("3001").pa, Rotations{PointList{pt({1, 0, 2})}}) << "box parts are left to the box lists";
   EXPECT_EQ(run.md.at("3040").pa.size(), 1u) << "parts outside the priority list keep one rotation";
+}
+
+// A run whose catalogue is broken ends during the intake: status 1, the reason on standard error,
+// no result line and no working file.
+TEST_F(CatalogFiles, ABrokenCatalogueEndsTheRunBeforeAnyOutputFile) {
+  std::ifstream in(testing::assetDir() + "tst.json");
+  nlohmann::json prefs = nlohmann::json::parse(in);
+  prefs["ap"] = dir.withSlash();
+  write("priority.tsv", "3001\n3005\n3024\n3070b\n");
+  auto r = testing::runEngineInProcess({prefs.dump()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("priority.tsv line 2: \"3005\" is not a part of parts.json"));
+  EXPECT_EQ(r.out.find(".ldr"), std::string::npos);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"colorPriority.tsv", "colors.json", "parts.json", "priority.tsv"}));
 }
 
 // The shipped catalogue and lists satisfy what the engine relies on.

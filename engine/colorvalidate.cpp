@@ -1,0 +1,237 @@
+#include "engine/colorvalidate.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "engine/catalog.h"
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/kvcvd_format.h"
+#include "engine/lines.h"
+
+namespace kelvaro {
+
+const std::vector<int> cValC = {15,  19,  14,  25,  4,   2,   1,   6,   7,   8,   0,   47,  40,  33,  43,
+                                42,  36,  46,  34,  92,  27,  10,  3,   73,  5,   378, 379, 77,  320, 272,
+                                80,  484, 28,  26,  313, 288, 72,  71,  70,  85,  78,  57,  226, 29,  212,
+                                191, 308, 84,  323, 321, 31,  322, 30,  326, 100167, 353, 368};
+
+namespace {
+
+enum class LineShape { ok, fewFields, fewValues };
+
+struct Fields {
+  LineShape shape = LineShape::fewFields;
+  std::string part;
+  std::int64_t color = 0;
+  std::vector<std::string> values;
+};
+
+// brackets dropped, split at "-" into three fields (a further "-" ends the third), the third split
+// at ", "; the colour decoded
+Fields splitLine(const std::string& raw) {
+  Fields f;
+  std::string line;
+  line.reserve(raw.size());
+  for (char ch : raw)
+    if (ch != '[' && ch != ']') line.push_back(ch);
+  auto d1 = line.find('-');
+  if (d1 == std::string::npos) return f;
+  auto d2 = line.find('-', d1 + 1);
+  if (d2 == std::string::npos) return f;
+  auto d3 = line.find('-', d2 + 1);
+  f.part = line.substr(0, d1);
+  std::int64_t stored = 0;
+  if (!kvcvd::parseWhole(std::string_view(line).substr(d1 + 1, d2 - d1 - 1), stored)) stored = 0;
+  f.color = kvcvd::decodeColor(stored);
+  std::string values = line.substr(d2 + 1, d3 == std::string::npos ? std::string::npos : d3 - d2 - 1);
+  std::size_t start = 0;
+  while (true) {
+    auto sep = values.find(", ", start);
+    f.values.push_back(values.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
+    if (sep == std::string::npos) break;
+    start = sep + 2;
+  }
+  f.shape = f.values.size() >= 6 ? LineShape::ok : LineShape::fewValues;
+  return f;
+}
+
+double price(const std::string& text) {
+  double v = 0;
+  if (!kvcvd::parseDecimal(text, v)) v = 0;
+  return kvcvd::decodePrice(v);
+}
+
+std::int64_t count(const std::string& text) {
+  std::int64_t v = 0;
+  return kvcvd::parseWhole(text, v) ? v : 0;
+}
+
+bool inCValC(std::int64_t c) { return std::find(cValC.begin(), cValC.end(), c) != cValC.end(); }
+
+// the part number and colour code of a cValData key "part-colour"
+bool splitKey(const std::string& key, std::string& part, int& code) {
+  auto dash = key.find('-');
+  if (dash == std::string::npos) return false;
+  part = key.substr(0, dash);
+  code = parseColorCode(key.substr(dash + 1));
+  return true;
+}
+
+void buildTable(RunState& run) {
+  auto table = std::make_shared<ColorValidityTable>();
+  std::vector<std::tuple<PartId, int, bool>> pairs;
+  int maxCode = -1;
+  for (const auto& [key, data] : run.cValData) {
+    std::string p;
+    int code = 0;
+    if (!splitKey(key, p, code) || code < 0) continue;
+    PartId id = run.md.find(p);
+    if (id < 0) continue;
+    pairs.emplace_back(id, code, data.valid);
+    maxCode = std::max(maxCode, code);
+  }
+  table->column.assign(static_cast<std::size_t>(maxCode + 1), -1);
+  for (const auto& [id, code, valid] : pairs) {
+    std::int32_t& col = table->column[static_cast<std::size_t>(code)];
+    if (col < 0) col = table->columns++;
+  }
+  table->parts = run.md.size();
+  table->valid.assign(table->parts * static_cast<std::size_t>(table->columns), 0);
+  for (const auto& [id, code, valid] : pairs)
+    table->valid[static_cast<std::size_t>(id) * static_cast<std::size_t>(table->columns) +
+                 static_cast<std::size_t>(table->column[static_cast<std::size_t>(code)])] = valid ? 1 : 0;
+  table->excluded.assign(table->parts, 0);
+  for (const std::string& p : run.excludedParts)
+    if (PartId id = run.md.find(p); id >= 0 && static_cast<std::size_t>(id) < table->parts)
+      table->excluded[static_cast<std::size_t>(id)] = 1;
+  run.colorValidity = std::move(table);
+}
+
+bool placeholdersUncoloured(const Settings& s) { return !s.doColor && !s.doMTL && !s.useCheapest; }
+
+}  // namespace
+
+KecLine decodeKecLine(const std::string& line) {
+  Fields f = splitLine(line);
+  KecLine k;
+  k.part = f.part;
+  k.color = f.color;
+  if (f.shape != LineShape::ok) return k;
+  k.wellFormed = true;
+  k.min = price(f.values[0]);
+  k.max = price(f.values[1]);
+  k.avg = price(f.values[2]);
+  k.qavg = price(f.values[3]);
+  k.uq = count(f.values[4]);
+  k.tq = count(f.values[5]);
+  return k;
+}
+
+bool pricePairValid(const Settings& s, double volume, double avg, std::int64_t uq, std::int64_t tq) {
+  return tq > 125 && uq > 40 &&
+         (!s.limitPricePerVolume || s.pricePerVolume > avg / volume || volume <= s.ignorePPVThreshold) &&
+         avg <= s.priceCap && avg > 0;
+}
+
+void colorValidateLoad(RunState& run) {
+  Settings& s = run.settings;
+  run.out.line("Accessing data");
+  LineReader reader;
+  if (!reader.open(std::filesystem::path(s.assetPath + "kvcvd.kec"))) {
+    s.validateColors = false;
+    return;
+  }
+  long unusable = 0;
+  std::string line;
+  while (reader.next(line)) {
+    Fields f = splitLine(line);
+    if (f.shape == LineShape::fewFields) {
+      ++unusable;
+      continue;
+    }
+    if (!s.landscape && !inCValC(f.color)) continue;
+    PartId id = run.md.find(f.part);
+    if (f.shape == LineShape::fewValues || f.color < 0 || !run.pdp.count(f.part) || id < 0) {
+      ++unusable;
+      continue;
+    }
+    priceData d;
+    d.min = price(f.values[0]);
+    d.max = price(f.values[1]);
+    d.avg = price(f.values[2]);
+    d.qavg = price(f.values[3]);
+    d.uq = count(f.values[4]);
+    d.tq = count(f.values[5]);
+    if (d.max <= 0 || d.uq <= 0) continue;
+    const part& rec = run.md[id];
+    double volume = rec.t == "brick" || rec.t == "plate" ? rec.x * rec.y * rec.z
+                                                         : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
+    d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);
+    run.cValData[f.part + "-" + formatV(static_cast<long long>(f.color))] = d;
+  }
+  if (unusable > 0)
+    run.out.line("Skipped " + formatV(unusable) + " line" + (unusable == 1 ? "" : "s") +
+                 " of kvcvd.kec that could not be used");
+  buildTable(run);
+}
+
+void calculateCheapestColors(RunState& run) {
+  // scanned in a fixed order, by part number and then colour code, so that of equally cheap
+  // valid colours the lowest code is kept
+  std::vector<std::tuple<std::string, int, const priceData*>> entries;
+  entries.reserve(run.cValData.size());
+  for (const auto& [key, data] : run.cValData) {
+    std::string p;
+    int code = 0;
+    if (splitKey(key, p, code)) entries.emplace_back(p, code, &data);
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+  });
+  for (const auto& [p, code, data] : entries) {
+    if (!data->valid) continue;
+    auto it = run.cheapest.find(p);
+    if (it == run.cheapest.end()) run.cheapest[p] = {code, data->avg};
+    else if (data->avg < it->second.price) it->second = {code, data->avg};
+  }
+  run.excludedParts.clear();
+  for (const std::string& p : run.mi)
+    if (!run.cheapest.count(p) && !contains(run.excludedParts, p)) run.excludedParts.push_back(p);
+  run.cheapest["3024"] = {36, 0.01};
+  run.cheapest["3070b"] = {36, 0.01};
+  buildTable(run);
+}
+
+bool colorValidate(const RunState& run, PartId part, int color) {
+  const Settings& s = run.settings;
+  const ColorValidityTable* t = run.colorValidity.get();
+  if (color < 0) {
+    if (placeholdersUncoloured(s)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
+    if (t && part >= 0 && static_cast<std::size_t>(part) < t->parts) return !t->excluded[static_cast<std::size_t>(part)];
+    return !contains(run.excludedParts, run.md.name(part));
+  }
+  if (!t) return colorValidate(run, run.md.name(part), color);
+  if (part < 0 || static_cast<std::size_t>(part) >= t->parts || static_cast<std::size_t>(color) >= t->column.size())
+    return false;
+  std::int32_t col = t->column[static_cast<std::size_t>(color)];
+  return col >= 0 && t->valid[static_cast<std::size_t>(part) * static_cast<std::size_t>(t->columns) +
+                              static_cast<std::size_t>(col)] != 0;
+}
+
+bool colorValidate(const RunState& run, const std::string& part, int color) {
+  if (run.colorValidity) {
+    PartId id = run.md.find(part);
+    if (id >= 0) return colorValidate(run, id, color);
+  }
+  const Settings& s = run.settings;
+  if (color < 0) {
+    if (placeholdersUncoloured(s)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
+    return !contains(run.excludedParts, part);
+  }
+  auto it = run.cValData.find(part + "-" + formatV(color));
+  return it != run.cValData.end() && it->second.valid;
+}
+
+}  // namespace kelvaro
