@@ -164,6 +164,16 @@ void BM_BunnyFillPassQueries(benchmark::State& state) {
   state.counters["inside"] = static_cast<double>(inside);
   state.counters["crossSections"] = static_cast<double>(planes);
   state.counters["segments"] = static_cast<double>(segments);
+  double ids = 0, buckets = 0, always = 0;
+  for (int o = 0; o < run.objs; ++o)
+    for (const plane& pl : planeArr(run, o))
+      for (const RayIndex& r : pl.rays) {
+        ids += static_cast<double>(r.ids.size());
+        buckets += r.buckets;
+        always += static_cast<double>(r.always.size());
+      }
+  state.counters["perBucket"] = buckets > 0 ? ids / buckets : 0;
+  state.counters["alwaysTested"] = always;
   state.counters["peakMiB"] = peakMiB();
 }
 BENCHMARK(BM_BunnyFillPassQueries)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -19,6 +19,8 @@ constexpr std::size_t kIndexedSegments = 16;
 // an item spanning more buckets than this is kept in the list tested every time
 constexpr long kMaxSpan = 64;
 constexpr int kMaxBuckets = 1 << 16;
+// slots of the memo of recent heights
+constexpr int kRecentBits = 12;
 
 bool finite(double v) { return std::isfinite(v); }
 
@@ -332,15 +334,19 @@ bool oddCrossings(plane& pl, double bound, int r, double px, double py) {
 
 std::uint64_t levelKey(double z) { return std::bit_cast<std::uint64_t>(z == 0 ? 0.0 : z); }
 
-// The cross-section of an object at height pz, cut when not cached; nullptr for a height that
-// equals nothing (NaN), which cuts no segment.
+// The cross-section of an object at height pz, cut when not cached; nullptr when the object
+// provably has none there: a height that equals nothing (NaN), or one outside the heights at
+// which any of its faces can give a segment.
 plane* crossSectionAt(RunState& run, int objID, double pz) {
   if (std::isnan(pz)) return nullptr;
   ObjectCrossSections& obj = objectOf(run, objID);
+  if (obj.zalways.empty() && !(obj.zbuckets > 0 && pz >= obj.zmin && pz <= obj.zmax)) return nullptr;
   const std::uint64_t key = levelKey(pz);
-  for (int k = 0; k < 2; ++k)
-    if (obj.recentKey[static_cast<std::size_t>(k)] == key)
-      return &obj.planes[obj.recentPlane[static_cast<std::size_t>(k)]];
+  auto& recent = run.voxelScratch->pointInMesh.recent;
+  if (recent.empty()) recent.resize(std::size_t{1} << kRecentBits);
+  PointInMesh::Recent& slot =
+      recent[((key + static_cast<std::uint64_t>(objID)) * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
+  if (slot.key == key && slot.object == static_cast<std::uint32_t>(objID)) return &obj.planes[slot.plane];
   std::uint32_t at;
   auto it = obj.byLevel.find(key);
   if (it != obj.byLevel.end()) {
@@ -350,10 +356,9 @@ plane* crossSectionAt(RunState& run, int objID, double pz) {
     at = static_cast<std::uint32_t>(obj.planes.size() - 1);
     obj.byLevel.emplace(key, at);
   }
-  obj.recentKey[1] = obj.recentKey[0];
-  obj.recentPlane[1] = obj.recentPlane[0];
-  obj.recentKey[0] = key;
-  obj.recentPlane[0] = at;
+  slot.key = key;
+  slot.object = static_cast<std::uint32_t>(objID);
+  slot.plane = at;
   plane& pl = obj.planes[at];
   if (!pl.indexed && pl.p.size() >= kIndexedSegments) {
     for (int r = 0; r < 3; ++r)

@@ -73,15 +73,20 @@ struct ObjectCrossSections {
   // the cross-sections in the order they were cut (`planeArr`), found by exact height
   std::vector<plane> planes;
   std::unordered_map<std::uint64_t, std::uint32_t> byLevel;
-  // the last two heights asked for (queries alternate between few heights)
-  std::array<std::uint64_t, 2> recentKey{~0ull, ~0ull};
-  std::array<std::uint32_t, 2> recentPlane{0, 0};
 };
 
 // The cross-section cache of a run (`planeArr` and `levels`), per object. Held in the run's
 // VoxelScratch (solidity.h) and dropped with it after voxelisation.
 struct PointInMesh {
   std::vector<ObjectCrossSections> objects;
+  // a direct-mapped memo of the cross-sections asked for recently (the passes cycle through a
+  // few hundred heights)
+  struct Recent {
+    std::uint64_t key = ~0ull;  // the bits of a NaN: never a height
+    std::uint32_t object = 0;
+    std::uint32_t plane = 0;
+  };
+  std::vector<Recent> recent;
 };
 
 // Cuts object `objID` at z = pz, appends the cross-section to the object's list and returns the

@@ -247,6 +247,18 @@ TEST(PointInMeshIndex, AgreesWithTheReferenceOnAxisAlignedBoxes) {
   int inside = 0;
   EXPECT_GT(expectSameAnswers(turned, q, "boxes turned off the axes", &inside), 100u);
   EXPECT_GT(inside, 500);
+  // many objects, each at its own heights: objects without faces at a height are skipped
+  std::vector<std::vector<face>> separate;
+  std::uniform_real_distribution<double> at(0, 16), size(0.5, 3);
+  for (int i = 0; i < 40; ++i) {
+    separate.emplace_back();
+    const double x = at(gen), y = at(gen) / 2, z = at(gen) / 3;
+    box(separate.back(), {x, y, z}, {x + size(gen), y + size(gen), z + size(gen)});
+  }
+  perturb(separate);
+  int separateInside = 0;
+  expectSameAnswers(separate, q, "boxes as separate objects", &separateInside);
+  EXPECT_GT(separateInside, 100);
 }
 
 // A closed surface of unit squares around a random set of lattice cubes.
@@ -340,22 +352,25 @@ TEST(PointInMesh, AxisAlignedCubeWithoutTheTurnHasNoInside) {
 
 TEST(PointInMesh, CachesEveryHeightOnceEmptyOnesToo) {
   SolidRun sr;
-  std::vector<std::vector<face>> cube(1);
-  box(cube[0], {1, 1, 1}, {3, 3, 3});
-  perturb(cube);
-  sr.mesh(cube);
+  std::vector<std::vector<face>> mesh(1);
+  box(mesh[0], {1, 1, 1}, {3, 3, 3});
+  box(mesh[0], {1, 1, 5}, {3, 3, 7});  // the same object, with a gap at z 3 to 5
+  perturb(mesh);
+  sr.mesh(mesh);
   for (int i = 0; i < 5; ++i) {
-    polyAnalyze(sr.run(), {2, 2, 2});
-    polyAnalyze(sr.run(), {2.5, 1.5, 2});
-    polyAnalyze(sr.run(), {2, 2, 7});  // above the object: an empty cross-section
+    EXPECT_TRUE(polyAnalyze(sr.run(), {2, 2, 2}));
+    EXPECT_FALSE(polyAnalyze(sr.run(), {2.5, 3.5, 2}));
+    EXPECT_FALSE(polyAnalyze(sr.run(), {2, 2, 4}));   // in the gap: an empty cross-section
+    EXPECT_FALSE(polyAnalyze(sr.run(), {2, 2, 10}));  // above every face: nothing to cut
   }
   const auto& planes = planeArr(sr.run(), 0);
   ASSERT_EQ(planes.size(), 2u);
   EXPECT_EQ(planes[0].level, 2);
   EXPECT_EQ(planes[0].p.size(), 8u);  // two triangles of each of the four sides
-  EXPECT_EQ(planes[1].level, 7);
+  EXPECT_EQ(planes[1].level, 4);
   EXPECT_TRUE(planes[1].p.empty());
-  EXPECT_EQ(planeAnalyze(sr.run(), 2, 0), 3);  // a direct cut always appends
+  EXPECT_EQ(planeAnalyze(sr.run(), 10, 0), 3);  // a direct cut always appends
+  EXPECT_TRUE(planeArr(sr.run(), 0)[2].p.empty());
 }
 
 TEST(PointInMesh, ObjectsAreTestedSeparately) {
