@@ -5,9 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "engine/voxel/obj_import.h"
 #include "engine/voxel/transforms.h"
 #include "import_testing.h"
 
@@ -208,6 +210,48 @@ TEST(StlParse, TheBunnyGivesTheSameFacesFromTextAndBinary) {
   // the text holds the same single-precision numbers, so the meshes agree closely
   for (int k = 0; k < 3; ++k)
     EXPECT_NEAR(text.run.maxDim[0][k], binary.run.maxDim[0][k], 1e-3 * binary.run.maxDim[0][k]);
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+// Damaged files of both kinds are either read or refused with a message, never a crash.
+TEST(ModelReaders, SurviveDamagedBytes) {
+  const std::string obj =
+      "o A\nv 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 1\nvt 0 0\nvt 1 1\nusemtl red\nf 1/1 2/2 3/1 4/2\ng b\nf -4 -3 -2\n";
+  const std::string text = "solid s\n facet\n  vertex 0 0 0\n  vertex 1 0 0\n  vertex 0 1 0\n endfacet\nendsolid\n";
+  const std::string binary = testing::binaryStl(twoTriangles, "solid header");
+  const std::uint64_t seed = 20261215;
+  std::mt19937_64 rng(seed);
+  TempDir dir;
+  const char alphabet[] = "0123456789 -+./\n\r\tvfgo#e\0";
+  for (int round = 0; round < 300; ++round) {
+    for (const std::string* original : {&obj, &text, &binary}) {
+      std::string bytes = *original;
+      int edits = 1 + static_cast<int>(rng() % 4);
+      for (int e = 0; e < edits; ++e) {
+        std::size_t at = rng() % bytes.size();
+        switch (rng() % 3) {
+          case 0: bytes[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+          case 1: bytes.erase(at, 1 + rng() % 8); break;
+          default: bytes.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+        }
+        if (bytes.empty()) bytes.assign(1, 'v');
+      }
+      bool isObj = original == &obj;
+      std::string path = writeFile(dir, isObj ? "m.obj" : "m.stl", bytes);
+      RunFixture fx;
+      fx.run.settings.filePath = path;
+      fx.run.settings.doColor = true;
+      std::string error = fatalMessage([&] { isObj ? objParse(fx.run) : stlParse(fx.run); });
+      if (!error.empty()) {
+        EXPECT_NE(error.find(path), std::string::npos) << "seed " << seed << " round " << round << ": " << error;
+      }
+    }
+  }
 }
 
 }  // namespace
