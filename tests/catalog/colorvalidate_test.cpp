@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -239,6 +241,22 @@ TEST_F(Validation, ThePartIdTableGivesTheSameAnswersAsTheKeys) {
         }
     }
   }
+}
+
+// A whole run without "kvcvd.kec": validation goes off after "Accessing data" and the run ends
+// normally.
+TEST(ValidationRun, AMissingTableLetsTheRunGoOnWithoutValidation) {
+  testing::TempDir dir;
+  for (const char* f : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
+    std::filesystem::copy_file(testing::sourceDir() / "assets" / f, dir.path() / f);
+  std::ifstream in(testing::assetDir() + "tst.json");
+  nlohmann::json prefs = nlohmann::json::parse(in);
+  prefs["ap"] = dir.withSlash();
+  prefs["validate"] = true;
+  auto r = testing::runEngineInProcess({prefs.dump()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nAccessing data\nLoaded part availability data\nInstantiated parts\n"));
+  EXPECT_THAT(r.out, ::testing::HasSubstr("\nFINISHED\n"));
 }
 
 // ---- the encoding of "kvcvd.kec" ----
