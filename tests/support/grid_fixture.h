@@ -222,3 +222,33 @@ class GridFixture {
 };
 
 }  // namespace kelvaro::testing
+
+namespace kelvaro::testing {
+
+// Every live placed instance holds every cell of its box or offset list in its grid, so no two
+// live parts share a cell. Returns one line per instance that does not.
+inline std::vector<std::string> overlapProblems(const RunState& run) {
+  std::vector<std::string> problems;
+  for (std::size_t p = 0; p < run.md.size(); ++p) {
+    const part& rec = run.md[PartId(p)];
+    for (const piID& s : rec.ids) {
+      if (s.i < 0 || std::size_t(s.i) >= rec.locArr.size() || !rec.locArr[std::size_t(s.i)].v) continue;
+      const int k = s.q % 10 - 1;
+      if (s.or_ < 1 || s.or_ > 6 || k < 0 || std::size_t(k) >= rec.pa.size()) {
+        problems.push_back(rec.number + ":" + std::to_string(s.i) + " has no cells");
+        continue;
+      }
+      const Grid3<pointT>& cells = run.point(s.or_).cells;
+      for (const Pt& o : rec.pa[std::size_t(k)]) {
+        const pointT* c = cells.find(long(s.x) + o.x(), long(s.y) + o.y(), long(s.z) + o.z());
+        if (!c || c->p != PartId(p) || c->i != s.i) {
+          problems.push_back(rec.number + ":" + std::to_string(s.i) + " lost a cell");
+          break;
+        }
+      }
+    }
+  }
+  return problems;
+}
+
+}  // namespace kelvaro::testing

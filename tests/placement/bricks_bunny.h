@@ -1,0 +1,67 @@
+#pragma once
+// Generations of the bunny kept in memory, so that tests can examine the grids and records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/fatal.h"
+#include "support/grid_fixture.h"
+#include "support/testing.h"
+
+namespace kelvaro::testing {
+
+namespace fs = std::filesystem;
+
+// One generation kept in memory, so the grids and records can be examined afterwards.
+struct Generation {
+  CaptureConsole out;
+  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
+  MtRandom random{100};
+  RunState run{out, clock, random};
+};
+
+inline nlohmann::json bunnyPreferences(const fs::path& assets, double size, bool snot) {
+  std::ifstream in(fs::path(assetDir()) / "tst.json");
+  nlohmann::json p = nlohmann::json::parse(in);
+  std::ifstream catalogue(fs::path(assetDir()) / "parts.json");
+  const nlohmann::json entries = nlohmann::json::parse(catalogue);
+  nlohmann::json parts = nlohmann::json::array();
+  for (auto& [number, entry] : entries.items()) parts.push_back(number);
+  p["ap"] = assets.string() + "/";
+  p["parts"] = parts;
+  p["base_size"] = size;
+  p["snot"] = snot;
+  p["format"] = "stl";
+  p["filepath"] = bunnyBinary().string();
+  p["material"] = false;
+  p["color"] = false;
+  p["validate"] = false;
+  p["connectivity"] = false;
+  p["c_void"] = false;
+  p["hollow"] = false;
+  p["instructions"] = false;
+  return p;
+}
+
+// a private asset folder (the working file is written there), with the catalogue files
+inline fs::path copyAssets(const TempDir& dir) {
+  for (const char* name : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
+    fs::copy_file(fs::path(assetDir()) / name, dir.path() / name);
+  return dir.path();
+}
+
+inline std::unique_ptr<Generation> generate(const nlohmann::json& prefs) {
+  auto g = std::make_unique<Generation>();
+  try {
+    runGeneration(g->run, {prefs.dump()});
+  } catch (const FatalError& e) {
+    ADD_FAILURE() << e.what();
+  }
+  return g;
+}
+
+}  // namespace kelvaro::testing

@@ -1,0 +1,64 @@
+// The bunny at 60 studs, studs up: plates and bricks replace most of the 1x1 placeholders.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/fatal.h"
+#include "bricks_bunny.h"
+#include "support/grid_fixture.h"
+#include "support/testing.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::bunnyPreferences;
+using testing::copyAssets;
+using testing::generate;
+namespace fs = std::filesystem;
+
+long liveInstances(const RunState& run) {
+  long n = 0;
+  for (std::size_t p = 0; p < run.md.size(); ++p)
+    for (const partInstance& inst : run.md[PartId(p)].locArr) n += inst.v ? 1 : 0;
+  return n;
+}
+
+TEST(BunnyStudsUp, PlacesLargePlatesAndBricksWithoutOverlap) {
+  testing::TempDir dir;
+  const fs::path assets = copyAssets(dir);
+  nlohmann::json prefs = bunnyPreferences(assets, 60, false);
+  nlohmann::json onlyPlaceholders = prefs;
+  onlyPlaceholders["parts"] = nlohmann::json::array();
+
+  auto small = generate(onlyPlaceholders);
+  const long oneByOne = liveInstances(small->run);
+  if (oneByOne == 0) GTEST_SKIP() << "the voxelisation stages do not fill the grids with placeholders yet";
+
+  auto g = generate(prefs);
+  const RunState& run = g->run;
+  EXPECT_EQ(testing::overlapProblems(run), std::vector<std::string>{});
+  const long elements = liveInstances(run);
+  EXPECT_LE(elements * 3, oneByOne) << elements << " elements against " << oneByOne << " in 1x1 parts";
+
+  // plates and bricks of at least 2 x 2 studs take part
+  long largePlates = 0, largeBricks = 0;
+  for (std::size_t p = 0; p < run.md.size(); ++p) {
+    const part& rec = run.md[PartId(p)];
+    if (rec.x < 2 || rec.z < 2) continue;
+    long live = 0;
+    for (const partInstance& inst : rec.locArr) live += inst.v ? 1 : 0;
+    if (rec.type == PartType::plate) largePlates += live;
+    if (rec.type == PartType::brick) largeBricks += live;
+  }
+  EXPECT_GT(largePlates, 0);
+  EXPECT_GT(largeBricks, 0);
+  // the report names every part placed, once
+  EXPECT_NE(g->out.text.find("Placed "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvaro

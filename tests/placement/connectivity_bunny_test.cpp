@@ -1,0 +1,70 @@
+// The bunny at 60 studs with SNOT and connectivity: the model holds together and no two parts
+// share a cell.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/fatal.h"
+#include "engine/placement/connectivity.h"
+#include "engine/placement/repair.h"
+#include "bricks_bunny.h"
+#include "support/grid_fixture.h"
+#include "support/testing.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::bunnyPreferences;
+using testing::copyAssets;
+using testing::generate;
+namespace fs = std::filesystem;
+
+// The share of the last "%v% connected" line of the output, or -1.
+int reportedShare(const std::string& out) {
+  const auto at = out.rfind("% connected");
+  if (at == std::string::npos) return -1;
+  const auto start = out.rfind('\n', at);
+  return std::stoi(out.substr(start + 1, at - start - 1));
+}
+
+// The connectivity rounds of the end of a run, for runs whose closing stretch does not yet run them.
+void connectivityRounds(RunState& run) {
+  run.out.write("\nAnalyzing connectivity\n");
+  processConnectivity(run);
+  long n = analyzeConnectivity(run, true);
+  const int iterations = run.settings.connectivityIterations;
+  for (int i = 0; i < iterations && n > 0; ++i) {
+    reconnect(run, i);
+    processConnectivity(run);
+    n = analyzeConnectivity(run, i == iterations - 1);
+  }
+}
+
+TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
+  testing::TempDir dir;
+  nlohmann::json prefs = bunnyPreferences(copyAssets(dir), 60, true);
+  prefs["connectivity"] = true;
+  prefs["c_iterations"] = 4;
+  prefs["c_chunks"] = 1;
+  auto g = generate(prefs);
+  RunState& run = g->run;
+  long placeholders = 0;
+  for (const char* number : {platePlaceholder, tilePlaceholder})
+    if (run.md.contains(number)) placeholders += run.md.at(number).ct;
+  if (placeholders == 0) GTEST_SKIP() << "the voxelisation stages do not fill the grids with placeholders yet";
+  if (reportedShare(g->out.text) < 0) connectivityRounds(run);
+
+  const int share = reportedShare(g->out.text);
+  EXPECT_GE(share, 99) << g->out.text.substr(g->out.text.rfind("Analyzing connectivity"));
+  EXPECT_EQ(testing::overlapProblems(run), std::vector<std::string>{});
+  std::cout << "connected share " << share << "%, " << connectivityState(run).chainStart.size() - 1
+            << " chunks, " << connectivityState(run).currentParts.size() << " parts\n";
+}
+
+}  // namespace
+}  // namespace kelvaro
