@@ -11,7 +11,6 @@
 
 #include "engine/fatal.h"
 #include "engine/placement/connectivity.h"
-#include "engine/placement/repair.h"
 #include "bricks_bunny.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"
@@ -32,20 +31,16 @@ int reportedShare(const std::string& out) {
   return std::stoi(out.substr(start + 1, at - start - 1));
 }
 
-// The connectivity rounds of the end of a run, for runs whose closing stretch does not yet run them.
-void connectivityRounds(RunState& run) {
-  run.out.write("\nAnalyzing connectivity\n");
-  processConnectivity(run);
-  long n = analyzeConnectivity(run, true);
-  const int iterations = run.settings.connectivityIterations;
-  for (int i = 0; i < iterations && n > 0; ++i) {
-    reconnect(run, i);
-    processConnectivity(run);
-    n = analyzeConnectivity(run, i == iterations - 1);
-  }
-}
-
 TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
+  // sideways parts and brackets are what tie the sideways regions to the rest of the model
+  {
+    std::ifstream catalogue(fs::path(testing::assetDir()) / "parts.json");
+    const nlohmann::json entries = nlohmann::json::parse(catalogue);
+    bool sideways = false;
+    for (auto& [number, entry] : entries.items())
+      sideways = sideways || entry.value("technicalCategory", "") == "SNOT";
+    if (!sideways) GTEST_SKIP() << "the part catalogue has no sideways parts yet";
+  }
   testing::TempDir dir;
   nlohmann::json prefs = bunnyPreferences(copyAssets(dir), 60, true);
   prefs["connectivity"] = true;
@@ -57,7 +52,6 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   for (const char* number : {platePlaceholder, tilePlaceholder})
     if (run.md.contains(number)) placeholders += run.md.at(number).ct;
   if (placeholders == 0) GTEST_SKIP() << "the voxelisation stages do not fill the grids with placeholders yet";
-  if (reportedShare(g->out.text) < 0) connectivityRounds(run);
 
   const int share = reportedShare(g->out.text);
   EXPECT_GE(share, 99) << g->out.text.substr(g->out.text.rfind("Analyzing connectivity"));
