@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/fatal.h"
+#include "ldraw_check.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"
 
@@ -62,6 +63,13 @@ inline std::unique_ptr<Generation> generate(const nlohmann::json& prefs) {
     ADD_FAILURE() << e.what();
   }
   return g;
+}
+
+// The working file of a finished generation, read back by the model checker.
+inline ldrawcheck::Report checkWrittenModel(const RunState& run) {
+  const auto catalogue = ldrawcheck::Catalogue::load(fs::path(run.settings.assetPath) / "parts.json");
+  return ldrawcheck::checkFile(run.settings.tempFileName, catalogue,
+                               ldrawcheck::Domain{run.domx, run.domy, run.domz});
 }
 
 }  // namespace kelvaro::testing

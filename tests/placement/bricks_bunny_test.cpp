@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <fstream>
 #include <memory>
 
@@ -28,10 +29,10 @@ long liveInstances(const RunState& run) {
 }
 
 TEST(BunnyStudsUp, PlacesLargePlatesAndBricksWithoutOverlap) {
-  testing::TempDir dir;
-  const fs::path assets = copyAssets(dir);
-  nlohmann::json prefs = bunnyPreferences(assets, 60, false);
-  nlohmann::json onlyPlaceholders = prefs;
+  // two asset folders: both runs name their working file by the same fixed clock
+  testing::TempDir dir, smallDir;
+  nlohmann::json prefs = bunnyPreferences(copyAssets(dir), 60, false);
+  nlohmann::json onlyPlaceholders = bunnyPreferences(copyAssets(smallDir), 60, false);
   onlyPlaceholders["parts"] = nlohmann::json::array();
 
   auto small = generate(onlyPlaceholders);
@@ -43,6 +44,15 @@ TEST(BunnyStudsUp, PlacesLargePlatesAndBricksWithoutOverlap) {
   EXPECT_EQ(testing::overlapProblems(run), std::vector<std::string>{});
   const long elements = liveInstances(run);
   EXPECT_LE(elements * 3, oneByOne) << elements << " elements against " << oneByOne << " in 1x1 parts";
+
+  // the written models: no two elements share a cell, a third of the elements or fewer
+  const ldrawcheck::Report written = testing::checkWrittenModel(run);
+  EXPECT_TRUE(written.clean()) << ldrawcheck::summary(written);
+  const ldrawcheck::Report writtenSmall = testing::checkWrittenModel(small->run);
+  EXPECT_TRUE(writtenSmall.clean()) << ldrawcheck::summary(writtenSmall);
+  EXPECT_EQ(written.elements, run.partsPlaced[0]);
+  EXPECT_LE(written.elements * 3, writtenSmall.elements);
+  std::cout << written.elements << " elements against " << writtenSmall.elements << " in 1x1 parts\n";
 
   // plates and bricks of at least 2 x 2 studs take part
   long largePlates = 0, largeBricks = 0;

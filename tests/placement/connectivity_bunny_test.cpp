@@ -56,6 +56,8 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   const int share = reportedShare(g->out.text);
   EXPECT_GE(share, 99) << g->out.text.substr(g->out.text.rfind("Analyzing connectivity"));
   EXPECT_EQ(testing::overlapProblems(run), std::vector<std::string>{});
+  const ldrawcheck::Report written = testing::checkWrittenModel(run);
+  EXPECT_TRUE(written.clean()) << ldrawcheck::summary(written);
   std::cout << "connected share " << share << "%, " << connectivityState(run).chainStart.size() - 1
             << " chunks, " << connectivityState(run).currentParts.size() << " parts\n";
 }
