@@ -9,6 +9,7 @@
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/kvvs_format.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {
@@ -53,24 +54,6 @@ struct CellKeyHash {
     return std::hash<std::int64_t>()((k.x * 73856093) ^ (k.y * 19349663) ^ (k.z * 83492791));
   }
 };
-
-// registers a placeholder of `number` in cell (mx, my, mz) of point5
-void registerPlaceholder(RunState& run, PartId id, pointT& cell, int mx, int my, int mz) {
-  part& rec = run.md[id];
-  piID pid;
-  pid.p = id;
-  pid.i = rec.ct;
-  pid.x = mx;
-  pid.y = my;
-  pid.z = mz;
-  pid.q = 1;
-  pid.or_ = 5;
-  cell.p = id;
-  cell.i = rec.ct;
-  rec.ids.push_back(pid);
-  rec.locArr.push_back(partInstance{});
-  ++rec.ct;
-}
 
 }  // namespace
 
@@ -124,19 +107,18 @@ void parseKVVS(RunState& run) {
 void createKVVSStructure(RunState& run) {
   if (!run.kvvs) return;
   OrientationGrid& grid = run.point(5);
-  const PartId plate = run.md.intern(platePlaceholder);
-  const PartId tile = run.md.intern(tilePlaceholder);
+  const PlaceholderIds ph = placeholderIds(run);
   for (const pointKVVS& v : run.kvvs->voxels) {
     const int mx = static_cast<int>(v.mx), my = static_cast<int>(v.my), mz = static_cast<int>(v.mz);
     pointT& cell = grid.cells(mx, my, mz);
     cell.s = cellSolid;
     cell.c = static_cast<std::int32_t>(v.c);
     if (v.t == "t") {
-      registerPlaceholder(run, tile, cell, mx, my, mz);
+      makePlaceholder(run, ph.tile, cell, 5, mx, my, mz);
     } else if (v.t == "p") {
-      registerPlaceholder(run, plate, cell, mx, my, mz);
+      makePlaceholder(run, ph.plate, cell, 5, mx, my, mz);
     } else if (v.t == "l") {
-      registerPlaceholder(run, plate, cell, mx, my, mz);
+      makePlaceholder(run, ph.plate, cell, 5, mx, my, mz);
       cell.c = neutralColorPlaceholder;
     }
     if (pointvT* master = masterVoxelOf(run, grid, mx, my, mz); master && master->s != 1) {
