@@ -7,7 +7,7 @@
 
 namespace kelvaro {
 
-int plateIndex(int p) {
+int plateIndexByRemainder(int p) {
   double q = p / 2.5;
   double r = std::fmod(q, 2.0);
   return static_cast<int>(intRound(1 + q - r));

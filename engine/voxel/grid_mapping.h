@@ -13,8 +13,11 @@ namespace kelvaro {
 // 0, 1 -> 1; 2, 3 -> 3; -1 -> 1; -2, -3 -> -1.
 inline int oddIndex(int n) { return n - n % 2 + 1; }
 
-// Master index of a plate position p: intRound(1 + q - r), q = p / 2.5, r = fmod(q, 2).
-int plateIndex(int p);
+// Master index of a plate position p: intRound(1 + q - r), q = p / 2.5, r = fmod(q, 2), which
+// equals 1 + 2 * (p / 5) in whole-number division for every int (a test sweeps the two forms).
+// The hot loops use the integer form.
+inline int plateIndex(int p) { return 1 + 2 * (p / 5); }
+int plateIndexByRemainder(int p);
 
 // Plate counts of the domain along x, y and z (P(domx), P(domy), P(domz)).
 struct PlateCounts {

@@ -36,7 +36,11 @@ TEST(MasterIndexForms, MatchTheirWorkedValues) {
     int p, master;
   } plates[] = {{0, 1}, {4, 1}, {5, 3}, {9, 3}, {10, 5}, {-1, 1}, {-4, 1}, {-5, -1}, {-9, -1}};
   for (auto c : plates) EXPECT_EQ(plateIndex(c.p), c.master) << c.p;
-  for (int p = 0; p < 400; ++p) EXPECT_EQ(plateIndex(p), 2 * (p / 5) + 1) << p;
+  for (int p = -2000000; p <= 2000000; ++p)
+    if (plateIndex(p) != plateIndexByRemainder(p)) {
+      ADD_FAILURE() << "plate " << p << ": " << plateIndex(p) << " vs " << plateIndexByRemainder(p);
+      break;
+    }
 }
 
 // The centre of a cell in studs of the upright frame: the stud-face position moved half a
