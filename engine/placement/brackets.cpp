@@ -1,5 +1,6 @@
 #include "engine/placement/brackets.h"
 
+#include "engine/placement/bricks.h"
 #include "engine/placement/snot.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
@@ -135,7 +136,7 @@ void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::
           break;
         }
       }
-  if (rec.ct > 0 && (g == 6 || (g == 5 && !run.settings.doUpsideDown))) writePlacementReport(run, rec);
+  if (g == 6 || (g == 5 && !run.settings.doUpsideDown)) reportPlacement(run, partId, g);
 }
 
 }  // namespace kelvaro

@@ -1,5 +1,6 @@
 #include "engine/placement/snot.h"
 
+#include "engine/placement/bricks.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 
@@ -79,18 +80,16 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
   const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to,
             dz = grid.cells.len2() - mo - to;
   for (int my = mo; my < dy; ++my)
-    for (int mx = mo; mx < dx; ++mx)
-      for (int mz = mo; mz < dz; ++mz) {
-        if (grid.cells(mx, my, mz).p != ph.plate) continue;
-        const QuadFlags free = snotfreeWith(run, ph, mx, my, mz, rec, grid, effFirst, partId);
-        for (int k = 0; k < 4; ++k)
-          if (free[k]) {
-            placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
-            break;
-          }
-      }
-  if (rec.ct > 0 && !effFirst && (g == 6 || (g == 5 && !run.settings.doUpsideDown)))
-    writePlacementReport(run, rec);
+    forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) {
+      const QuadFlags free = snotfreeWith(run, ph, mx, my, mz, rec, grid, effFirst, partId);
+      for (int k = 0; k < 4; ++k)
+        if (free[k]) {
+          placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+          return;
+        }
+    });
+  // the line comes from the second pass only, on the last grid of the pass
+  if (!effFirst && (g == 6 || (g == 5 && !run.settings.doUpsideDown))) reportPlacement(run, partId, g);
 }
 
 }  // namespace kelvaro

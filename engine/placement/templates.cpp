@@ -1,6 +1,8 @@
 #include "engine/placement/templates.h"
 
-#include "engine/format.h"
+#include <limits>
+
+#include "engine/placement/bricks.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 
@@ -42,6 +44,29 @@ void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& ce
 }
 
 }  // namespace
+
+void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz,
+                        const std::function<void(int, int)>& visit) {
+  constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
+  const PartId plate = run.md.intern(platePlaceholder);
+  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
+  std::vector<std::uint32_t>& keys = plateAnchors(run).layer(run, grid, my);
+  bool dropped = false;
+  for (std::uint32_t& key : keys) {
+    if (key == dead) continue;
+    const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
+    if (mx >= dx) break;
+    if (mz >= dz) continue;
+    // a cell that no longer holds a plate placeholder never will again
+    if (grid.cells(mx, my, mz).p != plate) {
+      key = dead;
+      dropped = true;
+      continue;
+    }
+    visit(mx, mz);
+  }
+  if (dropped) std::erase(keys, dead);
+}
 
 bool hasFourTurns(const Rotations& list) { return list.size() >= 4; }
 
@@ -161,16 +186,6 @@ void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& g
   ++rec.ct;
 }
 
-bool lastGridOfPass(const RunState& run, int gridId) {
-  const Settings& s = run.settings;
-  return gridId == 6 || (gridId == 5 && !(s.doSNOT && s.doUpsideDown));
-}
-
-void writePlacementReport(RunState& run, const part& rec) {
-  run.out.write("Placed " + formatV(rec.ct) + " of part " + rec.number + " " + rec.n + "\n");
-  ++run.partsPlaced[1];
-}
-
 void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
@@ -184,24 +199,22 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
   const int step = s.brickMode ? 3 : 1;
   const int yEnd = s.brickMode ? dy - 2 : dy;
   for (int my = 0; my < yEnd; my += step)
-    for (int mx = 0; mx < dx; ++mx)
-      for (int mz = 0; mz < dz; ++mz) {
-        const pointT& anchor = grid.cells(mx, my, mz);
-        if (anchor.p != ph.plate) continue;
-        QuadFlags free = sfreeWith(run, ph, mx, my, mz, rec, grid, partId);
-        if (s.landscape) {
-          // four draws at every anchor, whatever the fit test said
-          const double disrupt = lsDisruptProbability(run, anchor.lsm);
-          for (int q = 0; q < 4; ++q)
-            if (run.rng.uniformDouble() < disrupt) free[q] = false;
-        }
-        for (int k : kSlopeTurnOrder)
-          if (free[k]) {
-            placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
-            break;
-          }
+    forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) {
+      const pointT& anchor = grid.cells(mx, my, mz);
+      QuadFlags free = sfreeWith(run, ph, mx, my, mz, rec, grid, partId);
+      if (s.landscape) {
+        // four draws at every anchor, whatever the fit test said
+        const double disrupt = lsDisruptProbability(run, anchor.lsm);
+        for (int q = 0; q < 4; ++q)
+          if (run.rng.uniformDouble() < disrupt) free[q] = false;
       }
-  if (print && rec.ct > 0 && lastGridOfPass(run, g)) writePlacementReport(run, rec);
+      for (int k : kSlopeTurnOrder)
+        if (free[k]) {
+          placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+          return;
+        }
+    });
+  if (print) reportPlacement(run, partId, g);
 }
 
 void replaceSi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {

@@ -4,6 +4,7 @@
 // cells that must be empty). The recording step and the top test here are shared by every
 // offset-list placer (tiles, sideways parts, brackets).
 #include <array>
+#include <functional>
 
 #include "engine/model.h"
 #include "engine/voxel/placeholders.h"
@@ -49,11 +50,11 @@ bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList
 void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& grid, int mx, int my,
                      int mz, int quad, int code);
 
-// The grid is the last of a placement pass over the grids: grid 6, or grid 5 unless SNOT and
-// upside-down building are both on.
-bool lastGridOfPass(const RunState& run, int gridId);
-// "Placed %v of part %v %v" and one more shape in the summary count.
-void writePlacementReport(RunState& run, const part& rec);
+// Visits, in scan order (first index, then third), every cell of plate layer `my` with first
+// index below dx and third below dz that holds a plate placeholder when it is reached; cells
+// covered by a placement during the visit are skipped.
+void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz,
+                        const std::function<void(int, int)>& visit);
 
 // Grid scan of a template part; the turn placed is the first fitting of 0, 2, 1, 3.
 void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print);

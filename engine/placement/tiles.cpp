@@ -1,5 +1,6 @@
 #include "engine/placement/tiles.h"
 
+#include "engine/placement/bricks.h"
 #include "engine/stages.h"
 
 namespace kelvaro {
@@ -101,7 +102,7 @@ void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
         if (grid.cells(mx, my, mz).p != ph.tile) continue;
         placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
       }
-  if (print && rec.ct > 0 && lastGridOfPass(run, grid.id)) writePlacementReport(run, rec);
+  if (print) reportPlacement(run, partId, grid.id);
 }
 
 void replaceTi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
