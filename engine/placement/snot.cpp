@@ -55,8 +55,11 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
   int level = snotLevel;
   int plate = my;
   if (g == 2 || g == 3 || g == 6) {
+    // the plate axis runs against the world axis: count the plate from the far end, and mirror
+    // the level within the cycle, so that a stud axis 2 (6) units above the part's own plate
+    // bottom, 6 (2) units above the world plate's bottom, meets the neighbouring studs
     plate = (grid.cells.len1() - mo - to) - 1 - my;
-    if (level == 0) level = 4;
+    level = 4 - level;
   }
   const pointvT* v = masterVoxelOf(run, grid, mx, my, mz);
   if (!v || v->sPtCt < 1 || v->s != 1) return false;

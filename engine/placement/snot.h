@@ -21,8 +21,9 @@ inline constexpr std::array<std::array<int, 4>, 6> vsArr = {{{5, 4, 6, 2},
 
 // Whether a side stud of a part in turn `quad`, carried on side `snotQuad`, may point into cell
 // (mx, my, mz): the cell's master voxel is solid, built in the stud's direction, and the cell
-// lies at plate `snotLevel` of the master voxels' five-plate cycle (counted from the far end in
-// the grids whose plate axis runs against the world axis).
+// lies at plate `snotLevel` of the master voxels' five-plate cycle. In the grids whose plate
+// axis runs against the world axis (2, 3, 6) the plate is counted from the far end and the level
+// is mirrored (4 - level).
 bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad,
                int snotLevel, int snotQuad);
 

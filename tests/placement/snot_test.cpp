@@ -41,10 +41,12 @@ TEST(VoxelSNOT, PlateLevelWithinTheFivePlateCycle) {
     int grid, plate, level;
     bool ok;
   };
-  // grid 2 in a 16-stud domain has 40 plates in use: plate 35 is plate 4 from the far end
+  // grid 2 in a 16-stud domain has 40 plates in use: plate 35 is plate 4 from the far end, and
+  // a part standing there counts the cycle the other way (its level 0 is the world's level 4)
   const std::vector<Case> cases = {
-      {5, 7, 2, true},   {5, 8, 2, false}, {5, 5, 0, true},  {5, 9, 4, true},
-      {2, 35, 4, true},  {2, 35, 0, true}, {2, 35, 2, false}, {2, 37, 2, true},
+      {5, 7, 2, true},   {5, 8, 2, false},  {5, 5, 0, true},   {5, 9, 4, true},  {5, 6, 1, true},
+      {5, 8, 3, true},   {2, 35, 0, true},  {2, 35, 4, false}, {2, 35, 2, false}, {2, 37, 2, true},
+      {2, 36, 1, true},  {2, 36, 3, false}, {2, 38, 3, true},  {2, 38, 1, false}, {2, 39, 4, true},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid * 1000 + tc.plate * 10 + tc.level);
