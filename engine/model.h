@@ -232,6 +232,7 @@ struct mtlMaterial {
   bool kd = false;    // has a diffuse colour
   std::string img;    // picture key
   double r = 0, g = 0, b = 0;
+  bool mapped = false;  // img names a prepared copy from the image map, not a name from the MTL file
 };
 
 struct mtlImage {

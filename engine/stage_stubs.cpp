@@ -4,34 +4,12 @@
 
 namespace kelvaro {
 
-// ---- mosaic ----
-void mosaicSetup(RunState&) {}
-
 // ---- used by run completion: landscape finishing and objects ----
 void lsRecolorInterior(RunState&) {}
 
 void lsRestructureUnderstructure(RunState&) {}
 
 void lsObjectPlace(RunState&) {}
-
-// ---- materials and pictures ----
-bool mtlParse(RunState&, const std::string&) { return false; }
-
-void collectMTLImagesMap(RunState&) {}
-
-void colorPreSmooth(RunState&) {}
-
-void loadSingleTexture(RunState&) {}
-
-void increaseContrast(Picture&) {}
-
-std::array<double, 3> getPixelRGB(const Picture&, double, double) { return {0, 0, 0}; }
-
-int colorRound(const RunState&, const std::array<double, 3>&) { return 0; }
-
-
-// ---- hollowing ----
-void voidInterior(RunState&) {}
 
 // ---- landscape mode ----
 void lsSetup(RunState&) {}
@@ -56,6 +34,8 @@ void lsObjectReplace(RunState&, const std::string&, const std::string&) {}
 void lsObjectReplaceAll(RunState&) {}
 void lsSkin(RunState&, OrientationGrid&) {}
 int lsElevationAt(const RunState&, int, int) { return 0; }
+// no terrain until landscape mode is built
+bool lsHasElevation(const RunState&, int, int) { return false; }
 int lsColor(RunState&, const pointT&) { return neutralColorPlaceholder; }
 std::uint16_t lsMaterial(RunState&, const std::array<double, 3>&) { return 0; }
 

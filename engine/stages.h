@@ -101,6 +101,8 @@ void lsObjectReplaceAll(RunState& run);
 void lsSkin(RunState& run, OrientationGrid& grid);
 // terrain height of a column of the upward grid (0 for a column without terrain)
 int lsElevationAt(const RunState& run, int mx, int mz);
+// whether the terrain covers a column of the upward grid
+bool lsHasElevation(const RunState& run, int mx, int mz);
 // colour code for a cell's landscape material and occupant part (draws random numbers)
 int lsColor(RunState& run, const pointT& cell);
 // landscape material id of the model face whose centroid is nearest to a point in model units

@@ -1,0 +1,22 @@
+#pragma once
+// MTL materials and their texture pictures, and the single texture picture of a run. The
+// stage entry points (mtlParse, collectMTLImagesMap, loadSingleTexture) are declared in
+// engine/stages.h.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// The picture key of a "map_Kd " line reduced to its file name: "//" and "\" count as "/",
+// and the part after the last "/" is kept.
+std::string pictureBaseName(const std::string& key);
+
+// The file to open for a material's picture: a prepared copy named by the image map as it
+// stands; a name from the MTL file inside the model's folder. A name that would leave the
+// model's folder (empty, ".", "..", absolute, or with ".." parts) gives nothing.
+std::optional<std::filesystem::path> materialPicturePath(const RunState& run, const mtlMaterial& m);
+
+}  // namespace kelvaro
