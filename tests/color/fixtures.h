@@ -36,7 +36,7 @@ void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string readBytes(const std::filesystem::path& path);
 
 // A run state with a captured console, a fixed clock and the seeded generator.
-struct TestRun {
+struct PictureRun {
   CaptureConsole out;
   FixedClock clock{std::chrono::system_clock::time_point{}, LocalTime{}};
   MtRandom random{100};

@@ -26,7 +26,7 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const
 
 struct Mosaic : ::testing::Test {
   testing::TempDir dir;
-  testing::TestRun t;
+  testing::PictureRun t;
   RunState& run = t.run;
   void SetUp() override {
     auto picture = dir.path() / "wall.png";
