@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,44 @@ TEST(ImportModel, AMissingMaterialFileLeavesTheModelUncoloured) {
   EXPECT_FALSE(s.doMTL);
   EXPECT_FALSE(s.doColor);
   EXPECT_EQ(fx.run.faces[0][0].m, "fur");
+}
+
+TEST(ImportModel, CountsMaterialsAndPicturesInTheUsingLine) {
+  const std::string picture = testing::assetDir() + "default/kelvaro-default.png";
+  struct Case {
+    const char* name;
+    const char* mtl;
+    const char* lines;  // after the MTL path
+  } cases[] = {
+      {"one material, one picture", "newmtl fur\nKd 0.5 0.5 0.5\nmap_Kd pic.png\n",
+       "\nUsing 1 material and 1 image\n\nCollecting image textures\nLocated 1 image\n\n"},
+      {"two materials, no picture", "newmtl fur\nKd 1 0 0\nnewmtl eyes\nKd 0 0 0\n",
+       "\nUsing 2 materials and 0 images\n\n"},
+      {"two materials with a picture each", "newmtl a\nmap_Kd pic.png\nnewmtl b\nmap_Kd other.png\n",
+       "\nUsing 2 materials and 2 images\n\nCollecting image textures\nLocated 2 images\n\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    std::filesystem::copy_file(picture, dir.path() / "pic.png");
+    std::filesystem::copy_file(picture, dir.path() / "other.png");
+    RunFixture fx;
+    Settings& s = fx.run.settings;
+    s.fileFormat = "obj";
+    s.filePath = writeFile(dir, "cat.obj", "usemtl fur\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    writeFile(dir, "cat.mtl", c.mtl);
+    s.doMTL = true;
+    s.doColor = true;
+    importModel(fx.run);
+    const std::string mtlPath = dir.withSlash() + "cat.mtl";
+    EXPECT_THAT(fx.out.text, HasSubstr("Searching for material information at " + mtlPath + "\n" + mtlPath + "\n" +
+                                       c.lines))
+        << c.name;
+    EXPECT_TRUE(s.doMTL) << c.name;
+    // faces read before any "usemtl" find a material without picture or colour
+    ASSERT_TRUE(fx.run.mtlIndex.count("117unspecified")) << c.name;
+    EXPECT_FALSE(fx.run.mtlIndex["117unspecified"].tex);
+    EXPECT_FALSE(fx.run.mtlIndex["117unspecified"].kd);
+  }
 }
 
 TEST(RunDriver, BadModelFilesEndTheRunWithATimeStampedMessage) {
