@@ -360,6 +360,15 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   finishRun(run);
 }
 
+namespace {
+// a run that ends early leaves no temporary mosaic model behind
+void removeTemporaryModel(const RunState& run) {
+  if (run.tempMosaicObjPath.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(run.tempMosaicObjPath, ec);
+}
+}  // namespace
+
 int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
               Random& random) {
   RunState run(out, clock, random);
@@ -367,9 +376,11 @@ int runEngine(const std::vector<std::string>& args, Console& out, Console& err, 
     runGeneration(run, args);
     return 0;
   } catch (const FatalError& e) {
+    removeTemporaryModel(run);
     err.line(formatLogStamp(clock.localNow()) + " " + e.what());
     return e.status;
   } catch (const std::bad_alloc&) {
+    removeTemporaryModel(run);
     err.line(formatLogStamp(clock.localNow()) + " Not enough memory for a domain of " +
              formatV(run.domx) + " x " + formatV(run.domy) + " x " + formatV(run.domz) + " studs.");
     return 1;

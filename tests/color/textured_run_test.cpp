@@ -215,6 +215,21 @@ TEST_F(EngineRun, MosaicReturnsThePicturesRatioAndRemovesItsTemporaryModel) {
   EXPECT_EQ(colours, (std::set<int>{1, 15}));
 }
 
+TEST_F(EngineRun, AMosaicRunThatFailsLeavesNoTemporaryModel) {
+  auto picture = dir.path() / "wall.png";
+  testing::writePng8(picture, 4, 2, std::vector<Rgba8>(8, Rgba8{255, 255, 255, 255}));
+  prefs["mosaic"] = true;
+  prefs["image"] = picture.string();
+  prefs["base_size"] = 8;
+  // a folder in the way of the working file ends the run after the model was written
+  std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09.ldr");
+  auto r = testing::runEngineInProcess({prefs.dump()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.out, Not(HasSubstr("FINISHED")));
+  EXPECT_THAT(r.out, HasSubstr("KelvaroTempObj.obj"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj.obj"));
+}
+
 TEST_F(EngineRun, UnreadablePicturesEndTheRunWithAMessageAndNoResultLine) {
   testing::writeText(dir.path() / "cube.obj", texturedCube(10));
   testing::writeText(dir.path() / "broken.png", "\x89PNG\r\n\x1a\nnot really");
