@@ -5,8 +5,9 @@
 namespace kelvaro {
 namespace {
 
-// The parts of the priority list in order, as ids (entries naming no record are left out).
-std::vector<PartId> priorityParts(const RunState& run) {
+// Every entry of the priority list in order, as ids, repeats included (entries naming no
+// record are left out).
+std::vector<PartId> priorityOrder(const RunState& run) {
   std::vector<PartId> parts;
   parts.reserve(run.mi.size());
   for (const std::string& number : run.mi) {
@@ -70,7 +71,7 @@ std::vector<int> gridsInUse(const RunState& run) {
 
 void placementSchedule(RunState& run) {
   const Settings& s = run.settings;
-  const std::vector<PartId> parts = priorityParts(run);
+  const std::vector<PartId> parts = priorityOrder(run);
 
   // sideways parts and brackets first
   if (s.doSNOT) snotPass(run, parts, true);

@@ -11,9 +11,7 @@
 #include "engine/voxel/grid_mapping.h"
 
 namespace kelvaro {
-namespace {
 
-// the parts of the priority list in order, each once
 std::vector<PartId> priorityParts(const RunState& run) {
   std::vector<PartId> parts;
   std::vector<std::uint8_t> seen(run.md.size(), 0);
@@ -25,6 +23,9 @@ std::vector<PartId> priorityParts(const RunState& run) {
   }
   return parts;
 }
+
+namespace {
+
 
 // the point list of a rotation, or an empty list when the record has no such rotation
 const PointList& rotationOf(const Rotations& lists, int r) {

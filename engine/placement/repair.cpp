@@ -26,17 +26,6 @@ bool isLive(const RunState& run, PartId p, std::int64_t i) {
   return i >= 0 && static_cast<std::size_t>(i) < rec.locArr.size() && rec.locArr[static_cast<std::size_t>(i)].v;
 }
 
-std::vector<PartId> priorityParts(const RunState& run) {
-  std::vector<PartId> parts;
-  std::vector<std::uint8_t> seen(run.md.size(), 0);
-  for (const std::string& number : run.mi) {
-    PartId id = run.md.find(number);
-    if (id < 0 || seen[static_cast<std::size_t>(id)]) continue;
-    seen[static_cast<std::size_t>(id)] = 1;
-    parts.push_back(id);
-  }
-  return parts;
-}
 
 bool activeOf(const RunState& run, PartId id, PartType type) {
   const part& rec = run.md[id];

@@ -9,6 +9,7 @@
 #include "engine/helpers.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/material_ids.h"
 
 namespace kelvaro {
 namespace {
@@ -22,26 +23,6 @@ bool toIndex(double rounded, int& out) {
   return true;
 }
 
-// Landscape material ids by name, interning new names into the run's table.
-class MaterialIds {
- public:
-  explicit MaterialIds(RunState& run) : run_(run) {
-    for (std::size_t i = 0; i < run.lsMaterialNames.size(); ++i)
-      ids_.emplace(run.lsMaterialNames[i], static_cast<std::uint16_t>(i));
-  }
-  std::uint16_t operator()(const std::string& name) {
-    auto it = ids_.find(name);
-    if (it != ids_.end()) return it->second;
-    auto id = static_cast<std::uint16_t>(run_.lsMaterialNames.size());
-    run_.lsMaterialNames.push_back(name);
-    ids_.emplace(name, id);
-    return id;
-  }
-
- private:
-  RunState& run_;
-  std::unordered_map<std::string, std::uint16_t> ids_;
-};
 
 // The master voxel a cell index of grid `gridId` feeds: cell index (mx, my, mz) -> master axis.
 constexpr int kMasterAxis[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};

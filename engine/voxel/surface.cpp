@@ -7,6 +7,7 @@
 #include "engine/helpers.h"
 #include "engine/stages.h"
 #include "engine/voxel/fills.h"
+#include "engine/voxel/material_ids.h"
 #include "engine/voxel/placeholders.h"
 #include "engine/voxel/subdivision.h"
 
@@ -52,26 +53,6 @@ int roundColor(const RunState& run, const std::array<double, 3>& rgb) {
   return colorRound(run, rgb);
 }
 
-// landscape material names -> ids, interning the names that are new
-class MaterialIds {
- public:
-  explicit MaterialIds(RunState& run) : run_(run) {
-    for (std::size_t i = 0; i < run.lsMaterialNames.size(); ++i)
-      ids_.emplace(run.lsMaterialNames[i], static_cast<std::uint16_t>(i));
-  }
-  std::uint16_t operator()(const std::string& name) {
-    auto it = ids_.find(name);
-    if (it != ids_.end()) return it->second;
-    auto id = static_cast<std::uint16_t>(run_.lsMaterialNames.size());
-    run_.lsMaterialNames.push_back(name);
-    ids_.emplace(name, id);
-    return id;
-  }
-
- private:
-  RunState& run_;
-  std::unordered_map<std::string, std::uint16_t> ids_;
-};
 
 }  // namespace
 
