@@ -64,7 +64,8 @@ struct Generation {
 };
 
 // One generation of an STL model with no parts active, so the model is written as placeholders.
-Generation generate(const std::filesystem::path& model, double baseSize, bool snot, bool upsideDown) {
+Generation generate(const std::filesystem::path& model, double baseSize, bool snot, bool upsideDown,
+                    const nlohmann::json& extra = nlohmann::json::object()) {
   nlohmann::json prefs = nlohmann::json::parse(R"({
     "mosaic": false, "kvl": false, "grid": 8, "support": false, "hollow": false,
     "wall": 2, "floor": 2, "xrot": 0, "yrot": 0, "zrot": 0, "format": "stl", "image": "",
@@ -80,6 +81,7 @@ Generation generate(const std::filesystem::path& model, double baseSize, bool sn
   prefs["base_size"] = baseSize;
   prefs["ap"] = testing::assetDir();
   prefs["filepath"] = model.string();
+  prefs.update(extra);
 
   CaptureConsole out;
   FixedClock clock(std::chrono::system_clock::time_point{}, testing::fixedLocalTime());
@@ -147,6 +149,48 @@ TEST(EndToEnd, ASphereWithSnotHasNoOverlapAndTheVolumeOfTheStudsUpRun) {
 TEST(EndToEnd, TheBunnyWithSnotHasNoOverlapAndTheVolumeOfTheStudsUpRun) {
   ASSERT_TRUE(std::filesystem::exists(testing::bunnyAscii())) << testing::bunnyAscii();
   expectSnotMatchesStudsUp(testing::bunnyAscii(), 24);
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+// every part of the shipped catalogue, and tiles on exposed tops
+nlohmann::json allPartsWithTiles() {
+  std::ifstream in(std::filesystem::path(testing::assetDir()) / "parts.json");
+  nlohmann::json parts = nlohmann::json::parse(in);
+  nlohmann::json numbers = nlohmann::json::array();
+  for (const auto& [number, info] : parts.items()) numbers.push_back(number);
+  return {{"parts", numbers}, {"tile", true}};
+}
+
+long countOfType(const Report& report, const std::string& type) {
+  std::ifstream in(std::filesystem::path(testing::assetDir()) / "parts.json");
+  nlohmann::json parts = nlohmann::json::parse(in);
+  long n = 0;
+  for (const auto& [part, count] : report.partCounts)
+    if (parts.contains(part) && parts[part].value("technicalCategory", "") == type) n += count;
+  return n;
+}
+
+// Studs up with the whole catalogue: slopes and tiles dress the surface, and no two elements share
+// a cell.
+TEST(EndToEndWithParts, SlopesAndTilesCoverTheSurfaceWithoutOverlap) {
+  testing::TempDir dir;
+  const auto sphere = dir.path() / "sphere.stl";
+  writeSphere(sphere, 10);
+  std::vector<std::pair<std::string, std::filesystem::path>> models = {{"sphere", sphere}};
+  if (std::filesystem::exists(testing::bunnyAscii())) models.emplace_back("bunny", testing::bunnyAscii());
+  for (const auto& [name, model] : models) {
+    const Generation g = generate(model, 60, false, false, allPartsWithTiles());
+    EXPECT_TRUE(g.report.clean()) << name << ": " << ldrawcheck::summary(g.report);
+    EXPECT_GT(countOfType(g.report, "slope") + countOfType(g.report, "c slope") + countOfType(g.report, "i slope"), 100)
+        << name;
+    EXPECT_GT(countOfType(g.report, "tile") + (g.report.partCounts.count("3070b") ? g.report.partCounts.at("3070b") : 0), 100) << name;
+    EXPECT_GT(countOfType(g.report, "plate") + countOfType(g.report, "brick"), 100) << name;
+  }
 }
 
 }  // namespace
