@@ -18,44 +18,15 @@
 #include "engine/run.h"
 #include "engine/schedule.h"
 #include "engine/stages.h"
+#include "bench_support.h"
 
 namespace {
 
 using namespace kelvaro;
 namespace fs = std::filesystem;
 
-double peakResidentGB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) * 1024.0 / 1e9;
-}
+using namespace kelvaro::bench;
 
-// the build folder: this program lives in <build>/bin
-fs::path buildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
-fs::path assetDir() { return buildDir() / "assets"; }
-fs::path bunny() { return buildDir() / "test-data/node_modules/stl-models/objects/bunny.bin.stl"; }
-
-// the test settings of the asset folder with every plate and brick of the catalogue active
-nlohmann::json preferences(double size, bool snot) {
-  std::ifstream in(assetDir() / "tst.json");
-  nlohmann::json p = nlohmann::json::parse(in);
-  std::ifstream partsFile(assetDir() / "parts.json");
-  nlohmann::json parts = nlohmann::json::parse(partsFile);
-  nlohmann::json active = nlohmann::json::array();
-  for (auto& [number, entry] : parts.items()) active.push_back(number);
-  p["parts"] = active;
-  p["base_size"] = size;
-  p["snot"] = snot;
-  p["format"] = "stl";
-  p["filepath"] = bunny().string();
-  p["material"] = false;
-  p["color"] = false;
-  p["validate"] = false;
-  p["connectivity"] = false;
-  p["c_void"] = false;
-  p["hollow"] = false;
-  return p;
-}
 
 // A solid ellipsoid of placeholders in the upward grid, in horizontal colour bands.
 void fillEllipsoid(RunState& run, int rx, int ry, int rz) {
