@@ -22,6 +22,7 @@
 #include "engine/schedule.h"
 #include "engine/stages.h"
 #include "bench_support.h"
+#include "engine/voxel/placeholders.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ using namespace kelvaro::bench;
 // given fraction of its radii.
 void fillEllipsoid(RunState& run, int rx, int ry, int rz, double hollow) {
   OrientationGrid& g = run.point(5);
-  part& plate = run.md.at(platePlaceholder);
-  const PartId id = run.md.find(platePlaceholder);
+  const PartId id = run.md.intern(platePlaceholder);
   const double cx = rx + 2, cy = ry + 2, cz = rz + 2;
   for (int mx = 0; mx < g.cells.len0() - to; ++mx)
     for (int my = 0; my < g.cells.len1() - to; ++my)
@@ -48,21 +48,8 @@ void fillEllipsoid(RunState& run, int rx, int ry, int rz, double hollow) {
           g.cells(mx, my, mz).s = cellVoid;
           continue;
         }
-        piID pi;
-        pi.p = id;
-        pi.i = plate.ct;
-        pi.x = mx;
-        pi.y = my;
-        pi.z = mz;
-        pi.q = 1;
-        pi.or_ = 5;
-        plate.ids.push_back(pi);
-        plate.locArr.push_back(partInstance{});
-        plate.ct += 1;
         pointT& c = g.cells(mx, my, mz);
-        c.s = cellSolid;
-        c.p = id;
-        c.i = pi.i;
+        makePlaceholder(run, id, c, 5, mx, my, mz);
         static constexpr int bands[] = {15, 71, 4, 14, 1};
         c.c = (my / 7 + (mx / 23) % 2) % 5 == 4 ? neutralColorPlaceholder : bands[(my / 7) % 5];
       }

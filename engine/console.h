@@ -28,6 +28,15 @@ class StdoutConsole final : public Console {
   }
 };
 
+// Standard error, flushed after every write.
+class StderrConsole final : public Console {
+ public:
+  void write(std::string_view text) override {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+  }
+};
+
 class CaptureConsole final : public Console {
  public:
   std::string text;

@@ -4,20 +4,11 @@
 
 #include "engine/run.h"
 
-namespace {
-class StderrConsole final : public kelvaro::Console {
- public:
-  void write(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-  }
-};
-}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   kelvaro::StdoutConsole out;
-  StderrConsole err;
+  kelvaro::StderrConsole err;
   kelvaro::SystemClock clock;
   kelvaro::MtRandom random(100);
   return kelvaro::runEngine(args, out, err, clock, random);

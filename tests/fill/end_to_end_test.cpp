@@ -79,7 +79,10 @@ Generation generate(const std::filesystem::path& model, double baseSize, bool sn
   prefs["snot"] = snot;
   prefs["upside_down"] = upsideDown;
   prefs["base_size"] = baseSize;
-  prefs["ap"] = testing::assetDir();
+  // an asset folder of its own: runs of tests in parallel would share one working file name
+  testing::TempDir assets;
+  testing::copyCatalogueAssets(assets.path());
+  prefs["ap"] = assets.withSlash();
   prefs["filepath"] = model.string();
   prefs.update(extra);
 

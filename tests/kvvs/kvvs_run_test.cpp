@@ -14,11 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// an asset folder with the shipped catalogues and availability table
-void copyAssets(const fs::path& to) {
-  for (const char* f : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv", "kvcvd.kec"})
-    fs::copy_file(fs::path(testing::assetDir()) / f, to / f);
-}
 
 std::vector<std::string> resultFields(const std::string& out) {
   auto finished = out.find("FINISHED\n");
@@ -38,7 +33,7 @@ std::vector<std::string> resultFields(const std::string& out) {
 
 TEST(KvvsRun, WritesTheFilesVoxelsAsPlaceholders) {
   testing::TempDir dir;
-  copyAssets(dir.path());
+  testing::copyCatalogueAssets(dir.path());
   KvvsModel m{5, 3, 5, {}};
   for (int x = 1; x <= 3; ++x)
     for (int y = 0; y < 3; ++y)
@@ -70,7 +65,7 @@ TEST(KvvsRun, WritesTheFilesVoxelsAsPlaceholders) {
 
 TEST(KvvsRun, ABadFileEndsTheRunWithoutAResultLine) {
   testing::TempDir dir;
-  copyAssets(dir.path());
+  testing::copyCatalogueAssets(dir.path());
   const auto model = dir.path() / "bad.kvvs";
   std::ofstream(model, std::ios::binary) << "x 1\n";
   auto prefs = testing::basePreferences(dir.withSlash(), model.string());

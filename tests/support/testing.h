@@ -42,6 +42,14 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Copies the build's catalogues, priority lists and availability table into `to`, so a run can
+// use `to` as its asset folder without sharing its working file with runs of other tests.
+inline void copyCatalogueAssets(const std::filesystem::path& to) {
+  for (const char* f : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv", "kvcvd.kec"})
+    std::filesystem::copy_file(std::filesystem::path(assetDir()) / f, to / f,
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
 inline LocalTime fixedLocalTime() {
   LocalTime t;
   t.year = 2026;
