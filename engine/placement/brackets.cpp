@@ -8,11 +8,9 @@
 namespace kelvaro {
 namespace {
 
-// the anchor parity class of each turn: (mx odd, mz odd)
-constexpr std::array<std::array<bool, 2>, 4> kParity = {{{true, false}, {true, true}, {false, true}, {false, false}}};
-
 bool parityFits(int quad, int mx, int mz) {
-  return ((mx % 2 != 0) == kParity[quad][0]) && ((mz % 2 != 0) == kParity[quad][1]);
+  const auto& parity = bracketAnchorParity[static_cast<std::size_t>(quad)];
+  return ((mx % 2 != 0) == parity[0]) && ((mz % 2 != 0) == parity[1]);
 }
 
 // which master-voxel component each index of a grid maps to (x 0, y 1, z 2)

@@ -17,6 +17,12 @@ struct GridCell {
   bool operator==(const GridCell&) const = default;
 };
 
+// The anchor parity class of each turn of a bracket, {first index odd, third index odd}: only that
+// turn may be tried at an anchor of the class. With a footprint that starts at the anchor's
+// master voxel edge, each turn then stands exactly on one master voxel's top.
+inline constexpr std::array<std::array<bool, 2>, 4> bracketAnchorParity = {
+    {{true, false}, {true, true}, {false, true}, {false, false}}};
+
 // The two cells of the faced grid that a bracket at anchor (mx, my, mz) of grid 5 in turn `quad`
 // takes: the master voxel V three plates above the anchor must be solid and built in the faced
 // grid; with (x0, y0, z0) the smallest indices of V's cells in that grid, the cells are

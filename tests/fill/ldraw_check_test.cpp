@@ -161,6 +161,37 @@ TEST(LDrawCheck, OffsetPartsCoverTheirTurnedOffsets) {
   }
 }
 
+TEST(LDrawCheck, ABracketAlsoTakesItsVerticalPlateInTheFacedGrid) {
+  // a 2 x 2 bracket at code 53 with its origin on the footprint's top centre faces grid 3 (LDraw
+  // -z): its plate rises 20 LDU over the footprint's middle 8 LDU along z, one cell per column
+  const auto cat = Catalogue::parse(R"({"41682": {"technicalCategory": "SNOT bracket", "d": [-0.5, 1, 0.5],
+      "pa": {"default": [[0, 0, 0], [-1, 0, 0], [0, 0, 1], [-1, 0, 1]]}}})");
+  const auto cells = elementCells(*cat.find("41682"), 53, {0, 0, 0});
+  ASSERT_EQ(cells.size(), 6u);
+  CellBox foot = cells[0];
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(cells[i].grid, 5);
+    for (std::size_t a = 0; a < 3; ++a) {
+      foot.lo[a] = std::min(foot.lo[a], cells[i].lo[a]);
+      foot.hi[a] = std::max(foot.hi[a], cells[i].hi[a]);
+    }
+  }
+  EXPECT_EQ(foot.lo, (std::array<int, 3>{-20, 0, -20}));
+  EXPECT_EQ(foot.hi, (std::array<int, 3>{20, 8, 20}));
+  EXPECT_EQ(cells[4].grid, 3);
+  EXPECT_EQ(cells[4].lo, (std::array<int, 3>{-20, -20, -4}));
+  EXPECT_EQ(cells[4].hi, (std::array<int, 3>{0, 0, 4}));
+  EXPECT_EQ(cells[5].lo, (std::array<int, 3>{0, -20, -4}));
+  EXPECT_EQ(cells[5].hi, (std::array<int, 3>{20, 0, 4}));
+  // in the upward grid's other turns the plate turns with the bracket
+  const auto turned = elementCells(*cat.find("41682"), 54, {0, 0, 0});
+  ASSERT_EQ(turned.size(), 6u);
+  EXPECT_EQ(turned[4].grid, 4);
+  EXPECT_EQ(turned[4].hi[0] - turned[4].lo[0], 8);
+  // outside the upward grid a bracket is just its footprint
+  EXPECT_EQ(elementCells(*cat.find("41682"), 13, {0, 0, 0}).size(), 4u);
+}
+
 TEST(LDrawCheck, FindsOverlapsWithinAndAcrossGrids) {
   FillRun f(10, 10, 10, FillRun::snotUpsideDown);
   const auto cat = Catalogue::parse(kParts);

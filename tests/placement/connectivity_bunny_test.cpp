@@ -36,10 +36,12 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   {
     std::ifstream catalogue(fs::path(testing::assetDir()) / "parts.json");
     const nlohmann::json entries = nlohmann::json::parse(catalogue);
-    bool sideways = false;
-    for (auto& [number, entry] : entries.items())
+    bool sideways = false, brackets = false;
+    for (auto& [number, entry] : entries.items()) {
       sideways = sideways || entry.value("technicalCategory", "") == "SNOT";
-    if (!sideways) GTEST_SKIP() << "the part catalogue has no sideways parts yet";
+      brackets = brackets || entry.value("technicalCategory", "") == "SNOT bracket";
+    }
+    if (!sideways || !brackets) GTEST_SKIP() << "the part catalogue has no sideways parts or brackets yet";
   }
   testing::TempDir dir;
   nlohmann::json prefs = bunnyPreferences(copyAssets(dir), 60, true);

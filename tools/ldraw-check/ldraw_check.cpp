@@ -150,6 +150,33 @@ std::optional<double> number(std::string_view t) {
   return v;
 }
 
+// The vertical plate of a bracket of turn k (code 50 + k) whose footprint cells are `cells`: it
+// faces grid k, rises over the footprint into the lower half (20 LDU) of the master voxel above,
+// and fills the middle plate (8 of 40 LDU) of that voxel along grid k's stud direction: two cells
+// of grid k, one per stud column across.
+void appendBracketPlate(std::vector<CellBox>& cells, int k) {
+  CellBox foot = cells.front();
+  for (const CellBox& c : cells)
+    for (std::size_t i = 0; i < 3; ++i) {
+      foot.lo[i] = std::min(foot.lo[i], c.lo[i]);
+      foot.hi[i] = std::max(foot.hi[i], c.hi[i]);
+    }
+  // the stud direction of grid k lies along LDraw x or z
+  const auto& step = kStep[static_cast<std::size_t>(k - 1)];
+  const std::size_t along = step[0][1] != 0 ? 0 : 2, across = 2 - along;
+  CellBox plate;
+  plate.grid = k;
+  plate.lo[1] = foot.lo[1] - 20;  // LDraw y points down: the plate stands on the footprint's top
+  plate.hi[1] = foot.lo[1];
+  plate.lo[along] = foot.lo[along] + 16;
+  plate.hi[along] = foot.lo[along] + 24;
+  for (int column = 0; column < 2; ++column) {
+    plate.lo[across] = foot.lo[across] + 20 * column;
+    plate.hi[across] = plate.lo[across] + 20;
+    cells.push_back(plate);
+  }
+}
+
 }  // namespace
 
 Catalogue Catalogue::parse(std::string_view text, bool brickMode) {
@@ -176,6 +203,7 @@ Catalogue Catalogue::parse(std::string_view text, bool brickMode) {
     } else {
       g.kind = PartGeometry::Kind::offsets;
       g.reference = d;
+      g.bracket = type == "SNOT bracket";
       if (v.contains("pa") && v["pa"].is_object()) {
         const auto& pa = v["pa"];
         if (brickMode && pa.contains("brickMode")) g.pa = points(pa["brickMode"]);
@@ -243,6 +271,7 @@ std::vector<CellBox> elementCells(const PartGeometry& geometry, int code, const 
     }
     out.push_back(boxAt(p, g));
   }
+  if (geometry.bracket && g == 5 && !out.empty()) appendBracketPlate(out, k);
   return out;
 }
 

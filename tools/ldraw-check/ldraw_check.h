@@ -25,6 +25,9 @@ struct PartGeometry {
   int x = 1, y = 1, z = 1;                 // box: studs, plates, studs
   std::vector<std::array<int, 3>> pa;      // offsets: occupied cells from the anchor
   std::array<double, 3> reference{0, 0, 0};  // offsets: reference offset from the anchor
+  // a bracket ("SNOT bracket"): standing in the upward grid on a 2 x 2 footprint, it also takes
+  // the two cells of its vertical plate in the sideways grid it faces
+  bool bracket = false;
 };
 
 class Catalogue {
@@ -82,7 +85,8 @@ int codeOfMatrix(const std::array<int, 9>& m);
 // code 10g + 1, of grid 5 that of code 53).
 std::array<int, 9> matrixOfCode(int code);
 
-// The cells of an element of `geometry` written with orientation code `code` at `position`.
+// The cells of an element of `geometry` written with orientation code `code` at `position`; a
+// bracket in the upward grid adds its vertical plate's two cells of the faced grid.
 std::vector<CellBox> elementCells(const PartGeometry& geometry, int code, const std::array<double, 3>& position);
 
 Report checkText(std::string_view text, const Catalogue& catalogue, const std::optional<Domain>& domain = {});

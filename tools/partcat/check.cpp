@@ -9,6 +9,8 @@
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/helpers.h"
+#include "engine/placement/brackets.h"
+#include "engine/placement/snot.h"
 #include "engine/rng.h"
 
 namespace partcat {
@@ -191,6 +193,66 @@ void boxLists(part& rec) {
         }
 }
 
+// A bracket's vertical plate: above the footprint (cell box clo .. chi of the upward grid, its
+// top raised by the plate's 2.5 plates) everything lies in the middle 8 LDU of the footprint
+// along the stud direction of the grid the bracket faces, across the whole footprint, 20 LDU
+// high; its two side studs stand on the plate's front face, 10 LDU above the footprint's top, at
+// the centres of the two stud columns, and point in that stud direction.
+template <typename World>
+void checkBracket(const Frame& f, const Geometry& geo, const World& world, const Mat3& m, std::size_t r,
+                  const std::array<double, 3>& clo, const std::array<double, 3>& chi, const std::string& at,
+                  std::vector<std::string>& problems) {
+  const int faced = kelvaro::vsArr[4][r];
+  const Frame ff = frameOf(faced);
+  const Vec3 studDir = (1 / ff.ldu(1)) * ff.e[1];
+  // the footprint axis that the stud direction runs along, and its sign
+  const Vec3 e0 = (1 / f.ldu(0)) * f.e[0], e2 = (1 / f.ldu(2)) * f.e[2];
+  const std::size_t along = std::abs(dot(studDir, e0)) > 0.99 ? 0 : 2, across = 2 - along;
+  const double sign = dot(studDir, along == 0 ? e0 : e2) > 0 ? 1 : -1;
+  const double top = chi[1] - 2.5;
+  const double tol = kTolLdu / 20;
+  if (chi[along] - clo[along] != 2 || chi[across] - clo[across] != 2) {
+    problems.push_back(at + "\"pa\" of a bracket must be a 2 x 2 footprint");
+    return;
+  }
+  // the placer tries turn r only at anchors of one parity class; from such an anchor the
+  // footprint must start on an even index (a master voxel's edge) on both axes
+  const auto& parity = kelvaro::bracketAnchorParity[r];
+  const int start0 = int(std::lround(clo[0])) - kAnchor[0] + (parity[0] ? 1 : 0);
+  const int start2 = int(std::lround(clo[2])) - kAnchor[2] + (parity[1] ? 1 : 0);
+  if (start0 % 2 != 0 || start2 % 2 != 0)
+    problems.push_back(at + "from an anchor of the turn's parity class the footprint does not start on a master "
+                            "voxel's edge");
+  double lo = 1e300, hi = -1e300;
+  for (const auto& t : geo.triangles)
+    for (const Vec3& v : t) {
+      auto u = f.cellCoords(world(v));
+      if (u[1] <= top + kTolLdu / 8) continue;
+      lo = std::min(lo, u[along]);
+      hi = std::max(hi, u[along]);
+    }
+  if (std::abs(lo - (clo[along] + 0.8)) > tol || std::abs(hi - (clo[along] + 1.2)) > tol)
+    problems.push_back(at + "the vertical plate is not the middle 8 LDraw units of the footprint along the stud "
+                            "direction of grid " + std::to_string(faced) + " (it spans " + num(20 * (lo - clo[along])) +
+                       " .. " + num(20 * (hi - clo[along])) + ")");
+  std::set<int> columns;
+  for (const Stud& s : geo.studs) {
+    const Vec3 dir = m * s.dir;
+    if (std::abs(dot(dir, (1 / f.ldu(1)) * f.e[1])) > 0.99) continue;  // top studs are checked elsewhere
+    auto u = f.cellCoords(world(s.base));
+    const double face = clo[along] + (sign > 0 ? 1.2 : 0.8);
+    const double column = u[across] - clo[across];
+    const bool placed = dot(dir, studDir) > 0.99 && std::abs(u[along] - face) <= tol &&
+                        std::abs(u[1] - (top + 1.25)) <= kTolLdu / 8 &&
+                        (std::abs(column - 0.5) <= tol || std::abs(column - 1.5) <= tol);
+    if (!placed) problems.push_back(at + "a side stud of the bracket does not face grid " + std::to_string(faced) +
+                                    " from the vertical plate's front, centred on a stud column");
+    else columns.insert(column < 1 ? 0 : 1);
+  }
+  if (columns.size() != 2)
+    problems.push_back(at + "the bracket's vertical plate needs a side stud on each of its two stud columns");
+}
+
 }  // namespace
 
 part engineRecord(RunState& run, const std::string& number, bool brickMode) {
@@ -233,7 +295,10 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
     return problems;
   }
 
+  const bool bracket = rec.t == "SNOT bracket";
   for (int g = 1; g <= 6; ++g) {
+    // brackets stand only on the tops of upright regions: the upward grid is their only grid
+    if (bracket && g != 5) continue;
     const Frame f = frameOf(g);
     const Vec3 up = (1 / f.ldu(1)) * f.e[1];
     for (int k = 1; k <= 4; ++k) {
@@ -280,6 +345,8 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
         }
       }
       static const char* axisName[3] = {"first", "second", "third"};
+      // a bracket's vertical plate rises 20 LDU (2.5 plates) above its footprint
+      if (bracket) chi[1] += 2.5;
       for (std::size_t a = 0; a < 3; ++a) {
         const double tol = kTolLdu / f.ldu(int(a));
         if (std::abs(glo[a] - clo[a]) <= tol && std::abs(ghi[a] - chi[a]) <= tol) continue;
@@ -345,6 +412,8 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
       for (const Cell3& c : cells)
         if (c.b == lowest && !listedTubes.count(c) && coversBottom(c))
           problems.push_back(at + "the underside of cell " + text(c) + " grips the part below but is not in \"tubes\"");
+
+      if (bracket) checkBracket(f, geo, world, m, r, clo, chi, at, problems);
 
       // side studs of sideways parts
       if (rec.t == "SNOT") {
