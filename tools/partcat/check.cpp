@@ -358,8 +358,14 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
       }
 
       // studs on top, and side studs
-      std::set<Cell3> topStuds, sideStuds;
+      std::set<Cell3> topStuds;
       std::map<Cell3, int> sideOf;
+      struct SideStud {
+        Cell3 cell;
+        int side;
+        std::array<double, 3> base;  // cell coordinates of the stud's base centre
+      };
+      std::vector<SideStud> sideStuds;
       for (const Stud& s : geo.studs) {
         Vec3 base = world(s.base), dir = m * s.dir;
         auto u = f.cellCoords(base + 2.0 * dir);
@@ -376,7 +382,7 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
         } else if (std::abs(upness) < 0.01) {
           const Vec3 e0 = (1 / f.ldu(0)) * f.e[0], e2 = (1 / f.ldu(2)) * f.e[2];
           int side = dot(dir, e2) > 0.99 ? 0 : dot(dir, e0) < -0.99 ? 1 : dot(dir, e2) < -0.99 ? 2 : 3;
-          sideStuds.insert(c);
+          sideStuds.push_back({c, side, f.cellCoords(base)});
           sideOf[c] = side;
         }
       }
@@ -431,20 +437,30 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
                                ", the stud points to side " + std::to_string(((it->second - int(r)) % 4 + 4) % 4) +
                                " of the unturned part");
         }
-        for (const Cell3& c : sideStuds)
-          if (!listed.count(c)) problems.push_back(at + "the side stud pointing into cell " + text(c) + " is not in \"sv\"");
+        // A part with two rows of side studs lists its lower row; "ss" 2 or 3 makes the
+        // connectivity analysis look for the part gripped by the row one stud (20 LDU) above it,
+        // in the same master voxel. Such a stud is accepted unlisted.
+        auto secondRow = [&](const SideStud& st) {
+          if (rec.ss != 2 && rec.ss != 3) return false;
+          for (const SideStud& low : sideStuds)
+            if (listed.count(low.cell) && low.side == st.side && std::abs(low.base[0] - st.base[0]) < 0.01 &&
+                std::abs(low.base[2] - st.base[2]) < 0.01 && std::abs(st.base[1] - low.base[1] - 2.5) < 0.01)
+              return true;
+          return false;
+        };
+        for (const SideStud& st : sideStuds)
+          if (!listed.count(st.cell) && !secondRow(st))
+            problems.push_back(at + "the side stud pointing into cell " + text(st.cell) + " is not in \"sv\"");
         const std::size_t airs = rec.av.size() > r ? rec.av[r].size() : 0;
         if (airs < sv.size())
           problems.push_back(at + "\"av\" has fewer points than \"sv\" (each side stud faces the \"av\" point of its index)");
         // level: in the upward grid a side stud must line up with the studs of the sideways grids,
         // 10 or 30 LDraw units above the bottom of a master voxel's five plates
         if (g == 5)
-          for (const Stud& s : geo.studs) {
-            Vec3 dir = m * s.dir;
-            if (std::abs(dot(dir, up)) >= 0.01) continue;
-            auto ub = f.cellCoords(world(s.base));
-            Cell3 c = cellAt(f.cellCoords(world(s.base) + 2.0 * dir));
-            double inLayer = (ub[1] - std::floor(ub[1])) * 8;  // LDraw units above the cell's bottom
+          for (const SideStud& st : sideStuds) {
+            if (!listed.count(st.cell)) continue;  // a second row follows its listed row
+            const Cell3& c = st.cell;
+            double inLayer = (st.base[1] - std::floor(st.base[1])) * 8;  // LDraw units above the cell's bottom
             double want = rec.sl == 1 ? 2 : rec.sl == 3 ? 6 : -100;
             if (std::abs(inLayer - want) > kTolLdu)
               problems.push_back(at + "\"sl\" " + std::to_string(rec.sl) + " does not fit the side stud into cell " +
