@@ -5,7 +5,9 @@
 namespace kelvaro {
 
 std::int64_t intRound(double x) {
-  double m = std::fmod(x, 1.0);
+  // the fractional part with the sign of x: fmod(x, 1.0), computed exactly by the subtraction
+  // (Sterbenz for |x| >= 1, x itself below) at a fraction of fmod's cost
+  double m = x - std::trunc(x);
   double t;
   if (m < 0.5) {
     t = x - m;

@@ -9,6 +9,7 @@
 #include "engine/fatal.h"
 #include "engine/format.h"
 #include "engine/stages.h"
+#include "engine/voxel/grid_memory.h"
 
 namespace kelvaro {
 namespace {
@@ -294,13 +295,13 @@ void allocateGrids(RunState& run) {
   const Settings& s = run.settings;
   const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
   const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
-  run.pointv.assign(X, PY, Z);
-  run.pointvL.assign(X + 4, PY + 4, Z + 4, 0);
+  assignGrid(run.pointv, X, PY, Z);
+  assignGrid(run.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
   auto make = [&](int id, int n0, int n1, int n2) {
     OrientationGrid& g = run.point(id);
     g.id = id;
     g.linked = false;
-    g.cells.assign(n0, n1, n2);
+    assignGrid(g.cells, n0, n1, n2);
   };
   for (auto& g : run.grids) {
     g.cells.clear();

@@ -13,43 +13,6 @@ int plateIndexByRemainder(int p) {
   return static_cast<int>(intRound(1 + q - r));
 }
 
-PlateCounts plateCounts(const RunState& run) {
-  return {platesFor(run.domx), platesFor(run.domy), platesFor(run.domz)};
-}
-
-std::array<int, 3> masterIndexOf(const RunState& run, int gridId, int mx, int my, int mz) {
-  const PlateCounts pc = plateCounts(run);
-  switch (gridId) {
-    case 1: return {oddIndex(run.domx - 1 - mx), oddIndex(mz), plateIndex(my)};
-    case 2: return {plateIndex(pc.px - 1 - my), oddIndex(mz), oddIndex(run.domz - mx)};
-    case 3: return {oddIndex(mx), oddIndex(mz), plateIndex(pc.pz - 1 - my)};
-    case 4: return {plateIndex(my), oddIndex(mz), oddIndex(mx)};
-    case 5: return {oddIndex(mx), plateIndex(my), oddIndex(mz)};
-    case 6: return {oddIndex(run.domx - mx), plateIndex(pc.py - 1 - my), oddIndex(mz)};
-    default: return {0, 0, 0};
-  }
-}
-
-std::optional<std::array<int, 3>> masterOf(const RunState& run, const OrientationGrid& grid, int mx,
-                                           int my, int mz) {
-  if (!grid.linked) return std::nullopt;
-  auto m = masterIndexOf(run, grid.id, mx, my, mz);
-  if (m[0] > 0 && m[1] > 0 && m[2] > 0 && m[0] < run.pointv.len0() && m[1] < run.pointv.len1() &&
-      m[2] < run.pointv.len2())
-    return m;
-  return std::nullopt;
-}
-
-pointvT* masterVoxelOf(RunState& run, const OrientationGrid& grid, int mx, int my, int mz) {
-  auto m = masterOf(run, grid, mx, my, mz);
-  return m ? &run.pointv((*m)[0], (*m)[1], (*m)[2]) : nullptr;
-}
-
-const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz) {
-  auto m = masterOf(run, grid, mx, my, mz);
-  return m ? &run.pointv((*m)[0], (*m)[1], (*m)[2]) : nullptr;
-}
-
 std::array<double, 3> studFacePosition(const RunState& run, int gridId, int mx, int my, int mz) {
   const PlateCounts pc = plateCounts(run);
   switch (gridId) {

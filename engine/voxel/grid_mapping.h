@@ -19,23 +19,52 @@ inline int oddIndex(int n) { return n - n % 2 + 1; }
 inline int plateIndex(int p) { return 1 + 2 * (p / 5); }
 int plateIndexByRemainder(int p);
 
+// P(n) in whole numbers: n * 2.5 rounded half away from zero, the same as platesFor(n) for every
+// |n| below 400 million (a test sweeps the two forms). The frames below use it per cell.
+inline int platesOfStuds(int n) { return n >= 0 ? (5 * n + 1) / 2 : (5 * n - 1) / 2; }
+
 // Plate counts of the domain along x, y and z (P(domx), P(domy), P(domz)).
 struct PlateCounts {
   int px = 0, py = 0, pz = 0;
 };
-PlateCounts plateCounts(const RunState& run);
+inline PlateCounts plateCounts(const RunState& run) {
+  return {platesOfStuds(run.domx), platesOfStuds(run.domy), platesOfStuds(run.domz)};
+}
 
 // The master voxel [x, y, z] that cell (mx, my, mz) of grid `gridId` maps to by the grid's
 // frame, whether or not it lies inside the master grid.
-std::array<int, 3> masterIndexOf(const RunState& run, int gridId, int mx, int my, int mz);
+inline std::array<int, 3> masterIndexOf(const RunState& run, int gridId, int mx, int my, int mz) {
+  switch (gridId) {
+    case 1: return {oddIndex(run.domx - 1 - mx), oddIndex(mz), plateIndex(my)};
+    case 2: return {plateIndex(platesOfStuds(run.domx) - 1 - my), oddIndex(mz), oddIndex(run.domz - mx)};
+    case 3: return {oddIndex(mx), oddIndex(mz), plateIndex(platesOfStuds(run.domz) - 1 - my)};
+    case 4: return {plateIndex(my), oddIndex(mz), oddIndex(mx)};
+    case 5: return {oddIndex(mx), plateIndex(my), oddIndex(mz)};
+    case 6: return {oddIndex(run.domx - mx), plateIndex(platesOfStuds(run.domy) - 1 - my), oddIndex(mz)};
+    default: return {0, 0, 0};
+  }
+}
 
 // The cell's master voxel link `v`: the master voxel when the grid has been linked and the index
 // lies inside the master grid (all three above 0, below the lengths), else nothing.
-std::optional<std::array<int, 3>> masterOf(const RunState& run, const OrientationGrid& grid, int mx,
-                                           int my, int mz);
+inline std::optional<std::array<int, 3>> masterOf(const RunState& run, const OrientationGrid& grid, int mx,
+                                                  int my, int mz) {
+  if (!grid.linked) return std::nullopt;
+  const auto m = masterIndexOf(run, grid.id, mx, my, mz);
+  if (m[0] > 0 && m[1] > 0 && m[2] > 0 && m[0] < run.pointv.len0() && m[1] < run.pointv.len1() &&
+      m[2] < run.pointv.len2())
+    return m;
+  return std::nullopt;
+}
 // The linked master voxel itself, or nullptr.
-pointvT* masterVoxelOf(RunState& run, const OrientationGrid& grid, int mx, int my, int mz);
-const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz);
+inline pointvT* masterVoxelOf(RunState& run, const OrientationGrid& grid, int mx, int my, int mz) {
+  const auto m = masterOf(run, grid, mx, my, mz);
+  return m ? &run.pointv((*m)[0], (*m)[1], (*m)[2]) : nullptr;
+}
+inline const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz) {
+  const auto m = masterOf(run, grid, mx, my, mz);
+  return m ? &run.pointv((*m)[0], (*m)[1], (*m)[2]) : nullptr;
+}
 
 // Stud-face position of a cell in studs of the upright frame (x, y, z).
 std::array<double, 3> studFacePosition(const RunState& run, int gridId, int mx, int my, int mz);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/format.h"
@@ -24,6 +25,28 @@ TEST(IntRound, FollowsTheEnginesRoundingRule) {
       {0, 0},                   {3, 3},
   };
   for (const auto& c : cases) EXPECT_EQ(intRound(c.x), c.want) << formatV(c.x);
+}
+
+// The rule as first written, on the remainder of fmod: the fast form must agree everywhere.
+std::int64_t intRoundByFmod(double x) {
+  const double m = std::fmod(x, 1.0);
+  const double t = m < 0.5 ? x - m : (x + 1) - m;
+  return static_cast<std::int64_t>(t);
+}
+
+TEST(IntRound, AgreesWithTheRemainderFormAcrossMagnitudes) {
+  std::vector<double> xs;
+  for (double scale : {1e-3, 0.7, 1.0, 3.0, 250.0, 12345.678, 4.5e6, 1e12, 4.5e15, 9e15})
+    for (int k = -400; k <= 400; ++k) xs.push_back(scale * k / 37.0);
+  for (int k = -2000; k <= 2000; ++k) {
+    const double half = k + 0.5;
+    for (double x : {half, std::nextafter(half, -1e300), std::nextafter(half, 1e300), static_cast<double>(k),
+                     std::nextafter(static_cast<double>(k), -1e300), std::nextafter(static_cast<double>(k), 1e300)})
+      xs.push_back(x);
+  }
+  for (double x : {-0.0, 0.0, 0.5, -0.5, 4503599627370495.5, -4503599627370495.5, 4503599627370497.0})
+    xs.push_back(x);
+  for (double x : xs) ASSERT_EQ(intRound(x), intRoundByFmod(x)) << formatV(x);
 }
 
 TEST(FormatV, PrintsShortestRoundTripForms) {
