@@ -56,14 +56,25 @@ inline std::optional<std::array<int, 3>> masterOf(const RunState& run, const Ori
     return m;
   return std::nullopt;
 }
+namespace detail {
+template <class Run>
+auto* linkedMasterVoxel(Run& run, const OrientationGrid& grid, int mx, int my, int mz) {
+  decltype(&run.pointv(0, 0, 0)) none = nullptr;
+  if (!grid.linked) return none;
+  const auto m = masterIndexOf(run, grid.id, mx, my, mz);
+  if (m[0] > 0 && m[1] > 0 && m[2] > 0 && m[0] < run.pointv.len0() && m[1] < run.pointv.len1() &&
+      m[2] < run.pointv.len2())
+    return &run.pointv(m[0], m[1], m[2]);
+  return none;
+}
+}  // namespace detail
+
 // The linked master voxel itself, or nullptr.
 inline pointvT* masterVoxelOf(RunState& run, const OrientationGrid& grid, int mx, int my, int mz) {
-  const auto m = masterOf(run, grid, mx, my, mz);
-  return m ? &run.pointv((*m)[0], (*m)[1], (*m)[2]) : nullptr;
+  return detail::linkedMasterVoxel(run, grid, mx, my, mz);
 }
 inline const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz) {
-  const auto m = masterOf(run, grid, mx, my, mz);
-  return m ? &run.pointv((*m)[0], (*m)[1], (*m)[2]) : nullptr;
+  return detail::linkedMasterVoxel(run, grid, mx, my, mz);
 }
 
 // Stud-face position of a cell in studs of the upright frame (x, y, z).
