@@ -4,20 +4,6 @@
 
 namespace kelvaro {
 
-std::int64_t intRound(double x) {
-  // the fractional part with the sign of x: fmod(x, 1.0), computed exactly by the subtraction
-  // (Sterbenz for |x| >= 1, x itself below) at a fraction of fmod's cost
-  double m = x - std::trunc(x);
-  double t;
-  if (m < 0.5) {
-    t = x - m;
-  } else {
-    double up = x + 1;
-    t = up - m;
-  }
-  return static_cast<std::int64_t>(t);
-}
-
 std::int64_t randBetween(Random& rng, std::int64_t min, std::int64_t max) {
   auto span = static_cast<std::uint64_t>(max - min) + 1;
   return min + static_cast<std::int64_t>(rng.uniformInt(span));

@@ -1,5 +1,6 @@
 #pragma once
 // Small numeric and geometry helpers shared by the engine's stages.
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,21 @@ namespace kelvaro {
 
 // The engine's rounding rule: halves of positive numbers up, negative numbers toward zero, and
 // (x + 1) rounded before the remainder is taken away, so 7.9999999 gives 7.
-std::int64_t intRound(double x);
+// The fractional part with the sign of x is fmod(x, 1.0), computed exactly by the subtraction
+// (Sterbenz for |x| >= 1, x itself below) at a fraction of fmod's cost. Inline: the surface and
+// placement passes call it per cell.
+inline std::int64_t intRound(double x) {
+  const double m = x - std::trunc(x);
+  const double t = m < 0.5 ? x - m : (x + 1) - m;
+  return static_cast<std::int64_t>(t);
+}
+
+// std::round (halves away from zero) without the library call, bit for bit: x - trunc(x) is
+// exact, and NaN and infinities pass through unchanged.
+inline double roundHalfAway(double x) {
+  const double t = std::trunc(x);
+  return std::fabs(x - t) >= 0.5 ? t + std::copysign(1.0, x) : t;
+}
 
 // min + r, r uniform in 0 .. max - min; exactly one draw from the generator.
 std::int64_t randBetween(Random& rng, std::int64_t min, std::int64_t max);

@@ -4,7 +4,8 @@
 
 namespace kelvaro {
 
-int platesFor(int studs) { return static_cast<int>(std::round(studs * platesPerStud)); }
+// round(studs * 2.5), halves away from zero, in whole numbers (exact for every domain length)
+int platesFor(int studs) { return studs >= 0 ? (5 * studs + 1) / 2 : (5 * studs - 1) / 2; }
 
 namespace {
 struct TypeName {

@@ -51,9 +51,9 @@ void edgeGenV(RunState& run) {
 
   auto mark = [&](const vertex& p, const InterpolatedFace& f) {
     int x, y, z;
-    if (!toIndex(std::round((p.x + run.studOffsetI) * run.univScale - 0.5), x)) return;
-    if (!toIndex(std::round(((p.y + run.studOffsetJ) * run.univScale - 0.4) * 2.5), y)) return;
-    if (!toIndex(std::round((p.z + run.studOffsetK) * run.univScale - 0.5), z)) return;
+    if (!toIndex(roundHalfAway((p.x + run.studOffsetI) * run.univScale - 0.5), x)) return;
+    if (!toIndex(roundHalfAway(((p.y + run.studOffsetJ) * run.univScale - 0.4) * 2.5), y)) return;
+    if (!toIndex(roundHalfAway((p.z + run.studOffsetK) * run.univScale - 0.5), z)) return;
     const int vx = oddIndex(x), vy = plateOf(y), vz = oddIndex(z);
     pointvT* v = run.pointv.find(vx, vy, vz);
     if (!v) return;

@@ -49,6 +49,28 @@ TEST(IntRound, AgreesWithTheRemainderFormAcrossMagnitudes) {
   for (double x : xs) ASSERT_EQ(intRound(x), intRoundByFmod(x)) << formatV(x);
 }
 
+// roundHalfAway is std::round bit for bit, signed zeros, NaN and infinities included.
+TEST(RoundHalfAway, IsTheLibraryRoundBitForBit) {
+  std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994, 1.5, -1.5, 2.5,
+                            -2.5, 4503599627370495.5, -4503599627370495.5, 9007199254740993.0, 1e300, -1e300,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::denorm_min(), -0.3};
+  for (double scale : {1e-3, 0.7, 3.0, 250.0, 12345.678, 4.5e6, 1e12, 4.5e15})
+    for (int k = -400; k <= 400; ++k) xs.push_back(scale * k / 37.0);
+  for (int k = -2000; k <= 2000; ++k) {
+    const double half = k + 0.5;
+    xs.push_back(half);
+    xs.push_back(std::nextafter(half, -1e300));
+    xs.push_back(std::nextafter(half, 1e300));
+  }
+  for (double x : xs) {
+    const double a = roundHalfAway(x), b = std::round(x);
+    ASSERT_EQ(std::signbit(a), std::signbit(b)) << formatV(x);
+    ASSERT_EQ(a, b) << formatV(x);
+  }
+  EXPECT_TRUE(std::isnan(roundHalfAway(std::numeric_limits<double>::quiet_NaN())));
+}
+
 TEST(FormatV, PrintsShortestRoundTripForms) {
   struct Case {
     double x;

@@ -41,12 +41,14 @@ TEST(MasterIndexForms, MatchTheirWorkedValues) {
       ADD_FAILURE() << "plate " << p << ": " << plateIndex(p) << " vs " << plateIndexByRemainder(p);
       break;
     }
-  // the whole-number plate count against the rounding rule, over every domain length and beyond
-  for (int n = -2000000; n <= 2000000; ++n)
-    if (platesOfStuds(n) != platesFor(n)) {
-      ADD_FAILURE() << "studs " << n << ": " << platesOfStuds(n) << " vs " << platesFor(n);
+  // the whole-number plate counts against the rounding rule, over every domain length and beyond
+  for (int n = -2000000; n <= 2000000; ++n) {
+    const int rounded = static_cast<int>(std::round(n * platesPerStud));
+    if (platesOfStuds(n) != rounded || platesFor(n) != rounded) {
+      ADD_FAILURE() << "studs " << n << ": " << platesOfStuds(n) << ", " << platesFor(n) << " vs " << rounded;
       break;
     }
+  }
 }
 
 // The centre of a cell in studs of the upright frame: the stud-face position moved half a
