@@ -1,11 +1,29 @@
 #include "engine/placement/snot.h"
 
 #include "engine/placement/bricks.h"
+#include "engine/placement/scratch.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 
 namespace kelvaro {
 namespace {
+
+// voxelSNOT with the cell's master voxel at hand (nullptr when it has none)
+bool sideStudFits(const pointvT* v, const OrientationGrid& grid, int my, int quad, int snotLevel, int snotQuad) {
+  const int g = grid.id;
+  int level = snotLevel;
+  int plate = my;
+  if (g == 2 || g == 3 || g == 6) {
+    // the plate axis runs against the world axis: count the plate from the far end, and mirror
+    // the level within the cycle, so that a stud axis 2 (6) units above the part's own plate
+    // bottom, 6 (2) units above the world plate's bottom, meets the neighbouring studs
+    plate = (grid.cells.len1() - mo - to) - 1 - my;
+    level = 4 - level;
+  }
+  if (!v || v->sPtCt < 1 || v->s != 1) return false;
+  const int want = vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(((quad + snotQuad) % 4 + 4) % 4)];
+  return v->or_ == want && ((plate % 5) + 5) % 5 == level;
+}
 
 QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
                        const OrientationGrid& grid, bool firstPass, PartId partId) {
@@ -14,9 +32,10 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, 
   if (!anchor) return free;
   const int scol = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, run.md.name(partId), scol)) return free;
+  if (s.validateColors && !colorValidate(run, partId, scol)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const bool needFull = firstPass && !s.bypassSNOTFirstPassRestrictions;
+  const MasterLookup& master = masterLookup(run, grid);
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
     // claimed air cells must be empty before anything is placed (a claim never takes a cell
@@ -31,7 +50,7 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, 
         const pointT* c = grid.cells.find(x, y, z);
         ok = c && c->p == ph.plate && c->c == scol;
         if (ok && needFull) {
-          const pointvT* v = masterVoxelOf(run, grid, int(x), int(y), int(z));
+          const pointvT* v = master.of(x, y, z);
           ok = v && v->sPtCt == fullVoxelCount;
         }
         if (!ok) break;
@@ -39,7 +58,7 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, 
     if (ok && q < static_cast<int>(rec.sv.size()))
       for (const Pt& o : rec.sv[q]) {
         const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
-        ok = grid.cells.inBounds(x, y, z) && voxelSNOT(run, grid, int(x), int(y), int(z), q, rec.sl, o.v[3]);
+        ok = grid.cells.inBounds(x, y, z) && sideStudFits(master.of(x, y, z), grid, int(y), q, rec.sl, o.v[3]);
         if (!ok) break;
       }
     free[q] = ok;
@@ -51,20 +70,7 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, 
 
 bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad,
                int snotLevel, int snotQuad) {
-  const int g = grid.id;
-  int level = snotLevel;
-  int plate = my;
-  if (g == 2 || g == 3 || g == 6) {
-    // the plate axis runs against the world axis: count the plate from the far end, and mirror
-    // the level within the cycle, so that a stud axis 2 (6) units above the part's own plate
-    // bottom, 6 (2) units above the world plate's bottom, meets the neighbouring studs
-    plate = (grid.cells.len1() - mo - to) - 1 - my;
-    level = 4 - level;
-  }
-  const pointvT* v = masterVoxelOf(run, grid, mx, my, mz);
-  if (!v || v->sPtCt < 1 || v->s != 1) return false;
-  const int want = vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(((quad + snotQuad) % 4 + 4) % 4)];
-  return v->or_ == want && ((plate % 5) + 5) % 5 == level;
+  return sideStudFits(masterVoxelOf(run, grid, mx, my, mz), grid, my, quad, snotLevel, snotQuad);
 }
 
 QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,

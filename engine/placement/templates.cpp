@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/placement/bricks.h"
+#include "engine/placement/scratch.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 
@@ -22,17 +23,16 @@ const pointT* offsetCell(const OrientationGrid& grid, int mx, int my, int mz, co
   return cellAt(grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
 }
 
-bool airFits(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, const Pt& o) {
-  const pointT* c = offsetCell(grid, mx, my, mz, o);
-  return c && c->s == cellEmpty &&
-         inGridOrientation(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+// the cell lies in a region built in the grid's own stud direction (the cell is inside the grid)
+bool inOrientation(const MasterLookup& master, const OrientationGrid& grid, long x, long y, long z) {
+  const pointvT* v = master.of(x, y, z);
+  return v && v->or_ == grid.id;
 }
 
-bool stateFits(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, const Pt& o,
+bool stateFits(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz, const Pt& o,
                std::uint8_t state) {
   const pointT* c = offsetCell(grid, mx, my, mz, o);
-  return c && c->s == state &&
-         inGridOrientation(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+  return c && c->s == state && inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
 }
 
 // marks a placeholder instance retired in its own record
@@ -44,29 +44,6 @@ void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& ce
 }
 
 }  // namespace
-
-void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz,
-                        const std::function<void(int, int)>& visit) {
-  constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
-  const PartId plate = run.md.intern(platePlaceholder);
-  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
-  std::vector<std::uint32_t>& keys = plateAnchors(run).layer(run, grid, my);
-  bool dropped = false;
-  for (std::uint32_t& key : keys) {
-    if (key == dead) continue;
-    const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
-    if (mx >= dx) break;
-    if (mz >= dz) continue;
-    // a cell that no longer holds a plate placeholder never will again
-    if (grid.cells(mx, my, mz).p != plate) {
-      key = dead;
-      dropped = true;
-      continue;
-    }
-    visit(mx, mz);
-  }
-  if (dropped) std::erase(keys, dead);
-}
 
 bool hasFourTurns(const Rotations& list) { return list.size() >= 4; }
 
@@ -98,26 +75,27 @@ QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
   if (!anchor) return free;
   const int colour = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, run.md.name(partId), colour)) return free;
+  if (s.validateColors && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const PartId plate = ph.plate;
+  const MasterLookup& master = masterLookup(run, grid);
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
     for (const Pt& o : rec.aa[q])
-      if (!(ok = airFits(run, grid, mx, my, mz, o))) break;
+      if (!(ok = stateFits(master, grid, mx, my, mz, o, cellEmpty))) break;
     if (ok)
       for (const Pt& o : rec.pa[q]) {
         const pointT* c = offsetCell(grid, mx, my, mz, o);
         ok = c && c->p == plate && c->c == colour &&
-             inGridOrientation(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+             inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
         if (!ok) break;
       }
     if (ok)
       for (const Pt& o : rec.pv[q])
-        if (!(ok = stateFits(run, grid, mx, my, mz, o, cellSolid))) break;
+        if (!(ok = stateFits(master, grid, mx, my, mz, o, cellSolid))) break;
     if (ok)
       for (const Pt& o : rec.av[q])
-        if (!(ok = stateFits(run, grid, mx, my, mz, o, cellEmpty))) break;
+        if (!(ok = stateFits(master, grid, mx, my, mz, o, cellEmpty))) break;
     free[q] = ok;
   }
   return free;
@@ -141,7 +119,7 @@ void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const
     pointT* c = cellAt(grid, x, y, z);
     // a claim never takes a cell that holds anything: the fit tests only pass empty air cells
     if (!c || c->s != cellEmpty) continue;
-    if (pointvT* v = masterVoxelOf(run, grid, int(x), int(y), int(z)); v && v->sPtCt == 0) v->sPtCt = 1;
+    if (pointvT* v = masterLookup(run, grid).of(x, y, z); v && v->sPtCt == 0) v->sPtCt = 1;
     c->s = cellAirClaimed;
     c->p = partId;
     c->i = pi.i;

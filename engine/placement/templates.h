@@ -4,9 +4,12 @@
 // cells that must be empty). The recording step and the top test here are shared by every
 // offset-list placer (tiles, sideways parts, brackets).
 #include <array>
-#include <functional>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "engine/model.h"
+#include "engine/placement/bricks.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -52,9 +55,29 @@ void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& g
 
 // Visits, in scan order (first index, then third), every cell of plate layer `my` with first
 // index below dx and third below dz that holds a plate placeholder when it is reached; cells
-// covered by a placement during the visit are skipped.
-void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz,
-                        const std::function<void(int, int)>& visit);
+// covered by a placement during the visit are skipped. `visit(mx, mz)`.
+template <class Visit>
+void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz, Visit&& visit) {
+  constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
+  const PartId plate = run.md.intern(platePlaceholder);
+  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
+  std::vector<std::uint32_t>& keys = plateAnchors(run).layer(run, grid, my);
+  bool dropped = false;
+  for (std::uint32_t& key : keys) {
+    if (key == dead) continue;
+    const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
+    if (mx >= dx) break;
+    if (mz >= dz) continue;
+    // a cell that no longer holds a plate placeholder never will again
+    if (grid.cells(mx, my, mz).p != plate) {
+      key = dead;
+      dropped = true;
+      continue;
+    }
+    visit(mx, mz);
+  }
+  if (dropped) std::erase(keys, dead);
+}
 
 // Grid scan of a template part; the turn placed is the first fitting of 0, 2, 1, 3.
 void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print);

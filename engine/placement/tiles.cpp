@@ -1,15 +1,20 @@
 #include "engine/placement/tiles.h"
 
+#include <limits>
+
 #include "engine/placement/bricks.h"
+#include "engine/placement/scratch.h"
 #include "engine/stages.h"
 
 namespace kelvaro {
 namespace {
 
-bool stateFits(const RunState& run, const OrientationGrid& grid, long x, long y, long z,
+bool stateFits(const MasterLookup& master, const OrientationGrid& grid, long x, long y, long z,
                std::uint8_t state) {
   const pointT* c = grid.cells.find(x, y, z);
-  return c && c->s == state && inGridOrientation(run, grid, x, y, z);
+  if (!c || c->s != state) return false;
+  const pointvT* v = master.of(x, y, z);
+  return v && v->or_ == grid.id;
 }
 
 QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
@@ -19,8 +24,9 @@ QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
   if (!anchor) return free;
   const int colour = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, run.md.name(partId), colour)) return free;
+  if (s.validateColors && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
+  const MasterLookup& master = masterLookup(run, grid);
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
     for (const Pt& o : rec.pa[q]) {
@@ -29,15 +35,15 @@ QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
     }
     if (ok)
       for (const Pt& o : rec.aa[q])
-        if (!(ok = stateFits(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
+        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
           break;
     if (ok)
       for (const Pt& o : rec.pv[q])
-        if (!(ok = stateFits(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellSolid)))
+        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellSolid)))
           break;
     if (ok)
       for (const Pt& o : rec.av[q])
-        if (!(ok = stateFits(run, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
+        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
           break;
     free[q] = ok;
   }
@@ -95,13 +101,29 @@ void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   part& rec = run.md[partId];
   if (!placeable(rec)) return;
+  constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
-  for (int my = 0; my < dy; ++my)
-    for (int mx = 0; mx < dx; ++mx)
-      for (int mz = 0; mz < dz; ++mz) {
-        if (grid.cells(mx, my, mz).p != ph.tile) continue;
-        placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
+  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
+  TileAnchorIndex& index = placementScratch(run).tiles;
+  // only tile placeholder cells can anchor a tile: each layer walks them in scan order
+  for (int my = 0; my < dy; ++my) {
+    std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
+    bool dropped = false;
+    for (std::uint32_t& key : keys) {
+      if (key == dead) continue;
+      const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
+      if (mx >= dx) break;
+      if (mz >= dz) continue;
+      // a cell that no longer holds a tile placeholder only gets one again as a new instance
+      if (grid.cells(mx, my, mz).p != ph.tile) {
+        key = dead;
+        dropped = true;
+        continue;
       }
+      placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
+    }
+    if (dropped) std::erase(keys, dead);
+  }
   if (print) reportPlacement(run, partId, grid.id);
 }
 

@@ -1,0 +1,74 @@
+#pragma once
+// Lookup tables the placers keep for the run: the master voxel of every grid cell by table, and
+// the anchor index of the tile placeholders. Both only speed up what the grid frames and the
+// grids already say; a placer gives the same answers with or without them.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+// The linked master voxel of the cells of one grid. The frames are separable: each grid axis
+// index feeds exactly one master coordinate, so the master voxel's place in the master grid is
+// the sum of one table entry per axis. An entry for an index whose master coordinate falls
+// outside the master grid is so negative that any sum holding it stays negative.
+class MasterLookup {
+ public:
+  // The master voxel of cell (x, y, z), which lies inside the grid; nullptr when the cell has
+  // none (the grid is not linked, or the voxel lies outside the master grid).
+  pointvT* of(long x, long y, long z) const {
+    const std::int64_t k = t_[0][static_cast<std::size_t>(x)] + t_[1][static_cast<std::size_t>(y)] +
+                           t_[2][static_cast<std::size_t>(z)];
+    return k < 0 ? nullptr : base_ + k;
+  }
+
+  // Builds the tables for the grid as it is now (cheap to call again: only a changed grid,
+  // master grid or link rebuilds them).
+  void update(RunState& run, const OrientationGrid& grid);
+
+ private:
+  static constexpr std::int64_t kOutside = INT64_MIN / 4;
+  struct Key {
+    bool linked = false;
+    std::array<int, 3> lens{}, masterLens{};
+    std::array<int, 3> domain{};
+    const pointvT* base = nullptr;
+    bool operator==(const Key&) const = default;
+  };
+  bool built_ = false;
+  Key key_;
+  pointvT* base_ = nullptr;
+  std::array<std::vector<std::int64_t>, 3> t_;
+};
+
+// The master lookup of a grid, brought up to date.
+const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid);
+
+// The tile placeholder cells of every grid, per layer, in scan order (mx * len2 + mz). A superset
+// of the live tile placeholders: a scan drops an entry whose cell no longer holds one, and
+// placeholders made later are picked up from the tile placeholder record's ids.
+class TileAnchorIndex {
+ public:
+  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
+
+ private:
+  struct PerGrid {
+    bool built = false;
+    int len0 = 0, len1 = 0, len2 = 0;
+    std::size_t syncedIds = 0;
+    std::vector<std::vector<std::uint32_t>> layers;
+    std::vector<std::uint8_t> unsorted;
+  };
+  std::array<PerGrid, 6> grids_;
+};
+
+struct PlacementScratch {
+  std::array<MasterLookup, 6> master;
+  TileAnchorIndex tiles;
+};
+
+PlacementScratch& placementScratch(RunState& run);
+
+}  // namespace kelvaro
