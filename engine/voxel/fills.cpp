@@ -67,26 +67,11 @@ MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
       table[static_cast<std::size_t>(k)] =
           masterIndexOf(run, g, cell[0], cell[1], cell[2])[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])];
     }
+    const int len = masterLen_[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])];
+    auto& inside = inside_[static_cast<std::size_t>(a)];
+    inside.resize(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k) inside[k] = table[k] > 0 && table[k] < len;
   }
-}
-
-std::array<int, 3> MasterLinks::index(int mx, int my, int mz) const {
-  std::array<int, 3> m{};
-  m[static_cast<std::size_t>(axes_[0])] = byAxis_[0][static_cast<std::size_t>(mx)];
-  m[static_cast<std::size_t>(axes_[1])] = byAxis_[1][static_cast<std::size_t>(my)];
-  m[static_cast<std::size_t>(axes_[2])] = byAxis_[2][static_cast<std::size_t>(mz)];
-  return m;
-}
-
-std::optional<std::array<int, 3>> MasterLinks::link(int mx, int my, int mz) const {
-  if (!linked_ || mx < 0 || my < 0 || mz < 0 || static_cast<std::size_t>(mx) >= byAxis_[0].size() ||
-      static_cast<std::size_t>(my) >= byAxis_[1].size() || static_cast<std::size_t>(mz) >= byAxis_[2].size())
-    return std::nullopt;
-  auto m = index(mx, my, mz);
-  for (int a = 0; a < 3; ++a)
-    if (m[static_cast<std::size_t>(a)] <= 0 || m[static_cast<std::size_t>(a)] >= masterLen_[static_cast<std::size_t>(a)])
-      return std::nullopt;
-  return m;
 }
 
 void fillGrid(RunState& run, int gridId, const InsideTest& inside) {

@@ -3,6 +3,7 @@
 // a master voxel of the grid's own stud direction becomes a 1x1 placeholder when its sample point
 // is inside the mesh or its master voxel is full. One algorithm in six frames (grids 1-6).
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,16 +20,40 @@ class MasterLinks {
  public:
   MasterLinks(const RunState& run, const OrientationGrid& grid);
   // the master voxel [x, y, z] of cell (mx, my, mz), whether or not it lies in the master grid
-  std::array<int, 3> index(int mx, int my, int mz) const;
+  std::array<int, 3> index(int mx, int my, int mz) const {
+    std::array<int, 3> m{};
+    m[static_cast<std::size_t>(axes_[0])] = byAxis_[0][static_cast<std::size_t>(mx)];
+    m[static_cast<std::size_t>(axes_[1])] = byAxis_[1][static_cast<std::size_t>(my)];
+    m[static_cast<std::size_t>(axes_[2])] = byAxis_[2][static_cast<std::size_t>(mz)];
+    return m;
+  }
   // the cell's master voxel link: nothing for an unlinked grid, an index outside the tables, or a
   // master index outside the master grid (0 or below, or at or beyond its length)
-  std::optional<std::array<int, 3>> link(int mx, int my, int mz) const;
+  std::optional<std::array<int, 3>> link(int mx, int my, int mz) const {
+    std::array<int, 3> m;
+    if (!linkInto(mx, my, mz, m)) return std::nullopt;
+    return m;
+  }
+  // link() into `out`; false for no link
+  bool linkInto(int mx, int my, int mz, std::array<int, 3>& out) const {
+    if (!linked_ || !inTable(0, mx) || !inTable(1, my) || !inTable(2, mz)) return false;
+    const auto a = static_cast<std::size_t>(mx), b = static_cast<std::size_t>(my), c = static_cast<std::size_t>(mz);
+    if (!(inside_[0][a] & inside_[1][b] & inside_[2][c])) return false;
+    out = index(mx, my, mz);
+    return true;
+  }
   // which master axis (0 x, 1 y, 2 z) the grid's first, second and third index feed
   const std::array<int, 3>& axes() const { return axes_; }
 
  private:
+  bool inTable(int axis, int k) const {
+    return k >= 0 && static_cast<std::size_t>(k) < byAxis_[static_cast<std::size_t>(axis)].size();
+  }
+
   std::array<int, 3> axes_{};
   std::array<std::vector<int>, 3> byAxis_;
+  // per axis and index: the master index lies above 0 and below the master grid's length
+  std::array<std::vector<std::uint8_t>, 3> inside_;
   std::array<int, 3> masterLen_{};
   bool linked_ = false;
 };

@@ -1,6 +1,9 @@
 #include "engine/voxel/placeholders.h"
 
+#include <algorithm>
 #include <cassert>
+
+#include "engine/voxel/grid_memory.h"
 
 namespace kelvaro {
 
@@ -13,6 +16,10 @@ piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId
   part& rec = run.md[placeholder];
   assert(rec.ids.size() == static_cast<std::size_t>(rec.ct) && rec.locArr.size() == rec.ids.size());
   const piID pi{placeholder, rec.ct, mx, my, mz, 1, gridId};
+  // the lists of a placeholder grow to millions of entries: doubled on huge pages
+  if (rec.ids.size() == rec.ids.capacity()) reserveLarge(rec.ids, std::max<std::size_t>(4096, 2 * rec.ids.size()));
+  if (rec.locArr.size() == rec.locArr.capacity())
+    reserveLarge(rec.locArr, std::max<std::size_t>(4096, 2 * rec.locArr.size()));
   rec.ids.push_back(pi);
   rec.locArr.push_back(partInstance{});  // blank and live
   ++rec.ct;

@@ -56,26 +56,45 @@ int roundColor(const RunState& run, const std::array<double, 3>& rgb) {
 
 }  // namespace
 
+namespace {
+
+// The frame of surfaceCell for one grid, with the run's constants read once.
+struct SurfaceFrame {
+  SurfaceFrame(const RunState& run, int gridId, int L, int M)
+      : offI(run.studOffsetI), offJ(run.studOffsetJ), offK(run.studOffsetK), us(run.univScale),
+        // the sideways and downward grids count plates without the half-plate shift in landscape mode
+        add((run.settings.landscape && gridId != 5) ? 0.0 : 0.5), g(gridId), L(L), M(M) {}
+
+  // the cell of point (x, y, z) in model units; false when an index is negative or the grid id
+  // is not 1-6
+  bool cell(double x, double y, double z, std::array<int, 3>& c) const {
+    const double X = (x + offI) * us;
+    const double Y = (y + offJ) * us;
+    const double Z = (z + offK) * us;
+    auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
+    auto P = [this](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + add)); };
+    switch (g) {
+      case 1: c = {L - to - 1 - S(X), P(Z), S(Y)}; break;
+      case 2: c = {L - to - S(Z), M - to - 1 - P(X), S(Y)}; break;
+      case 3: c = {S(X), M - to - 1 - P(Z), S(Y)}; break;
+      case 4: c = {S(Z), P(X), S(Y)}; break;
+      case 5: c = {S(X), P(Y), S(Z)}; break;
+      case 6: c = {L - to - S(X), M - to - 1 - P(Y), S(Z)}; break;
+      default: return false;
+    }
+    return c[0] >= 0 && c[1] >= 0 && c[2] >= 0;
+  }
+
+  double offI, offJ, offK, us, add;
+  int g, L, M;
+};
+
+}  // namespace
+
 std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, int L, int M, double x,
                                               double y, double z) {
-  const double X = (x + run.studOffsetI) * run.univScale;
-  const double Y = (y + run.studOffsetJ) * run.univScale;
-  const double Z = (z + run.studOffsetK) * run.univScale;
-  // the sideways and downward grids count plates without the half-plate shift in landscape mode
-  const double add = (run.settings.landscape && gridId != 5) ? 0.0 : 0.5;
-  auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
-  auto P = [add](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + add)); };
-  std::array<int, 3> c{};
-  switch (gridId) {
-    case 1: c = {L - to - 1 - S(X), P(Z), S(Y)}; break;
-    case 2: c = {L - to - S(Z), M - to - 1 - P(X), S(Y)}; break;
-    case 3: c = {S(X), M - to - 1 - P(Z), S(Y)}; break;
-    case 4: c = {S(Z), P(X), S(Y)}; break;
-    case 5: c = {S(X), P(Y), S(Z)}; break;
-    case 6: c = {L - to - S(X), M - to - 1 - P(Y), S(Z)}; break;
-    default: return std::nullopt;
-  }
-  if (c[0] < 0 || c[1] < 0 || c[2] < 0) return std::nullopt;
+  std::array<int, 3> c;
+  if (!SurfaceFrame(run, gridId, L, M).cell(x, y, z, c)) return std::nullopt;
   return c;
 }
 
@@ -86,7 +105,7 @@ class SurfacePass {
  public:
   SurfacePass(RunState& run, OrientationGrid& grid)
       : run_(run), grid_(grid), g_(orientID(grid)), ph_(placeholderIds(run)), links_(run, grid),
-        L_(grid.cells.len0()), M_(grid.cells.len1()) {
+        frame_(run, g_, grid.cells.len0(), grid.cells.len1()) {
     if (run.settings.landscape) materials_.emplace(run);
     if (run.settings.doSNOT) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
   }
@@ -105,23 +124,23 @@ class SurfacePass {
     ColorSource src;
     bool srcKnown = false;
     for (std::size_t j = 0; j < 3; ++j) {
-      auto c = surfaceCell(run_, g_, L_, M_, corners[j]->x, corners[j]->y, corners[j]->z);
-      if (!c) continue;
-      const auto [mx, my, mz] = *c;
+      std::array<int, 3> c;
+      if (!frame_.cell(corners[j]->x, corners[j]->y, corners[j]->z, c)) continue;
+      const auto [mx, my, mz] = c;
       pointT* cell = grid_.cells.find(mx, my, mz);
       if (!cell || cell->s != cellEmpty) continue;
-      const auto vox = links_.link(mx, my, mz);
-      if (!vox || run_.pointv((*vox)[0], (*vox)[1], (*vox)[2]).or_ != g_) continue;
+      std::array<int, 3> vox;
+      if (!links_.linkInto(mx, my, mz, vox) || run_.pointv(vox[0], vox[1], vox[2]).or_ != g_) continue;
       // a tile where the cell above lies in a region of another stud direction
       int above = 0;
-      if (auto va = links_.link(mx, my + 1, mz)) above = run_.pointv((*va)[0], (*va)[1], (*va)[2]).or_;
+      if (std::array<int, 3> va; links_.linkInto(mx, my + 1, mz, va)) above = run_.pointv(va[0], va[1], va[2]).or_;
       const bool tile = above != 0 && above != g_;
       makePlaceholder(run_, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
       if (s.landscape) {
         const std::uint16_t m = (*materials_)(source.m);
         cell->lsm = m;
         cell->c = lsColor(run_, *cell);
-        if (auto* lm = run_.pointvL.find((*vox)[0], (*vox)[1], (*vox)[2])) *lm = m;
+        if (auto* lm = run_.pointvL.find(vox[0], vox[1], vox[2])) *lm = m;
       } else if (s.doColor) {
         if (!srcKnown) {
           src = colorSourceOf(run_, source);
@@ -144,7 +163,7 @@ class SurfacePass {
   const int g_;
   const PlaceholderIds ph_;
   const MasterLinks links_;
-  const int L_, M_;
+  const SurfaceFrame frame_;
   std::optional<MaterialIds> materials_;
   std::string where_;
   long object_ = 0, faces_ = 0;
