@@ -25,8 +25,8 @@ bool sideStudFits(const pointvT* v, const OrientationGrid& grid, int my, int qua
   return v->or_ == want && ((plate % 5) + 5) % 5 == level;
 }
 
-QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
-                       const OrientationGrid& grid, bool firstPass, PartId partId) {
+QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
+                       int mz, const part& rec, const OrientationGrid& grid, bool firstPass, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);
   if (!anchor) return free;
@@ -35,7 +35,6 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, 
   if (s.validateColors && !colorValidate(run, partId, scol)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const bool needFull = firstPass && !s.bypassSNOTFirstPassRestrictions;
-  const MasterLookup& master = masterLookup(run, grid);
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
     // claimed air cells must be empty before anything is placed (a claim never takes a cell
@@ -75,7 +74,7 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
 
 QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
                    bool firstPass, PartId partId) {
-  return snotfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, firstPass, partId);
+  return snotfreeWith(run, placeholderIds(run), masterLookup(run, grid), mx, my, mz, rec, grid, firstPass, partId);
 }
 
 void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std::array<int, 5>& pu,
@@ -88,9 +87,10 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
   const int g = grid.id;
   const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to,
             dz = grid.cells.len2() - mo - to;
+  const MasterLookup& master = masterLookup(run, grid);
   for (int my = mo; my < dy; ++my)
     forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) {
-      const QuadFlags free = snotfreeWith(run, ph, mx, my, mz, rec, grid, effFirst, partId);
+      const QuadFlags free = snotfreeWith(run, ph, master, mx, my, mz, rec, grid, effFirst, partId);
       for (int k = 0; k < 4; ++k)
         if (free[k]) {
           placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);

@@ -70,6 +70,11 @@ QuadFlags sfree(RunState& run, int mx, int my, int mz, const part& rec, const Or
 
 QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
                     const OrientationGrid& grid, PartId partId) {
+  return sfreeAt(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId);
+}
+
+QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
+                  const part& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = cellAt(grid, mx, my, mz);
   if (!anchor) return free;
@@ -78,7 +83,6 @@ QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
   if (s.validateColors && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const PartId plate = ph.plate;
-  const MasterLookup& master = masterLookup(run, grid);
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
     for (const Pt& o : rec.aa[q])
@@ -114,12 +118,13 @@ void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const
     c->p = partId;
     c->i = pi.i;
   }
+  const MasterLookup& master = masterLookup(run, grid);
   for (const Pt& o : airMatrix) {
     const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
     pointT* c = cellAt(grid, x, y, z);
     // a claim never takes a cell that holds anything: the fit tests only pass empty air cells
     if (!c || c->s != cellEmpty) continue;
-    if (pointvT* v = masterLookup(run, grid).of(x, y, z); v && v->sPtCt == 0) v->sPtCt = 1;
+    if (pointvT* v = master.of(x, y, z); v && v->sPtCt == 0) v->sPtCt = 1;
     c->s = cellAirClaimed;
     c->p = partId;
     c->i = pi.i;
@@ -176,10 +181,11 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   const int step = s.brickMode ? 3 : 1;
   const int yEnd = s.brickMode ? dy - 2 : dy;
+  const MasterLookup& master = masterLookup(run, grid);
   for (int my = 0; my < yEnd; my += step)
     forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) {
       const pointT& anchor = grid.cells(mx, my, mz);
-      QuadFlags free = sfreeWith(run, ph, mx, my, mz, rec, grid, partId);
+      QuadFlags free = sfreeAt(run, ph, master, mx, my, mz, rec, grid, partId);
       if (s.landscape) {
         // four draws at every anchor, whatever the fit test said
         const double disrupt = lsDisruptProbability(run, anchor.lsm);

@@ -38,6 +38,11 @@ QuadFlags sfree(RunState& run, int mx, int my, int mz, const part& rec, const Or
 QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
                     const OrientationGrid& grid, PartId partId);
 
+class MasterLookup;
+// the same with the grid's master lookup at hand
+QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
+                  const part& rec, const OrientationGrid& grid, PartId partId);
+
 // Records a placement: appends its id to the record, makes the part the occupant of its occupied
 // cells (retiring the placeholders there) and claims its air cells. `ct` is not raised here.
 void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,

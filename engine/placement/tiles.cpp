@@ -17,8 +17,8 @@ bool stateFits(const MasterLookup& master, const OrientationGrid& grid, long x, 
   return v && v->or_ == grid.id;
 }
 
-QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
-                    const OrientationGrid& grid, PartId partId) {
+QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
+                    int mz, const part& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);
   if (!anchor) return free;
@@ -26,7 +26,6 @@ QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
   const Settings& s = run.settings;
   if (s.validateColors && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
-  const MasterLookup& master = masterLookup(run, grid);
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
     for (const Pt& o : rec.pa[q]) {
@@ -93,7 +92,7 @@ void tileOver(RunState& run, OrientationGrid& grid) {
 
 QuadFlags tfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
                 PartId partId) {
-  return tfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, partId);
+  return tfreeWith(run, placeholderIds(run), masterLookup(run, grid), mx, my, mz, rec, grid, partId);
 }
 
 void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
@@ -105,6 +104,7 @@ void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
   TileAnchorIndex& index = placementScratch(run).tiles;
+  const MasterLookup& master = masterLookup(run, grid);
   // only tile placeholder cells can anchor a tile: each layer walks them in scan order
   for (int my = 0; my < dy; ++my) {
     std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
@@ -120,7 +120,7 @@ void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
         dropped = true;
         continue;
       }
-      placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
+      placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, master, mx, my, mz, rec, grid, partId));
     }
     if (dropped) std::erase(keys, dead);
   }
@@ -132,7 +132,8 @@ void replaceTi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int 
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   part& rec = run.md[partId];
   if (!placeable(rec) || !grid.cells.inBounds(mx, my, mz)) return;
-  placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, mx, my, mz, rec, grid, partId));
+  placeFirstFit(run, partId, rec, grid, mx, my, mz,
+                tfreeWith(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId));
 }
 
 }  // namespace kelvaro
