@@ -5,6 +5,7 @@
 
 #include "engine/placement/bricks.h"
 #include "engine/placement/connectivity.h"
+#include "engine/placement/scratch.h"
 #include "engine/placement/snot.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/stages.h"
@@ -213,6 +214,8 @@ void removeDisconnected(RunState& run, int maxLength) {
           cell->s = cellEmpty;
     }
   }
+  // cells became empty again: the near-empty anchors must be measured anew
+  placementScratch(run).nearEmpty.reset();
 }
 
 }  // namespace kelvaro

@@ -1,6 +1,7 @@
 #include "engine/placement/scratch.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/voxel/grid_mapping.h"
 
@@ -91,6 +92,133 @@ std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const Orientat
     g.unsorted[static_cast<std::size_t>(my)] = 0;
   }
   return keys;
+}
+
+namespace {
+
+// out = 1 where some cell of `in` within r along one axis is set (a sliding count per line).
+// The grid is n0 x n1 x n2 with the third index fastest; `axis` picks the line direction.
+void dilateAxis(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, int n0, int n1, int n2,
+                int axis, int r) {
+  out.assign(in.size(), 0);
+  const std::size_t s1 = static_cast<std::size_t>(n2), s0 = static_cast<std::size_t>(n1) * n2;
+  if (axis == 2) {
+    for (std::size_t line = 0; line < in.size(); line += s1) {
+      const std::uint8_t* a = in.data() + line;
+      std::uint8_t* b = out.data() + line;
+      int count = 0;
+      for (int k = 0; k < std::min(r, n2); ++k) count += a[k];
+      for (int z = 0; z < n2; ++z) {
+        if (z + r < n2) count += a[z + r];
+        if (z - r - 1 >= 0) count -= a[z - r - 1];
+        b[z] = count > 0;
+      }
+    }
+    return;
+  }
+  // lines along the first or second index: a count per cell of the third index, advanced plane
+  // by plane so that the inner loop runs over contiguous memory
+  const int outer = axis == 1 ? n0 : 1, len = axis == 1 ? n1 : n0;
+  const std::size_t step = axis == 1 ? s1 : s0, base = axis == 1 ? s0 : 0;
+  const std::size_t width = axis == 1 ? s1 : s0;
+  std::vector<int> count(width);
+  for (int o = 0; o < outer; ++o) {
+    const std::uint8_t* a = in.data() + o * base;
+    std::uint8_t* b = out.data() + o * base;
+    std::fill(count.begin(), count.end(), 0);
+    for (int k = 0; k < std::min(r, len); ++k)
+      for (std::size_t w = 0; w < width; ++w) count[w] += a[k * step + w];
+    for (int i = 0; i < len; ++i) {
+      if (i + r < len)
+        for (std::size_t w = 0; w < width; ++w) count[w] += a[(i + r) * step + w];
+      if (i - r - 1 >= 0)
+        for (std::size_t w = 0; w < width; ++w) count[w] -= a[(i - r - 1) * step + w];
+      for (std::size_t w = 0; w < width; ++w) b[i * step + w] = count[w] > 0;
+    }
+  }
+}
+
+// 1 where some set cell of `mask` lies within box distance r
+std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t>& mask, int n0, int n1, int n2, int r) {
+  std::vector<std::uint8_t> a, b;
+  dilateAxis(mask, a, n0, n1, n2, 2, r);
+  dilateAxis(a, b, n0, n1, n2, 1, r);
+  dilateAxis(b, a, n0, n1, n2, 0, r);
+  return a;
+}
+
+int boxDistance(const Pt& o) { return std::max({std::abs(o.x()), std::abs(o.y()), std::abs(o.z())}); }
+
+}  // namespace
+
+int emptyReachOf(const part& rec) {
+  constexpr int none = NearEmptyAnchorIndex::kFar + 1;
+  if (rec.aa.size() < 4 || rec.av.size() < 4) return none;
+  int reach = 0;
+  for (std::size_t q = 0; q < 4; ++q) {
+    int nearest = none;
+    for (const Pt& o : rec.aa[q]) nearest = std::min(nearest, boxDistance(o));
+    for (const Pt& o : rec.av[q]) nearest = std::min(nearest, boxDistance(o));
+    reach = std::max(reach, nearest);
+  }
+  return reach;
+}
+
+void NearEmptyAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid& g) {
+  const Grid3<pointT>& cells = grid.cells;
+  const PartId plate = run.md.intern(platePlaceholder);
+  g = PerGrid{};
+  g.built = true;
+  g.len0 = cells.len0();
+  g.len1 = cells.len1();
+  g.len2 = cells.len2();
+  g.layers.assign(static_cast<std::size_t>(g.len1), {});
+  g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
+  g.syncedIds = run.md[plate].ids.size();
+  const std::vector<pointT>& raw = cells.raw();
+  std::vector<std::uint8_t> empty(raw.size());
+  for (std::size_t k = 0; k < raw.size(); ++k) empty[k] = raw[k].s == cellEmpty;
+  const std::vector<std::uint8_t> near = dilate(empty, g.len0, g.len1, g.len2, kNear);
+  std::vector<std::uint8_t> far = dilate(empty, g.len0, g.len1, g.len2, kFar);
+  for (std::size_t k = 0; k < far.size(); ++k) far[k] = near[k] ? kNear : far[k] ? kFar : 0;
+  g.reach = std::move(far);
+  std::size_t k = 0;
+  for (int mx = 0; mx < g.len0; ++mx)
+    for (int y = 0; y < g.len1; ++y)
+      for (int mz = 0; mz < g.len2; ++mz, ++k)
+        if (raw[k].p == plate && g.reach[k] != 0)
+          g.layers[static_cast<std::size_t>(y)].push_back(
+              Entry{static_cast<std::uint32_t>(mx * g.len2 + mz), g.reach[k]});
+}
+
+std::vector<NearEmptyAnchorIndex::Entry>& NearEmptyAnchorIndex::layer(RunState& run, const OrientationGrid& grid,
+                                                                      int my) {
+  PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
+  const Grid3<pointT>& cells = grid.cells;
+  if (!g.built || g.len0 != cells.len0() || g.len1 != cells.len1() || g.len2 != cells.len2()) {
+    build(run, grid, g);
+  } else {
+    // plate placeholders made since the last look
+    const std::vector<piID>& ids = run.md[run.md.intern(platePlaceholder)].ids;
+    for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
+      const piID& id = ids[k];
+      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
+      const std::uint8_t r = g.reach[cells.index(id.x, id.y, id.z)];
+      if (r == 0) continue;
+      g.layers[static_cast<std::size_t>(id.y)].push_back(Entry{static_cast<std::uint32_t>(id.x * g.len2 + id.z), r});
+      g.unsorted[static_cast<std::size_t>(id.y)] = 1;
+    }
+    g.syncedIds = ids.size();
+  }
+  auto& entries = g.layers[static_cast<std::size_t>(my)];
+  if (g.unsorted[static_cast<std::size_t>(my)]) {
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [](const Entry& a, const Entry& b) { return a.key == b.key; }),
+                  entries.end());
+    g.unsorted[static_cast<std::size_t>(my)] = 0;
+  }
+  return entries;
 }
 
 }  // namespace kelvaro

@@ -64,9 +64,45 @@ class TileAnchorIndex {
   std::array<PerGrid, 6> grids_;
 };
 
+// The plate placeholder anchors of every grid that had an empty cell near them when the index
+// was made, per layer, in scan order. A template part whose every turn needs some empty cell
+// within `reach` (whole-cell box distance) of its anchor can only fit at such an anchor. While
+// parts are placed no cell becomes empty again, so an anchor that was far from every empty cell
+// stays so: the index stays a superset of the anchors that can take the part. Placeholders made
+// later are picked up from the plate placeholder record's ids with the distances measured when
+// the index was made (never smaller than they are now).
+class NearEmptyAnchorIndex {
+ public:
+  static constexpr int kNear = 2, kFar = 5;  // the two reach classes kept
+  struct Entry {
+    std::uint32_t key;   // mx * len2 + mz
+    std::uint8_t reach;  // kNear or kFar: an empty cell lies within this distance
+  };
+  std::vector<Entry>& layer(RunState& run, const OrientationGrid& grid, int my);
+  // Forgets every grid (after cells became empty again).
+  void reset() { grids_ = {}; }
+
+ private:
+  struct PerGrid {
+    bool built = false;
+    int len0 = 0, len1 = 0, len2 = 0;
+    std::size_t syncedIds = 0;
+    std::vector<std::uint8_t> reach;  // per cell: 0 (no empty cell within kFar), kNear or kFar
+    std::vector<std::vector<Entry>> layers;
+    std::vector<std::uint8_t> unsorted;
+  };
+  void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
+  std::array<PerGrid, 6> grids_;
+};
+
+// The smallest reach within which every turn of a template part needs an empty cell (claimed
+// air or verified empty), or a value above kFar when some turn needs none.
+int emptyReachOf(const part& rec);
+
 struct PlacementScratch {
   std::array<MasterLookup, 6> master;
   TileAnchorIndex tiles;
+  NearEmptyAnchorIndex nearEmpty;
 };
 
 PlacementScratch& placementScratch(RunState& run);

@@ -182,22 +182,51 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
   const int step = s.brickMode ? 3 : 1;
   const int yEnd = s.brickMode ? dy - 2 : dy;
   const MasterLookup& master = masterLookup(run, grid);
-  for (int my = 0; my < yEnd; my += step)
-    forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) {
-      const pointT& anchor = grid.cells(mx, my, mz);
-      QuadFlags free = sfreeAt(run, ph, master, mx, my, mz, rec, grid, partId);
-      if (s.landscape) {
-        // four draws at every anchor, whatever the fit test said
-        const double disrupt = lsDisruptProbability(run, anchor.lsm);
-        for (int q = 0; q < 4; ++q)
-          if (run.rng.uniformDouble() < disrupt) free[q] = false;
+  auto visit = [&](int mx, int my, int mz) {
+    const pointT& anchor = grid.cells(mx, my, mz);
+    QuadFlags free = sfreeAt(run, ph, master, mx, my, mz, rec, grid, partId);
+    if (s.landscape) {
+      // four draws at every anchor, whatever the fit test said
+      const double disrupt = lsDisruptProbability(run, anchor.lsm);
+      for (int q = 0; q < 4; ++q)
+        if (run.rng.uniformDouble() < disrupt) free[q] = false;
+    }
+    for (int k : kSlopeTurnOrder)
+      if (free[k]) {
+        placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+        return;
       }
-      for (int k : kSlopeTurnOrder)
-        if (free[k]) {
-          placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
-          return;
+  };
+  const int reach = emptyReachOf(rec);
+  if (s.landscape || reach > NearEmptyAnchorIndex::kFar) {
+    for (int my = 0; my < yEnd; my += step)
+      forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
+  } else {
+    // every turn needs an empty cell within `reach`: only anchors near an empty cell can fit,
+    // and they are visited in the same order as by the full anchor walk
+    constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
+    const std::uint8_t maxClass = reach <= NearEmptyAnchorIndex::kNear ? NearEmptyAnchorIndex::kNear
+                                                                       : NearEmptyAnchorIndex::kFar;
+    const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
+    NearEmptyAnchorIndex& index = placementScratch(run).nearEmpty;
+    for (int my = 0; my < yEnd; my += step) {
+      std::vector<NearEmptyAnchorIndex::Entry>& entries = index.layer(run, grid, my);
+      bool dropped = false;
+      for (NearEmptyAnchorIndex::Entry& e : entries) {
+        if (e.key == dead || e.reach > maxClass) continue;
+        const int mx = static_cast<int>(e.key / len2), mz = static_cast<int>(e.key % len2);
+        if (mx >= dx) break;
+        if (mz >= dz) continue;
+        if (grid.cells(mx, my, mz).p != ph.plate) {
+          e.key = dead;
+          dropped = true;
+          continue;
         }
-    });
+        visit(mx, my, mz);
+      }
+      if (dropped) std::erase_if(entries, [](const NearEmptyAnchorIndex::Entry& e) { return e.key == dead; });
+    }
+  }
   if (print) reportPlacement(run, partId, g);
 }
 
