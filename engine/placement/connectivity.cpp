@@ -87,6 +87,20 @@ ConnectivityScratch& scratchOf(RunState& run);
 
 // ---- state ----------------------------------------------------------------------------------
 
+void LinkTable::reset(std::size_t total) {
+  slot_.assign(total, kNone);
+  for (std::size_t k = 0; k < used_; ++k) lists_[k].clear();  // the lists keep their capacity
+  used_ = 0;
+}
+
+std::vector<std::uint32_t>& LinkTable::edit(std::size_t n) {
+  if (slot_[n] == kNone) {
+    if (used_ == lists_.size()) lists_.emplace_back();
+    slot_[n] = static_cast<std::uint32_t>(used_++);
+  }
+  return lists_[slot_[n]];
+}
+
 ConnectivityState& connectivityState(RunState& run) {
   if (!run.connectivity) run.connectivity = std::make_shared<ConnectivityState>();
   return *run.connectivity;
@@ -227,8 +241,7 @@ void processConnectivity(RunState& run) {
   st.partOf.resize(static_cast<std::size_t>(total));
   for (std::size_t p = 0; p < parts; ++p)
     std::fill(st.partOf.begin() + st.base[p], st.partOf.begin() + st.base[p + 1], static_cast<PartId>(p));
-  for (auto& links : st.con) links.clear();
-  st.con.resize(static_cast<std::size_t>(total));
+  st.con.reset(static_cast<std::size_t>(total));
   st.currentParts.clear();
 
   auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
@@ -252,8 +265,7 @@ void processConnectivity(RunState& run) {
         if (!st.known(cell->p, cell->i) || !isLive(run, cell->p, cell->i)) return;
         const std::uint32_t o = static_cast<std::uint32_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i);
         if (o == self) return;  // a part does not grip itself
-        auto& cn = st.con[self];
-        if (!contains(cn, o)) cn.push_back(o);
+        if (!contains(st.con[self], o)) st.con.edit(self).push_back(o);
       };
       for (const Pt& pt : rotationOf(rec.studs, r))
         if (pt.n >= 3) linkCell(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z());
@@ -269,10 +281,9 @@ void processConnectivity(RunState& run) {
           if (o.p == noPartId || !st.known(o.p, o.i) || !isLive(run, o.p, o.i)) return;
           const std::uint32_t on = st.numberOf(o);
           if (on == self) return;
-          auto& cn = st.con[self];
-          if (contains(cn, on)) return;
-          cn.push_back(on);
-          st.con[on].push_back(self);
+          if (contains(st.con[self], on)) return;
+          st.con.edit(self).push_back(on);
+          st.con.edit(on).push_back(self);
         };
         if (rec.ss == 1 || rec.ss == 3) linkSide(0);
         if (rec.ss == 2 || rec.ss == 3) linkSide(4);

@@ -33,12 +33,33 @@ long analyzeConnectivity(RunState& run, bool print);
 
 struct ConnectivityScratch;
 
+// The links of every instance number, in the order found. Only instances that have links hold a
+// list, so a scan over millions of retired placeholders costs one slot per number.
+class LinkTable {
+ public:
+  // every number 0 .. total - 1 without links
+  void reset(std::size_t total);
+  std::size_t size() const { return slot_.size(); }
+  const std::vector<std::uint32_t>& operator[](std::size_t n) const {
+    return slot_[n] == kNone ? empty_ : lists_[slot_[n]];
+  }
+  // the list of number n, made when it has none
+  std::vector<std::uint32_t>& edit(std::size_t n);
+
+ private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> slot_;
+  std::vector<std::vector<std::uint32_t>> lists_;  // lists_[0 .. used_) are in use
+  std::size_t used_ = 0;
+  std::vector<std::uint32_t> empty_;
+};
+
 // The results of the last scan and analysis. Instances are numbered densely per scan; an
 // instance's number is its part's base plus its instance index.
 struct ConnectivityState {
   std::vector<std::int64_t> base;          // per part id: first number of its instances
   std::vector<PartId> partOf;              // per number: the part id
-  std::vector<std::vector<std::uint32_t>> con;  // per number: links, in the order found
+  LinkTable con;                           // per number: links, in the order found
   std::vector<std::uint32_t> currentParts; // live instances in visiting order
   std::vector<std::uint32_t> chainStart;   // chains: members chainMembers[start[k] .. start[k+1])
   std::vector<std::uint32_t> chainMembers;
