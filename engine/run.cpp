@@ -10,6 +10,7 @@
 #include "engine/format.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_memory.h"
+#include "engine/voxel/surface.h"
 
 namespace kelvaro {
 namespace {
@@ -239,7 +240,7 @@ void voxeliseMesh(RunState& run) {
     lsElevation(run);
     lsEdgeSNOT(run);
   }
-  forEachLinkedGrid(run, [&](OrientationGrid& g) { edgeGenS(run, g); });
+  edgeGenSAll(run);
   if (s.doSNOT && !s.landscape && !s.mosaic) {
     oneGen(run);
     edgeFill(run, run.point(1));

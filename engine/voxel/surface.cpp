@@ -198,4 +198,123 @@ void edgeGenS(RunState& run, OrientationGrid& grid) {
   }
 }
 
+namespace {
+
+// The six rounded coordinates of a corner that every grid frame picks its cell indices from
+// (outside landscape mode every frame rounds plates with the half-plate shift).
+struct CornerIndices {
+  int sx, sy, sz, px, py, pz;
+};
+
+// A surface placeholder decided in the shared walk, made when its grid's turn comes.
+struct SurfaceMark {
+  std::uint32_t face;  // index of the face within its object
+  int mx, my, mz;
+  bool tile;
+};
+
+}  // namespace
+
+void edgeGenSAll(RunState& run) {
+  const Settings& s = run.settings;
+  std::vector<OrientationGrid*> grids;
+  for (int id : {5, 1, 2, 3, 4, 6}) {
+    if (id != 5 && (!s.doSNOT || (id == 6 && !s.doUpsideDown))) continue;
+    if (!run.point(id).empty()) grids.push_back(&run.point(id));
+  }
+  // landscape mode writes the master voxels' materials as it goes: grid by grid
+  if (s.landscape) {
+    for (OrientationGrid* g : grids) edgeGenS(run, *g);
+    return;
+  }
+  const std::size_t objects = interpolatedObjectCount(run);
+  struct PerGrid {
+    OrientationGrid* grid;
+    int g, L, M;
+    MasterLinks links;
+    std::vector<std::vector<SurfaceMark>> marks;  // per object, in the order the pass makes them
+  };
+  std::vector<PerGrid> per;
+  per.reserve(grids.size());
+  for (OrientationGrid* grid : grids)
+    per.push_back({grid, grid->id, grid->cells.len0(), grid->cells.len1(), MasterLinks(run, *grid),
+                   std::vector<std::vector<SurfaceMark>>(objects)});
+
+  const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
+  auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
+  auto P = [](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + 0.5)); };
+  // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
+  // own cells (set solid at once, so later corners see them taken) and the master voxels'
+  // directions, which no surface pass changes. Colours are pure functions of the face.
+  for (std::size_t o = 0; o < objects; ++o) {
+    forEachInterpolatedFace(run, o, [&](std::size_t k, const InterpolatedFace& f) {
+      const vertex* corners[3] = {&f.a, &f.b, &f.c};
+      const textureCoordinate* tex[3] = {&f.ta, &f.tb, &f.tc};
+      ColorSource src;
+      bool srcKnown = false;
+      for (std::size_t j = 0; j < 3; ++j) {
+        const double X = (corners[j]->x + offI) * us;
+        const double Y = (corners[j]->y + offJ) * us;
+        const double Z = (corners[j]->z + offK) * us;
+        const CornerIndices ci{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
+        for (PerGrid& pg : per) {
+          std::array<int, 3> c;
+          switch (pg.g) {
+            case 1: c = {pg.L - to - 1 - ci.sx, ci.pz, ci.sy}; break;
+            case 2: c = {pg.L - to - ci.sz, pg.M - to - 1 - ci.px, ci.sy}; break;
+            case 3: c = {ci.sx, pg.M - to - 1 - ci.pz, ci.sy}; break;
+            case 4: c = {ci.sz, ci.px, ci.sy}; break;
+            case 5: c = {ci.sx, ci.py, ci.sz}; break;
+            default: c = {pg.L - to - ci.sx, pg.M - to - 1 - ci.py, ci.sz}; break;
+          }
+          const auto [mx, my, mz] = c;
+          if (mx < 0 || my < 0 || mz < 0) continue;
+          pointT* cell = pg.grid->cells.find(mx, my, mz);
+          if (!cell || cell->s != cellEmpty) continue;
+          std::array<int, 3> vox;
+          if (!pg.links.linkInto(mx, my, mz, vox) || run.pointv(vox[0], vox[1], vox[2]).or_ != pg.g) continue;
+          // a tile where the cell above lies in a region of another stud direction
+          int above = 0;
+          if (std::array<int, 3> va; pg.links.linkInto(mx, my + 1, mz, va)) above = run.pointv(va[0], va[1], va[2]).or_;
+          pg.marks[o].push_back({static_cast<std::uint32_t>(k), mx, my, mz, above != 0 && above != pg.g});
+          cell->s = cellSolid;
+          if (s.doColor) {
+            if (!srcKnown) {
+              src = colorSourceOf(run, *f.source);
+              srcKnown = true;
+            }
+            if (src.picture) cell->c = roundColor(run, getPixelRGB(*src.picture, tex[j]->u, tex[j]->v));
+            else if (src.fixed) cell->c = roundColor(run, src.rgb);
+          }
+        }
+      }
+    });
+  }
+
+  // The placeholders and progress lines grid by grid, face by face, as separate passes make them.
+  const PlaceholderIds ph = placeholderIds(run);
+  for (PerGrid& pg : per) {
+    const std::string where =
+        s.doSNOT ? std::string(" in ") + kDirections[static_cast<std::size_t>(pg.g - 1)] + " orientation" : "";
+    for (std::size_t o = 0; o < objects; ++o) {
+      const std::string object = formatV(static_cast<long>(o) + 1);
+      auto line = [&](const std::string& pct) {
+        return "Resurfaced " + pct + "% of faces" + where + " for object " + object + "\n";
+      };
+      const auto faces = static_cast<long>(interpolatedFaceCount(run, o));
+      run.out.write(line("0.00"));
+      const std::vector<SurfaceMark>& marks = pg.marks[o];
+      std::size_t next = 0;
+      for (long k = 0; k < faces; ++k) {
+        for (; next < marks.size() && marks[next].face == static_cast<std::uint32_t>(k); ++next) {
+          const SurfaceMark& m = marks[next];
+          makePlaceholder(run, m.tile ? ph.tile : ph.plate, pg.grid->cells(m.mx, m.my, m.mz), pg.g, m.mx, m.my, m.mz);
+        }
+        if (progressDue(run)) run.out.write(line(formatV(static_cast<double>(k * 10000 / faces) / 100)));
+      }
+      run.out.write("Resurfaced 100.00% of faces" + where + " for object " + object + "\n\n");
+    }
+  }
+}
+
 }  // namespace kelvaro

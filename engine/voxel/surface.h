@@ -19,4 +19,9 @@ std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, i
 // `edgeGenS(run, grid)` (engine/stages.h) lays the run's subdivided faces.
 void edgeGenS(RunState& run, OrientationGrid& grid, const std::vector<std::vector<face>>& objects);
 
+// `edgeGenS` over every grid in use, in the order 5, 1, 2, 3, 4, 6, with the same cells,
+// placeholders (in the same order), colours and progress lines as the passes one after another,
+// from one walk over the subdivided faces.
+void edgeGenSAll(RunState& run);
+
 }  // namespace kelvaro

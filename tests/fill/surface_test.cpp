@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <random>
+
+#include "engine/stages.h"
 
 #include "engine/voxel/grid_mapping.h"
 #include "fill_fixture.h"
@@ -196,6 +199,85 @@ TEST(EdgeGenS, ProgressLines) {
               "Resurfaced 33.33% of faces in backward orientation for object 1\n"
               "Resurfaced 66.66% of faces in backward orientation for object 1\n"
               "Resurfaced 100.00% of faces in backward orientation for object 1\n\n");
+  }
+}
+
+// The surface passes of all grids from one walk give what the passes one after another give:
+// the same cells, the same placeholder instances in the same order, the same colours and the
+// same progress lines (every one of them due). Two objects, random stud directions, a picture.
+TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
+  for (auto mode : {FillRun::studsUp, FillRun::snot, FillRun::snotUpsideDown}) {
+    for (bool colour : {false, true}) {
+      auto setUp = [&](FillRun& f) {
+        std::mt19937 gen(11);
+        for (int x = 1; x < f.run.domx; x += 2)
+          for (int y = 1; y < f.run.domy; y += 2)
+            for (int z = 1; z < f.run.domz; z += 2)
+              f.voxel(x, y, z).or_ = static_cast<std::int8_t>(
+                  mode == FillRun::studsUp ? 5 : std::uniform_int_distribution<int>(0, mode == FillRun::snot ? 5 : 6)(gen));
+        // two spheres of triangles with texture coordinates across the picture
+        f.run.faces.assign(2, {});
+        for (int o = 0; o < 2; ++o) {
+          const double cx = 6 + o * 0.37, cy = 6.2, cz = 5.8, r = 3.6 - o;
+          auto at = [&](int i, int j) -> vertex {
+            const double t = std::numbers::pi * i / 10, p = 2 * std::numbers::pi * j / 16;
+            return {cx + r * std::sin(t) * std::cos(p), cy + r * std::cos(t), cz + r * std::sin(t) * std::sin(p)};
+          };
+          for (int i = 0; i < 10; ++i)
+            for (int j = 0; j < 16; ++j) {
+              face fa = tri(at(i, j), at(i + 1, j), at(i, j + 1));
+              fa.ta = {j / 16.0, i / 10.0};
+              fa.tb = {j / 16.0, (i + 1) / 10.0};
+              fa.tc = {(j + 1) / 16.0, i / 10.0};
+              f.run.faces[static_cast<std::size_t>(o)].push_back(fa);
+            }
+        }
+        f.run.objs = 2;
+        if (colour) {
+          f.run.settings.doColor = true;
+          f.run.pixArr0.width = f.run.pixArr0.height = 4;
+          for (int k = 0; k < 16; ++k)
+            f.run.pixArr0.px.push_back({static_cast<std::uint8_t>(k * 16), static_cast<std::uint8_t>(255 - k * 9),
+                                        static_cast<std::uint8_t>(k % 3 * 100)});
+          f.run.texturex0 = f.run.texturey0 = 4;
+          f.run.cdi = {1, 4, 14, 15};
+          f.run.cd[1] = color{"Blue", {0.0, 0.33, 0.75}, true};
+          f.run.cd[4] = color{"Red", {0.79, 0.1, 0.06}, true};
+          f.run.cd[14] = color{"Yellow", {0.95, 0.8, 0.18}, true};
+          f.run.cd[15] = color{"White", {1.0, 1.0, 1.0}, true};
+        }
+        interpolateFaces(f.run);
+      };
+      FillRun one(13, 12, 12, mode, true), all(13, 12, 12, mode, true);
+      setUp(one);
+      setUp(all);
+      for (int id : {5, 1, 2, 3, 4, 6})
+        if (!one.grid(id).empty()) edgeGenS(one.run, one.grid(id));
+      edgeGenSAll(all.run);
+      const std::string what = std::string(mode == FillRun::studsUp ? "studs up" : mode == FillRun::snot ? "SNOT" : "upside-down") +
+                               (colour ? ", coloured" : "");
+      EXPECT_TRUE(all.out.text == one.out.text) << what << ": the progress lines differ";
+      long made = 0;
+      for (int id = 1; id <= 6; ++id) {
+        const auto& a = all.grid(id).cells.raw();
+        const auto& b = one.grid(id).cells.raw();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t k = 0; k < a.size(); ++k) {
+          ASSERT_TRUE(a[k].c == b[k].c && a[k].p == b[k].p && a[k].i == b[k].i && a[k].s == b[k].s)
+              << what << ", grid " << id << " cell " << k;
+          made += b[k].s == cellSolid;
+        }
+      }
+      EXPECT_GT(made, 50) << what;
+      for (PartId ph : {one.plate(), one.tile()}) {
+        const auto& a = all.record(ph).ids;
+        const auto& b = one.record(ph).ids;
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (std::size_t k = 0; k < a.size(); ++k)
+          ASSERT_TRUE(a[k].i == b[k].i && a[k].x == b[k].x && a[k].y == b[k].y && a[k].z == b[k].z && a[k].or_ == b[k].or_)
+              << what << ", instance " << k;
+      }
+    }
   }
 }
 
