@@ -214,7 +214,7 @@ void removeDisconnected(RunState& run, int maxLength) {
           cell->s = cellEmpty;
     }
   }
-  // cells became empty again: the near-empty anchors must be measured anew
+  // cells became empty again: the anchors near empty cells must be measured anew
   placementScratch(run).nearEmpty.reset();
 }
 

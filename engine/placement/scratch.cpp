@@ -151,8 +151,20 @@ int boxDistance(const Pt& o) { return std::max({std::abs(o.x()), std::abs(o.y())
 
 }  // namespace
 
+int sideStudReachOf(const part& rec) {
+  constexpr int none = NearAnchorIndex::kFar + 1;
+  if (rec.sv.size() < 4) return none;
+  int reach = 0;
+  for (std::size_t q = 0; q < 4; ++q) {
+    int nearest = none;
+    for (const Pt& o : rec.sv[q]) nearest = std::min(nearest, boxDistance(o));
+    reach = std::max(reach, nearest);
+  }
+  return reach;
+}
+
 int emptyReachOf(const part& rec) {
-  constexpr int none = NearEmptyAnchorIndex::kFar + 1;
+  constexpr int none = NearAnchorIndex::kFar + 1;
   if (rec.aa.size() < 4 || rec.av.size() < 4) return none;
   int reach = 0;
   for (std::size_t q = 0; q < 4; ++q) {
@@ -164,7 +176,7 @@ int emptyReachOf(const part& rec) {
   return reach;
 }
 
-void NearEmptyAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid& g) {
+void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid& g) {
   const Grid3<pointT>& cells = grid.cells;
   const PartId plate = run.md.intern(platePlaceholder);
   g = PerGrid{};
@@ -176,10 +188,21 @@ void NearEmptyAnchorIndex::build(RunState& run, const OrientationGrid& grid, Per
   g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
   g.syncedIds = run.md[plate].ids.size();
   const std::vector<pointT>& raw = cells.raw();
-  std::vector<std::uint8_t> empty(raw.size());
-  for (std::size_t k = 0; k < raw.size(); ++k) empty[k] = raw[k].s == cellEmpty;
-  const std::vector<std::uint8_t> near = dilate(empty, g.len0, g.len1, g.len2, kNear);
-  std::vector<std::uint8_t> far = dilate(empty, g.len0, g.len1, g.len2, kFar);
+  std::vector<std::uint8_t> marked(raw.size());
+  if (mark_ == Mark::empty) {
+    for (std::size_t k = 0; k < raw.size(); ++k) marked[k] = raw[k].s == cellEmpty;
+  } else {
+    const MasterLookup& master = masterLookup(run, grid);
+    std::size_t k = 0;
+    for (int x = 0; x < g.len0; ++x)
+      for (int y = 0; y < g.len1; ++y)
+        for (int z = 0; z < g.len2; ++z, ++k) {
+          const pointvT* v = master.of(x, y, z);
+          marked[k] = v && v->s == 1 && v->or_ != grid.id;
+        }
+  }
+  const std::vector<std::uint8_t> near = dilate(marked, g.len0, g.len1, g.len2, kNear);
+  std::vector<std::uint8_t> far = dilate(marked, g.len0, g.len1, g.len2, kFar);
   for (std::size_t k = 0; k < far.size(); ++k) far[k] = near[k] ? kNear : far[k] ? kFar : 0;
   g.reach = std::move(far);
   std::size_t k = 0;
@@ -191,7 +214,7 @@ void NearEmptyAnchorIndex::build(RunState& run, const OrientationGrid& grid, Per
               Entry{static_cast<std::uint32_t>(mx * g.len2 + mz), g.reach[k]});
 }
 
-std::vector<NearEmptyAnchorIndex::Entry>& NearEmptyAnchorIndex::layer(RunState& run, const OrientationGrid& grid,
+std::vector<NearAnchorIndex::Entry>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid,
                                                                       int my) {
   PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;

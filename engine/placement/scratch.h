@@ -64,20 +64,25 @@ class TileAnchorIndex {
   std::array<PerGrid, 6> grids_;
 };
 
-// The plate placeholder anchors of every grid that had an empty cell near them when the index
-// was made, per layer, in scan order. A template part whose every turn needs some empty cell
-// within `reach` (whole-cell box distance) of its anchor can only fit at such an anchor. While
-// parts are placed no cell becomes empty again, so an anchor that was far from every empty cell
-// stays so: the index stays a superset of the anchors that can take the part. Placeholders made
-// later are picked up from the plate placeholder record's ids with the distances measured when
-// the index was made (never smaller than they are now).
-class NearEmptyAnchorIndex {
+// The plate placeholder anchors of every grid that lie near a marked cell, per layer, in scan
+// order. Two kinds of mark:
+// - empty cells: a template part whose every turn needs some empty cell within `reach`
+//   (whole-cell box distance) of its anchor can only fit at an anchor near one. While parts are
+//   placed no cell becomes empty again, so an anchor far from every empty cell stays so.
+// - cells whose master voxel is solid and built in another grid's direction: a sideways part's
+//   side studs point into such cells. The master voxels do not change while parts are placed.
+// So the index stays a superset of the anchors that can take the part. Placeholders made later
+// are picked up from the plate placeholder record's ids with the distances measured when the
+// index was made (never smaller than they are now).
+class NearAnchorIndex {
  public:
+  enum class Mark { empty, foreignMaster };
   static constexpr int kNear = 2, kFar = 5;  // the two reach classes kept
   struct Entry {
     std::uint32_t key;   // mx * len2 + mz
-    std::uint8_t reach;  // kNear or kFar: an empty cell lies within this distance
+    std::uint8_t reach;  // kNear or kFar: a marked cell lies within this distance
   };
+  explicit NearAnchorIndex(Mark mark) : mark_(mark) {}
   std::vector<Entry>& layer(RunState& run, const OrientationGrid& grid, int my);
   // Forgets every grid (after cells became empty again).
   void reset() { grids_ = {}; }
@@ -87,13 +92,48 @@ class NearEmptyAnchorIndex {
     bool built = false;
     int len0 = 0, len1 = 0, len2 = 0;
     std::size_t syncedIds = 0;
-    std::vector<std::uint8_t> reach;  // per cell: 0 (no empty cell within kFar), kNear or kFar
+    std::vector<std::uint8_t> reach;  // per cell: 0 (no marked cell within kFar), kNear or kFar
     std::vector<std::vector<Entry>> layers;
     std::vector<std::uint8_t> unsorted;
   };
   void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
+  Mark mark_;
   std::array<PerGrid, 6> grids_;
 };
+
+// Visits, in scan order, the cells of layer `my` (first index below dx, third below dz) of the
+// index's entries with reach class at most `maxClass` that hold a plate placeholder when they
+// are reached. `visit(mx, mz)`.
+template <class Visit>
+void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationGrid& grid, int my, int dx,
+                       int dz, int maxClass, PartId plate, Visit&& visit) {
+  constexpr std::uint32_t dead = UINT32_MAX;
+  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
+  std::vector<NearAnchorIndex::Entry>& entries = index.layer(run, grid, my);
+  bool dropped = false;
+  for (NearAnchorIndex::Entry& e : entries) {
+    if (e.key == dead || e.reach > maxClass) continue;
+    const int mx = static_cast<int>(e.key / len2), mz = static_cast<int>(e.key % len2);
+    if (mx >= dx) break;
+    if (mz >= dz) continue;
+    if (grid.cells(mx, my, mz).p != plate) {
+      e.key = dead;
+      dropped = true;
+      continue;
+    }
+    visit(mx, mz);
+  }
+  if (dropped) std::erase_if(entries, [](const NearAnchorIndex::Entry& e) { return e.key == dead; });
+}
+
+// The reach class (kNear or kFar) that holds `reach`, or 0 when it is beyond kFar.
+inline int reachClass(int reach) {
+  return reach <= NearAnchorIndex::kNear ? NearAnchorIndex::kNear : reach <= NearAnchorIndex::kFar ? NearAnchorIndex::kFar : 0;
+}
+
+// The smallest reach within which every turn of a sideways part has a side stud, or a value
+// above kFar when some turn has none.
+int sideStudReachOf(const part& rec);
 
 // The smallest reach within which every turn of a template part needs an empty cell (claimed
 // air or verified empty), or a value above kFar when some turn needs none.
@@ -102,7 +142,8 @@ int emptyReachOf(const part& rec);
 struct PlacementScratch {
   std::array<MasterLookup, 6> master;
   TileAnchorIndex tiles;
-  NearEmptyAnchorIndex nearEmpty;
+  NearAnchorIndex nearEmpty{NearAnchorIndex::Mark::empty};
+  NearAnchorIndex nearForeign{NearAnchorIndex::Mark::foreignMaster};
 };
 
 PlacementScratch& placementScratch(RunState& run);

@@ -37,12 +37,20 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLook
   const bool needFull = firstPass && !s.bypassSNOTFirstPassRestrictions;
   for (int q = 0; q < 4; ++q) {
     bool ok = true;
+    // side studs first: they fail most often, and every test here only reads
+    if (q < static_cast<int>(rec.sv.size()))
+      for (const Pt& o : rec.sv[q]) {
+        const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
+        ok = grid.cells.inBounds(x, y, z) && sideStudFits(master.of(x, y, z), grid, int(y), q, rec.sl, o.v[3]);
+        if (!ok) break;
+      }
     // claimed air cells must be empty before anything is placed (a claim never takes a cell
     // that holds a part or a placeholder)
-    for (const Pt& o : rec.aa[q]) {
-      const pointT* c = grid.cells.find(long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
-      if (!(ok = c && c->s == cellEmpty)) break;
-    }
+    if (ok)
+      for (const Pt& o : rec.aa[q]) {
+        const pointT* c = grid.cells.find(long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
+        if (!(ok = c && c->s == cellEmpty)) break;
+      }
     if (ok)
       for (const Pt& o : rec.pa[q]) {
         const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
@@ -52,12 +60,6 @@ QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLook
           const pointvT* v = master.of(x, y, z);
           ok = v && v->sPtCt == fullVoxelCount;
         }
-        if (!ok) break;
-      }
-    if (ok && q < static_cast<int>(rec.sv.size()))
-      for (const Pt& o : rec.sv[q]) {
-        const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
-        ok = grid.cells.inBounds(x, y, z) && sideStudFits(master.of(x, y, z), grid, int(y), q, rec.sl, o.v[3]);
         if (!ok) break;
       }
     free[q] = ok;
@@ -88,15 +90,26 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
   const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to,
             dz = grid.cells.len2() - mo - to;
   const MasterLookup& master = masterLookup(run, grid);
-  for (int my = mo; my < dy; ++my)
-    forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) {
-      const QuadFlags free = snotfreeWith(run, ph, master, mx, my, mz, rec, grid, effFirst, partId);
-      for (int k = 0; k < 4; ++k)
-        if (free[k]) {
-          placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
-          return;
-        }
-    });
+  auto visit = [&](int mx, int my, int mz) {
+    const QuadFlags free = snotfreeWith(run, ph, master, mx, my, mz, rec, grid, effFirst, partId);
+    for (int k = 0; k < 4; ++k)
+      if (free[k]) {
+        placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+        return;
+      }
+  };
+  const int reach = sideStudReachOf(rec);
+  if (run.settings.landscape || reach > NearAnchorIndex::kFar) {
+    for (int my = mo; my < dy; ++my)
+      forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
+  } else {
+    // every turn has a side stud within `reach`, which must point into a solid master voxel
+    // built in another direction: only anchors near one can fit (same order as the full walk)
+    NearAnchorIndex& index = placementScratch(run).nearForeign;
+    for (int my = mo; my < dy; ++my)
+      forEachNearAnchor(run, index, grid, my, dx, dz, reachClass(reach), ph.plate,
+                        [&](int mx, int mz) { visit(mx, my, mz); });
+  }
   // the line comes from the second pass only, on the last grid of the pass
   if (!effFirst && (g == 6 || (g == 5 && !run.settings.doUpsideDown))) reportPlacement(run, partId, g);
 }

@@ -198,34 +198,16 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
       }
   };
   const int reach = emptyReachOf(rec);
-  if (s.landscape || reach > NearEmptyAnchorIndex::kFar) {
+  if (s.landscape || reach > NearAnchorIndex::kFar) {
     for (int my = 0; my < yEnd; my += step)
       forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn needs an empty cell within `reach`: only anchors near an empty cell can fit,
     // and they are visited in the same order as by the full anchor walk
-    constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
-    const std::uint8_t maxClass = reach <= NearEmptyAnchorIndex::kNear ? NearEmptyAnchorIndex::kNear
-                                                                       : NearEmptyAnchorIndex::kFar;
-    const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
-    NearEmptyAnchorIndex& index = placementScratch(run).nearEmpty;
-    for (int my = 0; my < yEnd; my += step) {
-      std::vector<NearEmptyAnchorIndex::Entry>& entries = index.layer(run, grid, my);
-      bool dropped = false;
-      for (NearEmptyAnchorIndex::Entry& e : entries) {
-        if (e.key == dead || e.reach > maxClass) continue;
-        const int mx = static_cast<int>(e.key / len2), mz = static_cast<int>(e.key % len2);
-        if (mx >= dx) break;
-        if (mz >= dz) continue;
-        if (grid.cells(mx, my, mz).p != ph.plate) {
-          e.key = dead;
-          dropped = true;
-          continue;
-        }
-        visit(mx, my, mz);
-      }
-      if (dropped) std::erase_if(entries, [](const NearEmptyAnchorIndex::Entry& e) { return e.key == dead; });
-    }
+    NearAnchorIndex& index = placementScratch(run).nearEmpty;
+    for (int my = 0; my < yEnd; my += step)
+      forEachNearAnchor(run, index, grid, my, dx, dz, reachClass(reach), ph.plate,
+                        [&](int mx, int mz) { visit(mx, my, mz); });
   }
   if (print) reportPlacement(run, partId, g);
 }
