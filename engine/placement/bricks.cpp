@@ -154,9 +154,20 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
   const int dx = cells.len0() - to, dz = cells.len2() - to;
   const int len2 = cells.len2();
   PlateAnchorIndex& index = plateAnchors(run);
+  // A box needs min(x, z) plate placeholders in a row along the third axis from its anchor,
+  // turned or not. The anchor keys of a layer hold every placeholder of the layer, so the run of
+  // consecutive keys from an anchor bounds that row: a shorter run cannot take the box.
+  const int minExtent = std::min(box.x, box.z);
+  std::vector<std::uint32_t> rowRun;
   for (int my = 0; my < plan.layerEnd; my += plan.step) {
     const bool ascending = plan.flip ? (my % 2 == 0) : (my % 2 == 1);
     std::vector<std::uint32_t>& keys = index.layer(run, point, my);
+    if (minExtent > 1) {
+      rowRun.resize(keys.size());
+      for (std::size_t k = keys.size(); k-- > 0;)
+        rowRun[k] = k + 1 < keys.size() && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? rowRun[k + 1] + 1 : 1;
+    }
+    auto tooShort = [&](std::size_t k) { return minExtent > 1 && rowRun[k] < static_cast<std::uint32_t>(minExtent); };
     bool dropped = false;
     auto visit = [&](std::uint32_t& key, int mx, int mz) {
       if (cells(mx, my, mz).p != rules.plate) {
@@ -175,7 +186,7 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
         if (keys[k] == kDeadKey) continue;
         const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
         if (mx > dx) break;
-        if (mz > dz) continue;
+        if (mz > dz || tooShort(k)) continue;
         visit(keys[k], mx, mz);
       }
     } else {
@@ -183,7 +194,7 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
         if (keys[k] == kDeadKey) continue;
         const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
         if (mx < 1) break;
-        if (mx > dx || mz > dz || mz < 1) continue;
+        if (mx > dx || mz > dz || mz < 1 || tooShort(k)) continue;
         visit(keys[k], mx, mz);
       }
     }

@@ -100,7 +100,7 @@ namespace {
 // The grid is n0 x n1 x n2 with the third index fastest; `axis` picks the line direction.
 void dilateAxis(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, int n0, int n1, int n2,
                 int axis, int r) {
-  out.assign(in.size(), 0);
+  out.resize(in.size());  // every entry is written below
   const std::size_t s1 = static_cast<std::size_t>(n2), s0 = static_cast<std::size_t>(n1) * n2;
   if (axis == 2) {
     for (std::size_t line = 0; line < in.size(); line += s1) {
@@ -138,13 +138,12 @@ void dilateAxis(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& 
   }
 }
 
-// 1 where some set cell of `mask` lies within box distance r
-std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t>& mask, int n0, int n1, int n2, int r) {
-  std::vector<std::uint8_t> a, b;
-  dilateAxis(mask, a, n0, n1, n2, 2, r);
-  dilateAxis(a, b, n0, n1, n2, 1, r);
-  dilateAxis(b, a, n0, n1, n2, 0, r);
-  return a;
+// out = 1 where some set cell of `mask` lies within box distance r (tmp is scratch)
+void dilate(const std::vector<std::uint8_t>& mask, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& tmp,
+            int n0, int n1, int n2, int r) {
+  dilateAxis(mask, out, n0, n1, n2, 2, r);
+  dilateAxis(out, tmp, n0, n1, n2, 1, r);
+  dilateAxis(tmp, out, n0, n1, n2, 0, r);
 }
 
 int boxDistance(const Pt& o) { return std::max({std::abs(o.x()), std::abs(o.y()), std::abs(o.z())}); }
@@ -188,7 +187,8 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
   g.syncedIds = run.md[plate].ids.size();
   const std::vector<pointT>& raw = cells.raw();
-  std::vector<std::uint8_t> marked(raw.size());
+  std::vector<std::uint8_t>& marked = scratch_[0];
+  marked.resize(raw.size());
   if (mark_ == Mark::empty) {
     for (std::size_t k = 0; k < raw.size(); ++k) marked[k] = raw[k].s == cellEmpty;
   } else {
@@ -201,10 +201,12 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
           marked[k] = v && v->s == 1 && v->or_ != grid.id;
         }
   }
-  const std::vector<std::uint8_t> near = dilate(marked, g.len0, g.len1, g.len2, kNear);
-  std::vector<std::uint8_t> far = dilate(marked, g.len0, g.len1, g.len2, kFar);
-  for (std::size_t k = 0; k < far.size(); ++k) far[k] = near[k] ? kNear : far[k] ? kFar : 0;
-  g.reach = std::move(far);
+  std::vector<std::uint8_t>& near = scratch_[1];
+  std::vector<std::uint8_t>& tmp = scratch_[2];
+  dilate(marked, near, tmp, g.len0, g.len1, g.len2, kNear);
+  g.reach.resize(raw.size());
+  dilate(marked, g.reach, tmp, g.len0, g.len1, g.len2, kFar);
+  for (std::size_t k = 0; k < raw.size(); ++k) g.reach[k] = near[k] ? kNear : g.reach[k] ? kFar : 0;
   std::size_t k = 0;
   for (int mx = 0; mx < g.len0; ++mx)
     for (int y = 0; y < g.len1; ++y)

@@ -99,6 +99,7 @@ class NearAnchorIndex {
   void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
   Mark mark_;
   std::array<PerGrid, 6> grids_;
+  std::array<std::vector<std::uint8_t>, 3> scratch_;  // reused by every build
 };
 
 // Visits, in scan order, the cells of layer `my` (first index below dx, third below dz) of the
