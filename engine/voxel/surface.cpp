@@ -204,6 +204,31 @@ namespace {
 // (outside landscape mode every frame rounds plates with the half-plate shift).
 struct CornerIndices {
   int sx, sy, sz, px, py, pz;
+  bool operator==(const CornerIndices&) const = default;
+};
+
+// Corners met recently, by their indices. A corner whose indices equal an earlier corner's makes
+// nothing in any grid: it maps to the same cell in every grid, which the earlier corner either
+// left taken or rejected by tests (link, stud direction) that no surface placeholder changes.
+class RecentCorners {
+ public:
+  // true when `c` was met before (and is remembered); else remembers it
+  bool seen(const CornerIndices& c) {
+    std::uint64_t h = static_cast<std::uint32_t>(c.sx) * 0x9E3779B97F4A7C15ull;
+    for (int v : {c.sy, c.sz, c.px, c.py, c.pz}) h = (h ^ static_cast<std::uint32_t>(v)) * 0x9E3779B97F4A7C15ull;
+    Slot& slot = slots_[h >> (64 - kBits)];
+    if (slot.used && slot.c == c) return true;
+    slot = {c, true};
+    return false;
+  }
+
+ private:
+  static constexpr int kBits = 14;
+  struct Slot {
+    CornerIndices c{};
+    bool used = false;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << kBits);
 };
 
 // A surface placeholder decided in the shared walk, made when its grid's turn comes.
@@ -241,6 +266,7 @@ void edgeGenSAll(RunState& run) {
                    std::vector<std::vector<SurfaceMark>>(objects)});
 
   const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
+  RecentCorners recent;
   auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
   auto P = [](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + 0.5)); };
   // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
@@ -257,6 +283,7 @@ void edgeGenSAll(RunState& run) {
         const double Y = (corners[j]->y + offJ) * us;
         const double Z = (corners[j]->z + offK) * us;
         const CornerIndices ci{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
+        if (recent.seen(ci)) continue;
         for (PerGrid& pg : per) {
           std::array<int, 3> c;
           switch (pg.g) {
