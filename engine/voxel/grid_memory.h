@@ -5,6 +5,7 @@
 // request, and only then filled. The cells and their order are the same either way.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/grid.h"
 
@@ -28,15 +29,22 @@ inline void adviseHugePages(const void* p, std::size_t bytes) {
 #endif
 }
 
-// Reserves room for `n` elements in a vector, marking a large new block for huge pages before
-// anything is written to it.
+// Reserves room for `n` elements in a vector. A large new block is marked for huge pages before
+// anything is written to it: the elements are moved over only after the advice (a block whose
+// pages were touched first keeps its small pages).
 template <class Vector>
 void reserveLarge(Vector& v, std::size_t n) {
   if (v.capacity() >= n) return;
-  v.reserve(n);
   constexpr std::size_t large = std::size_t{8} << 20;
-  if (n * sizeof(typename Vector::value_type) >= large)
-    adviseHugePages(v.data(), v.capacity() * sizeof(typename Vector::value_type));
+  if (n * sizeof(typename Vector::value_type) < large) {
+    v.reserve(n);
+    return;
+  }
+  Vector fresh;
+  fresh.reserve(n);
+  adviseHugePages(fresh.data(), fresh.capacity() * sizeof(typename Vector::value_type));
+  fresh.insert(fresh.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
+  v.swap(fresh);
 }
 
 // Grid3::assign on storage reserved through reserveLarge.
