@@ -154,20 +154,35 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
   const int dx = cells.len0() - to, dz = cells.len2() - to;
   const int len2 = cells.len2();
   PlateAnchorIndex& index = plateAnchors(run);
-  // A box needs min(x, z) plate placeholders in a row along the third axis from its anchor,
-  // turned or not. The anchor keys of a layer hold every placeholder of the layer, so the run of
-  // consecutive keys from an anchor bounds that row: a shorter run cannot take the box.
-  const int minExtent = std::min(box.x, box.z);
-  std::vector<std::uint32_t> rowRun;
+  // The anchor keys of a layer hold every plate placeholder of the layer (and a placement never
+  // makes one), so runs of consecutive keys bound the rows of placeholders a box can cover: the
+  // unturned box needs z placeholders along the third axis from its anchor in its own row and,
+  // when x > 1, in the next row; the turned box x of them. An anchor whose runs allow neither is
+  // passed over: the fit test could only fail there.
+  const auto len2u = static_cast<std::uint32_t>(len2);
+  const std::uint32_t bx = static_cast<std::uint32_t>(box.x), bz = static_cast<std::uint32_t>(box.z);
+  std::vector<std::uint32_t> rowRun, nextRun;
   for (int my = 0; my < plan.layerEnd; my += plan.step) {
     const bool ascending = plan.flip ? (my % 2 == 0) : (my % 2 == 1);
     std::vector<std::uint32_t>& keys = index.layer(run, point, my);
-    if (minExtent > 1) {
-      rowRun.resize(keys.size());
-      for (std::size_t k = keys.size(); k-- > 0;)
-        rowRun[k] = k + 1 < keys.size() && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? rowRun[k + 1] + 1 : 1;
+    const std::size_t n = keys.size();
+    rowRun.resize(n);
+    nextRun.resize(n);
+    for (std::size_t k = n; k-- > 0;)
+      rowRun[k] = k + 1 < n && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? rowRun[k + 1] + 1 : 1;
+    // the run starting at the same third index in the next row (0 when that cell has no key)
+    for (std::size_t k = 0, j = 0; k < n; ++k) {
+      nextRun[k] = 0;
+      if (keys[k] == kDeadKey) continue;
+      const std::uint64_t target = std::uint64_t(keys[k]) + len2u;
+      while (j < n && keys[j] < target) ++j;
+      if (j < n && keys[j] == target) nextRun[k] = rowRun[j];
     }
-    auto tooShort = [&](std::size_t k) { return minExtent > 1 && rowRun[k] < static_cast<std::uint32_t>(minExtent); };
+    auto cannotFit = [&](std::size_t k) {
+      const bool unturned = rowRun[k] >= bz && (bx == 1 || nextRun[k] >= bz);
+      const bool turned = rowRun[k] >= bx && (bz == 1 || nextRun[k] >= bx);
+      return !unturned && !turned;
+    };
     bool dropped = false;
     auto visit = [&](std::uint32_t& key, int mx, int mz) {
       if (cells(mx, my, mz).p != rules.plate) {
@@ -186,7 +201,7 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
         if (keys[k] == kDeadKey) continue;
         const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
         if (mx > dx) break;
-        if (mz > dz || tooShort(k)) continue;
+        if (mz > dz || cannotFit(k)) continue;
         visit(keys[k], mx, mz);
       }
     } else {
@@ -194,7 +209,7 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
         if (keys[k] == kDeadKey) continue;
         const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
         if (mx < 1) break;
-        if (mx > dx || mz > dz || mz < 1 || tooShort(k)) continue;
+        if (mx > dx || mz > dz || mz < 1 || cannotFit(k)) continue;
         visit(keys[k], mx, mz);
       }
     }

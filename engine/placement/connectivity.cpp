@@ -243,6 +243,15 @@ void processConnectivity(RunState& run) {
     std::fill(st.partOf.begin() + st.base[p], st.partOf.begin() + st.base[p + 1], static_cast<PartId>(p));
   st.con.reset(static_cast<std::size_t>(total));
   st.currentParts.clear();
+  // whether each numbered instance is live, in one sequential pass (the neighbour tests below
+  // would otherwise read instance records all over memory)
+  std::vector<std::uint8_t> live(static_cast<std::size_t>(total), 0);
+  for (std::size_t p = 0; p < parts; ++p) {
+    const part& rec = run.md[static_cast<PartId>(p)];
+    const std::size_t n = std::min(rec.ids.size(), rec.locArr.size());
+    std::uint8_t* out = live.data() + st.base[p];
+    for (std::size_t i = 0; i < n; ++i) out[i] = rec.locArr[i].v;
+  }
 
   auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
     return std::find(list.begin(), list.end(), n) != list.end();
@@ -262,8 +271,9 @@ void processConnectivity(RunState& run) {
       auto linkCell = [&](long x, long y, long z) {
         const pointT* cell = cells.find(x, y, z);
         if (!cell || cell->s != cellSolid || cell->p == noPartId) return;
-        if (!st.known(cell->p, cell->i) || !isLive(run, cell->p, cell->i)) return;
+        if (!st.known(cell->p, cell->i)) return;
         const std::uint32_t o = static_cast<std::uint32_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i);
+        if (!live[o]) return;
         if (o == self) return;  // a part does not grip itself
         if (!contains(st.con[self], o)) st.con.edit(self).push_back(o);
       };
