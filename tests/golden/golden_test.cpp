@@ -103,6 +103,7 @@ struct GoldenCase {
   const char* name;
   const char* model;  // "sphere" or "torus"
   const char* settings;  // changes to the base settings, as JSON
+  const char* addParts = "[]";  // parts switched on besides the base list, as a JSON array
 };
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
@@ -114,6 +115,11 @@ const GoldenCase kCases[] = {
     {"torus_snot_upside_down_22", "torus", R"({"base_size": 22, "snot": true, "upside_down": true})"},
     {"sphere_brick_22", "sphere", R"({"base_size": 22, "brick": true})"},
     {"torus_brick_snot_26", "torus", R"({"base_size": 26, "brick": true, "snot": true})"},
+    // the bracket and the sideways bricks with two stud rows
+    {"sphere_snot_brackets_28", "sphere", R"({"base_size": 28, "snot": true})",
+     R"(["41682", "22885", "32952", "67329"])"},
+    {"torus_snot_upside_down_brackets_30", "torus", R"({"base_size": 30, "snot": true, "upside_down": true})",
+     R"(["41682", "22885", "32952", "67329"])"},
 };
 
 std::string readFile(const fs::path& path) {
@@ -164,6 +170,7 @@ TEST_P(Golden, OutputAndWrittenModelAreUnchanged) {
 
   nlohmann::json prefs = baseSettings();
   prefs.update(nlohmann::json::parse(c.settings));
+  for (const auto& number : nlohmann::json::parse(c.addParts)) prefs["parts"].push_back(number);
   prefs["ap"] = dir.withSlash();
   prefs["filepath"] = model.string();
   const testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
