@@ -29,12 +29,6 @@ bool inOrientation(const MasterLookup& master, const OrientationGrid& grid, long
   return v && v->or_ == grid.id;
 }
 
-bool stateFits(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz, const Pt& o,
-               std::uint8_t state) {
-  const pointT* c = offsetCell(grid, mx, my, mz, o);
-  return c && c->s == state && inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
-}
-
 // marks a placeholder instance retired in its own record
 void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& cell) {
   if (cell.p != ph.plate && cell.p != ph.tile) return;
@@ -83,23 +77,29 @@ QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& m
   if (s.validateColors && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const PartId plate = ph.plate;
+  auto stateIs = [&](const PointList& list, std::uint8_t state) {
+    for (const Pt& o : list) {
+      const pointT* c = offsetCell(grid, mx, my, mz, o);
+      if (!c || c->s != state) return false;
+    }
+    return true;
+  };
+  // cells inside the grid (the state tests have passed)
+  auto inRegion = [&](const PointList& list) {
+    for (const Pt& o : list)
+      if (!inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z())) return false;
+    return true;
+  };
   for (int q = 0; q < 4; ++q) {
-    bool ok = true;
-    for (const Pt& o : rec.aa[q])
-      if (!(ok = stateFits(master, grid, mx, my, mz, o, cellEmpty))) break;
+    // the cells' own states first, their master voxels after: every test only reads
+    bool ok = stateIs(rec.aa[q], cellEmpty);
     if (ok)
       for (const Pt& o : rec.pa[q]) {
         const pointT* c = offsetCell(grid, mx, my, mz, o);
-        ok = c && c->p == plate && c->c == colour &&
-             inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
-        if (!ok) break;
+        if (!(ok = c && c->p == plate && c->c == colour)) break;
       }
-    if (ok)
-      for (const Pt& o : rec.pv[q])
-        if (!(ok = stateFits(master, grid, mx, my, mz, o, cellSolid))) break;
-    if (ok)
-      for (const Pt& o : rec.av[q])
-        if (!(ok = stateFits(master, grid, mx, my, mz, o, cellEmpty))) break;
+    ok = ok && stateIs(rec.pv[q], cellSolid) && stateIs(rec.av[q], cellEmpty);
+    ok = ok && inRegion(rec.aa[q]) && inRegion(rec.pa[q]) && inRegion(rec.pv[q]) && inRegion(rec.av[q]);
     free[q] = ok;
   }
   return free;
