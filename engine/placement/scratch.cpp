@@ -151,7 +151,7 @@ int boxDistance(const Pt& o) { return std::max({std::abs(o.x()), std::abs(o.y())
 }  // namespace
 
 int sideStudReachOf(const part& rec) {
-  constexpr int none = NearAnchorIndex::kFar + 1;
+  constexpr int none = kFarRadius + 1;
   if (rec.sv.size() < 4) return none;
   int reach = 0;
   for (std::size_t q = 0; q < 4; ++q) {
@@ -163,7 +163,7 @@ int sideStudReachOf(const part& rec) {
 }
 
 int emptyReachOf(const part& rec) {
-  constexpr int none = NearAnchorIndex::kFar + 1;
+  constexpr int none = kFarRadius + 1;
   if (rec.aa.size() < 4 || rec.av.size() < 4) return none;
   int reach = 0;
   for (std::size_t q = 0; q < 4; ++q) {
@@ -201,23 +201,17 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
           marked[k] = v && v->s == 1 && v->or_ != grid.id;
         }
   }
-  std::vector<std::uint8_t>& near = scratch_[1];
-  std::vector<std::uint8_t>& tmp = scratch_[2];
-  dilate(marked, near, tmp, g.len0, g.len1, g.len2, kNear);
-  g.reach.resize(raw.size());
-  dilate(marked, g.reach, tmp, g.len0, g.len1, g.len2, kFar);
-  for (std::size_t k = 0; k < raw.size(); ++k) g.reach[k] = near[k] ? kNear : g.reach[k] ? kFar : 0;
+  g.near.resize(raw.size());
+  dilate(marked, g.near, scratch_[1], g.len0, g.len1, g.len2, radius_);
   std::size_t k = 0;
   for (int mx = 0; mx < g.len0; ++mx)
     for (int y = 0; y < g.len1; ++y)
       for (int mz = 0; mz < g.len2; ++mz, ++k)
-        if (raw[k].p == plate && g.reach[k] != 0)
-          g.layers[static_cast<std::size_t>(y)].push_back(
-              Entry{static_cast<std::uint32_t>(mx * g.len2 + mz), g.reach[k]});
+        if (raw[k].p == plate && g.near[k])
+          g.layers[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
 }
 
-std::vector<NearAnchorIndex::Entry>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid,
-                                                                      int my) {
+std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
   PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
   if (!g.built || g.len0 != cells.len0() || g.len1 != cells.len1() || g.len2 != cells.len2()) {
@@ -227,23 +221,19 @@ std::vector<NearAnchorIndex::Entry>& NearAnchorIndex::layer(RunState& run, const
     const std::vector<piID>& ids = run.md[run.md.intern(platePlaceholder)].ids;
     for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
       const piID& id = ids[k];
-      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-      const std::uint8_t r = g.reach[cells.index(id.x, id.y, id.z)];
-      if (r == 0) continue;
-      g.layers[static_cast<std::size_t>(id.y)].push_back(Entry{static_cast<std::uint32_t>(id.x * g.len2 + id.z), r});
+      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z) || !g.near[cells.index(id.x, id.y, id.z)]) continue;
+      g.layers[static_cast<std::size_t>(id.y)].push_back(static_cast<std::uint32_t>(id.x * g.len2 + id.z));
       g.unsorted[static_cast<std::size_t>(id.y)] = 1;
     }
     g.syncedIds = ids.size();
   }
-  auto& entries = g.layers[static_cast<std::size_t>(my)];
+  auto& keys = g.layers[static_cast<std::size_t>(my)];
   if (g.unsorted[static_cast<std::size_t>(my)]) {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    entries.erase(std::unique(entries.begin(), entries.end(),
-                              [](const Entry& a, const Entry& b) { return a.key == b.key; }),
-                  entries.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     g.unsorted[static_cast<std::size_t>(my)] = 0;
   }
-  return entries;
+  return keys;
 }
 
 }  // namespace kelvaro

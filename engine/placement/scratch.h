@@ -64,26 +64,23 @@ class TileAnchorIndex {
   std::array<PerGrid, 6> grids_;
 };
 
-// The plate placeholder anchors of every grid that lie near a marked cell, per layer, in scan
-// order. Two kinds of mark:
-// - empty cells: a template part whose every turn needs some empty cell within `reach`
-//   (whole-cell box distance) of its anchor can only fit at an anchor near one. While parts are
-//   placed no cell becomes empty again, so an anchor far from every empty cell stays so.
+// The plate placeholder anchors of every grid that lie within `radius` (whole-cell box
+// distance) of a marked cell, per layer, in scan order. Two kinds of mark:
+// - empty cells: a template part whose every turn needs some empty cell within the radius of its
+//   anchor can only fit at an anchor near one. While parts are placed no cell becomes empty
+//   again, so an anchor far from every empty cell stays so.
 // - cells whose master voxel is solid and built in another grid's direction: a sideways part's
 //   side studs point into such cells. The master voxels do not change while parts are placed.
 // So the index stays a superset of the anchors that can take the part. Placeholders made later
-// are picked up from the plate placeholder record's ids with the distances measured when the
-// index was made (never smaller than they are now).
+// are picked up from the plate placeholder record's ids, with the marks as they were when the
+// index was made (never fewer than now).
 class NearAnchorIndex {
  public:
   enum class Mark { empty, foreignMaster };
-  static constexpr int kNear = 2, kFar = 5;  // the two reach classes kept
-  struct Entry {
-    std::uint32_t key;   // mx * len2 + mz
-    std::uint8_t reach;  // kNear or kFar: a marked cell lies within this distance
-  };
-  explicit NearAnchorIndex(Mark mark) : mark_(mark) {}
-  std::vector<Entry>& layer(RunState& run, const OrientationGrid& grid, int my);
+  NearAnchorIndex(Mark mark, int radius) : mark_(mark), radius_(radius) {}
+  int radius() const { return radius_; }
+  // the anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first
+  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
   // Forgets every grid (after cells became empty again).
   void reset() { grids_ = {}; }
 
@@ -92,59 +89,66 @@ class NearAnchorIndex {
     bool built = false;
     int len0 = 0, len1 = 0, len2 = 0;
     std::size_t syncedIds = 0;
-    std::vector<std::uint8_t> reach;  // per cell: 0 (no marked cell within kFar), kNear or kFar
-    std::vector<std::vector<Entry>> layers;
+    std::vector<std::uint8_t> near;  // per cell: a marked cell lies within the radius
+    std::vector<std::vector<std::uint32_t>> layers;
     std::vector<std::uint8_t> unsorted;
   };
   void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
   Mark mark_;
+  int radius_;
   std::array<PerGrid, 6> grids_;
-  std::array<std::vector<std::uint8_t>, 3> scratch_;  // reused by every build
+  std::array<std::vector<std::uint8_t>, 2> scratch_;  // reused by every build
 };
 
-// Visits, in scan order, the cells of layer `my` (first index below dx, third below dz) of the
-// index's entries with reach class at most `maxClass` that hold a plate placeholder when they
-// are reached. `visit(mx, mz)`.
+// Visits, in scan order, the anchors of layer `my` of the index (first index below dx, third
+// below dz) that hold a plate placeholder when they are reached. `visit(mx, mz)`.
 template <class Visit>
 void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationGrid& grid, int my, int dx,
-                       int dz, int maxClass, PartId plate, Visit&& visit) {
+                       int dz, PartId plate, Visit&& visit) {
   constexpr std::uint32_t dead = UINT32_MAX;
   const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
-  std::vector<NearAnchorIndex::Entry>& entries = index.layer(run, grid, my);
+  std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
   bool dropped = false;
-  for (NearAnchorIndex::Entry& e : entries) {
-    if (e.key == dead || e.reach > maxClass) continue;
-    const int mx = static_cast<int>(e.key / len2), mz = static_cast<int>(e.key % len2);
+  for (std::uint32_t& key : keys) {
+    if (key == dead) continue;
+    const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
     if (mx >= dx) break;
     if (mz >= dz) continue;
     if (grid.cells(mx, my, mz).p != plate) {
-      e.key = dead;
+      key = dead;
       dropped = true;
       continue;
     }
     visit(mx, mz);
   }
-  if (dropped) std::erase_if(entries, [](const NearAnchorIndex::Entry& e) { return e.key == dead; });
+  if (dropped) std::erase(keys, dead);
 }
 
-// The reach class (kNear or kFar) that holds `reach`, or 0 when it is beyond kFar.
-inline int reachClass(int reach) {
-  return reach <= NearAnchorIndex::kNear ? NearAnchorIndex::kNear : reach <= NearAnchorIndex::kFar ? NearAnchorIndex::kFar : 0;
-}
+// The radii of the kept indices.
+inline constexpr int kNearRadius = 2, kFarRadius = 5;
 
 // The smallest reach within which every turn of a sideways part has a side stud, or a value
-// above kFar when some turn has none.
+// above kFarRadius when some turn has none.
 int sideStudReachOf(const part& rec);
 
 // The smallest reach within which every turn of a template part needs an empty cell (claimed
-// air or verified empty), or a value above kFar when some turn needs none.
+// air or verified empty), or a value above kFarRadius when some turn needs none.
 int emptyReachOf(const part& rec);
 
 struct PlacementScratch {
   std::array<MasterLookup, 6> master;
   TileAnchorIndex tiles;
-  NearAnchorIndex nearEmpty{NearAnchorIndex::Mark::empty};
-  NearAnchorIndex nearForeign{NearAnchorIndex::Mark::foreignMaster};
+  NearAnchorIndex nearEmpty{NearAnchorIndex::Mark::empty, kNearRadius};
+  NearAnchorIndex farEmpty{NearAnchorIndex::Mark::empty, kFarRadius};
+  NearAnchorIndex nearForeign{NearAnchorIndex::Mark::foreignMaster, kNearRadius};
+  NearAnchorIndex farForeign{NearAnchorIndex::Mark::foreignMaster, kFarRadius};
+  // the index of marks within `reach`, or nullptr when no kept radius holds it
+  NearAnchorIndex* nearAnchors(NearAnchorIndex::Mark mark, int reach) {
+    const bool empty = mark == NearAnchorIndex::Mark::empty;
+    if (reach <= kNearRadius) return empty ? &nearEmpty : &nearForeign;
+    if (reach <= kFarRadius) return empty ? &farEmpty : &farForeign;
+    return nullptr;
+  }
 };
 
 PlacementScratch& placementScratch(RunState& run);

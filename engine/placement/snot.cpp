@@ -99,15 +99,15 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
       }
   };
   const int reach = sideStudReachOf(rec);
-  if (run.settings.landscape || reach > NearAnchorIndex::kFar) {
+  if (run.settings.landscape || !placementScratch(run).nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach)) {
     for (int my = mo; my < dy; ++my)
       forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn has a side stud within `reach`, which must point into a solid master voxel
     // built in another direction: only anchors near one can fit (same order as the full walk)
-    NearAnchorIndex& index = placementScratch(run).nearForeign;
+    NearAnchorIndex& index = *placementScratch(run).nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach);
     for (int my = mo; my < dy; ++my)
-      forEachNearAnchor(run, index, grid, my, dx, dz, reachClass(reach), ph.plate,
+      forEachNearAnchor(run, index, grid, my, dx, dz, ph.plate,
                         [&](int mx, int mz) { visit(mx, my, mz); });
   }
   // the line comes from the second pass only, on the last grid of the pass

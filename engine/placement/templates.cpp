@@ -198,15 +198,15 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
       }
   };
   const int reach = emptyReachOf(rec);
-  if (s.landscape || reach > NearAnchorIndex::kFar) {
+  if (s.landscape || !placementScratch(run).nearAnchors(NearAnchorIndex::Mark::empty, reach)) {
     for (int my = 0; my < yEnd; my += step)
       forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn needs an empty cell within `reach`: only anchors near an empty cell can fit,
     // and they are visited in the same order as by the full anchor walk
-    NearAnchorIndex& index = placementScratch(run).nearEmpty;
+    NearAnchorIndex& index = *placementScratch(run).nearAnchors(NearAnchorIndex::Mark::empty, reach);
     for (int my = 0; my < yEnd; my += step)
-      forEachNearAnchor(run, index, grid, my, dx, dz, reachClass(reach), ph.plate,
+      forEachNearAnchor(run, index, grid, my, dx, dz, ph.plate,
                         [&](int mx, int mz) { visit(mx, my, mz); });
   }
   if (print) reportPlacement(run, partId, g);
