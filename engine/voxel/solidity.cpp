@@ -10,6 +10,7 @@
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/material_ids.h"
+#include "engine/voxel/vertex_memo.h"
 
 namespace kelvaro {
 namespace {
@@ -49,11 +50,16 @@ void edgeGenV(RunState& run) {
   const face* lastSource = nullptr;
   std::uint16_t lastMaterial = 0;
 
+  const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
+  // outside landscape mode a point marks its voxel solid and edge, the same every time: a point
+  // met before has nothing left to do (in landscape mode the last face's material wins)
+  RecentVertices recent;
   auto mark = [&](const vertex& p, const InterpolatedFace& f) {
+    if (!landscape && recent.seen(p)) return;
     int x, y, z;
-    if (!toIndex(roundHalfAway((p.x + run.studOffsetI) * run.univScale - 0.5), x)) return;
-    if (!toIndex(roundHalfAway(((p.y + run.studOffsetJ) * run.univScale - 0.4) * 2.5), y)) return;
-    if (!toIndex(roundHalfAway((p.z + run.studOffsetK) * run.univScale - 0.5), z)) return;
+    if (!toIndex(roundHalfAway((p.x + offI) * us - 0.5), x)) return;
+    if (!toIndex(roundHalfAway(((p.y + offJ) * us - 0.4) * 2.5), y)) return;
+    if (!toIndex(roundHalfAway((p.z + offK) * us - 0.5), z)) return;
     const int vx = oddIndex(x), vy = plateOf(y), vz = oddIndex(z);
     pointvT* v = run.pointv.find(vx, vy, vz);
     if (!v) return;

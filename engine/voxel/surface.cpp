@@ -10,6 +10,7 @@
 #include "engine/voxel/material_ids.h"
 #include "engine/voxel/placeholders.h"
 #include "engine/voxel/subdivision.h"
+#include "engine/voxel/vertex_memo.h"
 
 namespace kelvaro {
 
@@ -267,6 +268,7 @@ void edgeGenSAll(RunState& run) {
 
   const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
   RecentCorners recent;
+  RecentVertices recentVertices;  // a vertex met before has the indices it had then
   auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
   auto P = [](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + 0.5)); };
   // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
@@ -279,6 +281,7 @@ void edgeGenSAll(RunState& run) {
       ColorSource src;
       bool srcKnown = false;
       for (std::size_t j = 0; j < 3; ++j) {
+        if (recentVertices.seen(*corners[j])) continue;
         const double X = (corners[j]->x + offI) * us;
         const double Y = (corners[j]->y + offJ) * us;
         const double Z = (corners[j]->z + offK) * us;

@@ -1,0 +1,38 @@
+#pragma once
+// A direct-mapped memo of the vertices met recently, by their exact coordinates. The passes over
+// the subdivided faces meet every shared corner about six times in a row of neighbouring faces;
+// where a repeated corner can have no further effect, the memo lets a pass skip its arithmetic.
+// A miss only costs the work the pass would have done anyway.
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "engine/model.h"
+
+namespace kelvaro {
+
+class RecentVertices {
+ public:
+  // true when `v` (bit for bit) was met before and is still remembered; else remembers it
+  bool seen(const vertex& v) {
+    const std::uint64_t x = std::bit_cast<std::uint64_t>(v.x), y = std::bit_cast<std::uint64_t>(v.y),
+                        z = std::bit_cast<std::uint64_t>(v.z);
+    std::uint64_t h = x * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ y) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ z) * 0x94D049BB133111EBull;
+    Slot& slot = slots_[h >> (64 - kBits)];
+    if (slot.used && slot.x == x && slot.y == y && slot.z == z) return true;
+    slot = {x, y, z, true};
+    return false;
+  }
+
+ private:
+  static constexpr int kBits = 13;
+  struct Slot {
+    std::uint64_t x = 0, y = 0, z = 0;
+    bool used = false;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(std::size_t{1} << kBits);
+};
+
+}  // namespace kelvaro
