@@ -90,13 +90,10 @@ void fillGrid(RunState& run, int gridId, const InsideTest& inside) {
   if (upright) run.out.write("Assessed 0.00% of points " + insert + "\n");
   else run.out.line("Assessed 0.00% of points " + insert);
 
-  auto visit = [&](int mx, int my, int mz) {
+  // an empty cell (mx, my, mz) in master voxel `vox` of this grid's direction
+  auto visit = [&](int mx, int my, int mz, const std::array<int, 3>& vox) {
     pointT& cell = grid.cells(mx, my, mz);
-    if (cell.s != cellEmpty) return;
-    const std::array<int, 3> vox = links.index(mx, my, mz);
-    if (!inMaster(run, vox)) return;
     const pointvT& v = run.pointv(vox[0], vox[1], vox[2]);
-    if (v.or_ != gridId) return;
     // the master voxel next toward the studs, and whether this cell is in the stud-side layer
     std::array<int, 3> voy = vox;
     voy[pa] += frame.studsPositive ? 2 : -2;
@@ -126,18 +123,46 @@ void fillGrid(RunState& run, int gridId, const InsideTest& inside) {
     }
   };
 
+  // One row of cells (mx, my, every mz) in order. Cells that are taken, outside the master grid,
+  // or in a master voxel of another direction are passed over with the row's two fixed master
+  // indices read once.
+  const std::array<int, 3>& axes = links.axes();
+  const std::array<int, 3> masterLen{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};
+  const std::array<std::size_t, 3> stride{static_cast<std::size_t>(run.pointv.len1()) * static_cast<std::size_t>(run.pointv.len2()),
+                                          static_cast<std::size_t>(run.pointv.len2()), 1};
+  const pointvT* const master = run.pointv.raw().data();
+  auto row = [&](int mx, int my) {
+    const int m0 = links.masterAt(0, mx), m1 = links.masterAt(1, my);
+    if (m0 < 0 || m0 >= masterLen[static_cast<std::size_t>(axes[0])] || m1 < 0 ||
+        m1 >= masterLen[static_cast<std::size_t>(axes[1])])
+      return;
+    const std::size_t base = static_cast<std::size_t>(m0) * stride[static_cast<std::size_t>(axes[0])] +
+                             static_cast<std::size_t>(m1) * stride[static_cast<std::size_t>(axes[1])];
+    const std::size_t step = stride[static_cast<std::size_t>(axes[2])];
+    const int len2 = masterLen[static_cast<std::size_t>(axes[2])];
+    const pointT* cells = &grid.cells(mx, my, 0);
+    for (int mz = 0; mz < N; ++mz) {
+      if (cells[mz].s != cellEmpty) continue;
+      const int m2 = links.masterAt(2, mz);
+      if (m2 < 0 || m2 >= len2 || master[base + static_cast<std::size_t>(m2) * step].or_ != gridId) continue;
+      std::array<int, 3> vox;
+      vox[static_cast<std::size_t>(axes[0])] = m0;
+      vox[static_cast<std::size_t>(axes[1])] = m1;
+      vox[static_cast<std::size_t>(axes[2])] = m2;
+      visit(mx, my, mz, vox);
+    }
+  };
+
   if (upright) {
     // top layer first: in landscape mode a filled cell makes the cell below it fillable
     for (int my = M; my >= 0; --my) {
-      for (int mx = 0; mx < L; ++mx)
-        for (int mz = 0; mz < N; ++mz) visit(mx, my, mz);
+      for (int mx = 0; mx < L; ++mx) row(mx, my);
       if (progressDue(run)) run.out.write("Assessed " + percent(M - my, M) + "% of points " + insert + "\n");
     }
     run.out.write("Assessed 100.00% of points " + insert + "\n\n");
   } else {
     for (int mx = 0; mx < L; ++mx) {
-      for (int my = 0; my < M; ++my)
-        for (int mz = 0; mz < N; ++mz) visit(mx, my, mz);
+      for (int my = 0; my < M; ++my) row(mx, my);
       if (progressDue(run)) run.out.write("Assessed " + percent(mx, L) + "% of points " + insert + "\n");
     }
     run.out.line("Assessed 100.00% of points " + insert);
