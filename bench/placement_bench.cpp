@@ -19,6 +19,7 @@
 #include "engine/schedule.h"
 #include "engine/stages.h"
 #include "bench_support.h"
+#include "engine/placement/templates.h"
 #include "engine/voxel/placeholders.h"
 
 namespace {
@@ -79,6 +80,51 @@ void placementOverEllipsoid(benchmark::State& state) {
   state.counters["peak_GB"] = peakResidentGB();
 }
 BENCHMARK(placementOverEllipsoid)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The template parts (slopes, inverted and curved slopes, wedge plates) scanned over the same
+// ellipsoid in the upward grid, every master voxel built upward: most anchors lie deep inside,
+// where no part with claimed air or verified-empty cells can fit.
+void templateScansOverEllipsoid(benchmark::State& state) {
+  const int studs = static_cast<int>(state.range(0));
+  CaptureConsole out;
+  FixedClock clock(std::chrono::system_clock::time_point{}, LocalTime{});
+  MtRandom random(100);
+  long instances = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RunState run(out, clock, random);
+    readJSON(run, {preferences(studs, false).dump()});
+    run.domx = studs + 4;
+    run.domy = studs * 4 / 5 + 4;
+    run.domz = studs * 3 / 4 + 4;
+    allocateGrids(run);
+    masterRotate(run);
+    voxelStamp(run, run.point(5));
+    for (pointvT& v : run.pointv.raw()) {
+      v.s = 1;
+      v.or_ = 5;
+    }
+    fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8);
+    std::vector<PartId> parts;
+    for (const std::string& number : run.mi) {
+      const PartId id = run.md.find(number);
+      if (id < 0 || !run.md[id].a) continue;
+      const PartType t = run.md[id].type;
+      if (t == PartType::slope || t == PartType::iSlope || t == PartType::wSlope || t == PartType::cSlope ||
+          t == PartType::wPlate)
+        parts.push_back(id);
+    }
+    state.ResumeTiming();
+    for (PartId id : parts) replaceSlope(run, id, run.point(5), false);
+    state.PauseTiming();
+    instances = 0;
+    for (PartId id : parts) instances += run.md[id].ct;
+    state.ResumeTiming();
+  }
+  state.counters["parts_placed"] = static_cast<double>(instances);
+  state.counters["peak_GB"] = peakResidentGB();
+}
+BENCHMARK(templateScansOverEllipsoid)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The whole engine run on the bunny (connectivity and cull off): the placement passes are the
 // bulk of it once the model is voxelised.
