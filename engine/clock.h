@@ -1,6 +1,7 @@
 #pragma once
 // Local date and time on an injectable clock, and the date and duration forms the engine prints.
 #include <chrono>
+#include <ctime>
 #include <string>
 
 namespace kelvaro {
@@ -23,9 +24,20 @@ class Clock {
 };
 
 // The machine's clock and time zone.
+// The passes read it once per face for their throttled progress lines (tens of millions of times
+// in a large run): on Linux the coarse real-time clock serves, whose few milliseconds of
+// resolution are far below the second the engine prints and throttles by, at a tenth of the cost.
 class SystemClock final : public Clock {
  public:
-  TimePoint now() const override { return std::chrono::system_clock::now(); }
+  TimePoint now() const override {
+#if defined(__linux__) && defined(CLOCK_REALTIME_COARSE)
+    timespec ts{};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &ts) == 0)
+      return TimePoint(std::chrono::duration_cast<TimePoint::duration>(std::chrono::seconds(ts.tv_sec) +
+                                                                       std::chrono::nanoseconds(ts.tv_nsec)));
+#endif
+    return std::chrono::system_clock::now();
+  }
   LocalTime local(TimePoint t) const override;
 };
 
