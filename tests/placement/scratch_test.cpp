@@ -1,0 +1,148 @@
+// The placers' lookup tables against what they stand for: the master lookup against the grid
+// frames, and the near-anchor indices against a brute-force search of the grid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/placement/scratch.h"
+#include "engine/rng.h"
+#include "engine/voxel/grid_mapping.h"
+#include "support/grid_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::FixtureOptions;
+using testing::GridFixture;
+
+TEST(MasterLookup, NamesTheMasterVoxelOfEveryCellOfEveryGrid) {
+  GridFixture f(9, 7, 11, FixtureOptions{.snot = true, .upsideDown = true});
+  for (int g = 1; g <= 6; ++g) {
+    const OrientationGrid& grid = f.run.point(g);
+    ASSERT_FALSE(grid.empty()) << g;
+    const MasterLookup& master = masterLookup(f.run, grid);
+    for (int x = 0; x < grid.cells.len0(); ++x)
+      for (int y = 0; y < grid.cells.len1(); ++y)
+        for (int z = 0; z < grid.cells.len2(); ++z)
+          ASSERT_EQ(master.of(x, y, z), masterVoxelOf(f.run, grid, x, y, z)) << g << " " << x << " " << y << " " << z;
+  }
+}
+
+TEST(MasterLookup, AnUnlinkedGridHasNoMasterVoxelsUntilLinked) {
+  GridFixture f(6, 5, 6);
+  OrientationGrid& grid = f.run.point(5);
+  grid.linked = false;
+  EXPECT_EQ(masterLookup(f.run, grid).of(1, 1, 1), nullptr);
+  grid.linked = true;  // the tables follow the link
+  EXPECT_EQ(masterLookup(f.run, grid).of(1, 1, 1), masterVoxelOf(f.run, grid, 1, 1, 1));
+  EXPECT_NE(masterLookup(f.run, grid).of(1, 1, 1), nullptr);
+}
+
+// Placeholders, empty, void and air-claimed cells at random, with solid stretches; the master
+// voxels solid and built in one of the grids' directions at random.
+void fillRandomly(GridFixture& f, int gridId, std::uint64_t seed) {
+  MtRandom rng(seed);
+  const char kinds[] = "####.v.a";
+  const Grid3<pointT>& c = f.run.point(gridId).cells;
+  for (int mx = 0; mx < c.len0() - to; ++mx)
+    for (int my = 0; my < c.len1() - to; ++my)
+      for (int mz = 0; mz < c.len2() - to; ++mz) {
+        char k = kinds[rng.uniformInt(sizeof(kinds) - 1)];
+        if ((mx / 5 + mz / 4 + my / 6) % 3 == 0) k = '#';
+        f.cell(gridId, mx, my, mz, k);
+      }
+  for (pointvT& v : f.run.pointv.raw()) {
+    v.s = rng.uniformInt(5) == 0 ? 0 : 1;
+    v.or_ = static_cast<std::int8_t>(rng.uniformInt(3) == 0 ? 1 + rng.uniformInt(6) : gridId);
+  }
+}
+
+bool marked(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, int x, int y, int z) {
+  if (mark == NearAnchorIndex::Mark::empty) return grid.cells(x, y, z).s == cellEmpty;
+  const pointvT* v = masterVoxelOf(run, grid, x, y, z);
+  return v && v->s == 1 && v->or_ != grid.id;
+}
+
+// the plate placeholder keys of a layer with a marked cell within `radius`, by search
+std::vector<std::uint32_t> nearByHand(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark,
+                                      int radius, int my, PartId plate) {
+  const Grid3<pointT>& c = grid.cells;
+  std::vector<std::uint32_t> keys;
+  for (int mx = 0; mx < c.len0(); ++mx)
+    for (int mz = 0; mz < c.len2(); ++mz) {
+      if (c(mx, my, mz).p != plate) continue;
+      bool near = false;
+      for (int x = std::max(0, mx - radius); x <= std::min(c.len0() - 1, mx + radius) && !near; ++x)
+        for (int y = std::max(0, my - radius); y <= std::min(c.len1() - 1, my + radius) && !near; ++y)
+          for (int z = std::max(0, mz - radius); z <= std::min(c.len2() - 1, mz + radius) && !near; ++z)
+            near = marked(run, grid, mark, x, y, z);
+      if (near) keys.push_back(static_cast<std::uint32_t>(mx * c.len2() + mz));
+    }
+  return keys;
+}
+
+struct NearCase {
+  int gridId;
+  NearAnchorIndex::Mark mark;
+  int radius;
+};
+
+class NearAnchors : public ::testing::TestWithParam<NearCase> {};
+
+TEST_P(NearAnchors, HoldExactlyThePlaceholdersNearAMarkedCell) {
+  const NearCase c = GetParam();
+  GridFixture f(13, 9, 12, FixtureOptions{.snot = true});
+  fillRandomly(f, c.gridId, 7 + static_cast<std::uint64_t>(c.gridId));
+  const OrientationGrid& grid = f.run.point(c.gridId);
+  NearAnchorIndex index(c.mark, c.radius);
+  for (int my = 0; my < grid.cells.len1(); ++my)
+    ASSERT_EQ(index.layer(f.run, grid, my), nearByHand(f.run, grid, c.mark, c.radius, my, f.plate)) << my;
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, NearAnchors,
+                         ::testing::Values(NearCase{5, NearAnchorIndex::Mark::empty, 2},
+                                           NearCase{5, NearAnchorIndex::Mark::empty, 5},
+                                           NearCase{2, NearAnchorIndex::Mark::empty, 1},
+                                           NearCase{5, NearAnchorIndex::Mark::foreignMaster, 2},
+                                           NearCase{3, NearAnchorIndex::Mark::foreignMaster, 5}));
+
+TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
+  GridFixture f(12, 6, 12);
+  // one empty cell inside a solid block
+  for (int mx = 0; mx < 10; ++mx)
+    for (int my = 0; my < 6; ++my)
+      for (int mz = 0; mz < 10; ++mz)
+        if (!(mx == 5 && my == 2 && mz == 5)) f.cell(5, mx, my, mz, '#');
+  const OrientationGrid& grid = f.run.point(5);
+  const std::uint32_t len2 = static_cast<std::uint32_t>(grid.cells.len2());
+  NearAnchorIndex index(NearAnchorIndex::Mark::empty, 2);
+  std::vector<std::uint32_t> before = nearByHand(f.run, grid, NearAnchorIndex::Mark::empty, 2, 2, f.plate);
+  ASSERT_EQ(index.layer(f.run, grid, 2), before);
+  ASSERT_EQ(std::count(before.begin(), before.end(), 4 * len2 + 4), 1);
+  ASSERT_EQ(std::count(before.begin(), before.end(), 0u), 0);
+  // the empty cell is filled, and a far cell gets a new placeholder: the one is near, the other not
+  f.cell(5, 5, 2, 5, '#');
+  f.cell(5, 0, 2, 0, '#');
+  before.push_back(5 * len2 + 5);
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(index.layer(f.run, grid, 2), before);
+}
+
+TEST(NearAnchors, ReachOfAPartIsTheFarthestTurnsNearestCell) {
+  part rec;
+  EXPECT_GT(emptyReachOf(rec), kFarRadius);  // no turns
+  rec.aa = Rotations(4, PointList{Pt{{0, 1, 1, 0}, 3}});
+  rec.av = Rotations(4, PointList{});
+  rec.av[2] = PointList{Pt{{0, 3, 0, 0}, 3}};
+  rec.aa[2] = PointList{Pt{{0, -4, 2, 0}, 3}};
+  EXPECT_EQ(emptyReachOf(rec), 3);
+  rec.aa[1].clear();  // a turn that needs no empty cell
+  EXPECT_GT(emptyReachOf(rec), kFarRadius);
+  rec.sv = Rotations(4, PointList{Pt{{-1, 1, 1, 0}, 4}, Pt{{0, 2, 0, 1}, 4}});
+  EXPECT_EQ(sideStudReachOf(rec), 1);
+}
+
+}  // namespace
+}  // namespace kelvaro
