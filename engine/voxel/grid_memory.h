@@ -15,34 +15,48 @@
 
 namespace kelvaro {
 
-// Asks for huge pages on the whole 2 MiB blocks inside [p, p + bytes); a no-op elsewhere.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Asks for huge pages on the pages of [p, p + bytes); a no-op elsewhere.
 inline void adviseHugePages(const void* p, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::uintptr_t block = std::uintptr_t{2} << 20;
+  constexpr std::uintptr_t page = 4096;
   const auto start = reinterpret_cast<std::uintptr_t>(p);
-  const std::uintptr_t begin = (start + block - 1) & ~(block - 1);
-  const std::uintptr_t end = (start + bytes) & ~(block - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  const std::uintptr_t begin = start & ~(page - 1);
+  const std::uintptr_t end = (start + bytes + page - 1) & ~(page - 1);
+  if (end <= begin) return;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // A block mapped on a 2 MiB boundary has its first page touched already (the allocator's
+  // header): that block is collapsed into its huge page now (MADV_COLLAPSE, Linux 6.1; older
+  // systems refuse the request), or it would stay in small pages.
+  constexpr int collapse = 25;
+  if ((start & (kHugePage - 1)) < page && end - begin >= kHugePage)
+    ::madvise(reinterpret_cast<void*>(begin), kHugePage, collapse);
 #else
   (void)p;
   (void)bytes;
 #endif
 }
 
-// Reserves room for `n` elements in a vector. A large new block is marked for huge pages before
-// anything is written to it: the elements are moved over only after the advice (a block whose
-// pages were touched first keeps its small pages).
+// Reserves room for at least `n` elements in a vector. A large block is sized so that the
+// allocator maps whole 2 MiB blocks for it (its request is a multiple of 2 MiB less one 4 KiB
+// page, which the allocator's header and page rounding fill up; the system places such a mapping
+// on a 2 MiB boundary), and it is marked for huge pages before anything is written to it: the
+// elements move in only after the advice, since a block whose pages were touched first keeps its
+// small pages.
 template <class Vector>
 void reserveLarge(Vector& v, std::size_t n) {
   if (v.capacity() >= n) return;
-  constexpr std::size_t large = std::size_t{8} << 20;
-  if (n * sizeof(typename Vector::value_type) < large) {
+  constexpr std::size_t size = sizeof(typename Vector::value_type);
+  if (n * size < kHugePage / 2) {
     v.reserve(n);
     return;
   }
+  const std::size_t blocks = (n * size + 4096 + kHugePage - 1) / kHugePage;
+  const std::size_t capacity = (blocks * kHugePage - 4096) / size;
   Vector fresh;
-  fresh.reserve(n);
-  adviseHugePages(fresh.data(), fresh.capacity() * sizeof(typename Vector::value_type));
+  fresh.reserve(capacity);
+  adviseHugePages(fresh.data(), fresh.capacity() * size);
   fresh.insert(fresh.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
   v.swap(fresh);
 }
