@@ -112,7 +112,9 @@ bool ConnectivityState::known(PartId p, std::int64_t i) const {
 }
 
 piID ConnectivityState::idOf(const RunState& run, std::uint32_t number) const {
-  const PartId p = partOf[number];
+  // the part whose numbers begin at or before `number` and end after it
+  const auto next = std::upper_bound(base.begin(), base.end(), std::int64_t(number), std::less<>());
+  const PartId p = static_cast<PartId>(next - base.begin() - 1);
   return run.md[p].ids[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])];
 }
 
@@ -238,9 +240,6 @@ void processConnectivity(RunState& run) {
     total += static_cast<std::int64_t>(run.md[static_cast<PartId>(p)].ids.size());
   }
   st.base[parts] = total;
-  st.partOf.resize(static_cast<std::size_t>(total));
-  for (std::size_t p = 0; p < parts; ++p)
-    std::fill(st.partOf.begin() + st.base[p], st.partOf.begin() + st.base[p + 1], static_cast<PartId>(p));
   st.con.reset(static_cast<std::size_t>(total));
   st.currentParts.clear();
   // whether each numbered instance is live, in one sequential pass (the neighbour tests below
@@ -261,7 +260,9 @@ void processConnectivity(RunState& run) {
     const bool sideways = rec.type == PartType::snot;
     for (std::size_t k = 0; k < rec.ids.size(); ++k) {
       const piID s = rec.ids[k];
-      if (!isLive(run, p, s.i) || !st.known(p, s.i)) continue;
+      // known first: a known instance is live exactly when its flag says so
+      if (!st.known(p, s.i)) continue;
+      if (!live[static_cast<std::size_t>(st.base[static_cast<std::size_t>(p)] + s.i)]) continue;
       const std::uint32_t self = st.numberOf(s);
       st.currentParts.push_back(self);
       if (s.or_ < 1 || s.or_ > 6) continue;

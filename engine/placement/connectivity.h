@@ -58,7 +58,6 @@ class LinkTable {
 // instance's number is its part's base plus its instance index.
 struct ConnectivityState {
   std::vector<std::int64_t> base;          // per part id: first number of its instances
-  std::vector<PartId> partOf;              // per number: the part id
   LinkTable con;                           // per number: links, in the order found
   std::vector<std::uint32_t> currentParts; // live instances in visiting order
   std::vector<std::uint32_t> chainStart;   // chains: members chainMembers[start[k] .. start[k+1])
