@@ -70,7 +70,7 @@ std::string formatElapsed(std::chrono::nanoseconds elapsed) {
   long long sec = ns >= 0 ? (ns + 500'000'000) / 1'000'000'000 : -((-ns + 500'000'000) / 1'000'000'000);
   std::string out;
   if (sec < 0) {
-    out = "-";
+    out.push_back('-');
     sec = -sec;
   }
   long long h = sec / 3600, m = (sec / 60) % 60, s = sec % 60;
