@@ -138,14 +138,6 @@ void dilateAxis(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& 
   }
 }
 
-// out = 1 where some set cell of `mask` lies within box distance r (tmp is scratch)
-void dilate(const std::vector<std::uint8_t>& mask, std::vector<std::uint8_t>& out, std::vector<std::uint8_t>& tmp,
-            int n0, int n1, int n2, int r) {
-  dilateAxis(mask, out, n0, n1, n2, 2, r);
-  dilateAxis(out, tmp, n0, n1, n2, 1, r);
-  dilateAxis(tmp, out, n0, n1, n2, 0, r);
-}
-
 int boxDistance(const Pt& o) { return std::max({std::abs(o.x()), std::abs(o.y()), std::abs(o.z())}); }
 
 }  // namespace
@@ -187,7 +179,10 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
   g.syncedIds = run.md[plate].ids.size();
   const std::vector<pointT>& raw = cells.raw();
-  std::vector<std::uint8_t>& marked = scratch_[0];
+  // the marks and their dilation live in byte maps shared by every index; the index keeps one
+  // bit per cell
+  auto& maps = placementScratch(run).nearMaps;
+  std::vector<std::uint8_t>& marked = maps[0];
   marked.resize(raw.size());
   if (mark_ == Mark::empty) {
     for (std::size_t k = 0; k < raw.size(); ++k) marked[k] = raw[k].s == cellEmpty;
@@ -201,14 +196,22 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
           marked[k] = v && v->s == 1 && v->or_ != grid.id;
         }
   }
-  g.near.resize(raw.size());
-  dilate(marked, g.near, scratch_[1], g.len0, g.len1, g.len2, radius_);
+  // dilate along the third, second and first index; the result ends in `marked`
+  std::vector<std::uint8_t>& tmp = maps[1];
+  dilateAxis(marked, tmp, g.len0, g.len1, g.len2, 2, radius_);
+  dilateAxis(tmp, marked, g.len0, g.len1, g.len2, 1, radius_);
+  dilateAxis(marked, tmp, g.len0, g.len1, g.len2, 0, radius_);
+  const std::vector<std::uint8_t>& near = tmp;
+  g.near.assign((raw.size() + 63) / 64, 0);
   std::size_t k = 0;
   for (int mx = 0; mx < g.len0; ++mx)
     for (int y = 0; y < g.len1; ++y)
-      for (int mz = 0; mz < g.len2; ++mz, ++k)
-        if (raw[k].p == plate && g.near[k])
+      for (int mz = 0; mz < g.len2; ++mz, ++k) {
+        if (!near[k]) continue;
+        g.near[k >> 6] |= std::uint64_t{1} << (k & 63);
+        if (raw[k].p == plate)
           g.layers[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
+      }
 }
 
 std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
@@ -221,7 +224,9 @@ std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const Orientat
     const std::vector<piID>& ids = run.md[run.md.intern(platePlaceholder)].ids;
     for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
       const piID& id = ids[k];
-      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z) || !g.near[cells.index(id.x, id.y, id.z)]) continue;
+      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
+      const std::size_t cell = cells.index(id.x, id.y, id.z);
+      if (!(g.near[cell >> 6] >> (cell & 63) & 1)) continue;
       g.layers[static_cast<std::size_t>(id.y)].push_back(static_cast<std::uint32_t>(id.x * g.len2 + id.z));
       g.unsorted[static_cast<std::size_t>(id.y)] = 1;
     }

@@ -89,7 +89,7 @@ class NearAnchorIndex {
     bool built = false;
     int len0 = 0, len1 = 0, len2 = 0;
     std::size_t syncedIds = 0;
-    std::vector<std::uint8_t> near;  // per cell: a marked cell lies within the radius
+    std::vector<std::uint64_t> near;  // per cell, one bit: a marked cell lies within the radius
     std::vector<std::vector<std::uint32_t>> layers;
     std::vector<std::uint8_t> unsorted;
   };
@@ -97,7 +97,6 @@ class NearAnchorIndex {
   Mark mark_;
   int radius_;
   std::array<PerGrid, 6> grids_;
-  std::array<std::vector<std::uint8_t>, 2> scratch_;  // reused by every build
 };
 
 // Visits, in scan order, the anchors of layer `my` of the index (first index below dx, third
@@ -137,6 +136,8 @@ int emptyReachOf(const part& rec);
 
 struct PlacementScratch {
   std::array<MasterLookup, 6> master;
+  // byte maps of one grid that every near-anchor index reuses while it builds
+  std::array<std::vector<std::uint8_t>, 2> nearMaps;
   TileAnchorIndex tiles;
   NearAnchorIndex nearEmpty{NearAnchorIndex::Mark::empty, kNearRadius};
   NearAnchorIndex farEmpty{NearAnchorIndex::Mark::empty, kFarRadius};
