@@ -316,6 +316,11 @@ void objParse(RunState& run) {
     if (!relative)
       out.write("Reading structure for object " + formatV(o + 1) + " of " + formatV(run.objs) + "\n");
     std::vector<face>& list = run.faces[static_cast<std::size_t>(o)];
+    // room for the object's triangles at once: a growing list would touch about twice the memory
+    std::size_t triangles = 0;
+    for (std::size_t k = next; k < m.faces.size() && m.faces[k].object == o; ++k)
+      triangles += m.faces[k].cornerCount - 2;
+    list.reserve(triangles);
     for (; next < m.faces.size() && m.faces[next].object == o; ++next) {
       const ObjFace& f = m.faces[next];
       const std::string& material = m.materials[static_cast<std::size_t>(f.material)];
