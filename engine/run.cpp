@@ -297,7 +297,11 @@ void allocateGrids(RunState& run) {
   const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
   const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
   assignGrid(run.pointv, X, PY, Z);
-  assignGrid(run.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
+  // the material of each master voxel matters to landscapes only; other runs never touch it
+  if (s.landscape)
+    assignGrid(run.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
+  else
+    run.pointvL.clear();
   auto make = [&](int id, int n0, int n1, int n2) {
     OrientationGrid& g = run.point(id);
     g.id = id;

@@ -9,6 +9,7 @@
 #include "engine/helpers.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/grid_memory.h"
 
 namespace kelvaro {
 
@@ -88,6 +89,7 @@ ConnectivityScratch& scratchOf(RunState& run);
 // ---- state ----------------------------------------------------------------------------------
 
 void LinkTable::reset(std::size_t total) {
+  reserveLarge(slot_, total);  // on huge pages where it is large
   slot_.assign(total, kNone);
   for (std::size_t k = 0; k < used_; ++k) lists_[k].clear();  // the lists keep their capacity
   used_ = 0;

@@ -8,6 +8,7 @@
 #include "engine/placement/scratch.h"
 #include "engine/placement/snot.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/grid_memory.h"
 #include "engine/stages.h"
 
 namespace kelvaro {
@@ -65,6 +66,11 @@ void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<st
     id.z = int(z);
     id.q = 1;
     id.or_ = gridId;
+    // grown like every placeholder list: doubled on huge pages
+    if (holder.ids.size() == holder.ids.capacity())
+      reserveLarge(holder.ids, std::max<std::size_t>(4096, 2 * holder.ids.size()));
+    if (holder.locArr.size() == holder.locArr.capacity())
+      reserveLarge(holder.locArr, std::max<std::size_t>(4096, 2 * holder.locArr.size()));
     holder.ids.push_back(id);
     holder.locArr.push_back(partInstance{});
     holder.ct += 1;

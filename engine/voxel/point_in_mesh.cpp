@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/voxel/grid_memory.h"
 #include "engine/voxel/solidity.h"
 
 namespace kelvaro {
@@ -143,6 +144,7 @@ void prepareObject(const RunState& run, ObjectCrossSections& obj, int objID) {
   if (index >= run.faces.size()) return;
   const std::vector<face>& faces = run.faces[index];
   const std::size_t n = faces.size();
+  reserveLarge(obj.cuts, n);  // on huge pages where it is large
   obj.cuts.resize(n);
   obj.zlo.assign(n, 0);
   obj.zhi.assign(n, 0);

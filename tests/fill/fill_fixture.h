@@ -44,6 +44,12 @@ struct FillRun {
     setUp(run, domx, domy, domz, mode);
   }
 
+  // a landscape run: the master voxels' material grid exists only then
+  void useLandscape() {
+    run.settings.landscape = true;
+    run.pointvL.assign(run.pointv.len0() + 4, run.pointv.len1() + 4, run.pointv.len2() + 4, 0);
+  }
+
   static void setUp(RunState& run, int domx, int domy, int domz, Mode mode) {
     run.domx = domx;
     run.domy = domy;

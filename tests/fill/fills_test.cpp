@@ -239,7 +239,7 @@ TEST(FillGrid, ProgressLinesOfTheSidewaysAndDownwardPasses) {
 
 TEST(FillGrid, LandscapeFillsBelowSolidCellsWithoutTheMesh) {
   FillRun f(6, 8, 6);
-  f.run.settings.landscape = true;
+  f.useLandscape();
   f.orientAll(5);
   f.run.lsMaterialNames = {"0", "grass", "rock"};
   // surface cells at plate 7 of columns (0, 0) and (4, 4), both of material "grass"; above the

@@ -86,7 +86,7 @@ TEST(SurfaceCell, LandscapeDropsTheHalfPlateOnlyOutsideTheUprightGrid) {
       p[plate] = v;
       f.run.settings.landscape = false;
       auto normal = *surfaceCell(f.run, id, g.len0(), g.len1(), p[0], p[1], p[2]);
-      f.run.settings.landscape = true;
+      f.useLandscape();
       auto ls = *surfaceCell(f.run, id, g.len0(), g.len1(), p[0], p[1], p[2]);
       const int shift = normal[1] - ls[1];
       if (id == 5) EXPECT_EQ(shift, 0) << v;
@@ -171,7 +171,7 @@ TEST(EdgeGenS, WithoutColourEveryCellStaysNeutral) {
 TEST(EdgeGenS, LandscapeCellsTakeTheFaceMaterial) {
   FillRun f(8, 8, 8);
   f.orientAll(5);
-  f.run.settings.landscape = true;
+  f.useLandscape();
   f.run.lsMaterialNames = {"0", "grass"};
   edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5, "grass"), dot(4.5, 2.1, 4.5, "sand")}});
   EXPECT_EQ(f.cell(5, 2, 5, 2).lsm, 1);
