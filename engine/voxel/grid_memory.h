@@ -38,17 +38,18 @@ inline void adviseHugePages(const void* p, std::size_t bytes) {
 #endif
 }
 
-// Reserves room for at least `n` elements in a vector. A large block is sized so that the
-// allocator maps whole 2 MiB blocks for it (its request is a multiple of 2 MiB less one 4 KiB
-// page, which the allocator's header and page rounding fill up; the system places such a mapping
-// on a 2 MiB boundary), and it is marked for huge pages before anything is written to it: the
-// elements move in only after the advice, since a block whose pages were touched first keeps its
-// small pages.
+// Reserves room for at least `n` elements in a vector. A block of 256 KiB or more goes on huge
+// pages: one fault and the clearing of one 2 MiB page cost far less than 64 or more small-page
+// faults. Such a block is sized so that the allocator maps whole 2 MiB blocks for it (its
+// request is a multiple of 2 MiB less one 4 KiB page, which the allocator's header and page
+// rounding fill up; the system places such a mapping on a 2 MiB boundary), and it is marked for
+// huge pages before anything is written to it: the elements move in only after the advice,
+// since a block whose pages were touched first keeps its small pages.
 template <class Vector>
 void reserveLarge(Vector& v, std::size_t n) {
   if (v.capacity() >= n) return;
   constexpr std::size_t size = sizeof(typename Vector::value_type);
-  if (n * size < kHugePage / 2) {
+  if (n * size < kHugePage / 8) {
     v.reserve(n);
     return;
   }
