@@ -203,15 +203,18 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   dilateAxis(marked, tmp, g.len0, g.len1, g.len2, 0, radius_);
   const std::vector<std::uint8_t>& near = tmp;
   g.near.assign((raw.size() + 63) / 64, 0);
+  for (std::size_t w = 0; w < g.near.size(); ++w) {
+    const std::size_t first = w * 64, end = std::min(raw.size(), first + 64);
+    std::uint64_t bits = 0;
+    for (std::size_t k = first; k < end; ++k) bits |= std::uint64_t{near[k] != 0} << (k - first);
+    g.near[w] = bits;
+  }
   std::size_t k = 0;
   for (int mx = 0; mx < g.len0; ++mx)
     for (int y = 0; y < g.len1; ++y)
-      for (int mz = 0; mz < g.len2; ++mz, ++k) {
-        if (!near[k]) continue;
-        g.near[k >> 6] |= std::uint64_t{1} << (k & 63);
-        if (raw[k].p == plate)
+      for (int mz = 0; mz < g.len2; ++mz, ++k)
+        if (raw[k].p == plate && near[k])
           g.layers[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
-      }
 }
 
 std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
