@@ -4,6 +4,7 @@
 // grids already say; a placer gives the same answers with or without them.
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/model.h"
@@ -99,21 +100,22 @@ class NearAnchorIndex {
   std::array<PerGrid, 6> grids_;
 };
 
-// Visits, in scan order, the anchors of layer `my` of the index (first index below dx, third
-// below dz) that hold a plate placeholder when they are reached. `visit(mx, mz)`.
+// Visits, in scan order, the cells of layer `my` listed in `keys` (first index x len2 + third
+// index, sorted) with first index below dx and third below dz that hold part `holder` when they
+// are reached: `visit(mx, mz)`. A listed cell that no longer holds it never will again as the
+// same entry, so it is dropped from the list; cells covered during the visit are skipped.
 template <class Visit>
-void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationGrid& grid, int my, int dx,
-                       int dz, PartId plate, Visit&& visit) {
+void forEachHeldKey(std::vector<std::uint32_t>& keys, const OrientationGrid& grid, int my, int dx, int dz,
+                    PartId holder, Visit&& visit) {
   constexpr std::uint32_t dead = UINT32_MAX;
   const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
-  std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
   bool dropped = false;
   for (std::uint32_t& key : keys) {
     if (key == dead) continue;
     const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
     if (mx >= dx) break;
     if (mz >= dz) continue;
-    if (grid.cells(mx, my, mz).p != plate) {
+    if (grid.cells(mx, my, mz).p != holder) {
       key = dead;
       dropped = true;
       continue;
@@ -121,6 +123,13 @@ void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationG
     visit(mx, mz);
   }
   if (dropped) std::erase(keys, dead);
+}
+
+// The anchors of layer `my` of a near-anchor index that still hold a plate placeholder.
+template <class Visit>
+void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationGrid& grid, int my, int dx,
+                       int dz, PartId plate, Visit&& visit) {
+  forEachHeldKey(index.layer(run, grid, my), grid, my, dx, dz, plate, std::forward<Visit>(visit));
 }
 
 // The radii of the kept indices.

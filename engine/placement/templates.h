@@ -10,6 +10,7 @@
 
 #include "engine/model.h"
 #include "engine/placement/bricks.h"
+#include "engine/placement/scratch.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -63,25 +64,8 @@ void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& g
 // covered by a placement during the visit are skipped. `visit(mx, mz)`.
 template <class Visit>
 void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz, Visit&& visit) {
-  constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
-  const PartId plate = run.md.intern(platePlaceholder);
-  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
-  std::vector<std::uint32_t>& keys = plateAnchors(run).layer(run, grid, my);
-  bool dropped = false;
-  for (std::uint32_t& key : keys) {
-    if (key == dead) continue;
-    const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
-    if (mx >= dx) break;
-    if (mz >= dz) continue;
-    // a cell that no longer holds a plate placeholder never will again
-    if (grid.cells(mx, my, mz).p != plate) {
-      key = dead;
-      dropped = true;
-      continue;
-    }
-    visit(mx, mz);
-  }
-  if (dropped) std::erase(keys, dead);
+  forEachHeldKey(plateAnchors(run).layer(run, grid, my), grid, my, dx, dz, run.md.intern(platePlaceholder),
+                 std::forward<Visit>(visit));
 }
 
 // Grid scan of a template part; the turn placed is the first fitting of 0, 2, 1, 3.

@@ -100,30 +100,15 @@ void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   part& rec = run.md[partId];
   if (!placeable(rec)) return;
-  constexpr std::uint32_t dead = std::numeric_limits<std::uint32_t>::max();
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
-  const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
   TileAnchorIndex& index = placementScratch(run).tiles;
   const MasterLookup& master = masterLookup(run, grid);
-  // only tile placeholder cells can anchor a tile: each layer walks them in scan order
-  for (int my = 0; my < dy; ++my) {
-    std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
-    bool dropped = false;
-    for (std::uint32_t& key : keys) {
-      if (key == dead) continue;
-      const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
-      if (mx >= dx) break;
-      if (mz >= dz) continue;
-      // a cell that no longer holds a tile placeholder only gets one again as a new instance
-      if (grid.cells(mx, my, mz).p != ph.tile) {
-        key = dead;
-        dropped = true;
-        continue;
-      }
+  // only tile placeholder cells can anchor a tile: each layer walks them in scan order; a cell
+  // that no longer holds a tile placeholder only gets one again as a new instance
+  for (int my = 0; my < dy; ++my)
+    forEachHeldKey(index.layer(run, grid, my), grid, my, dx, dz, ph.tile, [&](int mx, int mz) {
       placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, master, mx, my, mz, rec, grid, partId));
-    }
-    if (dropped) std::erase(keys, dead);
-  }
+    });
   if (print) reportPlacement(run, partId, grid.id);
 }
 
