@@ -246,27 +246,19 @@ PlateAnchorIndex& plateAnchors(RunState& run) {
 
 void PlateAnchorIndex::reset() { grids_ = {}; }
 
-void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, PerGrid& g) {
+void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
   const Grid3<pointT>& cells = grid.cells;
   const PartId plate = plateId(run);
   const std::size_t idCount = plate >= 0 ? run.md[plate].ids.size() : 0;
-  if (!g.built || g.len0 != cells.len0() || g.len1 != cells.len1() || g.len2 != cells.len2()) {
-    g = PerGrid{};
-    g.built = true;
-    g.len0 = cells.len0();
-    g.len1 = cells.len1();
-    g.len2 = cells.len2();
-    g.layers.assign(static_cast<std::size_t>(g.len1), {});
-    g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
-    g.syncedIds = idCount;
+  if (!g.madeFor(cells)) {
+    g.start(cells, idCount);
     if (plate < 0) return;
     const std::vector<pointT>& raw = cells.raw();
     std::size_t k = 0;
     for (int mx = 0; mx < g.len0; ++mx)
       for (int my = 0; my < g.len1; ++my)
         for (int mz = 0; mz < g.len2; ++mz, ++k)
-          if (raw[k].p == plate)
-            g.layers[static_cast<std::size_t>(my)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
+          if (raw[k].p == plate) g.add(mx, my, mz);
     return;
   }
   // placeholders made since the last look: each made placeholder appended its cell to the ids
@@ -274,22 +266,15 @@ void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, PerGrid&
   for (std::size_t k = g.syncedIds; k < idCount; ++k) {
     const piID& id = ids[k];
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-    g.layers[static_cast<std::size_t>(id.y)].push_back(static_cast<std::uint32_t>(id.x * g.len2 + id.z));
-    g.unsorted[static_cast<std::size_t>(id.y)] = 1;
+    g.addLate(id.x, id.y, id.z);
   }
   g.syncedIds = idCount;
 }
 
 std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
-  PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
+  LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   sync(run, grid, g);
-  auto& keys = g.layers[static_cast<std::size_t>(my)];
-  if (g.unsorted[static_cast<std::size_t>(my)]) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    g.unsorted[static_cast<std::size_t>(my)] = 0;
-  }
-  return keys;
+  return g.sortedLayer(my);
 }
 
 // ---- the fit test and the placement ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/model.h"
+#include "engine/placement/scratch.h"
 
 namespace kelvaro {
 
@@ -68,15 +69,8 @@ class PlateAnchorIndex {
   void reset();
 
  private:
-  struct PerGrid {
-    bool built = false;
-    int len0 = 0, len1 = 0, len2 = 0;
-    std::size_t syncedIds = 0;
-    std::vector<std::vector<std::uint32_t>> layers;
-    std::vector<std::uint8_t> unsorted;
-  };
-  void sync(RunState& run, const OrientationGrid& grid, PerGrid& g);
-  std::array<PerGrid, 6> grids_;
+  void sync(RunState& run, const OrientationGrid& grid, LayerKeys& g);
+  std::array<LayerKeys, 6> grids_;
 };
 
 // The run's anchor index (made on first use).

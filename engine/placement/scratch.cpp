@@ -55,43 +55,28 @@ const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid) {
 }
 
 std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
-  PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
+  LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
   const PartId tile = run.md.intern(tilePlaceholder);
   const std::vector<piID>& ids = run.md[tile].ids;
-  if (!g.built || g.len0 != cells.len0() || g.len1 != cells.len1() || g.len2 != cells.len2()) {
-    g = PerGrid{};
-    g.built = true;
-    g.len0 = cells.len0();
-    g.len1 = cells.len1();
-    g.len2 = cells.len2();
-    g.layers.assign(static_cast<std::size_t>(g.len1), {});
-    g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
-    g.syncedIds = ids.size();
+  if (!g.madeFor(cells)) {
+    g.start(cells, ids.size());
     const std::vector<pointT>& raw = cells.raw();
     std::size_t k = 0;
     for (int mx = 0; mx < g.len0; ++mx)
       for (int y = 0; y < g.len1; ++y)
         for (int mz = 0; mz < g.len2; ++mz, ++k)
-          if (raw[k].p == tile)
-            g.layers[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
+          if (raw[k].p == tile) g.add(mx, y, mz);
   } else {
     // tile placeholders made since the last look: each appended its cell to the ids
     for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
       const piID& id = ids[k];
       if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-      g.layers[static_cast<std::size_t>(id.y)].push_back(static_cast<std::uint32_t>(id.x * g.len2 + id.z));
-      g.unsorted[static_cast<std::size_t>(id.y)] = 1;
+      g.addLate(id.x, id.y, id.z);
     }
     g.syncedIds = ids.size();
   }
-  auto& keys = g.layers[static_cast<std::size_t>(my)];
-  if (g.unsorted[static_cast<std::size_t>(my)]) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    g.unsorted[static_cast<std::size_t>(my)] = 0;
-  }
-  return keys;
+  return g.sortedLayer(my);
 }
 
 namespace {
@@ -171,13 +156,7 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   const Grid3<pointT>& cells = grid.cells;
   const PartId plate = run.md.intern(platePlaceholder);
   g = PerGrid{};
-  g.built = true;
-  g.len0 = cells.len0();
-  g.len1 = cells.len1();
-  g.len2 = cells.len2();
-  g.layers.assign(static_cast<std::size_t>(g.len1), {});
-  g.unsorted.assign(static_cast<std::size_t>(g.len1), 0);
-  g.syncedIds = run.md[plate].ids.size();
+  g.start(cells, run.md[plate].ids.size());
   const std::vector<pointT>& raw = cells.raw();
   // the marks and their dilation live in byte maps shared by every index; the index keeps one
   // bit per cell
@@ -214,13 +193,13 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
     for (int y = 0; y < g.len1; ++y)
       for (int mz = 0; mz < g.len2; ++mz, ++k)
         if (raw[k].p == plate && near[k])
-          g.layers[static_cast<std::size_t>(y)].push_back(static_cast<std::uint32_t>(mx * g.len2 + mz));
+          g.add(mx, y, mz);
 }
 
 std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
   PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  if (!g.built || g.len0 != cells.len0() || g.len1 != cells.len1() || g.len2 != cells.len2()) {
+  if (!g.madeFor(cells)) {
     build(run, grid, g);
   } else {
     // plate placeholders made since the last look
@@ -230,18 +209,11 @@ std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const Orientat
       if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
       const std::size_t cell = cells.index(id.x, id.y, id.z);
       if (!(g.near[cell >> 6] >> (cell & 63) & 1)) continue;
-      g.layers[static_cast<std::size_t>(id.y)].push_back(static_cast<std::uint32_t>(id.x * g.len2 + id.z));
-      g.unsorted[static_cast<std::size_t>(id.y)] = 1;
+      g.addLate(id.x, id.y, id.z);
     }
     g.syncedIds = ids.size();
   }
-  auto& keys = g.layers[static_cast<std::size_t>(my)];
-  if (g.unsorted[static_cast<std::size_t>(my)]) {
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    g.unsorted[static_cast<std::size_t>(my)] = 0;
-  }
-  return keys;
+  return g.sortedLayer(my);
 }
 
 }  // namespace kelvaro

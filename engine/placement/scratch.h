@@ -2,6 +2,7 @@
 // Lookup tables the placers keep for the run: the master voxel of every grid cell by table, and
 // the anchor index of the tile placeholders. Both only speed up what the grid frames and the
 // grids already say; a placer gives the same answers with or without them.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
@@ -47,6 +48,48 @@ class MasterLookup {
 // The master lookup of a grid, brought up to date.
 const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid);
 
+// The anchor keys of one grid, per layer (mx * len2 + mz): made in scan order, and kept sorted
+// and free of repeats after keys added later (placeholders made since).
+struct LayerKeys {
+  bool built = false;
+  int len0 = 0, len1 = 0, len2 = 0;
+  std::size_t syncedIds = 0;  // the placeholder record's ids already looked at
+  std::vector<std::vector<std::uint32_t>> layers;
+  std::vector<std::uint8_t> unsorted;
+
+  bool madeFor(const Grid3<pointT>& cells) const {
+    return built && len0 == cells.len0() && len1 == cells.len1() && len2 == cells.len2();
+  }
+  // empty layers for a grid of these cells
+  void start(const Grid3<pointT>& cells, std::size_t synced) {
+    built = true;
+    len0 = cells.len0();
+    len1 = cells.len1();
+    len2 = cells.len2();
+    syncedIds = synced;
+    layers.assign(static_cast<std::size_t>(len1), {});
+    unsorted.assign(static_cast<std::size_t>(len1), 0);
+  }
+  // a key in scan order, while the layers are made
+  void add(int mx, int my, int mz) {
+    layers[static_cast<std::size_t>(my)].push_back(static_cast<std::uint32_t>(mx * len2 + mz));
+  }
+  // a key of a placeholder made later
+  void addLate(int mx, int my, int mz) {
+    add(mx, my, mz);
+    unsorted[static_cast<std::size_t>(my)] = 1;
+  }
+  std::vector<std::uint32_t>& sortedLayer(int my) {
+    auto& keys = layers[static_cast<std::size_t>(my)];
+    if (unsorted[static_cast<std::size_t>(my)]) {
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      unsorted[static_cast<std::size_t>(my)] = 0;
+    }
+    return keys;
+  }
+};
+
 // The tile placeholder cells of every grid, per layer, in scan order (mx * len2 + mz). A superset
 // of the live tile placeholders: a scan drops an entry whose cell no longer holds one, and
 // placeholders made later are picked up from the tile placeholder record's ids.
@@ -55,14 +98,7 @@ class TileAnchorIndex {
   std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
 
  private:
-  struct PerGrid {
-    bool built = false;
-    int len0 = 0, len1 = 0, len2 = 0;
-    std::size_t syncedIds = 0;
-    std::vector<std::vector<std::uint32_t>> layers;
-    std::vector<std::uint8_t> unsorted;
-  };
-  std::array<PerGrid, 6> grids_;
+  std::array<LayerKeys, 6> grids_;
 };
 
 // The plate placeholder anchors of every grid that lie within `radius` (whole-cell box
@@ -86,13 +122,8 @@ class NearAnchorIndex {
   void reset() { grids_ = {}; }
 
  private:
-  struct PerGrid {
-    bool built = false;
-    int len0 = 0, len1 = 0, len2 = 0;
-    std::size_t syncedIds = 0;
+  struct PerGrid : LayerKeys {
     std::vector<std::uint64_t> near;  // per cell, one bit: a marked cell lies within the radius
-    std::vector<std::vector<std::uint32_t>> layers;
-    std::vector<std::uint8_t> unsorted;
   };
   void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
   Mark mark_;
