@@ -89,18 +89,7 @@ void BM_BunnySurfaceAndFills(benchmark::State& state) {
     lap("s_allocate");
     edgeGenSAll(run);
     lap("s_surface");
-    oneGen(run);
-    edgeFill(run, run.point(1));
-    twoGen(run);
-    edgeFill(run, run.point(2));
-    threeGen(run);
-    edgeFill(run, run.point(3));
-    fourGen(run);
-    edgeFill(run, run.point(4));
-    if (upsideDown) {
-      sixGen(run);
-      edgeFill(run, run.point(6));
-    }
+    sidewaysFills(run, upsideDown);
     fiveGen(run);
     edgeFill(run, run.point(5));
     lap("s_fills");

@@ -242,18 +242,7 @@ void voxeliseMesh(RunState& run) {
   }
   edgeGenSAll(run);
   if (s.doSNOT && !s.landscape && !s.mosaic) {
-    oneGen(run);
-    edgeFill(run, run.point(1));
-    twoGen(run);
-    edgeFill(run, run.point(2));
-    threeGen(run);
-    edgeFill(run, run.point(3));
-    fourGen(run);
-    edgeFill(run, run.point(4));
-    if (s.doUpsideDown) {
-      sixGen(run);
-      edgeFill(run, run.point(6));
-    }
+    sidewaysFills(run, s.doUpsideDown);
   }
   if (run.solidVoxels > 0 && !s.mosaic) {
     fiveGen(run);

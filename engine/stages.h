@@ -70,6 +70,8 @@ void fourGen(RunState& run);
 void sixGen(RunState& run);
 void fiveGen(RunState& run);
 void edgeFill(RunState& run, OrientationGrid& grid);
+// The interior fill and gap fill of the sideways grids 1 to 4, then grid 6 when building upside down.
+void sidewaysFills(RunState& run, bool upsideDown);
 void snotInterior(RunState& run, OrientationGrid& grid);
 void snotInterior2(RunState& run);
 void fixTiles(RunState& run, OrientationGrid& grid);

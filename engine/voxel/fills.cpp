@@ -183,4 +183,19 @@ void fourGen(RunState& run) { meshFill(run, 4); }
 void fiveGen(RunState& run) { meshFill(run, 5); }
 void sixGen(RunState& run) { meshFill(run, 6); }
 
+void sidewaysFills(RunState& run, bool upsideDown) {
+  oneGen(run);
+  edgeFill(run, run.point(1));
+  twoGen(run);
+  edgeFill(run, run.point(2));
+  threeGen(run);
+  edgeFill(run, run.point(3));
+  fourGen(run);
+  edgeFill(run, run.point(4));
+  if (upsideDown) {
+    sixGen(run);
+    edgeFill(run, run.point(6));
+  }
+}
+
 }  // namespace kelvaro
