@@ -2,10 +2,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/memory.h"
 #include "engine/run.h"
 
 
 int main(int argc, char** argv) {
+  kelvaro::useHugePageHeap();
   std::vector<std::string> args(argv + 1, argv + argc);
   kelvaro::StdoutConsole out;
   kelvaro::StderrConsole err;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/grid.h"
+#include "engine/memory.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -41,20 +42,24 @@ inline void adviseHugePages(const void* p, std::size_t bytes) {
 // Reserves room for at least `n` elements in a vector. A block of 256 KiB or more goes on huge
 // pages: one fault and the clearing of one 2 MiB page cost far less than 64 or more small-page
 // faults. Such a block is sized so that the allocator maps whole 2 MiB blocks for it (its
-// request is a multiple of 2 MiB less one 4 KiB page, which the allocator's header and page
-// rounding fill up; the system places such a mapping on a 2 MiB boundary), and it is marked for
-// huge pages before anything is written to it: the elements move in only after the advice,
-// since a block whose pages were touched first keeps its small pages.
+// request is a multiple of 2 MiB less a little room for the allocator's header, which page
+// rounding fills up again, whatever the element size below 4 KiB; the system places such a
+// mapping on a 2 MiB boundary), and it is marked for huge pages before anything is written to
+// it: the elements move in only after the advice, since a block whose pages were touched first
+// keeps its small pages. Smaller blocks come from the heap, whose growth is marked here too.
 template <class Vector>
 void reserveLarge(Vector& v, std::size_t n) {
   if (v.capacity() >= n) return;
   constexpr std::size_t size = sizeof(typename Vector::value_type);
+  static_assert(size < 4000, "elements leave page rounding room for the allocator's header");
   if (n * size < kHugePage / 8) {
     v.reserve(n);
+    adviseHeapGrowth();
     return;
   }
-  const std::size_t blocks = (n * size + 4096 + kHugePage - 1) / kHugePage;
-  const std::size_t capacity = (blocks * kHugePage - 4096) / size;
+  constexpr std::size_t header = 64;
+  const std::size_t blocks = (n * size + header + kHugePage - 1) / kHugePage;
+  const std::size_t capacity = (blocks * kHugePage - header) / size;
   Vector fresh;
   fresh.reserve(capacity);
   adviseHugePages(fresh.data(), fresh.capacity() * size);
