@@ -23,47 +23,50 @@ enum class LineShape { ok, fewFields, fewValues };
 
 struct Fields {
   LineShape shape = LineShape::fewFields;
-  std::string part;
+  std::string_view part;
   std::int64_t color = 0;
-  std::vector<std::string> values;
+  std::vector<std::string_view> values;
 };
 
 // brackets dropped, split at "-" into three fields (a further "-" ends the third), the third split
-// at ", "; the colour decoded
-Fields splitLine(const std::string& raw) {
-  Fields f;
-  std::string line;
-  line.reserve(raw.size());
+// at ", "; the colour decoded. The fields view `text`, which holds the line without brackets.
+void splitLine(const std::string& raw, std::string& text, Fields& f) {
+  f.shape = LineShape::fewFields;
+  f.part = {};
+  f.color = 0;
+  f.values.clear();
+  text.clear();
   for (char ch : raw)
-    if (ch != '[' && ch != ']') line.push_back(ch);
+    if (ch != '[' && ch != ']') text.push_back(ch);
+  const std::string_view line = text;
   auto d1 = line.find('-');
-  if (d1 == std::string::npos) return f;
+  if (d1 == std::string_view::npos) return;
   auto d2 = line.find('-', d1 + 1);
-  if (d2 == std::string::npos) return f;
+  if (d2 == std::string_view::npos) return;
   auto d3 = line.find('-', d2 + 1);
   f.part = line.substr(0, d1);
   std::int64_t stored = 0;
-  if (!kvcvd::parseWhole(std::string_view(line).substr(d1 + 1, d2 - d1 - 1), stored)) stored = 0;
+  if (!kvcvd::parseWhole(line.substr(d1 + 1, d2 - d1 - 1), stored)) stored = 0;
   f.color = kvcvd::decodeColor(stored);
-  std::string values = line.substr(d2 + 1, d3 == std::string::npos ? std::string::npos : d3 - d2 - 1);
+  const std::string_view values =
+      line.substr(d2 + 1, d3 == std::string_view::npos ? std::string_view::npos : d3 - d2 - 1);
   std::size_t start = 0;
   while (true) {
     auto sep = values.find(", ", start);
-    f.values.push_back(values.substr(start, sep == std::string::npos ? std::string::npos : sep - start));
-    if (sep == std::string::npos) break;
+    f.values.push_back(values.substr(start, sep == std::string_view::npos ? std::string_view::npos : sep - start));
+    if (sep == std::string_view::npos) break;
     start = sep + 2;
   }
   f.shape = f.values.size() >= 6 ? LineShape::ok : LineShape::fewValues;
-  return f;
 }
 
-double price(const std::string& text) {
+double price(std::string_view text) {
   double v = 0;
   if (!kvcvd::parseDecimal(text, v)) v = 0;
   return kvcvd::decodePrice(v);
 }
 
-std::int64_t count(const std::string& text) {
+std::int64_t count(std::string_view text) {
   std::int64_t v = 0;
   return kvcvd::parseWhole(text, v) ? v : 0;
 }
@@ -114,9 +117,11 @@ bool placeholdersUncoloured(const Settings& s) { return !s.doColor && !s.doMTL &
 }  // namespace
 
 KecLine decodeKecLine(const std::string& line) {
-  Fields f = splitLine(line);
+  std::string text;
+  Fields f;
+  splitLine(line, text, f);
   KecLine k;
-  k.part = f.part;
+  k.part = std::string(f.part);
   k.color = f.color;
   if (f.shape != LineShape::ok) return k;
   k.wellFormed = true;
@@ -144,16 +149,18 @@ void colorValidateLoad(RunState& run) {
     return;
   }
   long unusable = 0;
-  std::string line;
+  std::string line, text, key;
+  Fields f;
   while (reader.next(line)) {
-    Fields f = splitLine(line);
+    splitLine(line, text, f);
     if (f.shape == LineShape::fewFields) {
       ++unusable;
       continue;
     }
     if (!s.landscape && !inCValC(f.color)) continue;
-    PartId id = run.md.find(f.part);
-    if (f.shape == LineShape::fewValues || f.color < 0 || !run.pdp.count(f.part) || id < 0) {
+    const std::string partNumber(f.part);
+    PartId id = run.md.find(partNumber);
+    if (f.shape == LineShape::fewValues || f.color < 0 || !run.pdp.count(partNumber) || id < 0) {
       ++unusable;
       continue;
     }
@@ -169,7 +176,8 @@ void colorValidateLoad(RunState& run) {
     double volume = rec.t == "brick" || rec.t == "plate" ? rec.x * rec.y * rec.z
                                                          : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
     d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);
-    run.cValData[f.part + "-" + formatV(static_cast<long long>(f.color))] = d;
+    key.assign(partNumber).append("-").append(formatV(static_cast<long long>(f.color)));
+    run.cValData[key] = d;
   }
   if (unusable > 0)
     run.out.line("Skipped " + formatV(unusable) + " line" + (unusable == 1 ? "" : "s") +

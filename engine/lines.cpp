@@ -7,11 +7,16 @@
 
 namespace kelvaro {
 
+namespace {
+constexpr std::size_t kReadBlock = std::size_t{64} << 10;
+}  // namespace
+
 bool LineReader::open(const std::filesystem::path& path) {
   close();
   error_.clear();
   lineNumber_ = 0;
   done_ = false;
+  pos_ = end_ = 0;
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error_ = "open " + path.string() + ": is a directory";
@@ -22,6 +27,8 @@ bool LineReader::open(const std::filesystem::path& path) {
     error_ = "open " + path.string() + ": " + std::strerror(errno);
     return false;
   }
+  std::setvbuf(file_, nullptr, _IONBF, 0);  // the reader keeps its own block
+  buffer_.resize(kReadBlock);
   return true;
 }
 
@@ -30,14 +37,31 @@ void LineReader::close() {
   file_ = nullptr;
 }
 
+bool LineReader::fill() {
+  pos_ = 0;
+  end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+  return end_ > 0;
+}
+
 bool LineReader::next(std::string& line) {
   if (!file_ || done_) return false;
   line.clear();
-  int ch;
   bool any = false;
-  while ((ch = getc_unlocked(file_)) != EOF) {
+  while (pos_ < end_ || fill()) {
     any = true;
-    if (ch == '\n') {
+    const char* from = buffer_.data() + pos_;
+    const std::size_t avail = end_ - pos_;
+    const auto* nl = static_cast<const char*>(std::memchr(from, '\n', avail));
+    const std::size_t take = nl ? static_cast<std::size_t>(nl - from) : avail;
+    // the line's text alone is longer than a line may be (its end included)
+    if (line.size() + take > kMaxLineBytes) {
+      done_ = true;
+      return false;
+    }
+    line.append(from, take);
+    pos_ += take;
+    if (nl) {
+      ++pos_;
       if (line.size() + 1 > kMaxLineBytes) {
         done_ = true;
         return false;
@@ -45,11 +69,6 @@ bool LineReader::next(std::string& line) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       ++lineNumber_;
       return true;
-    }
-    line.push_back(static_cast<char>(ch));
-    if (line.size() > kMaxLineBytes) {
-      done_ = true;
-      return false;
     }
   }
   done_ = true;

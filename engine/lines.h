@@ -29,10 +29,16 @@ class LineReader {
   void close();
 
  private:
+  // refills the buffer; false at the end of the file
+  bool fill();
+
   std::FILE* file_ = nullptr;
   std::string error_;
   long lineNumber_ = 0;
   bool done_ = false;
+  // the file is read in blocks; lines are cut from them
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0, end_ = 0;
 };
 
 // Splits a text held in memory by the same rules.

@@ -210,6 +210,40 @@ TEST(LineReading, DropsLineEndsAndStopsAtOverlongLines) {
   EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
 }
 
+// The reader cuts lines from blocks of the file: lines and line ends that cross a block's end
+// read as they do from memory.
+TEST(LineReading, FileReaderMatchesTheRulesAcrossItsReadBlocks) {
+  const std::size_t block = std::size_t{64} << 10;
+  const std::string fits(kMaxLineBytes - 1, 'y');
+  const std::vector<std::string> texts = {
+      "",
+      "\n",
+      "a\n\nb\n",
+      std::string(block - 1, 'p') + "\r\nq\r\n",              // CR at a block's end, LF after it
+      std::string(block - 2, 'p') + "\r\nq",                    // CR LF ends a block
+      std::string(block, 'p') + "\nlast line without an end",    // LF starts a block
+      "a\n" + fits + "\n" + fits + "\nz",                        // the longest lines, across blocks
+      "a\n" + fits + "y",                                         // as long as a line may be, at the end
+      "a\n" + std::string(block / 2, 'x') + "\n" + fits + "yy\nb",  // over-long across a block's end
+  };
+  testing::TempDir dir;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    auto path = dir.path() / ("t" + std::to_string(k) + ".txt");
+    {
+      std::FILE* f = std::fopen(path.c_str(), "wb");
+      std::fwrite(texts[k].data(), 1, texts[k].size(), f);
+      std::fclose(f);
+    }
+    LineReader r(path);
+    ASSERT_TRUE(r.isOpen());
+    std::string line;
+    std::vector<std::string> got;
+    while (r.next(line)) got.push_back(line);
+    EXPECT_EQ(got, splitLines(texts[k])) << "text " << k;
+    EXPECT_EQ(r.lineNumber(), static_cast<long>(got.size())) << "text " << k;
+  }
+}
+
 TEST(ProgressClock, AllowsOneLinePerInterval) {
   CaptureConsole out;
   FixedClock clock(std::chrono::system_clock::time_point{}, testing::fixedLocalTime());
