@@ -1,6 +1,7 @@
 #include "engine/placement/scratch.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "engine/voxel/grid_mapping.h"
@@ -81,44 +82,17 @@ std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const Orientat
 
 namespace {
 
-// out = 1 where some cell of `in` within r along one axis is set (a sliding count per line).
-// The grid is n0 x n1 x n2 with the third index fastest; `axis` picks the line direction.
-void dilateAxis(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, int n0, int n1, int n2,
-                int axis, int r) {
-  out.resize(in.size());  // every entry is written below
-  const std::size_t s1 = static_cast<std::size_t>(n2), s0 = static_cast<std::size_t>(n1) * n2;
-  if (axis == 2) {
-    for (std::size_t line = 0; line < in.size(); line += s1) {
-      const std::uint8_t* a = in.data() + line;
-      std::uint8_t* b = out.data() + line;
-      int count = 0;
-      for (int k = 0; k < std::min(r, n2); ++k) count += a[k];
-      for (int z = 0; z < n2; ++z) {
-        if (z + r < n2) count += a[z + r];
-        if (z - r - 1 >= 0) count -= a[z - r - 1];
-        b[z] = count > 0;
-      }
-    }
-    return;
-  }
-  // lines along the first or second index: a count per cell of the third index, advanced plane
-  // by plane so that the inner loop runs over contiguous memory
-  const int outer = axis == 1 ? n0 : 1, len = axis == 1 ? n1 : n0;
-  const std::size_t step = axis == 1 ? s1 : s0, base = axis == 1 ? s0 : 0;
-  const std::size_t width = axis == 1 ? s1 : s0;
-  std::vector<int> count(width);
-  for (int o = 0; o < outer; ++o) {
-    const std::uint8_t* a = in.data() + o * base;
-    std::uint8_t* b = out.data() + o * base;
-    std::fill(count.begin(), count.end(), 0);
-    for (int k = 0; k < std::min(r, len); ++k)
-      for (std::size_t w = 0; w < width; ++w) count[w] += a[k * step + w];
-    for (int i = 0; i < len; ++i) {
-      if (i + r < len)
-        for (std::size_t w = 0; w < width; ++w) count[w] += a[(i + r) * step + w];
-      if (i - r - 1 >= 0)
-        for (std::size_t w = 0; w < width; ++w) count[w] -= a[(i - r - 1) * step + w];
-      for (std::size_t w = 0; w < width; ++w) b[i * step + w] = count[w] > 0;
+// out(i) = OR of in(j) for |i - j| <= r, 0 <= j < n, where element i is the `width` words at
+// in + i * stride.
+void orWindow(const std::uint64_t* in, std::uint64_t* out, int n, std::size_t stride, std::size_t width, int r) {
+  for (int i = 0; i < n; ++i) {
+    const int lo = std::max(0, i - r), hi = std::min(n - 1, i + r);
+    std::uint64_t* o = out + static_cast<std::size_t>(i) * stride;
+    const std::uint64_t* first = in + static_cast<std::size_t>(lo) * stride;
+    std::copy(first, first + width, o);
+    for (int j = lo + 1; j <= hi; ++j) {
+      const std::uint64_t* src = in + static_cast<std::size_t>(j) * stride;
+      for (std::size_t w = 0; w < width; ++w) o[w] |= src[w];
     }
   }
 }
@@ -126,6 +100,33 @@ void dilateAxis(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& 
 int boxDistance(const Pt& o) { return std::max({std::abs(o.x()), std::abs(o.y()), std::abs(o.z())}); }
 
 }  // namespace
+
+void CellBitLines::dilate(int radius, std::vector<std::uint64_t>& scratch) {
+  if (radius <= 0 || bits.empty()) return;
+  const std::size_t w = static_cast<std::size_t>(words);
+  // along the third index: `radius` steps of one bit each way, carried across the words of a
+  // line (a mark never spreads beyond its line's words, so the clipped distance is kept)
+  const std::uint64_t lastMask = len2 % 64 == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (len2 % 64)) - 1;
+  for (std::size_t line = 0; line < bits.size(); line += w) {
+    std::uint64_t* l = bits.data() + line;
+    for (int step = 0; step < radius; ++step) {
+      std::uint64_t prev = 0;
+      for (std::size_t i = 0; i < w; ++i) {
+        const std::uint64_t v = l[i], next = i + 1 < w ? l[i + 1] : 0;
+        l[i] = v | v << 1 | prev >> 63 | v >> 1 | next << 63;
+        prev = v;
+      }
+    }
+    l[w - 1] &= lastMask;
+  }
+  // along the second index (lines of one first index), then along the first
+  scratch.assign(bits.begin(), bits.end());
+  const std::size_t plane = static_cast<std::size_t>(len1) * w;
+  for (int x = 0; x < len0; ++x)
+    orWindow(scratch.data() + x * plane, bits.data() + x * plane, len1, w, w, radius);
+  scratch.assign(bits.begin(), bits.end());
+  orWindow(scratch.data(), bits.data(), len0, plane, plane, radius);
+}
 
 int sideStudReachOf(const part& rec) {
   constexpr int none = kFarRadius + 1;
@@ -157,43 +158,70 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   const PartId plate = run.md.intern(platePlaceholder);
   g = PerGrid{};
   g.start(cells, run.md[plate].ids.size());
-  const std::vector<pointT>& raw = cells.raw();
-  // the marks and their dilation live in byte maps shared by every index; the index keeps one
-  // bit per cell
-  auto& maps = placementScratch(run).nearMaps;
-  std::vector<std::uint8_t>& marked = maps[0];
-  marked.resize(raw.size());
+  const pointT* raw = cells.raw().data();
+  PlacementScratch& scratch = placementScratch(run);
+  CellBitLines& near = g.near;
+  const std::size_t words = static_cast<std::size_t>((g.len2 + 63) / 64);
   if (mark_ == Mark::empty) {
-    for (std::size_t k = 0; k < raw.size(); ++k) marked[k] = raw[k].s == cellEmpty;
-  } else {
-    const MasterLookup& master = masterLookup(run, grid);
-    std::size_t k = 0;
+    // the empty cells and the plate placeholder cells in one pass over the grid
+    near.assign(cells);
+    CellBitLines& plates = scratch.plateCells;
+    plates.assign(cells);
+    std::size_t k = 0, line = 0;
     for (int x = 0; x < g.len0; ++x)
-      for (int y = 0; y < g.len1; ++y)
-        for (int z = 0; z < g.len2; ++z, ++k) {
-          const pointvT* v = master.of(x, y, z);
-          marked[k] = v && v->s == 1 && v->or_ != grid.id;
+      for (int y = 0; y < g.len1; ++y, line += words)
+        for (int z0 = 0, i = 0; z0 < g.len2; z0 += 64, ++i) {
+          const int n = std::min(64, g.len2 - z0);
+          std::uint64_t empty = 0, plateBits = 0;
+          for (int j = 0; j < n; ++j, ++k) {
+            empty |= std::uint64_t{raw[k].s == cellEmpty} << j;
+            plateBits |= std::uint64_t{raw[k].p == plate} << j;
+          }
+          near.bits[line + static_cast<std::size_t>(i)] = empty;
+          plates.bits[line + static_cast<std::size_t>(i)] = plateBits;
         }
+    near.dilate(radius_, scratch.dilateScratch);
+    // the anchors: near plate placeholder cells, in memory order
+    line = 0;
+    for (int x = 0; x < g.len0; ++x)
+      for (int y = 0; y < g.len1; ++y, line += words)
+        for (std::size_t i = 0; i < words; ++i)
+          for (std::uint64_t m = near.bits[line + i] & plates.bits[line + i]; m; m &= m - 1)
+            g.add(x, y, static_cast<int>(i * 64) + std::countr_zero(m));
+    return;
   }
-  // dilate along the third, second and first index; the result ends in `marked`
-  std::vector<std::uint8_t>& tmp = maps[1];
-  dilateAxis(marked, tmp, g.len0, g.len1, g.len2, 2, radius_);
-  dilateAxis(tmp, marked, g.len0, g.len1, g.len2, 1, radius_);
-  dilateAxis(marked, tmp, g.len0, g.len1, g.len2, 0, radius_);
-  const std::vector<std::uint8_t>& near = tmp;
-  g.near.assign((raw.size() + 63) / 64, 0);
-  for (std::size_t w = 0; w < g.near.size(); ++w) {
-    const std::size_t first = w * 64, end = std::min(raw.size(), first + 64);
-    std::uint64_t bits = 0;
-    for (std::size_t k = first; k < end; ++k) bits |= std::uint64_t{near[k] != 0} << (k - first);
-    g.near[w] = bits;
+  CellBitLines& marks = scratch.foreignMarks[static_cast<std::size_t>(grid.id - 1)];
+  if (!marks.shapedFor(cells)) {
+    marks.assign(cells);
+    const MasterLookup& master = masterLookup(run, grid);
+    std::size_t line = 0;
+    for (int x = 0; x < g.len0; ++x)
+      for (int y = 0; y < g.len1; ++y, line += words) {
+        const std::int64_t row = master.rowOf(x, y);
+        for (int z0 = 0, i = 0; z0 < g.len2; z0 += 64, ++i) {
+          const int n = std::min(64, g.len2 - z0);
+          std::uint64_t bits = 0;
+          for (int j = 0; j < n; ++j) {
+            const pointvT* v = master.at(row + master.columnOf(z0 + j));
+            bits |= std::uint64_t{v && v->s == 1 && v->or_ != grid.id} << j;
+          }
+          marks.bits[line + static_cast<std::size_t>(i)] = bits;
+        }
+      }
   }
-  std::size_t k = 0;
-  for (int mx = 0; mx < g.len0; ++mx)
-    for (int y = 0; y < g.len1; ++y)
-      for (int mz = 0; mz < g.len2; ++mz, ++k)
-        if (raw[k].p == plate && near[k])
-          g.add(mx, y, mz);
+  near = marks;
+  near.dilate(radius_, scratch.dilateScratch);
+  // the anchors: the plate placeholders among the near cells, in memory order
+  std::size_t line = 0;
+  for (int x = 0; x < g.len0; ++x)
+    for (int y = 0; y < g.len1; ++y, line += words) {
+      const pointT* row = raw + cells.index(x, y, 0);
+      for (std::size_t i = 0; i < words; ++i)
+        for (std::uint64_t m = near.bits[line + i]; m; m &= m - 1) {
+          const int z = static_cast<int>(i * 64) + std::countr_zero(m);
+          if (row[z].p == plate) g.add(x, y, z);
+        }
+    }
 }
 
 std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
@@ -207,8 +235,7 @@ std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const Orientat
     for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
       const piID& id = ids[k];
       if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-      const std::size_t cell = cells.index(id.x, id.y, id.z);
-      if (!(g.near[cell >> 6] >> (cell & 63) & 1)) continue;
+      if (!g.near.test(id.x, id.y, id.z)) continue;
       g.addLate(id.x, id.y, id.z);
     }
     g.syncedIds = ids.size();

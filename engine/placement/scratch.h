@@ -26,6 +26,14 @@ class MasterLookup {
     return k < 0 ? nullptr : base_ + k;
   }
 
+  // The same lookup split for a walk along the third index: of(x, y, z) is
+  // at(rowOf(x, y) + columnOf(z)).
+  std::int64_t rowOf(long x, long y) const {
+    return t_[0][static_cast<std::size_t>(x)] + t_[1][static_cast<std::size_t>(y)];
+  }
+  std::int64_t columnOf(long z) const { return t_[2][static_cast<std::size_t>(z)]; }
+  pointvT* at(std::int64_t k) const { return k < 0 ? nullptr : base_ + k; }
+
   // Builds the tables for the grid as it is now (cheap to call again: only a changed grid,
   // master grid or link rebuilds them).
   void update(RunState& run, const OrientationGrid& grid);
@@ -101,6 +109,32 @@ class TileAnchorIndex {
   std::array<LayerKeys, 6> grids_;
 };
 
+// One bit per cell of a grid, in lines: `words` 64-bit words for each (first, second) index
+// pair, in memory order, the third index along the bits (bit z % 64 of word z / 64). Bits past
+// the third length in a line's last word stay clear.
+struct CellBitLines {
+  int len0 = 0, len1 = 0, len2 = 0, words = 0;
+  std::vector<std::uint64_t> bits;
+
+  bool shapedFor(const Grid3<pointT>& cells) const {
+    return len0 == cells.len0() && len1 == cells.len1() && len2 == cells.len2() && !bits.empty();
+  }
+  // all bits clear, shaped for the cells
+  void assign(const Grid3<pointT>& cells) {
+    len0 = cells.len0();
+    len1 = cells.len1();
+    len2 = cells.len2();
+    words = (len2 + 63) / 64;
+    bits.assign(static_cast<std::size_t>(len0) * len1 * words, 0);
+  }
+  std::size_t lineOf(int x, int y) const { return (static_cast<std::size_t>(x) * len1 + y) * words; }
+  bool test(int x, int y, int z) const { return bits[lineOf(x, y) + (z >> 6)] >> (z & 63) & 1; }
+  void set(int x, int y, int z) { bits[lineOf(x, y) + (z >> 6)] |= std::uint64_t{1} << (z & 63); }
+  // Sets every bit within box distance `radius` of a set bit (clipped to the grid); `scratch`
+  // is working space.
+  void dilate(int radius, std::vector<std::uint64_t>& scratch);
+};
+
 // The plate placeholder anchors of every grid that lie within `radius` (whole-cell box
 // distance) of a marked cell, per layer, in scan order. Two kinds of mark:
 // - empty cells: a template part whose every turn needs some empty cell within the radius of its
@@ -123,7 +157,7 @@ class NearAnchorIndex {
 
  private:
   struct PerGrid : LayerKeys {
-    std::vector<std::uint64_t> near;  // per cell, one bit: a marked cell lies within the radius
+    CellBitLines near;  // per cell: a marked cell lies within the radius
   };
   void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
   Mark mark_;
@@ -176,8 +210,13 @@ int emptyReachOf(const part& rec);
 
 struct PlacementScratch {
   std::array<MasterLookup, 6> master;
-  // byte maps of one grid that every near-anchor index reuses while it builds
-  std::array<std::vector<std::uint8_t>, 2> nearMaps;
+  // Per grid: the cells whose master voxel is solid and built in another grid's direction. The
+  // master voxels do not change while parts are placed, so the near and far indices of that
+  // mark share one marking of each grid.
+  std::array<CellBitLines, 6> foreignMarks;
+  // working space of the near-anchor builds: the plate placeholder cells, and the dilation's
+  CellBitLines plateCells;
+  std::vector<std::uint64_t> dilateScratch;
   TileAnchorIndex tiles;
   NearAnchorIndex nearEmpty{NearAnchorIndex::Mark::empty, kNearRadius};
   NearAnchorIndex farEmpty{NearAnchorIndex::Mark::empty, kFarRadius};

@@ -108,6 +108,57 @@ INSTANTIATE_TEST_SUITE_P(Grids, NearAnchors,
                                            NearCase{5, NearAnchorIndex::Mark::foreignMaster, 2},
                                            NearCase{3, NearAnchorIndex::Mark::foreignMaster, 5}));
 
+// The dilation of a bit grid against a search of the box around every cell, for lines of one
+// word, exactly one word, and several words (marks next to the word edges and the grid edges).
+TEST(CellBitLines, DilationSetsEveryCellWithinTheBoxDistanceOfASetCell) {
+  struct Shape {
+    int n0, n1, n2, radius;
+  };
+  for (const Shape sh : {Shape{5, 4, 1, 1}, Shape{4, 6, 63, 2}, Shape{3, 5, 64, 5}, Shape{6, 3, 65, 2},
+                         Shape{4, 4, 130, 5}, Shape{2, 2, 200, 1}, Shape{3, 2, 7, 9}}) {
+    Grid3<pointT> cells(sh.n0, sh.n1, sh.n2);
+    CellBitLines in;
+    in.assign(cells);
+    MtRandom rng(static_cast<std::uint64_t>(sh.n2 * 31 + sh.radius));
+    for (int x = 0; x < sh.n0; ++x)
+      for (int y = 0; y < sh.n1; ++y)
+        for (int z = 0; z < sh.n2; ++z)
+          if (rng.uniformInt(40) == 0 || (z % 64 == 63 && rng.uniformInt(4) == 0) || (z == sh.n2 - 1 && x == 0))
+            in.set(x, y, z);
+    CellBitLines out = in;
+    std::vector<std::uint64_t> scratch;
+    out.dilate(sh.radius, scratch);
+    for (int x = 0; x < sh.n0; ++x)
+      for (int y = 0; y < sh.n1; ++y)
+        for (int z = 0; z < sh.n2; ++z) {
+          bool near = false;
+          for (int a = std::max(0, x - sh.radius); a <= std::min(sh.n0 - 1, x + sh.radius); ++a)
+            for (int b = std::max(0, y - sh.radius); b <= std::min(sh.n1 - 1, y + sh.radius); ++b)
+              for (int c = std::max(0, z - sh.radius); c <= std::min(sh.n2 - 1, z + sh.radius); ++c)
+                near = near || in.test(a, b, c);
+          ASSERT_EQ(out.test(x, y, z), near) << sh.n2 << " r" << sh.radius << " at " << x << " " << y << " " << z;
+        }
+    // no bit beyond the end of a line
+    const int spare = sh.n2 % 64;
+    if (spare != 0) {
+      for (std::size_t line = 0; line < out.bits.size(); line += static_cast<std::size_t>(out.words))
+        ASSERT_EQ(out.bits[line + static_cast<std::size_t>(out.words) - 1] >> spare, 0u) << sh.n2;
+    }
+  }
+}
+
+TEST(NearAnchors, HoldExactlyThePlaceholdersNearAMarkedCellOnLinesOfSeveralWords) {
+  for (const NearAnchorIndex::Mark mark : {NearAnchorIndex::Mark::empty, NearAnchorIndex::Mark::foreignMaster}) {
+    GridFixture f(6, 3, 150, FixtureOptions{.snot = true});
+    fillRandomly(f, 5, 11);
+    const OrientationGrid& grid = f.run.point(5);
+    ASSERT_GT(grid.cells.len2(), 128);
+    NearAnchorIndex index(mark, kFarRadius);
+    for (int my = 0; my < grid.cells.len1(); ++my)
+      ASSERT_EQ(index.layer(f.run, grid, my), nearByHand(f.run, grid, mark, kFarRadius, my, f.plate)) << my;
+  }
+}
+
 TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
   GridFixture f(12, 6, 12);
   // one empty cell inside a solid block
