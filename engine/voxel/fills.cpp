@@ -74,7 +74,11 @@ MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
   }
 }
 
-void fillGrid(RunState& run, int gridId, const InsideTest& inside) {
+namespace {
+
+// The fill pass with the inside test compiled in (the mesh test is called per candidate cell).
+template <class Inside>
+void fillGridWith(RunState& run, int gridId, const Inside& inside) {
   OrientationGrid& grid = run.point(gridId);
   if (grid.empty()) return;
   const FillFrame& frame = kFrames[static_cast<std::size_t>(gridId - 1)];
@@ -170,11 +174,13 @@ void fillGrid(RunState& run, int gridId, const InsideTest& inside) {
   }
 }
 
-namespace {
 void meshFill(RunState& run, int gridId) {
-  fillGrid(run, gridId, [&](const std::array<double, 3>& p) { return polyAnalyze(run, p); });
+  fillGridWith(run, gridId, [&](const std::array<double, 3>& p) { return polyAnalyze(run, p); });
 }
+
 }  // namespace
+
+void fillGrid(RunState& run, int gridId, const InsideTest& inside) { fillGridWith(run, gridId, inside); }
 
 void oneGen(RunState& run) { meshFill(run, 1); }
 void twoGen(RunState& run) { meshFill(run, 2); }

@@ -78,10 +78,25 @@ inline const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& 
 }
 
 // Stud-face position of a cell in studs of the upright frame (x, y, z).
-std::array<double, 3> studFacePosition(const RunState& run, int gridId, int mx, int my, int mz);
+inline std::array<double, 3> studFacePosition(const RunState& run, int gridId, int mx, int my, int mz) {
+  switch (gridId) {
+    case 1: return {(run.domx - 1 - mx) + 0.5, mz + 0.5, my / 2.5 + 0.4};
+    case 2: return {(platesOfStuds(run.domx) - 1 - my) / 2.5, mz + 0.5, (run.domz - mx) + 0.5};
+    case 3: return {mx + 0.5, mz + 0.5, (platesOfStuds(run.domz) - 1 - my) / 2.5};
+    case 4: return {my / 2.5 + 0.4, mz + 0.5, mx + 0.5};
+    case 5: return {mx + 0.5, my / 2.5 + 0.4, mz + 0.5};
+    case 6: return {(run.domx - mx) + 0.5, (platesOfStuds(run.domy) - 1 - my) / 2.5, mz + 0.5};
+    default: return {0, 0, 0};
+  }
+}
 
 // The stud-face position in model units; empty (nullopt) for a grid id outside 1-6.
-std::optional<std::array<double, 3>> getAbsoluteCoordinates(const RunState& run, int gridId, int mx,
-                                                            int my, int mz);
+inline std::optional<std::array<double, 3>> getAbsoluteCoordinates(const RunState& run, int gridId, int mx,
+                                                                   int my, int mz) {
+  if (gridId < 1 || gridId > 6) return std::nullopt;
+  const auto s = studFacePosition(run, gridId, mx, my, mz);
+  return std::array<double, 3>{s[0] / run.univScale - run.studOffsetI, s[1] / run.univScale - run.studOffsetJ,
+                               s[2] / run.univScale - run.studOffsetK};
+}
 
 }  // namespace kelvaro

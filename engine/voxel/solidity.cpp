@@ -51,11 +51,21 @@ void edgeGenV(RunState& run) {
   std::uint16_t lastMaterial = 0;
 
   const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
-  // outside landscape mode a point marks its voxel solid and edge, the same every time: a point
-  // met before has nothing left to do (in landscape mode the last face's material wins)
-  RecentVertices recent;
-  auto mark = [&](const vertex& p, const InterpolatedFace& f) {
-    if (!landscape && recent.seen(p)) return;
+  // the master voxel of point p (nullptr when it has none)
+  auto voxelOf = [&](const vertex& p) -> pointvT* {
+    int x, y, z;
+    if (!toIndex(roundHalfAway((p.x + offI) * us - 0.5), x)) return nullptr;
+    if (!toIndex(roundHalfAway(((p.y + offJ) * us - 0.4) * 2.5), y)) return nullptr;
+    if (!toIndex(roundHalfAway((p.z + offK) * us - 0.5), z)) return nullptr;
+    return run.pointv.find(oddIndex(x), plateOf(y), oddIndex(z));
+  };
+  auto markVoxel = [&](pointvT* v) {
+    if (v->s != 1) ++newlySolid;
+    v->s = 1;
+    v->edge = 1;
+  };
+  // landscape mode: every point marks its voxel in order, and the last face's material wins
+  auto markWithMaterial = [&](const vertex& p, const InterpolatedFace& f) {
     int x, y, z;
     if (!toIndex(roundHalfAway((p.x + offI) * us - 0.5), x)) return;
     if (!toIndex(roundHalfAway(((p.y + offJ) * us - 0.4) * 2.5), y)) return;
@@ -63,17 +73,25 @@ void edgeGenV(RunState& run) {
     const int vx = oddIndex(x), vy = plateOf(y), vz = oddIndex(z);
     pointvT* v = run.pointv.find(vx, vy, vz);
     if (!v) return;
-    if (v->s != 1) ++newlySolid;
-    v->s = 1;
-    v->edge = 1;
-    if (landscape) {
-      if (f.source != lastSource) {
-        lastSource = f.source;
-        lastMaterial = materialId(f.m());
-      }
-      if (std::uint16_t* m = run.pointvL.find(vx, vy, vz)) *m = lastMaterial;
+    markVoxel(v);
+    if (f.source != lastSource) {
+      lastSource = f.source;
+      lastMaterial = materialId(f.m());
     }
+    if (std::uint16_t* m = run.pointvL.find(vx, vy, vz)) *m = lastMaterial;
   };
+  // Outside landscape mode a point marks its voxel solid and edge, the same every time and in any
+  // order: a corner met before has nothing left to do, and the memo keeps its voxel.
+  VertexMemo<pointvT*> recent;
+  auto markCorner = [&](const vertex& p) {
+    pointvT** kept;
+    if (recent.find(p, kept)) return *kept;
+    pointvT* v = voxelOf(p);
+    if (v) markVoxel(v);
+    *kept = v;
+    return v;
+  };
+  auto within = [](double g, double a, double b, double c) { return std::min({a, b, c}) <= g && g <= std::max({a, b, c}); };
 
   const std::size_t objects = interpolatedObjectCount(run);
   for (std::size_t o = 0; o < objects; ++o) {
@@ -81,10 +99,24 @@ void edgeGenV(RunState& run) {
     run.out.write("Scoped 0.00% of points for object " + object + "\n");
     const auto n = static_cast<long long>(interpolatedFaceCount(run, o));
     forEachInterpolatedFace(run, o, [&](std::size_t i, const InterpolatedFace& f) {
-      mark(f.a, f);
-      mark(f.b, f);
-      mark(f.c, f);
-      mark(f.g, f);
+      if (landscape) {
+        markWithMaterial(f.a, f);
+        markWithMaterial(f.b, f);
+        markWithMaterial(f.c, f);
+        markWithMaterial(f.g, f);
+      } else {
+        pointvT* va = markCorner(f.a);
+        pointvT* vb = markCorner(f.b);
+        pointvT* vc = markCorner(f.c);
+        // The voxel of a point is a monotone function of each coordinate (every step is a
+        // correctly rounded operation with one variable operand, then whole-number rules that
+        // never decrease), so a centroid lying between the corners on every axis, whose corners
+        // share one voxel, lies in that voxel, which the corners have marked already.
+        const bool inCornersVoxel = va && va == vb && va == vc && within(f.g.x, f.a.x, f.b.x, f.c.x) &&
+                                    within(f.g.y, f.a.y, f.b.y, f.c.y) && within(f.g.z, f.a.z, f.b.z, f.c.z);
+        if (!inCornersVoxel)
+          if (pointvT* vg = voxelOf(f.g)) markVoxel(vg);
+      }
       if (progressDue(run)) {
         double p = static_cast<double>(static_cast<long long>(i) * 10000 / n) / 100;
         run.out.write("Scoped " + percent(p) + " of points for object " + object + "\n");

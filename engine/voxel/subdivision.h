@@ -12,8 +12,8 @@
 // Order of the sub-faces of an object: the model faces in order, each replaced by its sub-faces
 // depth first (all of the first quarter's pieces, then the second's, the third's, the fourth's).
 // A face that needs no cut is its own one sub-face, with its own record's centroid.
+#include <cmath>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,16 @@ struct InterpolatedFace {
 };
 
 // true when no edge of the triangle (a-b, b-c, c-a) is longer than `limit`
-bool densityCheck(const vertex& a, const vertex& b, const vertex& c, double limit);
+inline bool densityCheck(const vertex& a, const vertex& b, const vertex& c, double limit) {
+  auto edgeLength = [](const vertex& p, const vertex& q) {
+    double dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+    return std::sqrt((dx * dx + dy * dy) + dz * dz);
+  };
+  if (edgeLength(a, b) > limit) return false;
+  if (edgeLength(b, c) > limit) return false;
+  if (edgeLength(c, a) > limit) return false;
+  return true;
+}
 
 // Fixes the edge limit (0.49 studs in model units), counts the sub-faces of every object and
 // prints the progress lines. Called once per run, after the domain is sized.
@@ -53,10 +62,89 @@ void interpolateFaces(RunState& run);
 std::size_t interpolatedObjectCount(const RunState& run);
 std::size_t interpolatedFaceCount(const RunState& run, std::size_t object);
 
+namespace detail {
+
+struct Tri {
+  vertex a, b, c;
+  textureCoordinate ta, tb, tc;
+};
+
+inline vertex mid(const vertex& p, const vertex& q) {
+  return {(p.x + q.x) * 0.5, (p.y + q.y) * 0.5, (p.z + q.z) * 0.5};
+}
+inline textureCoordinate mid(const textureCoordinate& p, const textureCoordinate& q) {
+  return {(p.u + q.u) * 0.5, (p.v + q.v) * 0.5};
+}
+
+inline void leaf(const Tri& t, const face& source, InterpolatedFace& f) {
+  f.a = t.a;
+  f.b = t.b;
+  f.c = t.c;
+  f.ta = t.ta;
+  f.tb = t.tb;
+  f.tc = t.tc;
+  f.g = {(t.a.x + t.b.x + t.c.x) / 3, (t.a.y + t.b.y + t.c.y) / 3, (t.a.z + t.b.z + t.c.z) / 3};
+  f.source = &source;
+}
+
+// `bta`: cuts t into four at the edge midpoints; recurses while the pieces are too long and the
+// depth allows, else emits the four pieces.
+template <class Emit>
+void bta(const Tri& t, int depth, double limit, const face& source, Emit& emit) {
+  ++depth;
+  const vertex ab = mid(t.a, t.b), bc = mid(t.b, t.c), ac = mid(t.a, t.c);
+  const textureCoordinate tab = mid(t.ta, t.tb), tbc = mid(t.tb, t.tc), tac = mid(t.ta, t.tc);
+  const Tri pieces[4] = {{t.a, ab, ac, t.ta, tab, tac},
+                         {t.b, bc, ab, t.tb, tbc, tab},
+                         {t.c, ac, bc, t.tc, tac, tbc},
+                         {ab, bc, ac, tab, tbc, tac}};
+  // the four pieces have the same edges up to rounding; the first stands for all
+  if (!densityCheck(pieces[0].a, pieces[0].b, pieces[0].c, limit) && depth <= interpolationDepthLimit) {
+    for (const Tri& p : pieces) bta(p, depth, limit, source, emit);
+  } else {
+    InterpolatedFace f;
+    for (const Tri& p : pieces) {
+      leaf(p, source, f);
+      emit(static_cast<const InterpolatedFace&>(f));
+    }
+  }
+}
+
+// Emits the sub-faces of one model face in order.
+template <class Emit>
+void subdivide(const face& f, double limit, Emit& emit) {
+  if (densityCheck(f.a, f.b, f.c, limit)) {
+    InterpolatedFace whole;
+    whole.a = f.a;
+    whole.b = f.b;
+    whole.c = f.c;
+    whole.ta = f.ta;
+    whole.tb = f.tb;
+    whole.tc = f.tc;
+    whole.g = f.g;
+    whole.source = &f;
+    emit(static_cast<const InterpolatedFace&>(whole));
+    return;
+  }
+  bta(Tri{f.a, f.b, f.c, f.ta, f.tb, f.tc}, 0, limit, f, emit);
+}
+
+// The edge limit of the run's subdivision into `limit`; false when `object` has nothing to replay.
+bool replayLimit(const RunState& run, std::size_t object, double& limit);
+
+}  // namespace detail
+
 // Calls `visit(index, subFace)` for every sub-face of `object` in order, index counting from 0.
-// The face passed lives only for the call.
-using InterpolatedFaceVisitor = std::function<void(std::size_t index, const InterpolatedFace& f)>;
-void forEachInterpolatedFace(const RunState& run, std::size_t object, const InterpolatedFaceVisitor& visit);
+// The face passed lives only for the call. A template, so that the per-face work of a pass is
+// compiled into the walk (no indirect call per sub-face).
+template <class Visit>
+void forEachInterpolatedFace(const RunState& run, std::size_t object, Visit&& visit) {
+  double limit = 0;
+  if (!detail::replayLimit(run, object, limit)) return;
+  std::size_t index = 0;
+  auto emit = [&](const InterpolatedFace& f) { visit(index++, f); };
+  for (const face& f : run.faces[object]) detail::subdivide(f, limit, emit);
+}
 
 // The sub-faces of one object as face records (for small meshes and tests; a large model's list
 // can take gigabytes, so passes use forEachInterpolatedFace).
