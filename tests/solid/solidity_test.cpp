@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "engine/stages.h"
@@ -273,6 +274,64 @@ TEST(EdgeGenV, MarksSurfaceVoxelsAndPrintsPerObject) {
   EXPECT_FALSE(v.full);
   EXPECT_EQ(sr.run().pointv(9, 9, 9).s, 1);  // y 9: plate round(8.6 * 2.5) = 22, layer 9
   EXPECT_EQ(sr.run().solidVoxels, 2);
+}
+
+TEST(EdgeGenV, MarksTheVoxelOfEveryCornerAndCentroid) {
+  // Many small faces around voxel boundaries, some reaching out of the domain: the marked voxels
+  // are exactly those of the sub-faces' corners and centroids (the pass skips a centroid whose
+  // corners share one voxel).
+  struct Case {
+    double univScale, offset;
+  } cases[] = {{1, 0}, {1.37, 0.61}, {0.5, -0.3}};
+  for (const Case& c : cases) {
+    SolidRun sr;
+    sr.domain(12, 12, 12);
+    sr.run().univScale = c.univScale;
+    sr.run().studOffsetI = sr.run().studOffsetJ = sr.run().studOffsetK = c.offset;
+    std::mt19937 gen(7);
+    std::uniform_real_distribution<double> where(-1, 13 / c.univScale), step(-0.6, 0.6);
+    std::vector<face> faces;
+    for (int k = 0; k < 400; ++k) {
+      const vertex a{where(gen), where(gen), where(gen)};
+      faces.push_back(tri(a, {a.x + step(gen), a.y + step(gen), a.z + step(gen)},
+                          {a.x + step(gen), a.y + step(gen), a.z + step(gen)}));
+    }
+    // faces about the edges where four voxels meet (studs 2n across, plate coordinate 2.2 + 2n up)
+    // whose centroid lies in a voxel that none of its corners is in
+    for (int x = 2; x <= 10; x += 2)
+      for (int y = 0; y < 5; ++y) {
+        const double ex = x / c.univScale - c.offset, ey = (2.2 + 2 * y) / c.univScale - c.offset;
+        const double z = 5.3 / c.univScale - c.offset, d = 0.05 / c.univScale, e = 0.15 / c.univScale;
+        faces.push_back(tri({ex - d, ey - d, z}, {ex + e, ey - d / 2, z}, {ex - d, ey + e, z}));
+      }
+    sr.mesh({faces});
+    interpolateFaces(sr.run());
+    RunState& run = sr.run();
+    Grid3<std::uint8_t> want;
+    want.assign(run.pointv.len0(), run.pointv.len1(), run.pointv.len2(), 0);
+    long solid = 0;
+    auto mark = [&](const vertex& p) {
+      const double x = std::round((p.x + c.offset) * c.univScale - 0.5);
+      const double y = std::round(((p.y + c.offset) * c.univScale - 0.4) * 2.5);
+      const double z = std::round((p.z + c.offset) * c.univScale - 0.5);
+      if (std::uint8_t* w = want.find(oddIndex(int(x)), plateIndex(int(y)), oddIndex(int(z))); w && !*w) {
+        *w = 1;
+        ++solid;
+      }
+    };
+    for (const face& f : interpolatedFaces(run, 0))
+      for (const vertex* p : {&f.a, &f.b, &f.c, &f.g}) mark(*p);
+    edgeGenV(run);
+    EXPECT_EQ(run.solidVoxels, solid) << c.univScale;
+    int wrong = 0;
+    for (int x = 0; x < want.len0(); ++x)
+      for (int y = 0; y < want.len1(); ++y)
+        for (int z = 0; z < want.len2(); ++z)
+          if ((run.pointv(x, y, z).s == 1) != (want(x, y, z) != 0) || (run.pointv(x, y, z).edge == 1) != (want(x, y, z) != 0))
+            ++wrong;
+    EXPECT_EQ(wrong, 0) << c.univScale;
+    EXPECT_GT(solid, 50);
+  }
 }
 
 TEST(EdgeGenV, LandscapeVoxelsTakeTheFaceMaterial) {
