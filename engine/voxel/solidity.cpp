@@ -98,16 +98,46 @@ void edgeGenV(RunState& run) {
     const std::string object = formatV(static_cast<long long>(o + 1));
     run.out.write("Scoped 0.00% of points for object " + object + "\n");
     const auto n = static_cast<long long>(interpolatedFaceCount(run, o));
-    forEachInterpolatedFace(run, o, [&](std::size_t i, const InterpolatedFace& f) {
+    // the voxels of the corners of pieces 0 and 1 of the current cut, which the later pieces repeat
+    pointvT* first[3] = {nullptr, nullptr, nullptr};
+    pointvT* second[3] = {nullptr, nullptr, nullptr};
+    forEachInterpolatedFace<kCentroid>(run, o, [&](std::size_t i, const InterpolatedFace& f, int piece) {
       if (landscape) {
         markWithMaterial(f.a, f);
         markWithMaterial(f.b, f);
         markWithMaterial(f.c, f);
         markWithMaterial(f.g, f);
       } else {
-        pointvT* va = markCorner(f.a);
-        pointvT* vb = markCorner(f.b);
-        pointvT* vc = markCorner(f.c);
+        // a corner repeated from an earlier piece of the cut takes that piece's voxel
+        pointvT *va, *vb, *vc;
+        switch (piece) {
+          case 1:
+            va = markCorner(f.a);
+            vb = markCorner(f.b);
+            vc = first[1];
+            second[0] = va;
+            second[1] = vb;
+            second[2] = vc;
+            break;
+          case 2:
+            va = markCorner(f.a);
+            vb = first[2];
+            vc = second[1];
+            break;
+          case 3:
+            va = first[1];
+            vb = second[1];
+            vc = first[2];
+            break;
+          default:
+            va = markCorner(f.a);
+            vb = markCorner(f.b);
+            vc = markCorner(f.c);
+            first[0] = va;
+            first[1] = vb;
+            first[2] = vc;
+            break;
+        }
         // The voxel of a point is a monotone function of each coordinate (every step is a
         // correctly rounded operation with one variable operand, then whole-number rules that
         // never decrease), so a centroid lying between the corners on every axis, whose corners

@@ -31,9 +31,8 @@ void interpolateFaces(RunState& run) {
   std::int64_t done = 0;
   for (std::size_t o = 0; o < run.faces.size(); ++o) {
     std::size_t count = 0;
-    auto tally = [&count](const InterpolatedFace&) { ++count; };
     for (const face& f : run.faces[o]) {
-      detail::subdivide(f, arr.requiredDensity, tally);
+      count += detail::subFaceCount(f, arr.requiredDensity);
       ++done;
       if (done > 1 && progressDue(run)) {
         double p = static_cast<double>(done * 10000 / total) / 100;

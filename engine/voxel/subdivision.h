@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/model.h"
@@ -62,11 +63,28 @@ void interpolateFaces(RunState& run);
 std::size_t interpolatedObjectCount(const RunState& run);
 std::size_t interpolatedFaceCount(const RunState& run, std::size_t object);
 
+// What a pass reads of its sub-faces besides the corners and the source face: flags for
+// `forEachInterpolatedFace`. Fields not asked for are not computed and hold no meaning.
+enum SubFaceFields : unsigned { kCornersOnly = 0, kTexture = 1, kCentroid = 2, kAllFields = kTexture | kCentroid };
+
+// Where a sub-face lies in its cut: one of the four pieces (0-3) that a cut into four makes, or
+// the whole model face. The pieces of one cut share their corners, bit for bit: piece 1's third
+// corner is piece 0's second; piece 2's second and third are piece 0's third and piece 1's
+// second; piece 3's corners are piece 0's second, piece 1's second and piece 0's third.
+inline constexpr int kWholeFace = -1;
+
 namespace detail {
 
-struct Tri {
+template <bool Tex>
+struct Tri;
+template <>
+struct Tri<true> {
   vertex a, b, c;
   textureCoordinate ta, tb, tc;
+};
+template <>
+struct Tri<false> {
+  vertex a, b, c;
 };
 
 inline vertex mid(const vertex& p, const vertex& q) {
@@ -76,57 +94,40 @@ inline textureCoordinate mid(const textureCoordinate& p, const textureCoordinate
   return {(p.u + q.u) * 0.5, (p.v + q.v) * 0.5};
 }
 
-inline void leaf(const Tri& t, const face& source, InterpolatedFace& f) {
-  f.a = t.a;
-  f.b = t.b;
-  f.c = t.c;
-  f.ta = t.ta;
-  f.tb = t.tb;
-  f.tc = t.tc;
-  f.g = {(t.a.x + t.b.x + t.c.x) / 3, (t.a.y + t.b.y + t.c.y) / 3, (t.a.z + t.b.z + t.c.z) / 3};
-  f.source = &source;
-}
-
 // `bta`: cuts t into four at the edge midpoints; recurses while the pieces are too long and the
-// depth allows, else emits the four pieces.
-template <class Emit>
-void bta(const Tri& t, int depth, double limit, const face& source, Emit& emit) {
+// depth allows, else hands the four pieces to `leaves`.
+template <bool Tex, class Leaves>
+void bta(const Tri<Tex>& t, int depth, double limit, Leaves& leaves) {
   ++depth;
   const vertex ab = mid(t.a, t.b), bc = mid(t.b, t.c), ac = mid(t.a, t.c);
-  const textureCoordinate tab = mid(t.ta, t.tb), tbc = mid(t.tb, t.tc), tac = mid(t.ta, t.tc);
-  const Tri pieces[4] = {{t.a, ab, ac, t.ta, tab, tac},
-                         {t.b, bc, ab, t.tb, tbc, tab},
-                         {t.c, ac, bc, t.tc, tac, tbc},
-                         {ab, bc, ac, tab, tbc, tac}};
+  Tri<Tex> pieces[4];
+  if constexpr (Tex) {
+    const textureCoordinate tab = mid(t.ta, t.tb), tbc = mid(t.tb, t.tc), tac = mid(t.ta, t.tc);
+    pieces[0] = {t.a, ab, ac, t.ta, tab, tac};
+    pieces[1] = {t.b, bc, ab, t.tb, tbc, tab};
+    pieces[2] = {t.c, ac, bc, t.tc, tac, tbc};
+    pieces[3] = {ab, bc, ac, tab, tbc, tac};
+  } else {
+    pieces[0] = {t.a, ab, ac};
+    pieces[1] = {t.b, bc, ab};
+    pieces[2] = {t.c, ac, bc};
+    pieces[3] = {ab, bc, ac};
+  }
   // the four pieces have the same edges up to rounding; the first stands for all
   if (!densityCheck(pieces[0].a, pieces[0].b, pieces[0].c, limit) && depth <= interpolationDepthLimit) {
-    for (const Tri& p : pieces) bta(p, depth, limit, source, emit);
+    for (const Tri<Tex>& p : pieces) bta(p, depth, limit, leaves);
   } else {
-    InterpolatedFace f;
-    for (const Tri& p : pieces) {
-      leaf(p, source, f);
-      emit(static_cast<const InterpolatedFace&>(f));
-    }
+    leaves(static_cast<const Tri<Tex>(&)[4]>(pieces));
   }
 }
 
-// Emits the sub-faces of one model face in order.
-template <class Emit>
-void subdivide(const face& f, double limit, Emit& emit) {
-  if (densityCheck(f.a, f.b, f.c, limit)) {
-    InterpolatedFace whole;
-    whole.a = f.a;
-    whole.b = f.b;
-    whole.c = f.c;
-    whole.ta = f.ta;
-    whole.tb = f.tb;
-    whole.tc = f.tc;
-    whole.g = f.g;
-    whole.source = &f;
-    emit(static_cast<const InterpolatedFace&>(whole));
-    return;
-  }
-  bta(Tri{f.a, f.b, f.c, f.ta, f.tb, f.tc}, 0, limit, f, emit);
+// The number of sub-faces of one model face.
+inline std::size_t subFaceCount(const face& f, double limit) {
+  if (densityCheck(f.a, f.b, f.c, limit)) return 1;
+  std::size_t n = 0;
+  auto leaves = [&n](const Tri<false>(&)[4]) { n += 4; };
+  bta(Tri<false>{f.a, f.b, f.c}, 0, limit, leaves);
+  return n;
 }
 
 // The edge limit of the run's subdivision into `limit`; false when `object` has nothing to replay.
@@ -134,16 +135,59 @@ bool replayLimit(const RunState& run, std::size_t object, double& limit);
 
 }  // namespace detail
 
-// Calls `visit(index, subFace)` for every sub-face of `object` in order, index counting from 0.
-// The face passed lives only for the call. A template, so that the per-face work of a pass is
-// compiled into the walk (no indirect call per sub-face).
-template <class Visit>
+// Calls `visit(index, subFace)` or `visit(index, subFace, piece)` for every sub-face of `object`
+// in order, index counting from 0; `piece` is the place of the sub-face in its cut (0-3) or
+// kWholeFace. The face passed lives only for the call and holds the corners, the source and the
+// `Fields` asked for (a whole model face holds all its fields). A template, so that the per-face
+// work of a pass is compiled into the walk.
+template <unsigned Fields = kAllFields, class Visit>
 void forEachInterpolatedFace(const RunState& run, std::size_t object, Visit&& visit) {
+  constexpr bool tex = (Fields & kTexture) != 0, centroid = (Fields & kCentroid) != 0;
   double limit = 0;
   if (!detail::replayLimit(run, object, limit)) return;
   std::size_t index = 0;
-  auto emit = [&](const InterpolatedFace& f) { visit(index++, f); };
-  for (const face& f : run.faces[object]) detail::subdivide(f, limit, emit);
+  InterpolatedFace f;
+  auto emit = [&](int piece) {
+    if constexpr (std::is_invocable_v<Visit&, std::size_t, const InterpolatedFace&, int>)
+      visit(index++, static_cast<const InterpolatedFace&>(f), piece);
+    else
+      visit(index++, static_cast<const InterpolatedFace&>(f));
+  };
+  auto leaves = [&](const detail::Tri<tex>(&pieces)[4]) {
+    for (int k = 0; k < 4; ++k) {
+      const detail::Tri<tex>& t = pieces[k];
+      f.a = t.a;
+      f.b = t.b;
+      f.c = t.c;
+      if constexpr (tex) {
+        f.ta = t.ta;
+        f.tb = t.tb;
+        f.tc = t.tc;
+      }
+      if constexpr (centroid)
+        f.g = {(t.a.x + t.b.x + t.c.x) / 3, (t.a.y + t.b.y + t.c.y) / 3, (t.a.z + t.b.z + t.c.z) / 3};
+      emit(k);
+    }
+  };
+  for (const face& src : run.faces[object]) {
+    f.source = &src;
+    if (densityCheck(src.a, src.b, src.c, limit)) {
+      // a face that needs no cut is its own sub-face, with its own record's centroid
+      f.a = src.a;
+      f.b = src.b;
+      f.c = src.c;
+      f.ta = src.ta;
+      f.tb = src.tb;
+      f.tc = src.tc;
+      f.g = src.g;
+      emit(kWholeFace);
+      continue;
+    }
+    if constexpr (tex)
+      detail::bta(detail::Tri<true>{src.a, src.b, src.c, src.ta, src.tb, src.tc}, 0, limit, leaves);
+    else
+      detail::bta(detail::Tri<false>{src.a, src.b, src.c}, 0, limit, leaves);
+  }
 }
 
 // The sub-faces of one object as face records (for small meshes and tests; a large model's list

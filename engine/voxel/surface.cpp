@@ -274,51 +274,58 @@ void edgeGenSAll(RunState& run) {
   // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
   // own cells (set solid at once, so later corners see them taken) and the master voxels'
   // directions, which no surface pass changes. Colours are pure functions of the face.
-  for (std::size_t o = 0; o < objects; ++o) {
-    forEachInterpolatedFace(run, o, [&](std::size_t k, const InterpolatedFace& f) {
-      const vertex* corners[3] = {&f.a, &f.b, &f.c};
-      const textureCoordinate* tex[3] = {&f.ta, &f.tb, &f.tc};
-      ColorSource src;
-      bool srcKnown = false;
-      for (std::size_t j = 0; j < 3; ++j) {
-        if (recentVertices.seen(*corners[j])) continue;
-        const double X = (corners[j]->x + offI) * us;
-        const double Y = (corners[j]->y + offJ) * us;
-        const double Z = (corners[j]->z + offK) * us;
-        const CornerIndices ci{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
-        if (recent.seen(ci)) continue;
-        for (PerGrid& pg : per) {
-          std::array<int, 3> c;
-          switch (pg.g) {
-            case 1: c = {pg.L - to - 1 - ci.sx, ci.pz, ci.sy}; break;
-            case 2: c = {pg.L - to - ci.sz, pg.M - to - 1 - ci.px, ci.sy}; break;
-            case 3: c = {ci.sx, pg.M - to - 1 - ci.pz, ci.sy}; break;
-            case 4: c = {ci.sz, ci.px, ci.sy}; break;
-            case 5: c = {ci.sx, ci.py, ci.sz}; break;
-            default: c = {pg.L - to - ci.sx, pg.M - to - 1 - ci.py, ci.sz}; break;
+  auto walk = [&](std::size_t o, std::size_t k, const InterpolatedFace& f, int piece) {
+    const vertex* corners[3] = {&f.a, &f.b, &f.c};
+    const textureCoordinate* tex[3] = {&f.ta, &f.tb, &f.tc};
+    ColorSource src;
+    bool srcKnown = false;
+    // corners from `fresh` on repeat corners of earlier pieces of the same cut (piece 1 repeats
+    // its third, piece 2 its last two, piece 3 all three): met just before, they make nothing
+    const std::size_t fresh = piece <= 0 ? 3 : static_cast<std::size_t>(3 - piece);
+    for (std::size_t j = 0; j < fresh; ++j) {
+      if (recentVertices.seen(*corners[j])) continue;
+      const double X = (corners[j]->x + offI) * us;
+      const double Y = (corners[j]->y + offJ) * us;
+      const double Z = (corners[j]->z + offK) * us;
+      const CornerIndices ci{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
+      if (recent.seen(ci)) continue;
+      for (PerGrid& pg : per) {
+        std::array<int, 3> c;
+        switch (pg.g) {
+          case 1: c = {pg.L - to - 1 - ci.sx, ci.pz, ci.sy}; break;
+          case 2: c = {pg.L - to - ci.sz, pg.M - to - 1 - ci.px, ci.sy}; break;
+          case 3: c = {ci.sx, pg.M - to - 1 - ci.pz, ci.sy}; break;
+          case 4: c = {ci.sz, ci.px, ci.sy}; break;
+          case 5: c = {ci.sx, ci.py, ci.sz}; break;
+          default: c = {pg.L - to - ci.sx, pg.M - to - 1 - ci.py, ci.sz}; break;
+        }
+        const auto [mx, my, mz] = c;
+        if (mx < 0 || my < 0 || mz < 0) continue;
+        pointT* cell = pg.grid->cells.find(mx, my, mz);
+        if (!cell || cell->s != cellEmpty) continue;
+        std::array<int, 3> vox;
+        if (!pg.links.linkInto(mx, my, mz, vox) || run.pointv(vox[0], vox[1], vox[2]).or_ != pg.g) continue;
+        // a tile where the cell above lies in a region of another stud direction
+        int above = 0;
+        if (std::array<int, 3> va; pg.links.linkInto(mx, my + 1, mz, va)) above = run.pointv(va[0], va[1], va[2]).or_;
+        pg.marks[o].push_back({static_cast<std::uint32_t>(k), mx, my, mz, above != 0 && above != pg.g});
+        cell->s = cellSolid;
+        if (s.doColor) {
+          if (!srcKnown) {
+            src = colorSourceOf(run, *f.source);
+            srcKnown = true;
           }
-          const auto [mx, my, mz] = c;
-          if (mx < 0 || my < 0 || mz < 0) continue;
-          pointT* cell = pg.grid->cells.find(mx, my, mz);
-          if (!cell || cell->s != cellEmpty) continue;
-          std::array<int, 3> vox;
-          if (!pg.links.linkInto(mx, my, mz, vox) || run.pointv(vox[0], vox[1], vox[2]).or_ != pg.g) continue;
-          // a tile where the cell above lies in a region of another stud direction
-          int above = 0;
-          if (std::array<int, 3> va; pg.links.linkInto(mx, my + 1, mz, va)) above = run.pointv(va[0], va[1], va[2]).or_;
-          pg.marks[o].push_back({static_cast<std::uint32_t>(k), mx, my, mz, above != 0 && above != pg.g});
-          cell->s = cellSolid;
-          if (s.doColor) {
-            if (!srcKnown) {
-              src = colorSourceOf(run, *f.source);
-              srcKnown = true;
-            }
-            if (src.picture) cell->c = roundColor(run, getPixelRGB(*src.picture, tex[j]->u, tex[j]->v));
-            else if (src.fixed) cell->c = roundColor(run, src.rgb);
-          }
+          if (src.picture) cell->c = roundColor(run, getPixelRGB(*src.picture, tex[j]->u, tex[j]->v));
+          else if (src.fixed) cell->c = roundColor(run, src.rgb);
         }
       }
-    });
+    }
+  };
+  for (std::size_t o = 0; o < objects; ++o) {
+    auto visit = [&](std::size_t k, const InterpolatedFace& f, int piece) { walk(o, k, f, piece); };
+    // texture coordinates only for colours
+    if (s.doColor) forEachInterpolatedFace<kTexture>(run, o, visit);
+    else forEachInterpolatedFace<kCornersOnly>(run, o, visit);
   }
 
   // The placeholders and progress lines grid by grid, face by face, as separate passes make them.

@@ -149,3 +149,57 @@ TEST(InterpolateFaces, ProgressCountsModelFacesOfAllObjects) {
 
 }  // namespace
 }  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+TEST(InterpolateFaces, PiecesOfACutShareTheirCornersAndEveryFieldSetReplaysTheSame) {
+  // a mix of uncut faces and faces cut one, two and three levels deep, in two objects
+  SolidRun sr;
+  sr.run().univScale = 1;
+  sr.mesh({{textured({0, 0, 0}, {0.3, 0, 0}, {0, 0.3, 0}), textured({0.1, 0.2, 0.3}, {0.9, 0.25, 0.4}, {0.2, 1.0, 0.1}),
+            textured({1, 1, 1}, {3.1, 1.2, 1.3}, {1.4, 2.9, 0.7})},
+           {textured({5, 5, 5}, {5.7, 5, 5}, {5, 5.8, 5.2})}});
+  interpolateFaces(sr.run());
+  for (std::size_t o = 0; o < 2; ++o) {
+    std::vector<face> all = interpolatedFaces(sr.run(), o);
+    std::vector<int> pieces;
+    forEachInterpolatedFace(sr.run(), o, [&](std::size_t, const InterpolatedFace&, int piece) { pieces.push_back(piece); });
+    ASSERT_EQ(pieces.size(), all.size());
+    std::size_t wholes = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (pieces[i] == kWholeFace) {
+        ++wholes;
+        continue;
+      }
+      ASSERT_EQ(pieces[i], static_cast<int>(i - wholes) % 4) << i;  // cuts come in whole groups of four
+      if (pieces[i] != 3) continue;
+      const face &p0 = all[i - 3], &p1 = all[i - 2], &p2 = all[i - 1], &p3 = all[i];
+      EXPECT_TRUE(sameVertex(p1.c, p0.b) && sameVertex(p2.b, p0.c) && sameVertex(p2.c, p1.b)) << i;
+      EXPECT_TRUE(sameVertex(p3.a, p0.b) && sameVertex(p3.b, p1.b) && sameVertex(p3.c, p0.c)) << i;
+    }
+    EXPECT_EQ(wholes, o == 0 ? 1u : 0u);
+    // every field set gives the same corners, and the fields it asks for
+    std::size_t n = 0;
+    auto check = [&](unsigned fields, std::size_t i, const InterpolatedFace& f) {
+      const face& want = all[i];
+      EXPECT_TRUE(sameVertex(f.a, want.a) && sameVertex(f.b, want.b) && sameVertex(f.c, want.c)) << i;
+      if (fields & kTexture) {
+        EXPECT_TRUE(sameTex(f.ta, want.ta) && sameTex(f.tb, want.tb) && sameTex(f.tc, want.tc)) << i;
+      }
+      if (fields & kCentroid) {
+        EXPECT_TRUE(sameVertex(f.g, want.g)) << i;
+      }
+      EXPECT_EQ(f.m(), want.m) << i;
+      ++n;
+    };
+    forEachInterpolatedFace<kCornersOnly>(sr.run(), o, [&](std::size_t i, const InterpolatedFace& f) { check(kCornersOnly, i, f); });
+    forEachInterpolatedFace<kTexture>(sr.run(), o, [&](std::size_t i, const InterpolatedFace& f) { check(kTexture, i, f); });
+    forEachInterpolatedFace<kCentroid>(sr.run(), o, [&](std::size_t i, const InterpolatedFace& f) { check(kCentroid, i, f); });
+    EXPECT_EQ(n, 3 * all.size());
+    EXPECT_EQ(all.size(), interpolatedFaceCount(sr.run(), o));
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro
