@@ -174,7 +174,16 @@ void prepareObject(const RunState& run, ObjectCrossSections& obj, int objID) {
     obj.zmin = std::min(obj.zmin, obj.zlo[i]);
     obj.zmax = std::max(obj.zmax, obj.zhi[i]);
   }
-  obj.zbuckets = static_cast<int>(std::clamp<std::size_t>(bounded.size(), 1, kMaxBuckets));
+  // Buckets about as high as the faces are on average, so that a face falls in a few of them
+  // (one bucket per face would leave the faces of a mesh that is wide across z in many buckets
+  // each, and so in the list every cut searches). At most four per face.
+  double heights = 0;
+  for (std::uint32_t i : bounded) heights += obj.zhi[i] - obj.zlo[i];
+  const double mean = heights / static_cast<double>(bounded.size());
+  const std::size_t most = std::min<std::size_t>(4 * bounded.size(), kMaxBuckets);
+  const double wanted = mean > 0 ? (obj.zmax - obj.zmin) / mean : static_cast<double>(most);
+  obj.zbuckets = static_cast<int>(
+      wanted >= static_cast<double>(most) ? most : std::max<std::size_t>(1, static_cast<std::size_t>(wanted >= 1 ? wanted : 1)));
   obj.z0 = obj.zmin;
   obj.zscale = obj.zmax > obj.zmin ? obj.zbuckets / (obj.zmax - obj.zmin) : 0;
   if (!finite(obj.zscale)) obj.zscale = 0;
@@ -202,8 +211,13 @@ void prepareObject(const RunState& run, ObjectCrossSections& obj, int objID) {
 }
 
 ObjectCrossSections& objectOf(RunState& run, int objID) {
-  PointInMesh& pim = voxelScratch(run).pointInMesh;
   const auto index = static_cast<std::size_t>(objID);
+  // an object prepared before (every query after the first)
+  if (VoxelScratch* scratch = run.voxelScratch.get(); scratch && index < scratch->pointInMesh.objects.size()) {
+    ObjectCrossSections& obj = scratch->pointInMesh.objects[index];
+    if (obj.prepared) return obj;
+  }
+  PointInMesh& pim = voxelScratch(run).pointInMesh;
   if (pim.objects.size() <= index) pim.objects.resize(std::max(index + 1, static_cast<std::size_t>(run.objs)));
   ObjectCrossSections& obj = pim.objects[index];
   if (!obj.prepared) prepareObject(run, obj, objID);
