@@ -1,5 +1,5 @@
-// Near-anchor index builds: the four indices (empty cells and foreign master voxels, near and far
-// radius) of the upward grid made from scratch over a solid ellipsoid of plate placeholders whose
+// Near-anchor index builds: the indices of every radius (empty cells and foreign master voxels)
+// of the upward grid made from scratch over a solid ellipsoid of plate placeholders whose
 // master voxels are built in a mix of directions.
 #include <benchmark/benchmark.h>
 
@@ -54,8 +54,9 @@ void nearAnchorBuilds(benchmark::State& state) {
     run.placementScratch.reset();  // every index and the shared marks made anew
     PlacementScratch& scratch = placementScratch(run);
     keys = 0;
-    for (NearAnchorIndex* index : {&scratch.nearEmpty, &scratch.farEmpty, &scratch.nearForeign, &scratch.farForeign})
-      for (int my = 0; my < grid.cells.len1(); ++my) keys += index->layer(run, grid, my).size();
+    for (auto* byRadius : {&scratch.emptyNear, &scratch.foreignNear})
+      for (NearAnchorIndex& index : *byRadius)
+        for (int my = 0; my < grid.cells.len1(); ++my) keys += index.layer(run, grid, my).size();
     benchmark::DoNotOptimize(keys);
   }
   state.counters["cells"] = static_cast<double>(grid.cells.raw().size());

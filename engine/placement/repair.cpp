@@ -221,8 +221,7 @@ void removeDisconnected(RunState& run, int maxLength) {
     }
   }
   // cells became empty again: the anchors near empty cells must be measured anew
-  placementScratch(run).nearEmpty.reset();
-  placementScratch(run).farEmpty.reset();
+  placementScratch(run).cellsEmptiedAgain();
 }
 
 }  // namespace kelvaro

@@ -153,93 +153,110 @@ int emptyReachOf(const part& rec) {
   return reach;
 }
 
+namespace {
+
+// Both marks of one grid taken from the cells as they are now: the empty cells with the plate
+// placeholder cells in one pass, or the cells whose master voxel is solid and built in another
+// grid's direction (the plate cells are not needed: the anchors are read from the cells).
+void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m) {
+  const Grid3<pointT>& cells = grid.cells;
+  m.made = true;
+  m.ids = run.md[plate].ids.size();
+  m.marks.assign(cells);
+  const int len0 = cells.len0(), len1 = cells.len1(), len2 = cells.len2();
+  const std::size_t words = static_cast<std::size_t>(m.marks.words);
+  if (mark == NearAnchorIndex::Mark::empty) {
+    m.plates.assign(cells);
+    const pointT* raw = cells.raw().data();
+    std::size_t k = 0, line = 0;
+    for (int x = 0; x < len0; ++x)
+      for (int y = 0; y < len1; ++y, line += words)
+        for (int z0 = 0, i = 0; z0 < len2; z0 += 64, ++i) {
+          const int n = std::min(64, len2 - z0);
+          std::uint64_t empty = 0, plates = 0;
+          for (int j = 0; j < n; ++j, ++k) {
+            empty |= std::uint64_t{raw[k].s == cellEmpty} << j;
+            plates |= std::uint64_t{raw[k].p == plate} << j;
+          }
+          m.marks.bits[line + static_cast<std::size_t>(i)] = empty;
+          m.plates.bits[line + static_cast<std::size_t>(i)] = plates;
+        }
+    return;
+  }
+  const MasterLookup& master = masterLookup(run, grid);
+  std::size_t line = 0;
+  for (int x = 0; x < len0; ++x)
+    for (int y = 0; y < len1; ++y, line += words) {
+      const std::int64_t row = master.rowOf(x, y);
+      for (int z0 = 0, i = 0; z0 < len2; z0 += 64, ++i) {
+        const int n = std::min(64, len2 - z0);
+        std::uint64_t bits = 0;
+        for (int j = 0; j < n; ++j) {
+          const pointvT* v = master.at(row + master.columnOf(z0 + j));
+          bits |= std::uint64_t{v && v->s == 1 && v->or_ != grid.id} << j;
+        }
+        m.marks.bits[line + static_cast<std::size_t>(i)] = bits;
+      }
+    }
+}
+
+}  // namespace
+
+PlacementScratch::PlacementScratch() {
+  for (int r = 0; r <= kFarRadius; ++r) {
+    emptyNear.emplace_back(NearAnchorIndex::Mark::empty, r);
+    foreignNear.emplace_back(NearAnchorIndex::Mark::foreignMaster, r);
+  }
+}
+
 void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid& g) {
   const Grid3<pointT>& cells = grid.cells;
   const PartId plate = run.md.intern(platePlaceholder);
-  g = PerGrid{};
-  g.start(cells, run.md[plate].ids.size());
-  const pointT* raw = cells.raw().data();
   PlacementScratch& scratch = placementScratch(run);
+  const bool empty = mark_ == Mark::empty;
+  GridMarks& m = (empty ? scratch.emptyMarks : scratch.foreignMarks)[static_cast<std::size_t>(grid.id - 1)];
+  if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, grid, mark_, plate, m);
+  g = PerGrid{};
+  // placeholders made after the marks were taken are added from the ids by the caller
+  g.start(cells, empty ? m.ids : run.md[plate].ids.size());
   CellBitLines& near = g.near;
-  const std::size_t words = static_cast<std::size_t>((g.len2 + 63) / 64);
-  if (mark_ == Mark::empty) {
-    // the empty cells and the plate placeholder cells in one pass over the grid
-    near.assign(cells);
-    CellBitLines& plates = scratch.plateCells;
-    plates.assign(cells);
-    std::size_t k = 0, line = 0;
-    for (int x = 0; x < g.len0; ++x)
-      for (int y = 0; y < g.len1; ++y, line += words)
-        for (int z0 = 0, i = 0; z0 < g.len2; z0 += 64, ++i) {
-          const int n = std::min(64, g.len2 - z0);
-          std::uint64_t empty = 0, plateBits = 0;
-          for (int j = 0; j < n; ++j, ++k) {
-            empty |= std::uint64_t{raw[k].s == cellEmpty} << j;
-            plateBits |= std::uint64_t{raw[k].p == plate} << j;
-          }
-          near.bits[line + static_cast<std::size_t>(i)] = empty;
-          plates.bits[line + static_cast<std::size_t>(i)] = plateBits;
-        }
-    near.dilate(radius_, scratch.dilateScratch);
-    // the anchors: near plate placeholder cells, in memory order
-    line = 0;
-    for (int x = 0; x < g.len0; ++x)
-      for (int y = 0; y < g.len1; ++y, line += words)
-        for (std::size_t i = 0; i < words; ++i)
-          for (std::uint64_t m = near.bits[line + i] & plates.bits[line + i]; m; m &= m - 1)
-            g.add(x, y, static_cast<int>(i * 64) + std::countr_zero(m));
-    return;
-  }
-  CellBitLines& marks = scratch.foreignMarks[static_cast<std::size_t>(grid.id - 1)];
-  if (!marks.shapedFor(cells)) {
-    marks.assign(cells);
-    const MasterLookup& master = masterLookup(run, grid);
-    std::size_t line = 0;
-    for (int x = 0; x < g.len0; ++x)
-      for (int y = 0; y < g.len1; ++y, line += words) {
-        const std::int64_t row = master.rowOf(x, y);
-        for (int z0 = 0, i = 0; z0 < g.len2; z0 += 64, ++i) {
-          const int n = std::min(64, g.len2 - z0);
-          std::uint64_t bits = 0;
-          for (int j = 0; j < n; ++j) {
-            const pointvT* v = master.at(row + master.columnOf(z0 + j));
-            bits |= std::uint64_t{v && v->s == 1 && v->or_ != grid.id} << j;
-          }
-          marks.bits[line + static_cast<std::size_t>(i)] = bits;
-        }
-      }
-  }
-  near = marks;
+  near = m.marks;
   near.dilate(radius_, scratch.dilateScratch);
-  // the anchors: the plate placeholders among the near cells, in memory order
+  // the anchors in memory order: the near cells that held a plate placeholder when the marks
+  // were taken, or that hold one now
+  const std::size_t words = static_cast<std::size_t>(near.words);
+  const pointT* raw = cells.raw().data();
   std::size_t line = 0;
   for (int x = 0; x < g.len0; ++x)
     for (int y = 0; y < g.len1; ++y, line += words) {
       const pointT* row = raw + cells.index(x, y, 0);
-      for (std::size_t i = 0; i < words; ++i)
-        for (std::uint64_t m = near.bits[line + i]; m; m &= m - 1) {
-          const int z = static_cast<int>(i * 64) + std::countr_zero(m);
+      for (std::size_t i = 0; i < words; ++i) {
+        if (empty) {
+          for (std::uint64_t b = near.bits[line + i] & m.plates.bits[line + i]; b; b &= b - 1)
+            g.add(x, y, static_cast<int>(i * 64) + std::countr_zero(b));
+          continue;
+        }
+        for (std::uint64_t b = near.bits[line + i]; b; b &= b - 1) {
+          const int z = static_cast<int>(i * 64) + std::countr_zero(b);
           if (row[z].p == plate) g.add(x, y, z);
         }
+      }
     }
 }
 
 std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
   PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  if (!g.madeFor(cells)) {
-    build(run, grid, g);
-  } else {
-    // plate placeholders made since the last look
-    const std::vector<piID>& ids = run.md[run.md.intern(platePlaceholder)].ids;
-    for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
-      const piID& id = ids[k];
-      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-      if (!g.near.test(id.x, id.y, id.z)) continue;
-      g.addLate(id.x, id.y, id.z);
-    }
-    g.syncedIds = ids.size();
+  if (!g.madeFor(cells)) build(run, grid, g);
+  // plate placeholders made since the last look (or since the marks were taken)
+  const std::vector<piID>& ids = run.md[run.md.intern(platePlaceholder)].ids;
+  for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
+    const piID& id = ids[k];
+    if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
+    if (!g.near.test(id.x, id.y, id.z)) continue;
+    g.addLate(id.x, id.y, id.z);
   }
+  g.syncedIds = ids.size();
   return g.sortedLayer(my);
 }
 

@@ -135,6 +135,15 @@ struct CellBitLines {
   void dilate(int radius, std::vector<std::uint64_t>& scratch);
 };
 
+// The marked cells of one grid for every near-anchor index of that mark, with the plate
+// placeholder cells as they were when the marks were taken and the number of the placeholder
+// record's ids then (placeholders made since are found from the ids).
+struct GridMarks {
+  CellBitLines marks, plates;
+  std::size_t ids = 0;
+  bool made = false;
+};
+
 // The plate placeholder anchors of every grid that lie within `radius` (whole-cell box
 // distance) of a marked cell, per layer, in scan order. Two kinds of mark:
 // - empty cells: a template part whose every turn needs some empty cell within the radius of its
@@ -142,9 +151,10 @@ struct CellBitLines {
 //   again, so an anchor far from every empty cell stays so.
 // - cells whose master voxel is solid and built in another grid's direction: a sideways part's
 //   side studs point into such cells. The master voxels do not change while parts are placed.
-// So the index stays a superset of the anchors that can take the part. Placeholders made later
-// are picked up from the plate placeholder record's ids, with the marks as they were when the
-// index was made (never fewer than now).
+// The marks of a grid are taken once and shared by the indices of every radius: marks taken
+// earlier are never fewer than now, so the index stays a superset of the anchors that can take
+// the part (an anchor it holds in excess fails the part's own fit test). Placeholders made later
+// are picked up from the plate placeholder record's ids, with the same marks.
 class NearAnchorIndex {
  public:
   enum class Mark { empty, foreignMaster };
@@ -197,8 +207,8 @@ void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationG
   forEachHeldKey(index.layer(run, grid, my), grid, my, dx, dz, plate, std::forward<Visit>(visit));
 }
 
-// The radii of the kept indices.
-inline constexpr int kNearRadius = 2, kFarRadius = 5;
+// The largest reach an index is kept for.
+inline constexpr int kFarRadius = 5;
 
 // The smallest reach within which every turn of a sideways part has a side stud, or a value
 // above kFarRadius when some turn has none.
@@ -209,25 +219,27 @@ int sideStudReachOf(const part& rec);
 int emptyReachOf(const part& rec);
 
 struct PlacementScratch {
+  PlacementScratch();
   std::array<MasterLookup, 6> master;
-  // Per grid: the cells whose master voxel is solid and built in another grid's direction. The
-  // master voxels do not change while parts are placed, so the near and far indices of that
-  // mark share one marking of each grid.
-  std::array<CellBitLines, 6> foreignMarks;
-  // working space of the near-anchor builds: the plate placeholder cells, and the dilation's
-  CellBitLines plateCells;
-  std::vector<std::uint64_t> dilateScratch;
   TileAnchorIndex tiles;
-  NearAnchorIndex nearEmpty{NearAnchorIndex::Mark::empty, kNearRadius};
-  NearAnchorIndex farEmpty{NearAnchorIndex::Mark::empty, kFarRadius};
-  NearAnchorIndex nearForeign{NearAnchorIndex::Mark::foreignMaster, kNearRadius};
-  NearAnchorIndex farForeign{NearAnchorIndex::Mark::foreignMaster, kFarRadius};
-  // the index of marks within `reach`, or nullptr when no kept radius holds it
+  // per mark, the index of each radius 0 .. kFarRadius
+  std::vector<NearAnchorIndex> emptyNear, foreignNear;
+  // per mark and grid, the marks every radius shares
+  std::array<GridMarks, 6> emptyMarks, foreignMarks;
+  // working space of the dilation
+  std::vector<std::uint64_t> dilateScratch;
+
+  // the index of marks within `reach` (the smallest radius that holds it), or nullptr when no
+  // kept radius does
   NearAnchorIndex* nearAnchors(NearAnchorIndex::Mark mark, int reach) {
-    const bool empty = mark == NearAnchorIndex::Mark::empty;
-    if (reach <= kNearRadius) return empty ? &nearEmpty : &nearForeign;
-    if (reach <= kFarRadius) return empty ? &farEmpty : &farForeign;
-    return nullptr;
+    if (reach > kFarRadius) return nullptr;
+    auto& byRadius = mark == NearAnchorIndex::Mark::empty ? emptyNear : foreignNear;
+    return &byRadius[static_cast<std::size_t>(std::max(reach, 0))];
+  }
+  // Cells became empty again: the empty marks and every index made from them are taken anew.
+  void cellsEmptiedAgain() {
+    for (NearAnchorIndex& index : emptyNear) index.reset();
+    emptyMarks = {};
   }
 };
 

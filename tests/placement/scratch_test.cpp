@@ -181,6 +181,40 @@ TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
   EXPECT_EQ(index.layer(f.run, grid, 2), before);
 }
 
+// The indices of every radius share the marks taken by the first one made: one made later
+// holds every anchor an exact search finds then, and may hold anchors near cells that were
+// empty when the marks were taken. After cells are emptied again the marks are taken anew.
+TEST(NearAnchors, RadiiShareTheFirstMarksUntilCellsAreEmptiedAgain) {
+  GridFixture f(12, 6, 12);
+  for (int mx = 0; mx < 10; ++mx)
+    for (int my = 0; my < 6; ++my)
+      for (int mz = 0; mz < 10; ++mz)
+        if (!(mx == 5 && my == 2 && mz == 5)) f.cell(5, mx, my, mz, '#');
+  const OrientationGrid& grid = f.run.point(5);
+  const std::uint32_t len2 = static_cast<std::uint32_t>(grid.cells.len2());
+  PlacementScratch& scratch = placementScratch(f.run);
+  const auto empty = NearAnchorIndex::Mark::empty;
+  ASSERT_EQ(scratch.nearAnchors(empty, 1)->layer(f.run, grid, 2), nearByHand(f.run, grid, empty, 1, 2, f.plate));
+  const std::vector<std::uint32_t> marksThen = nearByHand(f.run, grid, empty, 3, 2, f.plate);
+  ASSERT_TRUE(std::count(marksThen.begin(), marksThen.end(), 3 * len2 + 3));
+  // the empty cell is filled: no anchor of the inside is near an empty cell any more, but the
+  // radius-3 index made now keeps the anchors near where it was
+  f.cell(5, 5, 2, 5, '#');
+  const std::vector<std::uint32_t> now = nearByHand(f.run, grid, empty, 3, 2, f.plate);
+  ASSERT_FALSE(std::count(now.begin(), now.end(), 3 * len2 + 3));
+  std::vector<std::uint32_t> expected = marksThen;
+  expected.push_back(5 * len2 + 5);  // the new placeholder, near the cell as it was
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(scratch.nearAnchors(empty, 3)->layer(f.run, grid, 2), expected);
+  // cells emptied again: every radius measures the grid as it is
+  f.run.point(5).cells(5, 2, 5) = pointT{};
+  f.run.point(5).cells(2, 2, 2) = pointT{};
+  scratch.cellsEmptiedAgain();
+  for (int r : {1, 3})
+    EXPECT_EQ(scratch.nearAnchors(empty, r)->layer(f.run, grid, 2), nearByHand(f.run, grid, empty, r, 2, f.plate)) << r;
+  EXPECT_EQ(scratch.nearAnchors(empty, kFarRadius + 1), nullptr);
+}
+
 TEST(NearAnchors, ReachOfAPartIsTheFarthestTurnsNearestCell) {
   part rec;
   EXPECT_GT(emptyReachOf(rec), kFarRadius);  // no turns
