@@ -224,15 +224,16 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
 ColorMemo::ColorMemo(const RunState& run, PartId part)
     : run_(run), part_(part), flat_(static_cast<std::size_t>(kHigh - kLow), -1) {}
 
-bool ColorMemo::valid(int color) {
+bool ColorMemo::lookUp(int color) {
+  // by part id: the same answers as by part number, without looking the number up
   if (color >= kLow && color < kHigh) {
     std::int8_t& slot = flat_[static_cast<std::size_t>(color - kLow)];
-    if (slot < 0) slot = colorValidate(run_, run_.md.name(part_), color) ? 1 : 0;
+    slot = colorValidate(run_, part_, color) ? 1 : 0;
     return slot == 1;
   }
   auto it = memo_.find(color);
   if (it != memo_.end()) return it->second;
-  bool ok = colorValidate(run_, run_.md.name(part_), color);
+  bool ok = colorValidate(run_, part_, color);
   memo_.emplace(color, ok);
   return ok;
 }

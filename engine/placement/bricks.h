@@ -81,9 +81,16 @@ PlateAnchorIndex& plateAnchors(RunState& run);
 class ColorMemo {
  public:
   ColorMemo(const RunState& run, PartId part);
-  bool valid(int color);
+  bool valid(int color) {
+    if (color >= kLow && color < kHigh) {
+      const std::int8_t slot = flat_[static_cast<std::size_t>(color - kLow)];
+      if (slot >= 0) return slot == 1;
+    }
+    return lookUp(color);
+  }
 
  private:
+  bool lookUp(int color);
   const RunState& run_;
   PartId part_;
   static constexpr int kLow = -32, kHigh = 1024;  // codes kept in the flat table

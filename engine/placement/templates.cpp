@@ -1,6 +1,9 @@
 #include "engine/placement/templates.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "engine/placement/bricks.h"
 #include "engine/placement/scratch.h"
@@ -27,6 +30,40 @@ const pointT* offsetCell(const OrientationGrid& grid, int mx, int my, int mz, co
 bool inOrientation(const MasterLookup& master, const OrientationGrid& grid, long x, long y, long z) {
   const pointvT* v = master.of(x, y, z);
   return v && v->or_ == grid.id;
+}
+
+// The state tests of one turn of a template part: air and verify-empty cells empty, verify-solid
+// cells solid, occupied cells plate placeholders of the anchor's colour (a cell outside the grid
+// never fits).
+bool turnStatesFit(const OrientationGrid& grid, PartId plate, int mx, int my, int mz, const part& rec, int q,
+                   int colour) {
+  auto stateIs = [&](const PointList& list, std::uint8_t state) {
+    for (const Pt& o : list) {
+      const pointT* c = offsetCell(grid, mx, my, mz, o);
+      if (!c || c->s != state) return false;
+    }
+    return true;
+  };
+  const auto k = static_cast<std::size_t>(q);
+  if (!stateIs(rec.aa[k], cellEmpty)) return false;
+  for (const Pt& o : rec.pa[k]) {
+    const pointT* c = offsetCell(grid, mx, my, mz, o);
+    if (!(c && c->p == plate && c->c == colour)) return false;
+  }
+  return stateIs(rec.pv[k], cellSolid) && stateIs(rec.av[k], cellEmpty);
+}
+
+// Every cell of one turn lies in a region of the grid's orientation (the cells are inside the
+// grid: the state tests have passed).
+bool turnInRegion(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz, const part& rec,
+                  int q) {
+  auto inRegion = [&](const PointList& list) {
+    for (const Pt& o : list)
+      if (!inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z())) return false;
+    return true;
+  };
+  const auto k = static_cast<std::size_t>(q);
+  return inRegion(rec.aa[k]) && inRegion(rec.pa[k]) && inRegion(rec.pv[k]) && inRegion(rec.av[k]);
 }
 
 // marks a placeholder instance retired in its own record
@@ -76,32 +113,83 @@ QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& m
   const Settings& s = run.settings;
   if (s.validateColors && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
-  const PartId plate = ph.plate;
-  auto stateIs = [&](const PointList& list, std::uint8_t state) {
-    for (const Pt& o : list) {
-      const pointT* c = offsetCell(grid, mx, my, mz, o);
-      if (!c || c->s != state) return false;
-    }
-    return true;
-  };
-  // cells inside the grid (the state tests have passed)
-  auto inRegion = [&](const PointList& list) {
-    for (const Pt& o : list)
-      if (!inOrientation(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z())) return false;
-    return true;
-  };
+  for (int q = 0; q < 4; ++q)
+    free[q] = turnStatesFit(grid, ph.plate, mx, my, mz, rec, q, colour) && turnInRegion(master, grid, mx, my, mz, rec, q);
+  return free;
+}
+
+// ---- the compiled fit test ------------------------------------------------------------------
+
+pointT CellTests::zeroCell() {
+  pointT c;
+  c.c = 0;
+  c.i = 0;
+  c.p = 0;
+  c.s = 0;
+  c.spare = 0;
+  c.lsm = 0;
+  return c;
+}
+
+CellTests::Bits CellTests::colourBits(int colour) {
+  pointT c = zeroCell();
+  c.c = colour;
+  return bitsOf(c);
+}
+
+void CellTests::add(std::ptrdiff_t delta, const pointT& mask, const pointT& want) {
+  tests_.push_back(Test{delta, bitsOf(mask), bitsOf(want)});
+}
+
+TemplateFit::TemplateFit(const part& rec, const OrientationGrid& grid, PartId plate)
+    : rec_(rec), grid_(grid), plate_(plate) {
+  const Grid3<pointT>& cells = grid.cells;
+  const std::array<int, 3> len = {cells.len0(), cells.len1(), cells.len2()};
+  pointT stateMask = CellTests::zeroCell(), occupantMask = CellTests::zeroCell();
+  stateMask.s = 0xff;
+  occupantMask.p = ~PartId(0);
+  occupantMask.c = ~std::int32_t(0);
+  pointT empty = CellTests::zeroCell(), solid = CellTests::zeroCell(), plateCell = CellTests::zeroCell();
+  empty.s = cellEmpty;
+  solid.s = cellSolid;
+  plateCell.p = plate;
   for (int q = 0; q < 4; ++q) {
-    // the cells' own states first, their master voxels after: every test only reads
-    bool ok = stateIs(rec.aa[q], cellEmpty);
-    if (ok)
-      for (const Pt& o : rec.pa[q]) {
-        const pointT* c = offsetCell(grid, mx, my, mz, o);
-        if (!(ok = c && c->p == plate && c->c == colour)) break;
+    CellTests& t = turns_[static_cast<std::size_t>(q)];
+    auto add = [&](const Rotations& lists, const pointT& mask, const pointT& want) {
+      for (const Pt& o : lists[static_cast<std::size_t>(q)]) {
+        // the anchors at which this cell lies inside the grid
+        for (std::size_t a = 0; a < 3; ++a) {
+          fastLo_[a] = std::max(fastLo_[a], -o.v[a]);
+          fastHi_[a] = std::min(fastHi_[a], len[a] - 1 - o.v[a]);
+        }
+        t.add((std::ptrdiff_t(o.x()) * len[1] + o.y()) * len[2] + o.z(), mask, want);
       }
-    ok = ok && stateIs(rec.pv[q], cellSolid) && stateIs(rec.av[q], cellEmpty);
-    ok = ok && inRegion(rec.aa[q]) && inRegion(rec.pa[q]) && inRegion(rec.pv[q]) && inRegion(rec.av[q]);
-    free[q] = ok;
+    };
+    add(rec.aa, stateMask, empty);
+    add(rec.pa, occupantMask, plateCell);
+    add(rec.pv, stateMask, solid);
+    add(rec.av, stateMask, empty);
   }
+  // the tests of all four turns run once, first
+  shared_ = CellTests::takeShared(turns_);
+}
+
+QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, int colour) {
+  QuadFlags free{false, false, false, false};
+  if (!(mx >= fastLo_[0] && mx <= fastHi_[0] && my >= fastLo_[1] && my <= fastHi_[1] && mz >= fastLo_[2] &&
+        mz <= fastHi_[2])) {
+    // an offset of some turn may leave the grid: the checked tests
+    for (int q = 0; q < 4; ++q)
+      free[q] = turnStatesFit(grid_, plate_, mx, my, mz, rec_, q, colour) &&
+                turnInRegion(master, grid_, mx, my, mz, rec_, q);
+    return free;
+  }
+  const pointT* anchor = &grid_.cells(mx, my, mz);
+  const CellTests::Bits colourBits = CellTests::colourBits(colour);
+  if (!shared_.passes(anchor, colourBits)) return free;
+  for (int q = 0; q < 4; ++q)
+    free[q] = turns_[static_cast<std::size_t>(q)].passes(anchor, colourBits) &&
+              turnInRegion(master, grid_, mx, my, mz, rec_, q);
   return free;
 }
 
@@ -182,9 +270,14 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
   const int step = s.brickMode ? 3 : 1;
   const int yEnd = s.brickMode ? dy - 2 : dy;
   const MasterLookup& master = masterLookup(run, grid);
+  // sfreeAt with the cell tests compiled for this grid and the colour answers kept for the scan
+  TemplateFit fit(rec, grid, ph.plate);
+  ColorMemo colours(run, partId);
   auto visit = [&](int mx, int my, int mz) {
     const pointT& anchor = grid.cells(mx, my, mz);
-    QuadFlags free = sfreeAt(run, ph, master, mx, my, mz, rec, grid, partId);
+    QuadFlags free{false, false, false, false};
+    if ((!s.validateColors || colours.valid(anchor.c)) && (!s.landscape || lsPartAllowed(run, anchor.lsm, partId)))
+      free = fit.test(master, mx, my, mz, anchor.c);
     if (s.landscape) {
       // four draws at every anchor, whatever the fit test said
       const double disrupt = lsDisruptProbability(run, anchor.lsm);

@@ -3,9 +3,13 @@
 // quarter turns of offset lists (occupied cells, claimed air cells, cells that must be solid,
 // cells that must be empty). The recording step and the top test here are shared by every
 // offset-list placer (tiles, sideways parts, brackets).
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "engine/model.h"
@@ -43,6 +47,101 @@ class MasterLookup;
 // the same with the grid's master lookup at hand
 QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
                   const part& rec, const OrientationGrid& grid, PartId partId);
+
+// A list of cell tests against the cells around an anchor, all of which must pass: each test is
+// a linear index offset from the anchor and the bits of the cell it compares with their wanted
+// values. Every test only reads, so the order in which they run does not change the answer; the
+// list starts each time at the test that failed last, which is likely to fail again at the next
+// anchor. The caller makes sure that every tested cell lies inside the grid.
+class CellTests {
+ public:
+  using Bits = std::array<std::uint64_t, 2>;
+  // the two words of a cell, as compared
+  static Bits bitsOf(const pointT& cell);
+  // a cell with every field zero, to build masks and wanted values from
+  static pointT zeroCell();
+  // the bits of a cell holding only this colour
+  static Bits colourBits(int colour);
+
+  void add(std::ptrdiff_t delta, const pointT& mask, const pointT& want);
+  bool empty() const { return tests_.empty(); }
+  // Whether every test passes for the cells around `anchor`. `colour` (colourBits) is added to
+  // every wanted value: tests whose mask leaves out the colour bits are not affected by it.
+  bool passes(const pointT* anchor, const Bits& colour) {
+    const std::size_t n = tests_.size();
+    std::size_t k = first_;
+    for (std::size_t left = n; left > 0; --left) {
+      const Test& t = tests_[k];
+      const Bits w = bitsOf(anchor[t.delta]);
+      if (((w[0] ^ (t.want[0] | colour[0])) & t.mask[0]) | ((w[1] ^ (t.want[1] | colour[1])) & t.mask[1])) {
+        first_ = k;
+        return false;
+      }
+      if (++k == n) k = 0;
+    }
+    return true;
+  }
+  // the tests that every list holds, taken out of each
+  template <std::size_t N>
+  static CellTests takeShared(std::array<CellTests, N>& lists);
+
+ private:
+  struct Test {
+    std::ptrdiff_t delta = 0;
+    Bits mask{}, want{};
+    bool operator==(const Test&) const = default;
+  };
+  std::vector<Test> tests_;
+  std::size_t first_ = 0;
+};
+
+template <std::size_t N>
+CellTests CellTests::takeShared(std::array<CellTests, N>& lists) {
+  CellTests shared;
+  auto holds = [](const CellTests& l, const Test& t) {
+    return std::find(l.tests_.begin(), l.tests_.end(), t) != l.tests_.end();
+  };
+  for (const Test& t : lists[0].tests_)
+    if (!holds(shared, t) && std::all_of(lists.begin() + 1, lists.end(), [&](const CellTests& l) { return holds(l, t); }))
+      shared.tests_.push_back(t);
+  for (CellTests& l : lists) {
+    std::erase_if(l.tests_, [&](const Test& t) { return holds(shared, t); });
+    l.first_ = 0;
+  }
+  return shared;
+}
+
+inline CellTests::Bits CellTests::bitsOf(const pointT& cell) {
+  static_assert(sizeof(pointT) == 16 && std::has_unique_object_representations_v<pointT>,
+                "a cell is compared as two 64-bit words");
+  Bits w;
+  std::memcpy(w.data(), &cell, sizeof cell);
+  return w;
+}
+
+// The cell tests of sfreeAt for one record in one grid, made once per scan. Each turn's state
+// tests (air and verify cells empty or solid, occupied cells plate placeholders of the anchor's
+// colour) become one CellTests list, and the tests that all four turns share (the column over
+// the anchor, mostly) one list tested first: when it fails, no turn fits. The lists run at
+// anchors where every turn's offsets lie inside the grid; other anchors take the checked tests
+// of sfreeAt. Either way a turn fits when all its tests pass, as in sfreeAt.
+class TemplateFit {
+ public:
+  TemplateFit(const part& rec, const OrientationGrid& grid, PartId plate);
+  // sfreeAt's flags at anchor (mx, my, mz) (inside the grid) for the anchor's colour, once the
+  // anchor's colour and landscape checks have passed
+  QuadFlags test(const MasterLookup& master, int mx, int my, int mz, int colour);
+
+ private:
+  const part& rec_;
+  const OrientationGrid& grid_;
+  PartId plate_;
+  CellTests shared_;
+  std::array<CellTests, 4> turns_;
+  // the anchors at which every turn's offsets lie inside the grid
+  std::array<int, 3> fastLo_{0, 0, 0}, fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                                              std::numeric_limits<int>::max()};
+};
 
 // Records a placement: appends its id to the record, makes the part the occupant of its occupied
 // cells (retiring the placeholders there) and claims its air cells. `ct` is not raised here.

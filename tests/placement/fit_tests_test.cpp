@@ -1,0 +1,93 @@
+// The compiled fit tests of the offset-list placers agree with their checked forms at every
+// anchor of scrambled grids, grid edges included, however often they are asked.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/placement/scratch.h"
+#include "engine/placement/templates.h"
+#include "placement/templates_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::PlacementWorld;
+using testing::pt;
+
+// Grid 5 as uneven terrain: columns of plate placeholders of random heights, each 2 x 2 block in
+// one colour (4, 14 or neutral), empty cells over them, and a share `noisePercent` of cells
+// changed at random to tile placeholders, other parts, void or claimed cells, or placeholders
+// of another colour; master voxels mostly solid in the grid's own orientation.
+void scramble(PlacementWorld& w, std::mt19937& rng, int noisePercent) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  for (auto& v : w.run.pointv.raw()) {
+    v.s = pick(rng) < 95 ? 1 : 0;
+    v.or_ = static_cast<std::int8_t>(pick(rng) < 90 ? 5 : 1);
+    v.sPtCt = static_cast<std::uint8_t>(pick(rng) < 70 ? fullVoxelCount : 3);
+  }
+  const OrientationGrid& g = w.grid(5);
+  const int colours[] = {4, 14, neutralColorPlaceholder};
+  const int len1 = g.cells.len1();
+  for (int x = 0; x < g.cells.len0(); ++x)
+    for (int z = 0; z < g.cells.len2(); ++z) {
+      std::mt19937 block(static_cast<unsigned>((x / 2) * 131 + z / 2));
+      const int height = static_cast<int>(block() % static_cast<unsigned>(len1 + 1));
+      const int colour = colours[block() % 3];
+      for (int y = 0; y < len1; ++y) {
+        if (y < height) w.placeholder(5, x, y, z, colour);
+        if (pick(rng) >= noisePercent) continue;
+        switch (pick(rng) % 5) {
+          case 0: w.placeholder(5, x, y, z, 4, true); break;
+          case 1: w.heldByOther(5, x, y, z); break;
+          case 2: w.setState(5, x, y, z, cellVoid); break;
+          case 3: w.setState(5, x, y, z, cellAirClaimed); break;
+          default: w.placeholder(5, x, y, z, colours[pick(rng) % 3]); break;
+        }
+      }
+    }
+}
+
+TEST(TemplateFit, AgreesWithSfreeAtEveryAnchorOfScrambledGrids) {
+  struct Shape {
+    const char* name;
+    PointList pa, aa, pv, av;
+  };
+  // a slope (shared column over the anchor), a tall inverted slope reaching 8 plates up, a
+  // wedge plate with negative offsets, a record whose turns share nothing, one with empty lists
+  const std::vector<Shape> shapes = {
+      {"slope", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0), pt(0, 0, 1), pt(0, 1, 1)}, {pt(0, 2, 1)}, {}, {pt(0, 3, 1)}},
+      {"tall", {pt(0, 0, 0), pt(0, 4, 0), pt(0, 8, 0), pt(0, 0, 1)}, {pt(0, 5, 1), pt(0, 7, 1)}, {}, {pt(0, 9, 0)}},
+      {"wedge", {pt(-1, 0, -1), pt(0, 0, 0), pt(0, 0, -1), pt(-1, 0, 0)}, {pt(1, 0, 0)}, {pt(0, -1, 0)}, {pt(-1, 1, 0)}},
+      {"nothing shared", {pt(1, 0, 0)}, {}, {}, {pt(2, 0, 1)}},
+      {"verify only", {}, {}, {pt(0, -1, 0)}, {pt(0, 1, 0)}},
+  };
+  for (int noisePercent : {3, 20}) {
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + ", " + std::to_string(noisePercent) + "% noise");
+      PlacementWorld w(4);
+      std::mt19937 rng(7 + noisePercent);
+      scramble(w, rng, noisePercent);
+      const PartId id = w.addTemplate("probe", "slope", shape.pa, shape.aa, shape.pv, shape.av);
+      const part& rec = w.run.md[id];
+      const OrientationGrid& g = w.grid(5);
+      const MasterLookup& master = masterLookup(w.run, g);
+      const PlaceholderIds ph = placeholderIds(w.run);
+      TemplateFit fit(rec, g, ph.plate);
+      int fits = 0;
+      // twice over, so that the tests run in the order the first pass left them
+      for (int pass = 0; pass < 2; ++pass)
+        for (int x = 0; x < g.cells.len0(); ++x)
+          for (int y = 0; y < g.cells.len1(); ++y)
+            for (int z = 0; z < g.cells.len2(); ++z) {
+              const QuadFlags want = sfreeAt(w.run, ph, master, x, y, z, rec, g, id);
+              const QuadFlags got = fit.test(master, x, y, z, g.cells(x, y, z).c);
+              ASSERT_EQ(got, want) << "anchor " << x << " " << y << " " << z;
+              for (bool f : got) fits += f;
+            }
+      EXPECT_GT(fits, 0);  // the scramble lets some turns fit
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelvaro
