@@ -71,6 +71,11 @@ MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
     auto& inside = inside_[static_cast<std::size_t>(a)];
     inside.resize(table.size());
     for (std::size_t k = 0; k < table.size(); ++k) inside[k] = table[k] > 0 && table[k] < len;
+    const std::array<std::ptrdiff_t, 3> stride{static_cast<std::ptrdiff_t>(masterLen_[1]) * masterLen_[2], masterLen_[2], 1};
+    auto& offset = offset_[static_cast<std::size_t>(a)];
+    offset.resize(table.size());
+    for (std::size_t k = 0; k < table.size(); ++k)
+      offset[k] = linked_ && inside[k] ? table[k] * stride[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])] : -1;
   }
 }
 

@@ -3,6 +3,7 @@
 // a master voxel of the grid's own stud direction becomes a 1x1 placeholder when its sample point
 // is inside the mesh or its master voxel is full. One algorithm in six frames (grids 1-6).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -42,6 +43,14 @@ class MasterLinks {
     out = index(mx, my, mz);
     return true;
   }
+  // The position of the cell's master voxel link in the master grid's storage
+  // (run.pointv.raw()), or -1 for no link; every index must lie within 0 .. its axis length
+  // (inclusive). The position is the sum of one term per index, tabled.
+  std::ptrdiff_t offsetAt(int mx, int my, int mz) const {
+    const std::ptrdiff_t a = offset_[0][static_cast<std::size_t>(mx)], b = offset_[1][static_cast<std::size_t>(my)],
+                         c = offset_[2][static_cast<std::size_t>(mz)];
+    return (a | b | c) < 0 ? -1 : a + b + c;
+  }
   // which master axis (0 x, 1 y, 2 z) the grid's first, second and third index feed
   const std::array<int, 3>& axes() const { return axes_; }
   // the master index that cell index k of the grid's axis `axis` (0-2) feeds (k up to the length)
@@ -58,6 +67,9 @@ class MasterLinks {
   std::array<std::vector<int>, 3> byAxis_;
   // per axis and index: the master index lies above 0 and below the master grid's length
   std::array<std::vector<std::uint8_t>, 3> inside_;
+  // per axis and index: the index's term of the storage position, -1 where it is not inside
+  // (everywhere for an unlinked grid)
+  std::array<std::vector<std::ptrdiff_t>, 3> offset_;
   std::array<int, 3> masterLen_{};
   bool linked_ = false;
 };

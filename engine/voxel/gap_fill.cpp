@@ -20,16 +20,17 @@ void edgeFill(RunState& run, OrientationGrid& grid) {
   const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
   // upward, so that a filled cell is never the lower neighbour of a gap of the same pass
   for (int my = 1; my < M; ++my)
-    for (int mx = 0; mx < L; ++mx)
+    for (int mx = 0; mx < L; ++mx) {
+      // the row and the rows below and above it (making a placeholder changes only its own cell)
+      pointT* row = &grid.cells(mx, my, 0);
+      const pointT* below = &grid.cells(mx, my - 1, 0);
+      const pointT* above = &grid.cells(mx, my + 1, 0);
       for (int mz = 0; mz < N; ++mz) {
-        pointT& cell = grid.cells(mx, my, mz);
-        if (cell.s != cellEmpty) continue;
-        const pointT& below = grid.cells(mx, my - 1, mz);
-        const pointT& above = grid.cells(mx, my + 1, mz);
-        if (below.s != cellSolid || above.s != cellSolid) continue;
-        makePlaceholder(run, plate, cell, g, mx, my, mz);
-        cell.c = above.c;
+        if (below[mz].s != cellSolid || row[mz].s != cellEmpty || above[mz].s != cellSolid) continue;
+        makePlaceholder(run, plate, row[mz], g, mx, my, mz);
+        row[mz].c = above[mz].c;
       }
+    }
 }
 
 void fixTiles(RunState& run, OrientationGrid& grid) {
@@ -40,17 +41,21 @@ void fixTiles(RunState& run, OrientationGrid& grid) {
   const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
   // a region of another stud direction beyond the cell above: its master voxel holds solid cells
   // and has a decided direction other than this grid's
+  const pointvT* const master = run.pointv.raw().data();
   auto foreign = [&](int mx, int my, int mz) {
-    auto v = links.link(mx, my, mz);
-    if (!v) return false;
-    const pointvT& pv = run.pointv((*v)[0], (*v)[1], (*v)[2]);
+    const std::ptrdiff_t at = links.offsetAt(mx, my, mz);
+    if (at < 0) return false;
+    const pointvT& pv = master[at];
     return pv.sPtCt != 0 && pv.or_ != 0 && pv.or_ != g;
   };
   for (int mx = 0; mx < L; ++mx)
     for (int my = M - 2; my >= 1; --my) {
       const bool studSide = studSideLayer(g, M, my);
+      pointT* row = &grid.cells(mx, my, 0);
       for (int mz = 0; mz < N; ++mz) {
-        pointT& cell = grid.cells(mx, my, mz);
+        pointT& cell = row[mz];
+        // only placeholders change: a tile anywhere, a plate in the stud-side layer
+        if (cell.p != ph.tile && (!studSide || cell.p != ph.plate)) continue;
         if (cell.p == ph.tile) {
           const pointT& above = grid.cells(mx, my + 1, mz);
           bool keep;

@@ -256,16 +256,17 @@ void edgeGenSAll(RunState& run) {
   const std::size_t objects = interpolatedObjectCount(run);
   struct PerGrid {
     OrientationGrid* grid;
-    int g, L, M;
+    int g, L, M, N;
     MasterLinks links;
     std::vector<std::vector<SurfaceMark>> marks;  // per object, in the order the pass makes them
   };
   std::vector<PerGrid> per;
   per.reserve(grids.size());
   for (OrientationGrid* grid : grids)
-    per.push_back({grid, grid->id, grid->cells.len0(), grid->cells.len1(), MasterLinks(run, *grid),
+    per.push_back({grid, grid->id, grid->cells.len0(), grid->cells.len1(), grid->cells.len2(), MasterLinks(run, *grid),
                    std::vector<std::vector<SurfaceMark>>(objects)});
 
+  const pointvT* const master = run.pointv.raw().data();
   const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
   RecentCorners recent;
   RecentVertices recentVertices;  // a vertex met before has the indices it had then
@@ -300,14 +301,14 @@ void edgeGenSAll(RunState& run) {
           default: c = {pg.L - to - ci.sx, pg.M - to - 1 - ci.py, ci.sz}; break;
         }
         const auto [mx, my, mz] = c;
-        if (mx < 0 || my < 0 || mz < 0) continue;
-        pointT* cell = pg.grid->cells.find(mx, my, mz);
-        if (!cell || cell->s != cellEmpty) continue;
-        std::array<int, 3> vox;
-        if (!pg.links.linkInto(mx, my, mz, vox) || run.pointv(vox[0], vox[1], vox[2]).or_ != pg.g) continue;
+        if (mx < 0 || my < 0 || mz < 0 || mx >= pg.L || my >= pg.M || mz >= pg.N) continue;
+        pointT* cell = &pg.grid->cells(mx, my, mz);
+        if (cell->s != cellEmpty) continue;
+        const std::ptrdiff_t at = pg.links.offsetAt(mx, my, mz);
+        if (at < 0 || master[at].or_ != pg.g) continue;
         // a tile where the cell above lies in a region of another stud direction
         int above = 0;
-        if (std::array<int, 3> va; pg.links.linkInto(mx, my + 1, mz, va)) above = run.pointv(va[0], va[1], va[2]).or_;
+        if (const std::ptrdiff_t up = pg.links.offsetAt(mx, my + 1, mz); up >= 0) above = master[up].or_;
         pg.marks[o].push_back({static_cast<std::uint32_t>(k), mx, my, mz, above != 0 && above != pg.g});
         cell->s = cellSolid;
         if (s.doColor) {

@@ -42,8 +42,11 @@ TEST(MasterLinks, AgreeWithTheGridFramesInEveryGridAndCell) {
         for (int b = 0; b <= g.cells.len1(); ++b)
           for (int c = 0; c < g.cells.len2(); ++c) {
             ASSERT_EQ(links.index(a, b, c), masterIndexOf(f.run, id, a, b, c)) << id;
-            if (b == g.cells.len1()) continue;
             auto want = masterOf(f.run, g, a, b, c);
+            // the storage position of the link, for the cell above the top layer too
+            const std::ptrdiff_t at = want ? &f.run.pointv((*want)[0], (*want)[1], (*want)[2]) - f.run.pointv.raw().data() : -1;
+            ASSERT_EQ(links.offsetAt(a, b, c), at) << "grid " << id << " cell " << a << " " << b << " " << c;
+            if (b == g.cells.len1()) continue;
             ASSERT_EQ(links.link(a, b, c), want) << "grid " << id << " cell " << a << " " << b << " " << c;
             linked += want.has_value();
           }
@@ -56,6 +59,7 @@ TEST(MasterLinks, AnUnlinkedGridHasNoLinks) {
   FillRun f(6, 6, 6);
   f.grid(5).linked = false;
   EXPECT_FALSE(MasterLinks(f.run, f.grid(5)).link(2, 2, 2).has_value());
+  EXPECT_EQ(MasterLinks(f.run, f.grid(5)).offsetAt(2, 2, 2), -1);
 }
 
 // Each pass fills exactly the empty cells of its own master voxels whose stud-face sample point
