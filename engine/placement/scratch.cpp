@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/voxel/grid_mapping.h"
 
@@ -11,6 +16,41 @@ namespace {
 
 // Which master voxel coordinate each axis of a grid feeds (grid id - 1, grid axis).
 constexpr int kMasterComponent[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
+
+// Bits of the n <= 64 cells from c on (bit j for cell c[j]): the cell holds part `p`, the cell
+// is empty.
+struct RunBits {
+  std::uint64_t holds = 0, empty = 0;
+};
+
+void addRunBitsOneByOne(const pointT* c, int from, int n, PartId p, RunBits& b) {
+  for (int j = from; j < n; ++j) {
+    b.holds |= std::uint64_t{c[j].p == p} << j;
+    b.empty |= std::uint64_t{c[j].s == cellEmpty} << j;
+  }
+}
+
+RunBits runBits(const pointT* c, int n, PartId p) {
+  RunBits b;
+  int j = 0;
+#if defined(__SSE2__)
+  // four cells at a time: their occupant and state words gathered into two vectors, compared
+  // lane by lane and read back as four bits each (the same tests as one by one)
+  static_assert(sizeof(pointT) == 16 && offsetof(pointT, p) == 8 && offsetof(pointT, s) == 12 &&
+                sizeof(PartId) == 4);
+  const __m128i part = _mm_set1_epi32(p), state = _mm_set1_epi32(cellEmpty), low = _mm_set1_epi32(0xff);
+  for (; j + 4 <= n; j += 4) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(c + j);
+    const __m128i t0 = _mm_unpackhi_epi32(_mm_loadu_si128(q), _mm_loadu_si128(q + 1));
+    const __m128i t1 = _mm_unpackhi_epi32(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3));
+    const __m128i occupants = _mm_unpacklo_epi64(t0, t1), states = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), low);
+    b.holds |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(occupants, part)))) << j;
+    b.empty |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(states, state)))) << j;
+  }
+#endif
+  addRunBitsOneByOne(c, j, n, p, b);
+  return b;
+}
 
 }  // namespace
 
@@ -58,16 +98,20 @@ const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid) {
 std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
   LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  const PartId tile = run.md.intern(tilePlaceholder);
+  const PartId tile = placementScratch(run).tileId(run);
   const std::vector<piID>& ids = run.md[tile].ids;
   if (!g.madeFor(cells)) {
     g.start(cells, ids.size());
-    const std::vector<pointT>& raw = cells.raw();
+    const pointT* raw = cells.raw().data();
     std::size_t k = 0;
     for (int mx = 0; mx < g.len0; ++mx)
       for (int y = 0; y < g.len1; ++y)
-        for (int mz = 0; mz < g.len2; ++mz, ++k)
-          if (raw[k].p == tile) g.add(mx, y, mz);
+        for (int z0 = 0; z0 < g.len2; z0 += 64) {
+          const int n = std::min(64, g.len2 - z0);
+          for (std::uint64_t b = runBits(raw + k, n, tile).holds; b; b &= b - 1)
+            g.add(mx, y, z0 + std::countr_zero(b));
+          k += static_cast<std::size_t>(n);
+        }
   } else {
     // tile placeholders made since the last look: each appended its cell to the ids
     for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
@@ -82,18 +126,47 @@ std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const Orientat
 
 namespace {
 
-// out(i) = OR of in(j) for |i - j| <= r, 0 <= j < n, where element i is the `width` words at
-// in + i * stride.
-void orWindow(const std::uint64_t* in, std::uint64_t* out, int n, std::size_t stride, std::size_t width, int r) {
-  for (int i = 0; i < n; ++i) {
-    const int lo = std::max(0, i - r), hi = std::min(n - 1, i + r);
-    std::uint64_t* o = out + static_cast<std::size_t>(i) * stride;
-    const std::uint64_t* first = in + static_cast<std::size_t>(lo) * stride;
-    std::copy(first, first + width, o);
-    for (int j = lo + 1; j <= hi; ++j) {
-      const std::uint64_t* src = in + static_cast<std::size_t>(j) * stride;
-      for (std::size_t w = 0; w < width; ++w) o[w] |= src[w];
+// a(i) becomes the OR of a(j) for |i - j| <= r, 0 <= j < n, in each of `count` sequences:
+// element i of sequence c is the `width` words at a + c * stride + i * width. Running ORs over
+// blocks of 2r + 1 elements (van Herk): a window of that length spans at most two blocks, so it
+// is the OR from its start to its block's end and from the next block's start to its end; a
+// window cut short at an end of the sequence starts at a block's start or ends at the
+// sequence's end. Three passes whatever the radius; the sequences share each step's choices.
+void orWindow(std::uint64_t* a, std::size_t n, std::size_t width, std::size_t count, std::size_t stride, int r,
+              std::vector<std::uint64_t>& suffix) {
+  if (r <= 0 || n <= 1) return;
+  const std::size_t k = 2 * static_cast<std::size_t>(r) + 1, rr = static_cast<std::size_t>(r);
+  suffix.resize(count * stride);
+  // dst(i) = x(i) | y(i) word by word in every sequence (y may be null: a copy)
+  auto each = [&](std::uint64_t* dst, const std::uint64_t* x, const std::uint64_t* y) {
+    for (std::size_t c = 0; c < count; ++c, dst += stride, x += stride) {
+      if (y) {
+        for (std::size_t w = 0; w < width; ++w) dst[w] = x[w] | y[w];
+        y += stride;
+      } else if (dst != x) {
+        std::copy(x, x + width, dst);
+      }
     }
+  };
+  std::uint64_t* const sfx = suffix.data();
+  // the ORs from each element to the end of its block, of the values as they are
+  for (std::size_t i = n; i-- > 0;) {
+    const bool last = (i + 1) % k == 0 || i + 1 == n;
+    each(sfx + i * width, a + i * width, last ? nullptr : sfx + (i + 1) * width);
+  }
+  // the ORs from the start of each block to each element, in place
+  for (std::size_t i = 1; i < n; ++i)
+    if (i % k != 0) each(a + i * width, a + i * width, a + (i - 1) * width);
+  // the windows, in place: element i reads the running ORs at i + r or beyond, not yet replaced
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t lo = i >= rr ? i - rr : 0, hi = std::min(n - 1, i + rr);
+    std::uint64_t* o = a + i * width;
+    if (lo / k != hi / k)
+      each(o, sfx + lo * width, a + hi * width);
+    else if (lo % k == 0)
+      each(o, a + hi * width, nullptr);
+    else
+      each(o, sfx + lo * width, nullptr);
   }
 }
 
@@ -120,12 +193,9 @@ void CellBitLines::dilate(int radius, std::vector<std::uint64_t>& scratch) {
     l[w - 1] &= lastMask;
   }
   // along the second index (lines of one first index), then along the first
-  scratch.assign(bits.begin(), bits.end());
   const std::size_t plane = static_cast<std::size_t>(len1) * w;
-  for (int x = 0; x < len0; ++x)
-    orWindow(scratch.data() + x * plane, bits.data() + x * plane, len1, w, w, radius);
-  scratch.assign(bits.begin(), bits.end());
-  orWindow(scratch.data(), bits.data(), len0, plane, plane, radius);
+  orWindow(bits.data(), static_cast<std::size_t>(len1), w, static_cast<std::size_t>(len0), plane, radius, scratch);
+  orWindow(bits.data(), static_cast<std::size_t>(len0), plane, 1, plane, radius, scratch);
 }
 
 int sideStudReachOf(const part& rec) {
@@ -173,13 +243,10 @@ void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark
       for (int y = 0; y < len1; ++y, line += words)
         for (int z0 = 0, i = 0; z0 < len2; z0 += 64, ++i) {
           const int n = std::min(64, len2 - z0);
-          std::uint64_t empty = 0, plates = 0;
-          for (int j = 0; j < n; ++j, ++k) {
-            empty |= std::uint64_t{raw[k].s == cellEmpty} << j;
-            plates |= std::uint64_t{raw[k].p == plate} << j;
-          }
-          m.marks.bits[line + static_cast<std::size_t>(i)] = empty;
-          m.plates.bits[line + static_cast<std::size_t>(i)] = plates;
+          const RunBits b = runBits(raw + k, n, plate);
+          k += static_cast<std::size_t>(n);
+          m.marks.bits[line + static_cast<std::size_t>(i)] = b.empty;
+          m.plates.bits[line + static_cast<std::size_t>(i)] = b.holds;
         }
     return;
   }
@@ -188,6 +255,12 @@ void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark
   for (int x = 0; x < len0; ++x)
     for (int y = 0; y < len1; ++y, line += words) {
       const std::int64_t row = master.rowOf(x, y);
+      // a line whose cells lie in the same row of master voxels as the line before has its marks
+      if (y > 0 && row == master.rowOf(x, y - 1)) {
+        std::copy_n(m.marks.bits.begin() + static_cast<std::ptrdiff_t>(line - words), words,
+                    m.marks.bits.begin() + static_cast<std::ptrdiff_t>(line));
+        continue;
+      }
       for (int z0 = 0, i = 0; z0 < len2; z0 += 64, ++i) {
         const int n = std::min(64, len2 - z0);
         std::uint64_t bits = 0;
@@ -211,8 +284,8 @@ PlacementScratch::PlacementScratch() {
 
 void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid& g) {
   const Grid3<pointT>& cells = grid.cells;
-  const PartId plate = run.md.intern(platePlaceholder);
   PlacementScratch& scratch = placementScratch(run);
+  const PartId plate = scratch.plateId(run);
   const bool empty = mark_ == Mark::empty;
   GridMarks& m = (empty ? scratch.emptyMarks : scratch.foreignMarks)[static_cast<std::size_t>(grid.id - 1)];
   if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, grid, mark_, plate, m);
@@ -249,7 +322,7 @@ std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const Orientat
   const Grid3<pointT>& cells = grid.cells;
   if (!g.madeFor(cells)) build(run, grid, g);
   // plate placeholders made since the last look (or since the marks were taken)
-  const std::vector<piID>& ids = run.md[run.md.intern(platePlaceholder)].ids;
+  const std::vector<piID>& ids = run.md[placementScratch(run).plateId(run)].ids;
   for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
     const piID& id = ids[k];
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;

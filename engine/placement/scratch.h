@@ -229,6 +229,10 @@ struct PlacementScratch {
   // working space of the dilation
   std::vector<std::uint64_t> dilateScratch;
 
+  // the part ids of the placeholders, interned once (an id never changes within a run)
+  PartId plateId(RunState& run) { return internOnce(run, plate_, platePlaceholder); }
+  PartId tileId(RunState& run) { return internOnce(run, tile_, tilePlaceholder); }
+
   // the index of marks within `reach` (the smallest radius that holds it), or nullptr when no
   // kept radius does
   NearAnchorIndex* nearAnchors(NearAnchorIndex::Mark mark, int reach) {
@@ -241,6 +245,13 @@ struct PlacementScratch {
     for (NearAnchorIndex& index : emptyNear) index.reset();
     emptyMarks = {};
   }
+
+ private:
+  static PartId internOnce(RunState& run, PartId& id, const char* number) {
+    if (id < 0) id = run.md.intern(number);
+    return id;
+  }
+  PartId plate_ = -1, tile_ = -1;
 };
 
 PlacementScratch& placementScratch(RunState& run);

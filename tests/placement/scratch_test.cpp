@@ -115,7 +115,8 @@ TEST(CellBitLines, DilationSetsEveryCellWithinTheBoxDistanceOfASetCell) {
     int n0, n1, n2, radius;
   };
   for (const Shape sh : {Shape{5, 4, 1, 1}, Shape{4, 6, 63, 2}, Shape{3, 5, 64, 5}, Shape{6, 3, 65, 2},
-                         Shape{4, 4, 130, 5}, Shape{2, 2, 200, 1}, Shape{3, 2, 7, 9}}) {
+                         Shape{4, 4, 130, 5}, Shape{2, 2, 200, 1}, Shape{3, 2, 7, 9}, Shape{24, 12, 66, 3},
+                         Shape{23, 17, 5, 5}, Shape{12, 31, 3, 1}}) {
     Grid3<pointT> cells(sh.n0, sh.n1, sh.n2);
     CellBitLines in;
     in.assign(cells);
@@ -213,6 +214,32 @@ TEST(NearAnchors, RadiiShareTheFirstMarksUntilCellsAreEmptiedAgain) {
   for (int r : {1, 3})
     EXPECT_EQ(scratch.nearAnchors(empty, r)->layer(f.run, grid, 2), nearByHand(f.run, grid, empty, r, 2, f.plate)) << r;
   EXPECT_EQ(scratch.nearAnchors(empty, kFarRadius + 1), nullptr);
+}
+
+// The tile placeholder index against a search of every layer, on lines of one and of several
+// words, with tile placeholders made later picked up.
+TEST(TileAnchors, HoldEveryTilePlaceholderOfALayerInScanOrder) {
+  for (int domz : {9, 140}) {
+    GridFixture f(7, 4, domz);
+    MtRandom rng(static_cast<std::uint64_t>(domz));
+    const OrientationGrid& grid = f.run.point(5);
+    const Grid3<pointT>& c = grid.cells;
+    for (int mx = 0; mx < c.len0() - to; ++mx)
+      for (int my = 0; my < c.len1() - to; ++my)
+        for (int mz = 0; mz < c.len2() - to; ++mz) f.cell(5, mx, my, mz, ".#tt"[rng.uniformInt(4)]);
+    auto byHand = [&](int my) {
+      std::vector<std::uint32_t> keys;
+      for (int mx = 0; mx < c.len0(); ++mx)
+        for (int mz = 0; mz < c.len2(); ++mz)
+          if (c(mx, my, mz).p == f.tile) keys.push_back(static_cast<std::uint32_t>(mx * c.len2() + mz));
+      return keys;
+    };
+    TileAnchorIndex& index = placementScratch(f.run).tiles;
+    for (int my = 0; my < c.len1(); ++my) ASSERT_EQ(index.layer(f.run, grid, my), byHand(my)) << domz << " " << my;
+    f.cell(5, 1, 2, 0, 't');
+    f.cell(5, 2, 2, c.len2() - to - 1, 't');
+    EXPECT_EQ(index.layer(f.run, grid, 2), byHand(2)) << domz;
+  }
 }
 
 TEST(NearAnchors, ReachOfAPartIsTheFarthestTurnsNearestCell) {
