@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 #include <string>
 
 #include "engine/format.h"
@@ -80,6 +81,11 @@ void buildMasterCells(const RunState& run, MasterCells& mc) {
 
 struct ConnectivityScratch {
   MasterCells masterCells;
+  // The cell of grid g2 nearest to the stud face of a faced cell, found by the side-stud search
+  // for a master voxel of g2: it only depends on the frames (fixed with the grid shapes), so it
+  // is kept per (grid, faced cell, master voxel, g2) for every later scan. The cell's index in
+  // g2, or -1 when the voxel holds no cell of g2. Emptied with the master cell lists.
+  std::unordered_map<std::uint64_t, std::int64_t> nearest;
 };
 
 namespace {
@@ -174,8 +180,6 @@ piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int i
   const OrientationGrid& grid = run.point(or_);
   const long tx = long(ix) + ai.x(), ty = long(iy) + ai.y() + vo, tz = long(iz) + ai.z();
   if (!grid.cells.inBounds(tx, ty, tz)) return none;
-  auto w = getAbsoluteCoordinates(run, or_, int(tx), int(ty), int(tz));
-  if (!w) return none;
   const long cx = long(ix) + pti.x(), cy = long(iy) + pti.y(), cz = long(iz) + pti.z();
   if (!grid.cells.inBounds(cx, cy, cz)) return none;
   auto m = masterOf(run, grid, int(cx), int(cy), int(cz));
@@ -185,22 +189,39 @@ piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int i
   const OrientationGrid& other = run.point(g2);
   if (other.empty() || !other.linked) return none;
 
-  const auto axes = masterVoxelAxes(run, g2, *m);
-  // the cells of grid g2 in the master voxel, in linking order (plate index outermost)
-  double best = std::numeric_limits<double>::max();
-  const pointT* nearest = nullptr;
-  for (int my : *axes[1])
-    for (int mx : *axes[0])
-      for (int mz : *axes[2]) {
-        auto a = getAbsoluteCoordinates(run, g2, mx, my, mz);
-        const double d = distBetween(a->data(), w->data());
-        if (d < best) {
-          best = d;
-          nearest = &other.cells(mx, my, mz);
+  const auto axes = masterVoxelAxes(run, g2, *m);  // brings the kept lists and search results up to date
+  // the search result, kept by grid, faced cell, master voxel and g2 (indices that fit the key)
+  std::unordered_map<std::uint64_t, std::int64_t>& kept = scratchOf(run).nearest;
+  constexpr std::uint64_t kIndexBits = 29;
+  const std::uint64_t faced = grid.cells.index(int(tx), int(ty), int(tz));
+  const std::uint64_t voxel = run.pointv.index((*m)[0], (*m)[1], (*m)[2]);
+  const bool keyable = faced >> kIndexBits == 0 && voxel >> kIndexBits == 0;
+  const std::uint64_t key = std::uint64_t(or_ - 1) << 61 | std::uint64_t(g2 - 1) << 58 | faced << kIndexBits | voxel;
+  std::int64_t nearestIndex = -1;
+  auto found = keyable ? kept.find(key) : kept.end();
+  if (found != kept.end()) {
+    nearestIndex = found->second;
+  } else {
+    auto w = getAbsoluteCoordinates(run, or_, int(tx), int(ty), int(tz));
+    if (!w) return none;
+    // the cells of grid g2 in the master voxel, in linking order (plate index outermost)
+    double best = std::numeric_limits<double>::max();
+    for (int my : *axes[1])
+      for (int mx : *axes[0])
+        for (int mz : *axes[2]) {
+          auto a = getAbsoluteCoordinates(run, g2, mx, my, mz);
+          const double d = distBetween(a->data(), w->data());
+          if (d < best) {
+            best = d;
+            nearestIndex = static_cast<std::int64_t>(other.cells.index(mx, my, mz));
+          }
         }
-      }
-  if (!nearest || nearest->s == cellAirClaimed) return none;
-  return run.occupant(*nearest);
+    if (keyable) kept.emplace(key, nearestIndex);
+  }
+  if (nearestIndex < 0) return none;
+  const pointT& nearest = other.cells.raw()[static_cast<std::size_t>(nearestIndex)];
+  if (nearest.s == cellAirClaimed) return none;
+  return run.occupant(nearest);
 }
 
 namespace {
@@ -218,8 +239,10 @@ std::array<const std::vector<int>*, 3> masterVoxelAxes(RunState& run, int gridId
   std::array<const std::vector<int>*, 3> out{&empty, &empty, &empty};
   if (gridId < 1 || gridId > 6) return out;
   MasterCells& mc = scratchOf(run).masterCells;
-  if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()})
+  if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()}) {
     buildMasterCells(run, mc);
+    scratchOf(run).nearest.clear();
+  }
   const auto& axes = mc.byAxis[static_cast<std::size_t>(gridId - 1)];
   for (int axis = 0; axis < 3; ++axis) {
     const auto& lists = axes[static_cast<std::size_t>(axis)];
