@@ -3,6 +3,8 @@
 // side stud points into a neighbouring region built in exactly that stud's direction, at the
 // plate level of the part's record.
 #include <array>
+#include <limits>
+#include <vector>
 
 #include "engine/model.h"
 #include "engine/placement/templates.h"
@@ -32,6 +34,38 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
 // `voxelSNOT`.
 QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
                    bool firstPass, PartId partId);
+
+class MasterLookup;
+
+// The fit test of snotfree for one record in one grid, made once per scan. A side stud's plate
+// level depends on the anchor's layer only, so the turns whose studs all sit at the record's
+// level are known per layer (`levelTurns`), and a layer where no turn's do is not looked at. The
+// studs' wanted orientations are worked out once; the air and occupied cells' state tests become
+// CellTests lists. At anchors where every turn's offsets lie inside the grid the tests run
+// without bounds checks; other anchors take the checked tests of snotfree.
+class SideFit {
+ public:
+  SideFit(const part& rec, const OrientationGrid& grid, PartId plate, bool needFull);
+  // the turns whose side studs are all at the record's plate level for anchors on layer `my`
+  QuadFlags levelTurns(int my) const;
+  // snotfree's flags at anchor (mx, my, mz) (inside the grid) for the anchor's colour, once the
+  // anchor's colour and landscape checks have passed; `level` is levelTurns(my)
+  QuadFlags test(const MasterLookup& master, int mx, int my, int mz, int colour, const QuadFlags& level);
+
+ private:
+  struct Stud {
+    Pt at;     // offset from the anchor
+    int want;  // the orientation of the master voxel it points into
+  };
+  const part& rec_;
+  const OrientationGrid& grid_;
+  PartId plate_;
+  bool needFull_;
+  std::array<std::vector<Stud>, 4> studs_;
+  std::array<CellTests, 4> cells_;
+  std::array<int, 3> fastLo_{0, 0, 0}, fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
+                                              std::numeric_limits<int>::max()};
+};
 
 // Grid scan of a sideways part; the turn placed is the first fitting of 0, 1, 2, 3. pu is the
 // grid's row of orientation codes.

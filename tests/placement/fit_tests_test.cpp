@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/placement/scratch.h"
+#include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "placement/templates_fixture.h"
 
@@ -18,14 +19,15 @@ using testing::pt;
 // one colour (4, 14 or neutral), empty cells over them, and a share `noisePercent` of cells
 // changed at random to tile placeholders, other parts, void or claimed cells, or placeholders
 // of another colour; master voxels mostly solid in the grid's own orientation.
-void scramble(PlacementWorld& w, std::mt19937& rng, int noisePercent) {
+void scramble(PlacementWorld& w, std::mt19937& rng, int noisePercent, int gridId = 5) {
   std::uniform_int_distribution<int> pick(0, 99);
   for (auto& v : w.run.pointv.raw()) {
     v.s = pick(rng) < 95 ? 1 : 0;
-    v.or_ = static_cast<std::int8_t>(pick(rng) < 90 ? 5 : 1);
+    // mostly the grid's own orientation; the rest any of the five sideways and upward ones
+    v.or_ = static_cast<std::int8_t>(pick(rng) < 70 ? gridId : 1 + pick(rng) % 5);
     v.sPtCt = static_cast<std::uint8_t>(pick(rng) < 70 ? fullVoxelCount : 3);
   }
-  const OrientationGrid& g = w.grid(5);
+  const OrientationGrid& g = w.grid(gridId);
   const int colours[] = {4, 14, neutralColorPlaceholder};
   const int len1 = g.cells.len1();
   for (int x = 0; x < g.cells.len0(); ++x)
@@ -34,14 +36,14 @@ void scramble(PlacementWorld& w, std::mt19937& rng, int noisePercent) {
       const int height = static_cast<int>(block() % static_cast<unsigned>(len1 + 1));
       const int colour = colours[block() % 3];
       for (int y = 0; y < len1; ++y) {
-        if (y < height) w.placeholder(5, x, y, z, colour);
+        if (y < height) w.placeholder(gridId, x, y, z, colour);
         if (pick(rng) >= noisePercent) continue;
         switch (pick(rng) % 5) {
-          case 0: w.placeholder(5, x, y, z, 4, true); break;
-          case 1: w.heldByOther(5, x, y, z); break;
-          case 2: w.setState(5, x, y, z, cellVoid); break;
-          case 3: w.setState(5, x, y, z, cellAirClaimed); break;
-          default: w.placeholder(5, x, y, z, colours[pick(rng) % 3]); break;
+          case 0: w.placeholder(gridId, x, y, z, 4, true); break;
+          case 1: w.heldByOther(gridId, x, y, z); break;
+          case 2: w.setState(gridId, x, y, z, cellVoid); break;
+          case 3: w.setState(gridId, x, y, z, cellAirClaimed); break;
+          default: w.placeholder(gridId, x, y, z, colours[pick(rng) % 3]); break;
         }
       }
     }
@@ -85,6 +87,53 @@ TEST(TemplateFit, AgreesWithSfreeAtEveryAnchorOfScrambledGrids) {
               for (bool f : got) fits += f;
             }
       EXPECT_GT(fits, 0);  // the scramble lets some turns fit
+    }
+  }
+}
+
+TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
+  struct Shape {
+    const char* name;
+    PointList pa, aa, sv;
+    int sl;
+  };
+  // a 1 x 1 brick with one side stud, a 1 x 2 with two, a plate with a stud off its own column
+  // and an air cell, a part whose studs sit on two layers (no layer has every stud at its level)
+  const std::vector<Shape> shapes = {
+      {"one stud", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0)}, {}, {testing::pt4(0, 1, 1, 0)}, 3},
+      {"two studs", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0), pt(-1, 0, 0), pt(-1, 1, 0), pt(-1, 2, 0)}, {},
+       {testing::pt4(0, 1, 1, 0), testing::pt4(-1, 1, 1, 0)}, 1},
+      {"air cell", {pt(0, 0, 0), pt(-1, 0, 0)}, {pt(0, 1, 0)}, {testing::pt4(1, 0, 0, 3)}, 0},
+      {"two layers", {pt(0, 0, 0), pt(0, 1, 0)}, {}, {testing::pt4(0, 0, 1, 0), testing::pt4(0, 1, 1, 0)}, 2},
+  };
+  for (int gridId : {5, 2}) {
+    for (bool needFull : {false, true}) {
+      for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::string(shape.name) + " in grid " + std::to_string(gridId) +
+                     (needFull ? ", full voxels" : ""));
+        PlacementWorld w(4, {gridId}, true);
+        std::mt19937 rng(11 + gridId);
+        scramble(w, rng, 3, gridId);
+        const PartId id = w.addSideways("side", "SNOT", shape.pa, shape.aa, shape.sv, shape.sl);
+        const part& rec = w.run.md[id];
+        const OrientationGrid& g = w.grid(gridId);
+        const MasterLookup& master = masterLookup(w.run, g);
+        SideFit fit(rec, g, w.plate, needFull);
+        int fits = 0;
+        for (int pass = 0; pass < 2; ++pass)
+          for (int y = 0; y < g.cells.len1(); ++y) {
+            const QuadFlags level = fit.levelTurns(y);
+            for (int x = 0; x < g.cells.len0(); ++x)
+              for (int z = 0; z < g.cells.len2(); ++z) {
+                const QuadFlags want = snotfree(w.run, x, y, z, rec, g, needFull, id);
+                const QuadFlags got = fit.test(master, x, y, z, g.cells(x, y, z).c, level);
+                ASSERT_EQ(got, want) << "anchor " << x << " " << y << " " << z;
+                for (bool f : got) fits += f;
+              }
+          }
+        if (std::string(shape.name) != "two layers") EXPECT_GT(fits, 0);
+        else EXPECT_EQ(fits, 0);
+      }
     }
   }
 }
