@@ -293,10 +293,17 @@ void processConnectivity(RunState& run) {
       if (s.or_ < 1 || s.or_ > 6) continue;
       const int r = s.q % 10 - 1;
       const Grid3<pointT>& cells = run.point(s.or_).cells;
-      // studs reach the cells above the part, tubes the cells below it
+      // studs reach the cells above the part, tubes the cells below it. Neighbouring cells
+      // mostly hold the same occupant: a solid cell of the occupant just looked at is passed
+      // over, as that occupant was linked or turned down by the same tests then.
+      PartId lastPart = noPartId;
+      std::int32_t lastIndex = 0;
       auto linkCell = [&](long x, long y, long z) {
         const pointT* cell = cells.find(x, y, z);
         if (!cell || cell->s != cellSolid || cell->p == noPartId) return;
+        if (cell->p == lastPart && cell->i == lastIndex) return;
+        lastPart = cell->p;
+        lastIndex = cell->i;
         if (!st.known(cell->p, cell->i)) return;
         const std::uint32_t o = static_cast<std::uint32_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i);
         if (!live[o]) return;
