@@ -140,6 +140,22 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
   const std::array<std::size_t, 3> stride{static_cast<std::size_t>(run.pointv.len1()) * static_cast<std::size_t>(run.pointv.len2()),
                                           static_cast<std::size_t>(run.pointv.len2()), 1};
   const pointvT* const master = run.pointv.raw().data();
+  // The cells of a row in runs that share their master index along the row (two cells a master
+  // voxel), without the cells whose index lies outside the master grid. A run whose master voxel
+  // has another direction is passed over whole: visiting a cell changes no master voxel.
+  struct Run {
+    int begin, end, m2;
+  };
+  std::vector<Run> runs;
+  {
+    const int len2 = masterLen[static_cast<std::size_t>(axes[2])];
+    for (int mz = 0; mz < N; ++mz) {
+      const int m2 = links.masterAt(2, mz);
+      if (m2 < 0 || m2 >= len2) continue;
+      if (!runs.empty() && runs.back().end == mz && runs.back().m2 == m2) ++runs.back().end;
+      else runs.push_back({mz, mz + 1, m2});
+    }
+  }
   auto row = [&](int mx, int my) {
     const int m0 = links.masterAt(0, mx), m1 = links.masterAt(1, my);
     if (m0 < 0 || m0 >= masterLen[static_cast<std::size_t>(axes[0])] || m1 < 0 ||
@@ -148,17 +164,17 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
     const std::size_t base = static_cast<std::size_t>(m0) * stride[static_cast<std::size_t>(axes[0])] +
                              static_cast<std::size_t>(m1) * stride[static_cast<std::size_t>(axes[1])];
     const std::size_t step = stride[static_cast<std::size_t>(axes[2])];
-    const int len2 = masterLen[static_cast<std::size_t>(axes[2])];
     const pointT* cells = &grid.cells(mx, my, 0);
-    for (int mz = 0; mz < N; ++mz) {
-      if (cells[mz].s != cellEmpty) continue;
-      const int m2 = links.masterAt(2, mz);
-      if (m2 < 0 || m2 >= len2 || master[base + static_cast<std::size_t>(m2) * step].or_ != gridId) continue;
-      std::array<int, 3> vox;
-      vox[static_cast<std::size_t>(axes[0])] = m0;
-      vox[static_cast<std::size_t>(axes[1])] = m1;
-      vox[static_cast<std::size_t>(axes[2])] = m2;
-      visit(mx, my, mz, vox);
+    for (const Run& r : runs) {
+      if (master[base + static_cast<std::size_t>(r.m2) * step].or_ != gridId) continue;
+      for (int mz = r.begin; mz < r.end; ++mz) {
+        if (cells[mz].s != cellEmpty) continue;
+        std::array<int, 3> vox;
+        vox[static_cast<std::size_t>(axes[0])] = m0;
+        vox[static_cast<std::size_t>(axes[1])] = m1;
+        vox[static_cast<std::size_t>(axes[2])] = r.m2;
+        visit(mx, my, mz, vox);
+      }
     }
   };
 
