@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 
 #include "engine/voxel/grid_mapping.h"
@@ -98,6 +100,43 @@ TEST(FillGrid, FillsASphereInEveryFrameAtTheSamePlace) {
     EXPECT_NEAR(counts[id - 1], counts[4], counts[4] * 0.05) << "grid " << id;
     // along each grid's plate axis the sample point is a cell face, so allow half a plate there
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(centroids[id - 1][k], centroids[4][k], 0.25) << "grid " << id << " axis " << k;
+  }
+}
+
+TEST(FillGrid, FillsExactlyTheEmptyCellsOfItsOwnVoxelsAmongMixedDirections) {
+  // directions drawn per master voxel, some cells taken beforehand; the mesh says inside
+  // everywhere, so a cell is filled exactly when it was empty and its voxel has the grid's direction
+  for (int id = 1; id <= 6; ++id) {
+    FillRun f(11, 13, 9, FillRun::snotUpsideDown);
+    std::mt19937 gen(static_cast<unsigned>(id));
+    std::uniform_int_distribution<int> direction(0, 6), coin(0, 9);
+    for (int x = 1; x < f.run.domx; x += 2)
+      for (int y = 1; y < f.run.domy; y += 2)
+        for (int z = 1; z < f.run.domz; z += 2) f.voxel(x, y, z).or_ = static_cast<std::int8_t>(direction(gen));
+    OrientationGrid& g = f.grid(id);
+    const int L = g.cells.len0() - to, M = g.cells.len1() - to, N = g.cells.len2() - to;
+    const int top = id == 5 ? M : M - 1;  // the upright pass also visits the first headroom layer
+    Grid3<std::uint8_t> taken;
+    taken.assign(g.cells.len0(), g.cells.len1(), g.cells.len2(), 0);
+    for (int a = 0; a < L; ++a)
+      for (int b = 0; b <= top; ++b)
+        for (int c = 0; c < N; ++c)
+          if (coin(gen) == 0) {
+            g.cells(a, b, c).s = cellSolid;
+            taken(a, b, c) = 1;
+          }
+    fillGrid(f.run, id, everywhere());
+    long filled = 0;
+    for (int a = 0; a < g.cells.len0(); ++a)
+      for (int b = 0; b < g.cells.len1(); ++b)
+        for (int c = 0; c < g.cells.len2(); ++c) {
+          auto m = masterOf(f.run, g, a, b, c);
+          const bool visited = a < L && b <= top && c < N;
+          const bool want = taken(a, b, c) || (visited && m && f.voxel((*m)[0], (*m)[1], (*m)[2]).or_ == id);
+          ASSERT_EQ(g.cells(a, b, c).s == cellSolid, want) << "grid " << id << " cell " << a << " " << b << " " << c;
+          filled += want && !taken(a, b, c);
+        }
+    EXPECT_GT(filled, 50) << id;
   }
 }
 
