@@ -280,9 +280,33 @@ void processConnectivity(RunState& run) {
   auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
     return std::find(list.begin(), list.end(), n) != list.end();
   };
+  // The stud cells then the tube cells (one below) of one turn of the part, as offsets from the
+  // anchor, with their extent; per grid, the same offsets as distances in the grid's cells, so
+  // that an instance whose cells all lie inside its grid reads them without bounds tests.
+  struct TurnCells {
+    std::vector<std::array<int, 3>> at;
+    std::array<int, 3> lo{}, hi{};
+    std::array<std::vector<std::ptrdiff_t>, 6> linear;
+  };
+  std::array<TurnCells, 4> turns;
   for (PartId p : priorityParts(run)) {
     const part& rec = run.md[p];
     const bool sideways = rec.type == PartType::snot;
+    for (int r = 0; r < 4; ++r) {
+      TurnCells& t = turns[static_cast<std::size_t>(r)];
+      t.at.clear();
+      for (auto& l : t.linear) l.clear();
+      for (const Pt& pt : rotationOf(rec.studs, r))
+        if (pt.n >= 3) t.at.push_back({pt.x(), pt.y(), pt.z()});
+      for (const Pt& pt : rotationOf(rec.tubes, r))
+        if (pt.n >= 3) t.at.push_back({pt.x(), pt.y() - 1, pt.z()});
+      t.lo = t.hi = t.at.empty() ? std::array<int, 3>{} : t.at.front();
+      for (const auto& a : t.at)
+        for (std::size_t c = 0; c < 3; ++c) {
+          t.lo[c] = std::min(t.lo[c], a[c]);
+          t.hi[c] = std::max(t.hi[c], a[c]);
+        }
+    }
     for (std::size_t k = 0; k < rec.ids.size(); ++k) {
       const piID s = rec.ids[k];
       // known first: a known instance is live exactly when its flag says so
@@ -298,8 +322,7 @@ void processConnectivity(RunState& run) {
       // over, as that occupant was linked or turned down by the same tests then.
       PartId lastPart = noPartId;
       std::int32_t lastIndex = 0;
-      auto linkCell = [&](long x, long y, long z) {
-        const pointT* cell = cells.find(x, y, z);
+      auto linkCell = [&](const pointT* cell) {
         if (!cell || cell->s != cellSolid || cell->p == noPartId) return;
         if (cell->p == lastPart && cell->i == lastIndex) return;
         lastPart = cell->p;
@@ -310,10 +333,26 @@ void processConnectivity(RunState& run) {
         if (o == self) return;  // a part does not grip itself
         if (!contains(st.con[self], o)) st.con.edit(self).push_back(o);
       };
-      for (const Pt& pt : rotationOf(rec.studs, r))
-        if (pt.n >= 3) linkCell(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z());
-      for (const Pt& pt : rotationOf(rec.tubes, r))
-        if (pt.n >= 3) linkCell(long(s.x) + pt.x(), long(s.y) + pt.y() - 1, long(s.z) + pt.z());
+      if (r >= 0 && r < 4) {
+        TurnCells& t = turns[static_cast<std::size_t>(r)];
+        const bool inside = cells.inBounds(long(s.x) + t.lo[0], long(s.y) + t.lo[1], long(s.z) + t.lo[2]) &&
+                            cells.inBounds(long(s.x) + t.hi[0], long(s.y) + t.hi[1], long(s.z) + t.hi[2]);
+        if (inside && !t.at.empty()) {
+          std::vector<std::ptrdiff_t>& linear = t.linear[static_cast<std::size_t>(s.or_ - 1)];
+          if (linear.empty())
+            for (const auto& a : t.at)
+              linear.push_back((std::ptrdiff_t(a[0]) * cells.len1() + a[1]) * cells.len2() + a[2]);
+          const pointT* anchor = cells.raw().data() + cells.index(s.x, s.y, s.z);
+          for (std::ptrdiff_t d : linear) linkCell(anchor + d);
+        } else {
+          for (const auto& a : t.at) linkCell(cells.find(long(s.x) + a[0], long(s.y) + a[1], long(s.z) + a[2]));
+        }
+      } else {
+        for (const Pt& pt : rotationOf(rec.studs, r))
+          if (pt.n >= 3) linkCell(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z()));
+        for (const Pt& pt : rotationOf(rec.tubes, r))
+          if (pt.n >= 3) linkCell(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y() - 1, long(s.z) + pt.z()));
+      }
       if (!sideways) continue;
       // side studs grip the part of the neighbouring grid they point into; both sides learn it
       const PointList& sv = rotationOf(rec.sv, r);
