@@ -1,6 +1,7 @@
 #include "engine/voxel/surface.h"
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/format.h"
@@ -275,7 +276,8 @@ void edgeGenSAll(RunState& run) {
   // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
   // own cells (set solid at once, so later corners see them taken) and the master voxels'
   // directions, which no surface pass changes. Colours are pure functions of the face.
-  auto walk = [&](std::size_t o, std::size_t k, const InterpolatedFace& f, int piece) {
+  auto walk = [&]<bool uprightOnly>(std::bool_constant<uprightOnly>, std::size_t o, std::size_t k, const InterpolatedFace& f,
+                                    int piece) {
     const vertex* corners[3] = {&f.a, &f.b, &f.c};
     const textureCoordinate* tex[3] = {&f.ta, &f.tb, &f.tc};
     ColorSource src;
@@ -288,7 +290,10 @@ void edgeGenSAll(RunState& run) {
       const double X = (corners[j]->x + offI) * us;
       const double Y = (corners[j]->y + offJ) * us;
       const double Z = (corners[j]->z + offK) * us;
-      const CornerIndices ci{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
+      // with the upward grid alone, only the indices its frame reads (the others stay 0: corners
+      // equal on the indices read map to the same cell)
+      const CornerIndices ci = uprightOnly ? CornerIndices{S(X), 0, S(Z), 0, P(Y), 0}
+                                           : CornerIndices{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
       if (recent.seen(ci)) continue;
       for (PerGrid& pg : per) {
         std::array<int, 3> c;
@@ -323,10 +328,14 @@ void edgeGenSAll(RunState& run) {
     }
   };
   for (std::size_t o = 0; o < objects; ++o) {
-    auto visit = [&](std::size_t k, const InterpolatedFace& f, int piece) { walk(o, k, f, piece); };
-    // texture coordinates only for colours
-    if (s.doColor) forEachInterpolatedFace<kTexture>(run, o, visit);
-    else forEachInterpolatedFace<kCornersOnly>(run, o, visit);
+    auto walkAs = [&](auto uprightOnly) {
+      auto visit = [&](std::size_t k, const InterpolatedFace& f, int piece) { walk(uprightOnly, o, k, f, piece); };
+      // texture coordinates only for colours
+      if (s.doColor) forEachInterpolatedFace<kTexture>(run, o, visit);
+      else forEachInterpolatedFace<kCornersOnly>(run, o, visit);
+    };
+    if (per.size() == 1 && per[0].g == 5) walkAs(std::true_type{});
+    else walkAs(std::false_type{});
   }
 
   // The placeholders and progress lines grid by grid, face by face, as separate passes make them.
