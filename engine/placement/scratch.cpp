@@ -17,20 +17,21 @@ namespace {
 // Which master voxel coordinate each axis of a grid feeds (grid id - 1, grid axis).
 constexpr int kMasterComponent[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
 
-// Bits of the n <= 64 cells from c on (bit j for cell c[j]): the cell holds part `p`, the cell
-// is empty.
+// Bits of the n <= 64 cells from c on (bit j for cell c[j]): the cell holds part `p`, holds part
+// `p2`, is empty.
 struct RunBits {
-  std::uint64_t holds = 0, empty = 0;
+  std::uint64_t holds = 0, holds2 = 0, empty = 0;
 };
 
-void addRunBitsOneByOne(const pointT* c, int from, int n, PartId p, RunBits& b) {
+void addRunBitsOneByOne(const pointT* c, int from, int n, PartId p, PartId p2, RunBits& b) {
   for (int j = from; j < n; ++j) {
     b.holds |= std::uint64_t{c[j].p == p} << j;
+    b.holds2 |= std::uint64_t{c[j].p == p2} << j;
     b.empty |= std::uint64_t{c[j].s == cellEmpty} << j;
   }
 }
 
-RunBits runBits(const pointT* c, int n, PartId p) {
+RunBits runBits(const pointT* c, int n, PartId p, PartId p2) {
   RunBits b;
   int j = 0;
 #if defined(__SSE2__)
@@ -38,19 +39,24 @@ RunBits runBits(const pointT* c, int n, PartId p) {
   // lane by lane and read back as four bits each (the same tests as one by one)
   static_assert(sizeof(pointT) == 16 && offsetof(pointT, p) == 8 && offsetof(pointT, s) == 12 &&
                 sizeof(PartId) == 4);
-  const __m128i part = _mm_set1_epi32(p), state = _mm_set1_epi32(cellEmpty), low = _mm_set1_epi32(0xff);
+  const __m128i part = _mm_set1_epi32(p), part2 = _mm_set1_epi32(p2), state = _mm_set1_epi32(cellEmpty),
+                low = _mm_set1_epi32(0xff);
+  auto bits = [](__m128i equal) { return std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(equal))); };
   for (; j + 4 <= n; j += 4) {
     const __m128i* q = reinterpret_cast<const __m128i*>(c + j);
     const __m128i t0 = _mm_unpackhi_epi32(_mm_loadu_si128(q), _mm_loadu_si128(q + 1));
     const __m128i t1 = _mm_unpackhi_epi32(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3));
     const __m128i occupants = _mm_unpacklo_epi64(t0, t1), states = _mm_and_si128(_mm_unpackhi_epi64(t0, t1), low);
-    b.holds |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(occupants, part)))) << j;
-    b.empty |= std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(states, state)))) << j;
+    b.holds |= bits(_mm_cmpeq_epi32(occupants, part)) << j;
+    b.holds2 |= bits(_mm_cmpeq_epi32(occupants, part2)) << j;
+    b.empty |= bits(_mm_cmpeq_epi32(states, state)) << j;
   }
 #endif
-  addRunBitsOneByOne(c, j, n, p, b);
+  addRunBitsOneByOne(c, j, n, p, p2, b);
   return b;
 }
+
+void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m);
 
 }  // namespace
 
@@ -98,29 +104,30 @@ const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid) {
 std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
   LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  const PartId tile = placementScratch(run).tileId(run);
+  PlacementScratch& scratch = placementScratch(run);
+  const PartId tile = scratch.tileId(run);
   const std::vector<piID>& ids = run.md[tile].ids;
   if (!g.madeFor(cells)) {
-    g.start(cells, ids.size());
-    const pointT* raw = cells.raw().data();
-    std::size_t k = 0;
+    // the tile placeholder cells seen by the pass that takes the grid's empty marks (taken now
+    // if not yet); those made since are in the ids after the count of then
+    GridMarks& m = scratch.emptyMarks[static_cast<std::size_t>(grid.id - 1)];
+    if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, grid, NearAnchorIndex::Mark::empty, scratch.plateId(run), m);
+    g.start(cells, m.tileIds);
+    const std::size_t words = static_cast<std::size_t>(m.tiles.words);
+    std::size_t line = 0;
     for (int mx = 0; mx < g.len0; ++mx)
-      for (int y = 0; y < g.len1; ++y)
-        for (int z0 = 0; z0 < g.len2; z0 += 64) {
-          const int n = std::min(64, g.len2 - z0);
-          for (std::uint64_t b = runBits(raw + k, n, tile).holds; b; b &= b - 1)
-            g.add(mx, y, z0 + std::countr_zero(b));
-          k += static_cast<std::size_t>(n);
-        }
-  } else {
-    // tile placeholders made since the last look: each appended its cell to the ids
-    for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
-      const piID& id = ids[k];
-      if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-      g.addLate(id.x, id.y, id.z);
-    }
-    g.syncedIds = ids.size();
+      for (int y = 0; y < g.len1; ++y, line += words)
+        for (std::size_t i = 0; i < words; ++i)
+          for (std::uint64_t b = m.tiles.bits[line + i]; b; b &= b - 1)
+            g.add(mx, y, static_cast<int>(i * 64) + std::countr_zero(b));
   }
+  // tile placeholders made since the last look: each appended its cell to the ids
+  for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
+    const piID& id = ids[k];
+    if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
+    g.addLate(id.x, id.y, id.z);
+  }
+  g.syncedIds = ids.size();
   return g.sortedLayer(my);
 }
 
@@ -226,8 +233,8 @@ int emptyReachOf(const part& rec) {
 namespace {
 
 // Both marks of one grid taken from the cells as they are now: the empty cells with the plate
-// placeholder cells in one pass, or the cells whose master voxel is solid and built in another
-// grid's direction (the plate cells are not needed: the anchors are read from the cells).
+// and tile placeholder cells in one pass, or the cells whose master voxel is solid and built in
+// another grid's direction (the plate cells are not needed: the anchors are read from the cells).
 void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m) {
   const Grid3<pointT>& cells = grid.cells;
   m.made = true;
@@ -236,17 +243,22 @@ void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark
   const int len0 = cells.len0(), len1 = cells.len1(), len2 = cells.len2();
   const std::size_t words = static_cast<std::size_t>(m.marks.words);
   if (mark == NearAnchorIndex::Mark::empty) {
+    // a run without the tile placeholder record has no tile placeholder cells (-1 is no id)
+    const PartId tile = run.md.find(tilePlaceholder);
+    m.tileIds = tile >= 0 ? run.md[tile].ids.size() : 0;
     m.plates.assign(cells);
+    m.tiles.assign(cells);
     const pointT* raw = cells.raw().data();
     std::size_t k = 0, line = 0;
     for (int x = 0; x < len0; ++x)
       for (int y = 0; y < len1; ++y, line += words)
         for (int z0 = 0, i = 0; z0 < len2; z0 += 64, ++i) {
           const int n = std::min(64, len2 - z0);
-          const RunBits b = runBits(raw + k, n, plate);
+          const RunBits b = runBits(raw + k, n, plate, tile);
           k += static_cast<std::size_t>(n);
           m.marks.bits[line + static_cast<std::size_t>(i)] = b.empty;
           m.plates.bits[line + static_cast<std::size_t>(i)] = b.holds;
+          m.tiles.bits[line + static_cast<std::size_t>(i)] = b.holds2;
         }
     return;
   }
@@ -292,9 +304,19 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   g = PerGrid{};
   // placeholders made after the marks were taken are added from the ids by the caller
   g.start(cells, empty ? m.ids : run.md[plate].ids.size());
+  // the near cells: the marks dilated by the radius, or the near cells of a smaller radius made
+  // from the same marks dilated by the difference (box dilations add up, also at the grid's
+  // edges). The indices of the scratch share the marks: they are made anew together.
   CellBitLines& near = g.near;
-  near = m.marks;
-  near.dilate(radius_, scratch.dilateScratch);
+  const auto& byRadius = empty ? scratch.emptyNear : scratch.foreignNear;
+  int from = 0;
+  for (int r = std::min<int>(radius_, static_cast<int>(byRadius.size())) - 1; r > 0 && from == 0; --r)
+    if (const CellBitLines* smaller = byRadius[static_cast<std::size_t>(r)].nearOf(grid)) {
+      near = *smaller;
+      from = r;
+    }
+  if (from == 0) near = m.marks;
+  near.dilate(radius_ - from, scratch.dilateScratch);
   // the anchors in memory order: the near cells that held a plate placeholder when the marks
   // were taken, or that hold one now
   const std::size_t words = static_cast<std::size_t>(near.words);

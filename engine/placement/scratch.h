@@ -135,12 +135,13 @@ struct CellBitLines {
   void dilate(int radius, std::vector<std::uint64_t>& scratch);
 };
 
-// The marked cells of one grid for every near-anchor index of that mark, with the plate
-// placeholder cells as they were when the marks were taken and the number of the placeholder
-// record's ids then (placeholders made since are found from the ids).
+// The marked cells of one grid for every near-anchor index of that mark, with the plate (and,
+// with the empty marks, the tile) placeholder cells as they were when the marks were taken and
+// the number of each placeholder record's ids then (placeholders made since are found from the
+// ids).
 struct GridMarks {
-  CellBitLines marks, plates;
-  std::size_t ids = 0;
+  CellBitLines marks, plates, tiles;
+  std::size_t ids = 0, tileIds = 0;
   bool made = false;
 };
 
@@ -164,6 +165,11 @@ class NearAnchorIndex {
   std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
   // Forgets every grid (after cells became empty again).
   void reset() { grids_ = {}; }
+  // the near cells of a grid whose index is made (nullptr when it is not)
+  const CellBitLines* nearOf(const OrientationGrid& grid) const {
+    const PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
+    return g.madeFor(grid.cells) ? &g.near : nullptr;
+  }
 
  private:
   struct PerGrid : LayerKeys {
