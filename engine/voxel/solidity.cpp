@@ -160,8 +160,19 @@ void edgeGenV(RunState& run) {
 void vGen(RunState& run) {
   const bool landscape = run.settings.landscape;
   const double us = run.univScale;
+  // Every sampled corner (even stud positions) is a corner of up to four master voxels: its
+  // answer is kept, so that the mesh is asked once per corner. The test is a pure function of the
+  // point, and a corner asked again lies at a height whose cross-section is cut already, so the
+  // cross-sections are cut in the same order.
+  Grid3<std::int8_t> answers;
+  if (!landscape) answers.assign(run.domx / 2 + 2, run.domy / 2 + 2, run.domz / 2 + 2, -1);
   auto inMesh = [&](int sx, int sy, int sz) {
-    return polyAnalyze(run, {sx / us - run.studOffsetI, sy / us - run.studOffsetJ, sz / us - run.studOffsetK});
+    std::int8_t* known = ((sx | sy | sz) & 1) == 0 ? answers.find(sx / 2, sy / 2, sz / 2) : nullptr;
+    if (known && *known >= 0) return *known == 1;
+    const bool inside =
+        polyAnalyze(run, {sx / us - run.studOffsetI, sy / us - run.studOffsetJ, sz / us - run.studOffsetK});
+    if (known) *known = inside ? 1 : 0;
+    return inside;
   };
 
   run.out.line("Analyzed 0.00% of geometry for SNOT voxels");
