@@ -142,8 +142,23 @@ namespace {
 void orWindow(std::uint64_t* a, std::size_t n, std::size_t width, std::size_t count, std::size_t stride, int r,
               std::vector<std::uint64_t>& suffix) {
   if (r <= 0 || n <= 1) return;
-  const std::size_t k = 2 * static_cast<std::size_t>(r) + 1, rr = static_cast<std::size_t>(r);
   suffix.resize(count * stride);
+  if (r == 1) {
+    // one pass: each element ORed with its neighbours, the one before as it was (kept aside)
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t c = 0; c < count; ++c) {
+        std::uint64_t* v = a + c * stride + i * width;
+        std::uint64_t* before = suffix.data() + c * width;
+        const std::uint64_t* after = i + 1 < n ? v + width : nullptr;
+        for (std::size_t w = 0; w < width; ++w) {
+          const std::uint64_t own = v[w];
+          v[w] = own | (i > 0 ? before[w] : 0) | (after ? after[w] : 0);
+          before[w] = own;
+        }
+      }
+    return;
+  }
+  const std::size_t k = 2 * static_cast<std::size_t>(r) + 1, rr = static_cast<std::size_t>(r);
   // dst(i) = x(i) | y(i) word by word in every sequence (y may be null: a copy)
   auto each = [&](std::uint64_t* dst, const std::uint64_t* x, const std::uint64_t* y) {
     for (std::size_t c = 0; c < count; ++c, dst += stride, x += stride) {
