@@ -48,8 +48,55 @@ inline bool fitCell(const Grid3<pointT>& cells, PartId plate, long a, long b, lo
   return cell->p == plate && (cell->c == neutralColorPlaceholder || cell->c == colour);
 }
 
+// The cells of a box inside the grid (b along the first axis, h plates, w along the third), in
+// the order of fitCell's loops: height outermost, then the first axis, each row of w cells
+// contiguous in the grid. Stops at the first cell that does not fit.
+inline bool rowsFit(const Grid3<pointT>& cells, PartId plate, int mx, int my, int mz, int nb, int nh, int nw,
+                    bool adopt, int& colour) {
+  const pointT* raw = cells.raw().data();
+  for (int h = 0; h < nh; ++h)
+    for (int b = 0; b < nb; ++b) {
+      const pointT* row = raw + cells.index(mx + b, my + h, mz);
+      for (int w = 0; w < nw; ++w) {
+        const pointT& cell = row[w];
+        if (adopt && colour == neutralColorPlaceholder && cell.c != neutralColorPlaceholder) colour = cell.c;
+        if (!(cell.p == plate && (cell.c == neutralColorPlaceholder || cell.c == colour))) return false;
+      }
+    }
+  return true;
+}
+
+// Whether every cell of the m x m square of plates my .. my + nh - 1 at the anchor (inside the
+// grid) holds a plate placeholder, top plate first.
+inline bool placeholdersIn(const Grid3<pointT>& cells, PartId plate, int mx, int my, int mz, int m, int nh) {
+  const pointT* raw = cells.raw().data();
+  for (int h = nh; h-- > 0;)
+    for (int b = 0; b < m; ++b) {
+      const pointT* row = raw + cells.index(mx + b, my + h, mz);
+      for (int w = 0; w < m; ++w)
+        if (row[w].p != plate) return false;
+    }
+  return true;
+}
+
+// Whether every cell of a block inside the grid (first index mx + [b0, b1), third mz + [w0, w1),
+// plates my .. my + nh - 1) holds a plate placeholder, neutral or of colour `colour`; the top
+// plate is tested first.
+inline bool cellsFit(const Grid3<pointT>& cells, PartId plate, int colour, int mx, int my, int mz, int b0, int b1,
+                     int w0, int w1, int nh) {
+  const pointT* raw = cells.raw().data();
+  for (int h = nh; h-- > 0;)
+    for (int b = b0; b < b1; ++b) {
+      const pointT* row = raw + cells.index(mx + b, my + h, mz);
+      for (int w = w0; w < w1; ++w)
+        if (!(row[w].p == plate && (row[w].c == neutralColorPlaceholder || row[w].c == colour))) return false;
+    }
+  return true;
+}
+
+// `colourIfNone`: the colour is wanted even when neither box fits (placers only read it to place)
 BoxFit fitBox(const FitRules& r, ColorMemo& memo, const Grid3<pointT>& cells, int mx, int my, int mz,
-              int x, int y, int z) {
+              int x, int y, int z, bool colourIfNone = true) {
   BoxFit fit;
   const pointT* anchor = cells.find(mx, my, mz);
   if (!anchor) return fit;
@@ -63,6 +110,40 @@ BoxFit fitBox(const FitRules& r, ColorMemo& memo, const Grid3<pointT>& cells, in
       int e = lsElevationAt(r.run, mx, mz);
       if (my > e - lsThickness - 4) return fit;
     }
+  }
+  if (long(mx) + std::max(x, z) <= cells.len0() && long(my) + y <= cells.len1() &&
+      long(mz) + std::max(x, z) <= cells.len2()) {
+    // both boxes lie inside the grid: no bounds checks
+    bool freex = false, freez = false;
+    const int m = std::min(x, z);
+    if (!colourIfNone && !placeholdersIn(cells, r.plate, mx, my, mz, m, y)) {
+      // a cell both boxes cover holds no plate placeholder: neither box fits, whatever colour
+      // the tests would have taken
+      return fit;
+    }
+    if (colour != neutralColorPlaceholder) {
+      // A coloured anchor adopts no colour: each cell fits when it holds a plate placeholder,
+      // neutral or of the anchor's colour, whatever the order of the tests. So the square both
+      // boxes cover is tested once, first, and each box's own part after it, top plate first
+      // (the anchor's own plate holds placeholder runs long enough for a box, or the scan would
+      // not have asked).
+      if (cellsFit(cells, r.plate, colour, mx, my, mz, 0, m, 0, m, y)) {
+        freex = x >= z ? cellsFit(cells, r.plate, colour, mx, my, mz, m, x, 0, z, y)
+                       : cellsFit(cells, r.plate, colour, mx, my, mz, 0, x, m, z, y);
+        freez = z >= x ? cellsFit(cells, r.plate, colour, mx, my, mz, m, z, 0, x, y)
+                       : cellsFit(cells, r.plate, colour, mx, my, mz, 0, z, m, x, y);
+      }
+    } else {
+      // a neutral anchor takes the colour of the first coloured cell met: the tests in their
+      // own order, row by row
+      freex = rowsFit(cells, r.plate, mx, my, mz, x, y, z, !r.shellOnly, colour);
+      freez = rowsFit(cells, r.plate, mx, my, mz, z, y, x, true, colour);
+    }
+    fit.color = colour;
+    if (r.validate && !memo.valid(colour)) return fit;
+    fit.freex = freex;
+    fit.freez = freez;
+    return fit;
   }
   // unturned box: x along the first axis, z along the third; height outermost
   bool freex = true;
@@ -118,7 +199,7 @@ void placeBox(RunState& run, part& rec, PartId partId, OrientationGrid& point, i
 bool placeAt(RunState& run, part& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
              ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst,
              int codeUnturned, int codeTurned, int gridId) {
-  BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z);
+  BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z, false);
   bool unturned = unturnedFirst ? fit.freex : (!fit.freez && fit.freex);
   bool turned = unturnedFirst ? (!fit.freex && fit.freez) : fit.freez;
   if (unturned) {
@@ -159,25 +240,14 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
   // unturned box needs z placeholders along the third axis from its anchor in its own row and,
   // when x > 1, in the next row; the turned box x of them. An anchor whose runs allow neither is
   // passed over: the fit test could only fail there.
-  const auto len2u = static_cast<std::uint32_t>(len2);
   const std::uint32_t bx = static_cast<std::uint32_t>(box.x), bz = static_cast<std::uint32_t>(box.z);
-  std::vector<std::uint32_t> rowRun, nextRun;
   for (int my = 0; my < plan.layerEnd; my += plan.step) {
     const bool ascending = plan.flip ? (my % 2 == 0) : (my % 2 == 1);
     std::vector<std::uint32_t>& keys = index.layer(run, point, my);
-    const std::size_t n = keys.size();
-    rowRun.resize(n);
-    nextRun.resize(n);
-    for (std::size_t k = n; k-- > 0;)
-      rowRun[k] = k + 1 < n && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? rowRun[k + 1] + 1 : 1;
-    // the run starting at the same third index in the next row (0 when that cell has no key)
-    for (std::size_t k = 0, j = 0; k < n; ++k) {
-      nextRun[k] = 0;
-      if (keys[k] == kDeadKey) continue;
-      const std::uint64_t target = std::uint64_t(keys[k]) + len2u;
-      while (j < n && keys[j] < target) ++j;
-      if (j < n && keys[j] == target) nextRun[k] = rowRun[j];
-    }
+    // the runs as the layer's keys are now (kept from an earlier scan while they did not change)
+    const PlateAnchorIndex::Runs& runs = index.runs(point, my);
+    const std::vector<std::uint32_t>& rowRun = runs.row;
+    const std::vector<std::uint32_t>& nextRun = runs.next;
     auto cannotFit = [&](std::size_t k) {
       const bool unturned = rowRun[k] >= bz && (bx == 1 || nextRun[k] >= bz);
       const bool turned = rowRun[k] >= bx && (bz == 1 || nextRun[k] >= bx);
@@ -213,7 +283,10 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
         visit(keys[k], mx, mz);
       }
     }
-    if (dropped) std::erase(keys, kDeadKey);
+    if (dropped) {
+      std::erase(keys, kDeadKey);
+      index.touch(point, my);
+    }
   }
 }
 
@@ -245,7 +318,38 @@ PlateAnchorIndex& plateAnchors(RunState& run) {
   return *run.plateAnchorIndex;
 }
 
-void PlateAnchorIndex::reset() { grids_ = {}; }
+void PlateAnchorIndex::reset() {
+  grids_ = {};
+  generations_ = {};
+  runs_ = {};
+}
+
+void PlateAnchorIndex::touch(const OrientationGrid& grid, int my) {
+  generations_[static_cast<std::size_t>(grid.id - 1)][static_cast<std::size_t>(my)] = ++lastGeneration_;
+}
+
+PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int my) {
+  const auto gi = static_cast<std::size_t>(grid.id - 1), layer = static_cast<std::size_t>(my);
+  Runs& r = runs_[gi][layer];
+  const std::uint64_t generation = generations_[gi][layer];
+  if (r.generation == generation) return r;
+  const std::vector<std::uint32_t>& keys = grids_[gi].layers[layer];
+  const std::size_t n = keys.size();
+  const std::uint32_t len2u = static_cast<std::uint32_t>(grids_[gi].len2);
+  r.row.resize(n);
+  r.next.resize(n);
+  for (std::size_t k = n; k-- > 0;)
+    r.row[k] = k + 1 < n && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? r.row[k + 1] + 1 : 1;
+  for (std::size_t k = 0, j = 0; k < n; ++k) {
+    r.next[k] = 0;
+    if (keys[k] == kDeadKey) continue;
+    const std::uint64_t target = std::uint64_t(keys[k]) + len2u;
+    while (j < n && keys[j] < target) ++j;
+    if (j < n && keys[j] == target) r.next[k] = r.row[j];
+  }
+  r.generation = generation;
+  return r;
+}
 
 void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
   const Grid3<pointT>& cells = grid.cells;
@@ -273,8 +377,16 @@ void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKey
 }
 
 std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
-  LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
+  const auto gi = static_cast<std::size_t>(grid.id - 1);
+  LayerKeys& g = grids_[gi];
+  if (!g.madeFor(grid.cells)) {
+    // a new index: every layer's keys are new
+    generations_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), ++lastGeneration_);
+    runs_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), Runs{});
+  }
   sync(run, grid, g);
+  // keys added since the last look change the layer once sorted in
+  if (g.unsorted[static_cast<std::size_t>(my)]) touch(grid, my);
   return g.sortedLayer(my);
 }
 

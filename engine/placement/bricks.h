@@ -67,10 +67,27 @@ class PlateAnchorIndex {
   std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
   // Drops every grid's index (after cells were written without the placeholder record).
   void reset();
+  // Marks the keys of a layer changed by their user (entries dropped).
+  void touch(const OrientationGrid& grid, int my);
+
+  // The lengths of the runs of consecutive keys of a layer: `row[k]` counts the keys from k on
+  // in one unbroken run, `next[k]` the run starting at the same third index in the next row (0
+  // when that cell has no key). They follow from the keys alone, so they are kept while the
+  // layer's keys stay the same (`generation` tells).
+  struct Runs {
+    std::uint64_t generation = 0;
+    std::vector<std::uint32_t> row, next;
+  };
+  // the runs of layer `my` (as layer() left it), made again when its keys changed since
+  Runs& runs(const OrientationGrid& grid, int my);
 
  private:
   void sync(RunState& run, const OrientationGrid& grid, LayerKeys& g);
   std::array<LayerKeys, 6> grids_;
+  // per grid and layer: a number that changes whenever the layer's keys may have changed
+  std::array<std::vector<std::uint64_t>, 6> generations_;
+  std::array<std::vector<Runs>, 6> runs_;
+  std::uint64_t lastGeneration_ = 0;
 };
 
 // The run's anchor index (made on first use).

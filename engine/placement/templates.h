@@ -163,8 +163,12 @@ void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& g
 // covered by a placement during the visit are skipped. `visit(mx, mz)`.
 template <class Visit>
 void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz, Visit&& visit) {
-  forEachHeldKey(plateAnchors(run).layer(run, grid, my), grid, my, dx, dz, run.md.intern(platePlaceholder),
-                 std::forward<Visit>(visit));
+  PlateAnchorIndex& index = plateAnchors(run);
+  std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
+  const std::size_t before = keys.size();
+  forEachHeldKey(keys, grid, my, dx, dz, run.md.intern(platePlaceholder), std::forward<Visit>(visit));
+  // the walk only drops entries: a layer of the same length is unchanged
+  if (keys.size() != before) index.touch(grid, my);
 }
 
 // Grid scan of a template part; the turn placed is the first fitting of 0, 2, 1, 3.

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/placement/scratch.h"
+#include "engine/placement/bricks.h"
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "placement/templates_fixture.h"
@@ -135,6 +136,55 @@ TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
         else EXPECT_EQ(fits, 0);
       }
     }
+  }
+}
+
+// The box fit test as a plain walk: unturned box then turned box, height outermost, each cell
+// adopting its colour while the colour is neutral, a cell outside the grid never fitting.
+BoxFit boxOracle(const OrientationGrid& g, PartId plate, int mx, int my, int mz, int x, int y, int z, bool adoptX) {
+  BoxFit fit;
+  int colour = g.cells(mx, my, mz).c;
+  auto walk = [&](int nb, int nw, bool adopt) {
+    for (int h = 0; h < y; ++h)
+      for (int b = 0; b < nb; ++b)
+        for (int w = 0; w < nw; ++w) {
+          const pointT* c = g.cells.find(mx + b, my + h, mz + w);
+          if (!c) return false;
+          if (adopt && colour == neutralColorPlaceholder && c->c != neutralColorPlaceholder) colour = c->c;
+          if (!(c->p == plate && (c->c == neutralColorPlaceholder || c->c == colour))) return false;
+        }
+    return true;
+  };
+  fit.freex = walk(x, z, adoptX);
+  fit.freez = walk(z, x, true);
+  fit.color = colour;
+  return fit;
+}
+
+TEST(BoxFit, AgreesWithAPlainWalkAtEveryAnchorOfScrambledGrids) {
+  const std::vector<std::array<int, 3>> boxes = {{1, 1, 1}, {2, 1, 4}, {4, 3, 2}, {1, 3, 6}, {3, 1, 3}};
+  for (bool shellOnly : {false, true}) {
+    PlacementWorld w(4);
+    std::mt19937 rng(5);
+    scramble(w, rng, 6);
+    w.run.settings.shellOnly = shellOnly;
+    const OrientationGrid& g = w.grid(5);
+    int fits = 0;
+    for (const auto& box : boxes)
+      for (int x = 0; x < g.cells.len0(); ++x)
+        for (int y = 0; y < g.cells.len1(); ++y)
+          for (int z = 0; z < g.cells.len2(); ++z) {
+            SCOPED_TRACE("box " + std::to_string(box[0]) + "x" + std::to_string(box[1]) + "x" + std::to_string(box[2]) +
+                         " at " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
+                         (shellOnly ? ", shell only" : ""));
+            const BoxFit want = boxOracle(g, w.plate, x, y, z, box[0], box[1], box[2], !shellOnly);
+            const BoxFit got = isFree(w.run, x, y, z, box[0], box[1], box[2], g, w.plate);
+            ASSERT_EQ(got.freex, want.freex);
+            ASSERT_EQ(got.freez, want.freez);
+            ASSERT_EQ(got.color, want.color);
+            fits += got.freex + got.freez;
+          }
+    EXPECT_GT(fits, 0);
   }
 }
 
