@@ -325,12 +325,12 @@ void buildRayIndex(const std::vector<CrossSectionSegment>& segs, double bound, d
   }
 }
 
-// parity of the crossings of ray r from (px, py)
-bool oddCrossings(plane& pl, double bound, int r, double px, double py) {
+// parity of the crossings of ray r from (px, py); `useIndex`: the cross-section is indexed and
+// the point lies within the bound of the index
+bool oddCrossings(const plane& pl, bool useIndex, int r, double px, double py) {
   const double dx = kRayDx[r], dy = kRayDy[r];
   const auto& segs = pl.p;
   bool odd = false;
-  const bool useIndex = pl.indexed && std::fabs(px) <= bound && std::fabs(py) <= bound;
   if (!useIndex) {
     for (const CrossSectionSegment& s : segs)
       if (crossesRay(s, px, py, dx, dy)) odd = !odd;
@@ -405,9 +405,10 @@ bool polyAnalyze(RunState& run, const std::array<double, 3>& pointi) {
     plane* pl = crossSectionAt(run, o, pz);
     if (!pl || pl->p.empty()) continue;
     const double bound = run.voxelScratch->pointInMesh.objects[static_cast<std::size_t>(o)].queryBound;
+    const bool useIndex = pl->indexed && std::fabs(px) <= bound && std::fabs(py) <= bound;
     // all three counts must be odd: stop at the first even one
-    if (oddCrossings(*pl, bound, 0, px, py) && oddCrossings(*pl, bound, 1, px, py) &&
-        oddCrossings(*pl, bound, 2, px, py))
+    if (oddCrossings(*pl, useIndex, 0, px, py) && oddCrossings(*pl, useIndex, 1, px, py) &&
+        oddCrossings(*pl, useIndex, 2, px, py))
       return true;
   }
   return false;
