@@ -154,19 +154,29 @@ void reconnect(RunState& run, int iteration) {
       for (PartId id : parts)
         if (activeOf(run, id, PartType::cPlate)) replaceSi(run, id, gridOf(a), a[0], a[1], a[2]);
 
-  // every part at every freed anchor
+  // every part at every freed anchor: which placer each part takes is decided once (a record's
+  // activity and type do not change while parts are placed), parts that take none are left out
+  enum class Placer { none, box, offset, tile };
+  std::vector<std::pair<PartId, Placer>> placers;
+  for (PartId id : parts) {
+    Placer placer = Placer::none;
+    if (s.brickMode) {
+      if (activeOf(run, id, PartType::cBrick)) placer = Placer::offset;
+    } else if (activeOf(run, id, PartType::plate)) {
+      placer = Placer::box;
+    } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
+      placer = Placer::offset;
+    } else if (activeOf(run, id, PartType::tile)) {
+      placer = Placer::tile;
+    }
+    if (placer != Placer::none) placers.emplace_back(id, placer);
+  }
   for (const auto& a : anchors)
-    for (PartId id : parts) {
+    for (const auto& [id, placer] : placers) {
       OrientationGrid& g = gridOf(a);
-      if (s.brickMode) {
-        if (activeOf(run, id, PartType::cBrick)) replaceSi(run, id, g, a[0], a[1], a[2]);
-      } else if (activeOf(run, id, PartType::plate)) {
-        replaceNi(run, id, g, a[0], a[1], a[2]);
-      } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
-        replaceSi(run, id, g, a[0], a[1], a[2]);
-      } else if (activeOf(run, id, PartType::tile)) {
-        replaceTi(run, id, g, a[0], a[1], a[2]);
-      }
+      if (placer == Placer::box) replaceNi(run, id, g, a[0], a[1], a[2]);
+      else if (placer == Placer::offset) replaceSi(run, id, g, a[0], a[1], a[2]);
+      else replaceTi(run, id, g, a[0], a[1], a[2]);
     }
 
   // bricks at the anchors in brick mode, last anchor first from the third iteration on
