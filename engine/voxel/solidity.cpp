@@ -91,7 +91,10 @@ void edgeGenV(RunState& run) {
     *kept = v;
     return v;
   };
-  auto within = [](double g, double a, double b, double c) { return std::min({a, b, c}) <= g && g <= std::max({a, b, c}); };
+  // g between the least and the greatest of a, b, c (all finite here: a corner with a voxel is)
+  auto within = [](double g, double a, double b, double c) {
+    return (a <= g || b <= g || c <= g) && (g <= a || g <= b || g <= c);
+  };
 
   const std::size_t objects = interpolatedObjectCount(run);
   for (std::size_t o = 0; o < objects; ++o) {
