@@ -308,10 +308,12 @@ void processConnectivity(RunState& run) {
         }
     }
     for (std::size_t k = 0; k < rec.ids.size(); ++k) {
+      // known first: a known instance is live exactly when its flag says so (the id is copied
+      // only for a live one: most ids of the placeholder records are retired)
+      const std::int32_t index = rec.ids[k].i;
+      if (!st.known(p, index)) continue;
+      if (!live[static_cast<std::size_t>(st.base[static_cast<std::size_t>(p)] + index)]) continue;
       const piID s = rec.ids[k];
-      // known first: a known instance is live exactly when its flag says so
-      if (!st.known(p, s.i)) continue;
-      if (!live[static_cast<std::size_t>(st.base[static_cast<std::size_t>(p)] + s.i)]) continue;
       const std::uint32_t self = st.numberOf(s);
       st.currentParts.push_back(self);
       if (s.or_ < 1 || s.or_ > 6) continue;
