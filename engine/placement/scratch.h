@@ -100,7 +100,9 @@ struct LayerKeys {
 
 // The tile placeholder cells of every grid, per layer, in scan order (mx * len2 + mz). A superset
 // of the live tile placeholders: a scan drops an entry whose cell no longer holds one, and
-// placeholders made later are picked up from the tile placeholder record's ids.
+// placeholders made later are picked up from the tile placeholder record's ids. A grid's cells
+// are read by the pass that takes its empty marks (GridMarks), shared with the near-anchor
+// indices; the ids made since that pass are added on first use.
 class TileAnchorIndex {
  public:
   std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
