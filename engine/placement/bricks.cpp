@@ -353,17 +353,19 @@ PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int 
 
 void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
   const Grid3<pointT>& cells = grid.cells;
-  const PartId plate = plateId(run);
-  const std::size_t idCount = plate >= 0 ? run.md[plate].ids.size() : 0;
+  const PartId plate = this->plate(run);
+  const std::size_t idCount = run.md[plate].ids.size();
   if (!g.madeFor(cells)) {
     g.start(cells, idCount);
-    if (plate < 0) return;
-    const std::vector<pointT>& raw = cells.raw();
-    std::size_t k = 0;
+    // the keys in scan order, one row of the third index at a time
+    const pointT* row = cells.raw().data();
     for (int mx = 0; mx < g.len0; ++mx)
-      for (int my = 0; my < g.len1; ++my)
-        for (int mz = 0; mz < g.len2; ++mz, ++k)
-          if (raw[k].p == plate) g.add(mx, my, mz);
+      for (int my = 0; my < g.len1; ++my, row += g.len2) {
+        std::vector<std::uint32_t>& keys = g.layers[static_cast<std::size_t>(my)];
+        const auto base = static_cast<std::uint32_t>(mx * g.len2);
+        for (int mz = 0; mz < g.len2; ++mz)
+          if (row[mz].p == plate) keys.push_back(base + static_cast<std::uint32_t>(mz));
+      }
     return;
   }
   // placeholders made since the last look: each made placeholder appended its cell to the ids

@@ -69,6 +69,11 @@ class PlateAnchorIndex {
   void reset();
   // Marks the keys of a layer changed by their user (entries dropped).
   void touch(const OrientationGrid& grid, int my);
+  // The plate placeholder's part id (interned on first use; an id never changes once given).
+  PartId plate(RunState& run) {
+    if (plate_ < 0) plate_ = run.md.intern(platePlaceholder);
+    return plate_;
+  }
 
   // The lengths of the runs of consecutive keys of a layer: `row[k]` counts the keys from k on
   // in one unbroken run, `next[k]` the run starting at the same third index in the next row (0
@@ -88,6 +93,7 @@ class PlateAnchorIndex {
   std::array<std::vector<std::uint64_t>, 6> generations_;
   std::array<std::vector<Runs>, 6> runs_;
   std::uint64_t lastGeneration_ = 0;
+  PartId plate_ = -1;  // not looked up yet
 };
 
 // The run's anchor index (made on first use).

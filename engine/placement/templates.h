@@ -166,7 +166,7 @@ void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int 
   PlateAnchorIndex& index = plateAnchors(run);
   std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
   const std::size_t before = keys.size();
-  forEachHeldKey(keys, grid, my, dx, dz, run.md.intern(platePlaceholder), std::forward<Visit>(visit));
+  forEachHeldKey(keys, grid, my, dx, dz, index.plate(run), std::forward<Visit>(visit));
   // the walk only drops entries: a layer of the same length is unchanged
   if (keys.size() != before) index.touch(grid, my);
 }
