@@ -267,7 +267,14 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
       }
     };
     if (ascending) {
+      const std::uint32_t need = std::min(bx, bz);
       for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (rowRun[k] < need) {
+          // neither box fits at k, nor at the keys after it in the same run, whose runs are
+          // shorter still: all are passed over as cannotFit would
+          k += rowRun[k] - 1;
+          continue;
+        }
         if (keys[k] == kDeadKey) continue;
         const int mx = static_cast<int>(keys[k] / len2), mz = static_cast<int>(keys[k] % len2);
         if (mx > dx) break;

@@ -120,23 +120,6 @@ QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& m
 
 // ---- the compiled fit test ------------------------------------------------------------------
 
-pointT CellTests::zeroCell() {
-  pointT c;
-  c.c = 0;
-  c.i = 0;
-  c.p = 0;
-  c.s = 0;
-  c.spare = 0;
-  c.lsm = 0;
-  return c;
-}
-
-CellTests::Bits CellTests::colourBits(int colour) {
-  pointT c = zeroCell();
-  c.c = colour;
-  return bitsOf(c);
-}
-
 void CellTests::add(std::ptrdiff_t delta, const pointT& mask, const pointT& want) {
   tests_.push_back(Test{delta, bitsOf(mask), bitsOf(want)});
 }

@@ -111,6 +111,23 @@ CellTests CellTests::takeShared(std::array<CellTests, N>& lists) {
   return shared;
 }
 
+inline pointT CellTests::zeroCell() {
+  pointT c;
+  c.c = 0;
+  c.i = 0;
+  c.p = 0;
+  c.s = 0;
+  c.spare = 0;
+  c.lsm = 0;
+  return c;
+}
+
+inline CellTests::Bits CellTests::colourBits(int colour) {
+  pointT c = zeroCell();
+  c.c = colour;
+  return bitsOf(c);
+}
+
 inline CellTests::Bits CellTests::bitsOf(const pointT& cell) {
   static_assert(sizeof(pointT) == 16 && std::has_unique_object_representations_v<pointT>,
                 "a cell is compared as two 64-bit words");
