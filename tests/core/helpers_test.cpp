@@ -183,6 +183,24 @@ TEST(DateForms, MatchTheEnginesFormats) {
   for (const auto& c : cases) EXPECT_EQ(formatElapsed(milliseconds(c.ms)), c.want) << c.ms;
 }
 
+void writeBytes(const std::filesystem::path& path, const std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+// every line a LineReader gives for the file; `lineNumber` gets the reader's count at the end
+std::vector<std::string> readAllLines(const std::filesystem::path& path, long* lineNumber = nullptr) {
+  LineReader r(path);
+  EXPECT_TRUE(r.isOpen()) << path;
+  std::string line;
+  std::vector<std::string> got;
+  while (r.next(line)) got.push_back(line);
+  if (lineNumber) *lineNumber = r.lineNumber();
+  return got;
+}
+
 TEST(LineReading, DropsLineEndsAndStopsAtOverlongLines) {
   EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(splitLines("a\n"), (std::vector<std::string>{"a"}));
@@ -193,18 +211,8 @@ TEST(LineReading, DropsLineEndsAndStopsAtOverlongLines) {
 
   testing::TempDir dir;
   auto path = dir.path() / "f.txt";
-  {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::string text = "one\r\ntwo\n" + longLine + "\nthree";
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
-  LineReader r(path);
-  ASSERT_TRUE(r.isOpen());
-  std::string line;
-  std::vector<std::string> got;
-  while (r.next(line)) got.push_back(line);
-  EXPECT_EQ(got, (std::vector<std::string>{"one", "two"}));
+  writeBytes(path, "one\r\ntwo\n" + longLine + "\nthree");
+  EXPECT_EQ(readAllLines(path), (std::vector<std::string>{"one", "two"}));
   LineReader missing(dir.path() / "nope.txt");
   EXPECT_FALSE(missing.isOpen());
   EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
@@ -229,18 +237,11 @@ TEST(LineReading, FileReaderMatchesTheRulesAcrossItsReadBlocks) {
   testing::TempDir dir;
   for (std::size_t k = 0; k < texts.size(); ++k) {
     auto path = dir.path() / ("t" + std::to_string(k) + ".txt");
-    {
-      std::FILE* f = std::fopen(path.c_str(), "wb");
-      std::fwrite(texts[k].data(), 1, texts[k].size(), f);
-      std::fclose(f);
-    }
-    LineReader r(path);
-    ASSERT_TRUE(r.isOpen());
-    std::string line;
-    std::vector<std::string> got;
-    while (r.next(line)) got.push_back(line);
+    writeBytes(path, texts[k]);
+    long lines = 0;
+    const std::vector<std::string> got = readAllLines(path, &lines);
     EXPECT_EQ(got, splitLines(texts[k])) << "text " << k;
-    EXPECT_EQ(r.lineNumber(), static_cast<long>(got.size())) << "text " << k;
+    EXPECT_EQ(lines, static_cast<long>(got.size())) << "text " << k;
   }
 }
 

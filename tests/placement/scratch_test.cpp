@@ -160,13 +160,17 @@ TEST(NearAnchors, HoldExactlyThePlaceholdersNearAMarkedCellOnLinesOfSeveralWords
   }
 }
 
-TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
-  GridFixture f(12, 6, 12);
-  // one empty cell inside a solid block
+// a solid block of plate placeholders, 10 x 6 x 10, with one empty cell at (5, 2, 5)
+void fillBlockAroundOneHole(GridFixture& f) {
   for (int mx = 0; mx < 10; ++mx)
     for (int my = 0; my < 6; ++my)
       for (int mz = 0; mz < 10; ++mz)
         if (!(mx == 5 && my == 2 && mz == 5)) f.cell(5, mx, my, mz, '#');
+}
+
+TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
+  GridFixture f(12, 6, 12);
+  fillBlockAroundOneHole(f);
   const OrientationGrid& grid = f.run.point(5);
   const std::uint32_t len2 = static_cast<std::uint32_t>(grid.cells.len2());
   NearAnchorIndex index(NearAnchorIndex::Mark::empty, 2);
@@ -187,10 +191,7 @@ TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
 // empty when the marks were taken. After cells are emptied again the marks are taken anew.
 TEST(NearAnchors, RadiiShareTheFirstMarksUntilCellsAreEmptiedAgain) {
   GridFixture f(12, 6, 12);
-  for (int mx = 0; mx < 10; ++mx)
-    for (int my = 0; my < 6; ++my)
-      for (int mz = 0; mz < 10; ++mz)
-        if (!(mx == 5 && my == 2 && mz == 5)) f.cell(5, mx, my, mz, '#');
+  fillBlockAroundOneHole(f);
   const OrientationGrid& grid = f.run.point(5);
   const std::uint32_t len2 = static_cast<std::uint32_t>(grid.cells.len2());
   PlacementScratch& scratch = placementScratch(f.run);
