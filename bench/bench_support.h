@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/model.h"
+
 namespace kelvaro::bench {
 
 namespace fs = std::filesystem;
@@ -37,6 +39,13 @@ inline nlohmann::json preferences(double size, bool snot) {
   p["c_void"] = false;
   p["hollow"] = false;
   return p;
+}
+
+// the domain of the benchmarks' generated ellipsoid, `studs` across, with room around it
+inline void ellipsoidDomain(RunState& run, int studs) {
+  run.domx = studs + 4;
+  run.domy = studs * 4 / 5 + 4;
+  run.domz = studs * 3 / 4 + 4;
 }
 
 }  // namespace kelvaro::bench

@@ -66,9 +66,7 @@ void connectivityOverHollowEllipsoid(benchmark::State& state) {
     RunState run(out, clock, random);
     readJSON(run, {preferences(studs, false).dump()});
     run.settings.connectivityChunks = 1;
-    run.domx = studs + 4;
-    run.domy = studs * 4 / 5 + 4;
-    run.domz = studs * 3 / 4 + 4;
+    ellipsoidDomain(run, studs);
     allocateGrids(run);
     generateBPConnectivityData(run);
     masterRotate(run);

@@ -28,9 +28,7 @@ void nearAnchorBuilds(benchmark::State& state) {
   MtRandom random(100);
   RunState run(out, clock, random);
   readJSON(run, {preferences(studs, true).dump()});
-  run.domx = studs + 4;
-  run.domy = studs * 4 / 5 + 4;
-  run.domz = studs * 3 / 4 + 4;
+  ellipsoidDomain(run, studs);
   allocateGrids(run);
   masterRotate(run);
   OrientationGrid& grid = run.point(5);

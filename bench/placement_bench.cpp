@@ -58,9 +58,7 @@ void placementOverEllipsoid(benchmark::State& state) {
     state.PauseTiming();
     RunState run(out, clock, random);
     readJSON(run, {preferences(studs, false).dump()});
-    run.domx = studs + 4;
-    run.domy = studs * 4 / 5 + 4;
-    run.domz = studs * 3 / 4 + 4;
+    ellipsoidDomain(run, studs);
     allocateGrids(run);
     generateBPConnectivityData(run);
     masterRotate(run);
@@ -94,9 +92,7 @@ void templateScansOverEllipsoid(benchmark::State& state) {
     state.PauseTiming();
     RunState run(out, clock, random);
     readJSON(run, {preferences(studs, false).dump()});
-    run.domx = studs + 4;
-    run.domy = studs * 4 / 5 + 4;
-    run.domz = studs * 3 / 4 + 4;
+    ellipsoidDomain(run, studs);
     allocateGrids(run);
     masterRotate(run);
     voxelStamp(run, run.point(5));
