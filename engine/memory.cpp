@@ -15,7 +15,7 @@ namespace kelvaro {
 namespace {
 
 #if KELVARO_HEAP_ADVICE
-constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t kHugeMask = kHugePage - 1;
 bool heapAdvised = false;
 std::uintptr_t advisedEnd = 0;  // the heap below this is marked already
 void* spacer = nullptr;         // held for the whole run
@@ -43,7 +43,7 @@ void useHugePageHeap() {
   // The 2 MiB ranges up to there have small pages in use and keep them: the ground up to the
   // next 2 MiB boundary is taken by a block that is never written, so that the heap serves
   // everything after it from whole huge pages.
-  const std::uintptr_t boundary = (start + grow + 64 + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t boundary = (start + grow + 64 + kHugeMask) & ~kHugeMask;
   spacer = std::malloc(boundary - start - 16);
   advisedEnd = boundary;
   heapAdvised = true;
@@ -54,7 +54,7 @@ void useHugePageHeap() {
 void adviseHeapGrowth() {
 #if KELVARO_HEAP_ADVICE && defined(MADV_HUGEPAGE)
   if (!heapAdvised) return;
-  const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~(kHugePage - 1);
+  const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0)) & ~kHugeMask;
   if (top <= advisedEnd) return;
   ::madvise(reinterpret_cast<void*>(advisedEnd), top - advisedEnd, MADV_HUGEPAGE);
   advisedEnd = top;

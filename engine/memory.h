@@ -5,7 +5,12 @@
 // the kernel. With the heap's new ground marked for transparent huge pages (where the system
 // grants them on request), one fault serves 2 MiB.
 
+#include <cstddef>
+
 namespace kelvaro {
+
+// the size of a transparent huge page
+inline constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 // Sets the allocator up for it: the heap grows in steps of 64 MiB, is not given back below
 // 128 MiB, and blocks below 2 MiB come from the heap rather than their own mappings (larger

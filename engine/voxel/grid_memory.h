@@ -16,8 +16,6 @@
 
 namespace kelvaro {
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
 // Asks for huge pages on the pages of [p, p + bytes); a no-op elsewhere.
 inline void adviseHugePages(const void* p, std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
