@@ -22,7 +22,8 @@ inline double peakResidentGB() {
 // the build folder: this program lives in <build>/bin
 inline fs::path buildDir() { return fs::canonical("/proc/self/exe").parent_path().parent_path(); }
 inline fs::path assetDir() { return buildDir() / "assets"; }
-inline fs::path bunny() { return buildDir() / "test-data/node_modules/stl-models/objects/bunny.bin.stl"; }
+// the downloaded test data (scripts/fetch-test-data)
+inline fs::path bunny() { return fs::path(KELVARO_TEST_DATA_DIR) / "node_modules/stl-models/objects/bunny.bin.stl"; }
 
 // the test settings of the asset folder (every catalogue part active) for the bunny
 inline nlohmann::json preferences(double size, bool snot) {

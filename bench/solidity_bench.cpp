@@ -1,4 +1,4 @@
-// The Stanford bunny (binary STL from the stl-models package, installed into build/test-data
+// The Stanford bunny (binary STL from the stl-models package, installed into the test-data cache
 // by scripts/fetch-test-data) at "base_size" 200 with SNOT: import, domain, face subdivision,
 // master voxel solidity and stud orientation, as the run performs them, with the seconds of each
 // stage as counters. The orientation grids are not allocated: none of these stages reads them.
@@ -29,9 +29,7 @@ using namespace kelvaro;
 
 std::filesystem::path bunnyPath() {
   if (const char* p = std::getenv("KELVARO_BUNNY")) return p;
-  // build/bin/solidity_bench -> build/test-data/...
-  auto exe = std::filesystem::read_symlink("/proc/self/exe");
-  return exe.parent_path().parent_path() / "test-data/node_modules/stl-models/objects/bunny.bin.stl";
+  return std::filesystem::path(KELVARO_TEST_DATA_DIR) / "node_modules/stl-models/objects/bunny.bin.stl";
 }
 
 double peakMiB() {

@@ -25,6 +25,7 @@ function(kelvaro_test name dir)
     KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"
     KELVARO_TEST_ASSET_DIR="${KELVARO_ASSET_DIR}"
+    KELVARO_TEST_DATA_DIR="${KELVARO_TEST_DATA}"
     KELVARO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   add_dependencies(${name} kelvaro_assets)
   gtest_discover_tests(${name}

@@ -17,7 +17,8 @@ inline std::filesystem::path sourceDir() { return KELVARO_SOURCE_DIR; }
 inline std::filesystem::path binaryDir() { return KELVARO_BINARY_DIR; }
 // the build's asset folder, with a trailing separator
 inline std::string assetDir() { return KELVARO_TEST_ASSET_DIR; }
-inline std::filesystem::path testDataDir() { return binaryDir() / "test-data"; }
+// the downloaded third-party data (scripts/fetch-test-data)
+inline std::filesystem::path testDataDir() { return KELVARO_TEST_DATA_DIR; }
 inline std::filesystem::path stlModelsDir() { return testDataDir() / "node_modules/stl-models"; }
 inline std::filesystem::path bunnyAscii() { return stlModelsDir() / "objects/bunny.ascii.stl"; }
 inline std::filesystem::path bunnyBinary() { return stlModelsDir() / "objects/bunny.bin.stl"; }

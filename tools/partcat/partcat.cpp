@@ -8,7 +8,7 @@
 // The descriptions live in tools/partcat/parts/, one file per family of parts (bricks.txt,
 // plates.txt, ...). To add parts: add or extend a file, then regenerate and check:
 //   build/bin/partcat generate tools/partcat/parts assets/parts.json
-//   build/bin/partcat check assets/ build/test-data/ldraw
+//   build/bin/partcat check assets/ ~/.cache/kelvaro/ldraw   (scripts/fetch-test-data installs it)
 // and list the new parts in assets/priority.tsv (and their availability in assets/kvcvd.csv).
 //
 // DESCRIPTION FORMAT
