@@ -33,3 +33,34 @@ function(kelvaro_test name dir)
     PROPERTIES FIXTURES_REQUIRED test_data
     ENVIRONMENT "KELVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};KELVARO_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
+
+# kelvaro_qt_test(SOURCE [ONE_SCREEN]): one Qt Test program of SOURCE (and the shared Qt test
+# support), registered with CTest on the offscreen platform at 1920x1080 and at 1366x768 (only
+# the first with ONE_SCREEN). The asset folder, the console programs and the test data are set as
+# for the GoogleTest programs.
+function(kelvaro_qt_test src)
+  get_filename_component(name "${src}" NAME_WE)
+  file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/frontend_ui/support/*.cpp")
+  add_executable(${name} "${src}" ${support})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE frontend_ui Qt6::Test)
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_compile_definitions(${name} PRIVATE
+    KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KELVARO_TEST_ASSET_DIR="${KELVARO_ASSET_DIR}"
+    KELVARO_TEST_DATA_DIR="${KELVARO_TEST_DATA}"
+    KELVARO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  add_dependencies(${name} kelvaro_assets KelvaroCore KelvaroEstimator)
+  set(screens 1920x1080 1366x768)
+  if("ONE_SCREEN" IN_LIST ARGN)
+    set(screens 1920x1080)
+  endif()
+  foreach(screen ${screens})
+    set(config "${PROJECT_SOURCE_DIR}/tests/support/screens/${screen}.json")
+    add_test(NAME ${name}_${screen} COMMAND ${name})
+    set_tests_properties(${name}_${screen} PROPERTIES
+      FIXTURES_REQUIRED test_data
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${config};QT_QPA_FONTDIR=/usr/share/fonts/truetype/dejavu;KELVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  endforeach()
+endfunction()
