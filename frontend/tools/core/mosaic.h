@@ -1,0 +1,94 @@
+#pragma once
+// The wall mosaic's logic without widgets: the width check, the names taken from the picture's
+// path, the engine's result line of a mosaic run, the wall's size in studs and bricks, placing
+// the result file beside the picture, and the texts of the result page.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelvaro::frontend {
+
+inline constexpr const char* mosaicFailedTitle = "Mosaic generation failed";
+inline constexpr const char* mosaicWidthTitle = "Mosaic width must be a number from 1 to 300 studs";
+inline constexpr const char* mosaicEmptyTitle = "Mosaic generation failed: no parts were placed";
+inline constexpr const char* mosaicFailureColour = "#850900";
+inline constexpr double mosaicMinWidth = 1;
+inline constexpr double mosaicMaxWidth = 300;
+
+// A width as typed: a whole number stays whole ("40"), one with a fraction or an exponent stays
+// a double ("40.5", "40.0").
+struct MosaicWidth {
+  double value = 40;
+  bool whole = true;
+  std::string text() const;  // "40", "40.5"
+};
+
+// The width entry's text read as a number, blanks around it ignored ("nan" and "inf" read, as
+// numbers that the range check refuses); nullopt for any other text.
+std::optional<MosaicWidth> readMosaicWidth(std::string_view text);
+
+// The check before a mosaic run: a finite number from 1 to 300. On failure `title` is the page
+// title to show and `cause` the line for the interface log.
+struct MosaicWidthCheck {
+  std::optional<MosaicWidth> width;
+  std::string title;
+  std::string cause;
+};
+MosaicWidthCheck checkMosaicWidth(std::string_view text);
+
+// Names taken from the picture's path: the folder it is in (up to and including its last "/",
+// or last backslash in a path without "/"), that folder's own name, and the base name of the
+// result (the file name without its extension, its other points dropped: my.photo.jpg gives
+// myphoto; a name without a point is kept whole). nullopt for a path without a folder.
+struct MosaicPictureNames {
+  std::string folderPath;
+  std::string folderName;
+  std::string baseName;
+};
+std::optional<MosaicPictureNames> mosaicPictureNames(std::string_view picturePath);
+
+// The fields of a mosaic run's result line "<working file> (8965429) <parts placed> (8965429)
+// <height-to-width ratio>".
+struct MosaicResultLine {
+  std::string workingFile;
+  std::string partsPlaced;  // as the engine wrote it
+  double ratio = 0;
+};
+// nullopt, with the reason in `cause`, unless the line has exactly three fields, a whole number of
+// parts and a finite positive ratio.
+std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std::string& cause);
+
+// The wall's size: the width in studs, the height in plates (width x ratio x 15 / 6, a half to
+// the even neighbour) and in bricks ("33", or "33 1/3" and "33 2/3").
+struct MosaicSize {
+  MosaicWidth width;
+  long long plates = 0;
+  std::string bricks;
+};
+std::optional<MosaicSize> mosaicSize(const MosaicWidth& width, double ratio);
+std::string bricksText(long long plates);
+
+// "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts."
+std::string mosaicSummaryText(const MosaicSize& size, std::string_view partsPlaced);
+// "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file."
+std::string mosaicSavedText(std::string_view folderName);
+
+// The end of a mosaic run: the result line checked (its working file must be an existing .ldr
+// in the asset folder, and at least one element placed), the size worked out, and the working
+// file moved beside the picture under the first free name of base name, number and ".ldr",
+// never replacing a file. On failure nothing is moved; `title` and `cause` say why.
+struct MosaicOutcome {
+  bool ok = false;
+  std::string title;  // the settings page's title after a failure
+  std::string cause;  // the interface log's line after a failure
+  MosaicSize size;
+  std::string partsPlaced;
+  std::filesystem::path resultFile;
+  std::string summary;    // result page texts
+  std::string savedText;
+};
+MosaicOutcome finishMosaic(std::string_view resultLine, const MosaicWidth& width, const MosaicPictureNames& picture,
+                           const std::filesystem::path& assetFolder);
+
+}  // namespace kelvaro::frontend
