@@ -126,6 +126,11 @@ TEST(TerrainPointer, MapsCanvasPixelsToCellsRoundingHalvesToEven) {
     EXPECT_EQ(mx, c.mx) << c.px;
     EXPECT_EQ(mz, c.mz) << c.py;
   }
+  // a canvas without size puts the pointer far outside: a stroke there changes nothing
+  auto [mx, mz] = cellUnderPointer(t, 0, 0, 0, 0);
+  Terrain before = t;
+  brushStroke(t, mx, mz, 8, 100, 1);
+  EXPECT_EQ(t.heights, before.heights);
 }
 
 TEST(TerrainSize, ResizingKeepsTheOverlappingHeights) {

@@ -28,9 +28,12 @@ void resizeTerrain(Terrain& terrain, int dx, int dz) {
 }
 
 std::pair<int, int> cellUnderPointer(const Terrain& terrain, double px, double py, double w, double h) {
-  double mx = roundHalfEven(terrain.dx * px / w - 0.5);
-  double mz = roundHalfEven(terrain.dz * py / h - 0.5);
-  return {static_cast<int>(mx), static_cast<int>(mz)};
+  // far outside the grid for a canvas without size, so that a stroke there changes nothing
+  auto cell = [](double v) {
+    constexpr double far = -1e9;
+    return static_cast<int>(std::isfinite(v) ? std::clamp(v, far, -far) : far);
+  };
+  return {cell(roundHalfEven(terrain.dx * px / w - 0.5)), cell(roundHalfEven(terrain.dz * py / h - 0.5))};
 }
 
 void brushStroke(Terrain& terrain, int mx, int mz, int radius, double strength, int sign) {
@@ -119,7 +122,8 @@ void tFlatHigh(Terrain& terrain) { fill(terrain, 100); }
 
 std::string kvlHex(double height) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  int v = static_cast<int>(std::clamp(roundHalfEven(height * 255 / 100), 0.0, 255.0));
+  double grey = roundHalfEven(height * 255 / 100);
+  int v = grey >= 0 ? static_cast<int>(std::min(grey, 255.0)) : 0;
   return {digits[v / 16], digits[v % 16]};
 }
 
