@@ -1,1 +1,0 @@
-#include "frontend/core/version.h"
