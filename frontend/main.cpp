@@ -1,2 +1,31 @@
-// Kelvaro: the desktop front end.
-int main() { return 0; }
+// Kelvaro: the desktop program. Usage: Kelvaro [--home ASSET_FOLDER]
+#include <QApplication>
+#include <QString>
+#include <cstdio>
+
+#include "frontend/program.h"
+
+int main(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  // the asset folder is the program's own folder unless --home names another
+  std::filesystem::path home = QCoreApplication::applicationDirPath().toStdString();
+  QStringList args = QCoreApplication::arguments();
+  for (int k = 1; k < args.size(); ++k) {
+    if (args[k] == "--home" && k + 1 < args.size()) {
+      home = args[++k].toStdString();
+    } else {
+      std::fprintf(stderr, "usage: Kelvaro [--home ASSET_FOLDER]\n");
+      return 2;
+    }
+  }
+  std::string error;
+  auto program = kelvaro::frontend::loadProgram(home, kelvaro::frontend::systemDialogs(),
+                                                kelvaro::frontend::systemDesktop(), error);
+  if (!program) {
+    std::fprintf(stderr, "Kelvaro: %s\n", error.c_str());
+    return 1;
+  }
+  program->app->doMinecraft = KELVARO_DO_MINECRAFT;
+  kelvaro::frontend::showProgram(*program);
+  return qapp.exec();
+}

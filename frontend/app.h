@@ -1,0 +1,151 @@
+#pragma once
+// The desktop program's shell: the one main window with its shared header and logo, the page
+// model (a page clears everything but those two and builds itself anew), the key bindings that
+// fire whichever widget has the focus, the mouse wheel routed to the page's list, the interface
+// pictures, and the seams for file dialogs and web pages.
+#include <QGridLayout>
+#include <QLabel>
+#include <QObject>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "frontend/child_run.h"
+#include "frontend/core/layout.h"
+#include "frontend/core/state.h"
+#include "frontend/kit.h"
+
+namespace kelvaro::frontend {
+
+class App;
+
+// The file dialogs, behind a seam so that tests answer them.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // filters as Qt writes them ("Obj files (*.obj);;All files (*)"); empty when cancelled
+  virtual QString openFile(QWidget* parent, const QString& title, const QString& filters) = 0;
+  virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
+                           const QString& filter, const QString& defaultSuffix) = 0;
+};
+
+// Opening folders and web pages in the system's programs.
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  virtual void openFolder(const QString& path) = 0;
+  virtual void openUrl(const QString& url) = 0;
+};
+
+std::unique_ptr<Dialogs> systemDialogs();
+std::unique_ptr<Desktop> systemDesktop();
+
+// The interface pictures, scaled for the window.
+struct Pictures {
+  QPixmap kvlp2, terr2, sculpt2, instruct2, boxE2, boxEs2, boxC2, boxCs2, boxS2;
+};
+
+// The files every start needs: a missing or unreadable one stops the program before its window.
+QStringList missingPictures(const std::filesystem::path& assetDir);
+Pictures imageLoad(const std::filesystem::path& assetDir, double ws);
+
+class RootWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RootWindow(App& app);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  App& app_;
+};
+
+// Web addresses of the product and of the LDraw colour reference (settings, not constants).
+struct WebAddresses {
+  QString site = "https://kelvaro.example.org";
+  QString colorReference = "https://www.ldraw.org/article/547.html";
+  QString marketplace = "https://www.bricklink.com";
+  QString supportMail = "support@kelvaro.example.org";
+};
+
+class App : public QObject {
+  Q_OBJECT
+ public:
+  App(FrontState& state, Layout layout, Pictures pictures, Dialogs& dialogs, Desktop& desktop);
+  ~App() override;
+
+  FrontState& state;
+  Store& store;
+  Catalogs& catalogs;
+  const Layout layout;
+  Pictures pictures;
+  Dialogs& dialogs;
+  Desktop& desktop;
+  WebAddresses web;
+  bool doMinecraft = false;  // the Minecraft region converter is reachable (key M on the start page)
+
+  RootWindow* root() const { return root_; }
+  QGridLayout* grid() const { return grid_; }
+
+  // window set-up with the splash
+  void rootSetup();
+
+  // the page model
+  void clearPage();
+  void resetGrid();
+  void gridHeader(int colSpan);
+  bool headerMade() const { return header_ != nullptr; }
+  void makeHeader();
+  QWidget* header() const { return header_; }
+  QLabel* logo() const { return logo_; }
+  void removeSplash();
+
+  // key bindings on the window: "Return" or the character of the key ("n", "F", ...)
+  void bindKey(const QString& key, std::function<void()> handler);
+  void unbindKey(const QString& key);
+  bool hasBinding(const QString& key) const { return keys_.count(key) != 0; }
+  // the list that the mouse wheel scrolls, anywhere in the window (none: nullptr)
+  void setWheelTarget(ScrollList* list) { wheelTarget_ = list; }
+  ScrollList* wheelTarget() const { return wheelTarget_; }
+
+  // shared operations
+  void writeError(const std::string& explanation = "") const { state.log.writeError(explanation); }
+  void openFolder(const std::filesystem::path& folder);
+  void openLogsFolder() { openFolder(state.folders.logs); }
+  void link();  // the LDraw colour reference page
+  void redirector(const QString& line);
+
+  // the window closes: preferences written, a running child stopped
+  void closeout();
+
+  // the child process of the current estimate or engine run, stopped when the window closes
+  void setChild(ChildRun* child) { child_ = child; }
+  ChildRun* child() const { return child_; }
+
+  // where the output box of the generation page is (engine lines go there)
+  QPointer<QPlainTextEdit> outputB;
+
+  // fonts of the interface at a nominal size
+  QFont font(double nominal, FontStyle style = FontStyle::bold) const { return uiFont(layout, nominal, style); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  RootWindow* root_ = nullptr;
+  QGridLayout* grid_ = nullptr;
+  QWidget* header_ = nullptr;
+  QLabel* logo_ = nullptr;
+  QPointer<QLabel> splashName_, splashVersion_;
+  std::map<QString, std::function<void()>> keys_;
+  QPointer<ScrollList> wheelTarget_;
+  QPointer<ChildRun> child_;
+  bool closed_ = false;
+};
+
+}  // namespace kelvaro::frontend

@@ -1,0 +1,226 @@
+#include "frontend/core/engine_prefs.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <system_error>
+
+#include "frontend/core/version.h"
+
+namespace kelvaro::frontend {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+OrderedJson num(const Num& n) { return n.isInt ? OrderedJson(n.i) : OrderedJson(n.d); }
+
+bool endsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t k = s.find(from); k != std::string::npos; k = s.find(from, k + to.size())) s.replace(k, from.size(), to);
+  return s;
+}
+
+std::string removeAll(std::string s, char c) {
+  std::erase(s, c);
+  return s;
+}
+
+}  // namespace
+
+OrderedJson epTemplate() {
+  OrderedJson ep = OrderedJson::object();
+  ep["base_size"] = 30;
+  ep["snot"] = false;
+  ep["hollow"] = false;
+  ep["support"] = false;
+  ep["grid"] = 8;
+  ep["xrot"] = 0;
+  ep["yrot"] = 90;
+  ep["zrot"] = 0;
+  ep["wall"] = 3;
+  ep["floor"] = 3;
+  ep["filepath"] = "";
+  ep["time"] = "0:00:00";
+  ep["format"] = "obj";
+  ep["image"] = "";
+  ep["material"] = false;
+  ep["upside_down"] = false;
+  ep["validate"] = true;
+  ep["kvl"] = false;
+  ep["kvmc"] = false;
+  ep["kvaic"] = false;
+  ep["mosaic"] = false;
+  ep["parts"] = OrderedJson::array();
+  ep["colors"] = OrderedJson::array();
+  ep["mosaic_obj_path"] = "empty";
+  return ep;
+}
+
+std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t preset) {
+  std::vector<std::string> out;
+  for (const auto& p : catalogs.parts)
+    for (int code : p.presets)
+      if (code == preset) {
+        out.push_back(p.number);
+        break;
+      }
+  return out;
+}
+
+std::size_t activePartCount(const Store& store, const Catalogs& catalogs) {
+  if (!store.doneAspec) return presetParts(catalogs, store.generationPreset).size();
+  std::size_t n = 0;
+  for (const auto& p : catalogs.parts) n += p.sets.flag(SetId::standard) == 1;
+  return n;
+}
+
+std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs::path& assetDir,
+                                           const PngConverter& convert) {
+  std::ifstream in(replaceAll(filePath, ".obj", ".mtl"), std::ios::binary);
+  if (!in) return std::nullopt;
+  OrderedJson map = OrderedJson::object();
+  map["kvllp_empty_"] = std::string(1, fs::path::preferred_separator);
+
+  // the model folder: the path up to its last separator, either separator counting
+  std::string folder = filePath;
+  for (char& c : folder)
+    if (c == '/' || c == '\\') c = fs::path::preferred_separator;
+  folder = folder.substr(0, folder.find_last_of(fs::path::preferred_separator) + 1);
+
+  std::string line;
+  while (std::getline(in, line)) {
+    line = removeAll(line, '\t');
+    if (line.rfind("map_Kd", 0) != 0) continue;
+    std::string reference = removeAll(removeAll(replaceAll(line, "map_Kd ", ""), '\n'), '\r');
+    std::size_t cut = reference.find('/') != std::string::npos ? reference.rfind('/') : reference.rfind('\\');
+    std::string name = cut == std::string::npos ? reference : reference.substr(cut + 1);
+    fs::path copy = assetDir / ("kvtp" + removeAll(name, '.') + ".png");
+
+    if (convert(fs::path(folder) / name, copy)) {
+      map[reference] = copy.string();
+      continue;
+    }
+    // not beside the model: every file of that exact name in the folder's tree, walked
+    // top-down (a folder's files, then its subfolders in turn); the last match gives the copy
+    bool copied = true;
+    std::function<void(const fs::path&)> walk = [&](const fs::path& dir) {
+      std::error_code ec;
+      std::vector<fs::path> files, dirs;
+      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        (it->is_directory(ec) && !it->is_symlink(ec) ? dirs : files).push_back(it->path());
+      std::sort(files.begin(), files.end());
+      std::sort(dirs.begin(), dirs.end());
+      for (const auto& f : files) {
+        if (f.filename().string() != name) continue;
+        if (!convert(f, copy)) copied = false;
+        map[reference] = copy.string();
+      }
+      for (const auto& d : dirs) walk(d);
+    };
+    walk(fs::path(folder));
+    if (!copied) return std::nullopt;
+  }
+  return map;
+}
+
+std::optional<std::string> singlePicture(const std::string& picture, const fs::path& tempCopy,
+                                         const PngConverter& convert, std::vector<fs::path>& temporaries) {
+  if (endsWith(picture, ".png") || endsWith(picture, ".jpg") || endsWith(picture, ".jpeg")) return picture;
+  if (!convert(picture, tempCopy)) return std::nullopt;
+  temporaries.push_back(tempCopy);
+  return tempCopy.string();
+}
+
+void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std::string& assetText, bool mosaic,
+            const RunPictures& pictures) {
+  // sizes, validation and prices first: their place in the document is that of the first run
+  if (mosaic) {
+    ep["base_size"] = num(s.mwidth);
+    ep["validate"] = s.colorValidateMosaic != 0;
+    ep["v_pricecap"] = 0.85;
+    ep["v_limit"] = true;
+    ep["v_pvcap"] = 0.12;
+    ep["v_ppv_threshold"] = 7;
+  } else {
+    ep["base_size"] = s.desiredMaxDimension;
+    ep["validate"] = s.colorValidate != 0;
+    ep["v_pricecap"] = num(s.priceCap);
+    ep["v_limit"] = s.limitPricePerVolume != 0;
+    ep["v_pvcap"] = num(s.pricePerVolume);
+    ep["v_ppv_threshold"] = s.ignorePricePerVolumeThreshold;
+    if (pictures.imageMap) ep["image_map"] = *pictures.imageMap;
+  }
+
+  // a terrain is never tipped: landscape runs send no x or z rotation and no downward studs
+  bool landscape = !mosaic && s.doLandscape;
+  ep["snot"] = s.doSNOT != 0;
+  ep["hollow"] = s.doVoid != 0;
+  ep["support"] = s.doSupportGrid != 0;
+  ep["grid"] = s.supportGrid;
+  ep["xrot"] = landscape ? OrderedJson(0) : num(s.rxM);
+  ep["yrot"] = num(s.ryM);
+  ep["zrot"] = landscape ? OrderedJson(0) : num(s.rzM);
+  ep["wall"] = s.voidX;
+  ep["floor"] = s.voidY;
+  ep["filepath"] = s.filePath;
+  ep["format"] = s.fileFormat;
+  ep["image"] = pictures.image;
+  if (mosaic) ep["mosaic_obj_path"] = assetText + "mosaic.obj";
+
+  bool failed = !mosaic && pictures.collectionFailed;
+  // a mosaic is coloured from its picture alone
+  ep["material"] = mosaic ? false : (s.doMTL != 0 && !failed);
+  ep["color"] = s.doColor != 0 && !failed;
+  ep["upside_down"] = landscape ? false : s.doUpsideDown != 0;
+  ep["kvl"] = mosaic ? false : s.doLandscape != 0;
+  ep["kvmc"] = false;
+  ep["kvaic"] = false;
+  ep["mosaic"] = mosaic;
+  ep["ap"] = assetText;
+
+  OrderedJson parts = OrderedJson::array();
+  if (mosaic) {
+    for (const auto& p : catalogs.parts)
+      if (p.sets.isMember(SetId::mosaic) && p.sets.flag(SetId::mosaic)) parts.push_back(p.number);
+  } else if (s.do1x1Only) {
+    // the row "1x1 plates only": no part beyond the placeholders
+  } else if (s.generationPreset == 0) {
+    for (const auto& p : catalogs.parts)
+      if (!s.doneAspec || p.sets.flag(SetId::standard)) parts.push_back(p.number);
+  } else {
+    for (auto& number : presetParts(catalogs, s.generationPreset)) parts.push_back(number);
+  }
+  ep["parts"] = parts;
+
+  SetId set = mosaic ? SetId::mosaic : SetId::standard;
+  OrderedJson colors = OrderedJson::array();
+  for (const auto& c : catalogs.colors)
+    if (c.sets.isMember(set) && c.sets.flag(set)) colors.push_back(c.codeValue);
+  ep["colors"] = colors;
+
+  ep["vid"] = versionID;
+  ep["tile"] = s.tileSurface != 0;
+  ep["cheapest"] = s.cheapest != 0;
+  ep["connectivity"] = s.connectivity != 0;
+  ep["c_iterations"] = s.connectivityIterations;
+  ep["c_chunks"] = s.connectivityChunks;
+  ep["c_void"] = s.cullVoid != 0;
+  ep["c_v_passes"] = s.cullPasses;
+  ep["height"] = s.maxHeightMode != 0;
+  ep["shell"] = s.shellOnly != 0;
+  ep["obj_scale"] = s.objScale != 0;
+  ep["obj_scale_factor"] = num(s.objScaleFactor);
+  ep["instructions"] = s.instructions != 0;
+  ep["i_parts"] = s.partsPerStep;
+  ep["neutral"] = s.neutralColor;
+  ep["presmooth"] = s.doColorPreSmooth != 0;
+  ep["presmooth_radius"] = s.colorSmoothRadius;
+  ep["brick"] = s.brickMode != 0;
+}
+
+}  // namespace kelvaro::frontend

@@ -1,0 +1,233 @@
+#include "frontend/kit.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QWheelEvent>
+#include <QWidgetItem>
+#include <algorithm>
+
+namespace kelvaro::frontend {
+
+namespace {
+
+// A grid item with empty space around its widget, as Tk's padx and pady give it.
+class PaddedItem : public QWidgetItem {
+ public:
+  PaddedItem(QWidget* w, QMargins pad) : QWidgetItem(w), pad_(pad) {}
+  QSize sizeHint() const override { return grow(QWidgetItem::sizeHint()); }
+  QSize minimumSize() const override { return grow(QWidgetItem::minimumSize()); }
+  QSize maximumSize() const override { return grow(QWidgetItem::maximumSize()); }
+  void setGeometry(const QRect& r) override { QWidgetItem::setGeometry(r.marginsRemoved(pad_)); }
+  QRect geometry() const override { return QWidgetItem::geometry().marginsAdded(pad_); }
+
+ private:
+  QSize grow(QSize s) const {
+    auto add = [](int v, int d) { return v >= QWIDGETSIZE_MAX - d ? QWIDGETSIZE_MAX : v + d; };
+    return {add(s.width(), pad_.left() + pad_.right()), add(s.height(), pad_.top() + pad_.bottom())};
+  }
+  QMargins pad_;
+};
+
+Qt::Alignment alignmentOf(const QString& sticky) {
+  bool n = sticky.contains('n'), s = sticky.contains('s'), e = sticky.contains('e'), w = sticky.contains('w');
+  Qt::Alignment a;
+  if (n && !s) a |= Qt::AlignTop;
+  if (s && !n) a |= Qt::AlignBottom;
+  if (!n && !s) a |= Qt::AlignVCenter;
+  if (w && !e) a |= Qt::AlignLeft;
+  if (e && !w) a |= Qt::AlignRight;
+  if (!w && !e) a |= Qt::AlignHCenter;
+  // stretched along an axis where both sides are sticky
+  return a;
+}
+
+void setColors(QWidget* w, const QString& fg, const QString& bg) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, QColor(bg));
+  p.setColor(QPalette::Base, QColor(bg));
+  p.setColor(QPalette::Button, QColor(bg));
+  p.setColor(QPalette::WindowText, QColor(fg));
+  p.setColor(QPalette::Text, QColor(fg));
+  p.setColor(QPalette::ButtonText, QColor(fg));
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+}  // namespace
+
+QFont uiFont(const Layout& layout, double nominal, FontStyle style) {
+  QFont f;
+  f.setFamilies({"Avenir", "Avenir Next", "Nunito Sans", "DejaVu Sans"});
+  f.setPixelSize(layout.font(nominal));
+  f.setBold(style == FontStyle::bold || style == FontStyle::boldItalic);
+  f.setItalic(style == FontStyle::italic || style == FontStyle::boldItalic);
+  return f;
+}
+
+void place(QGridLayout* grid, QWidget* widget, int row, int col, const Place& how) {
+  QMargins pad(how.padLeft, how.padTop, how.padRight, how.padBottom);
+  if (widget->parentWidget() != grid->parentWidget()) widget->setParent(grid->parentWidget());
+  auto* item = new PaddedItem(widget, pad);
+  item->setAlignment(alignmentOf(how.sticky));
+  grid->addItem(item, row, col, how.rowSpan, how.colSpan, alignmentOf(how.sticky));
+  widget->show();
+}
+
+QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, const QString& bg, int wrapLength,
+                  Qt::Alignment align) {
+  auto* l = new QLabel(text);
+  l->setFont(font);
+  setColors(l, fg, bg);
+  l->setAlignment(align);
+  if (wrapLength > 0) {
+    l->setWordWrap(true);
+    l->setMaximumWidth(wrapLength);
+  }
+  l->setTextFormat(Qt::PlainText);
+  l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  return l;
+}
+
+WrapButton::WrapButton(const QString& text, const QFont& font, int widthChars, int heightLines, int wrapLength,
+                       const QString& fg, const QString& bg, QWidget* parent)
+    : QAbstractButton(parent), widthChars_(widthChars), heightLines_(heightLines), wrapLength_(wrapLength),
+      fg_(fg), bg_(bg) {
+  setText(text);
+  setFont(font);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+QString WrapButton::wrapped() const {
+  // break the text into lines no longer than the wrap length, at blanks where possible
+  QFontMetrics fm(font());
+  QStringList out;
+  for (const QString& para : text().split('\n')) {
+    if (wrapLength_ <= 0) {
+      out << para;
+      continue;
+    }
+    QString line;
+    for (const QString& word : para.split(' ')) {
+      QString candidate = line.isEmpty() ? word : line + ' ' + word;
+      if (!line.isEmpty() && fm.horizontalAdvance(candidate) > wrapLength_) {
+        out << line;
+        line = word;
+      } else {
+        line = candidate;
+      }
+    }
+    out << line;
+  }
+  return out.join('\n');
+}
+
+QSize WrapButton::sizeHint() const {
+  QFontMetrics fm(font());
+  QStringList lines = wrapped().split('\n');
+  int textWidth = 0;
+  for (const auto& l : lines) textWidth = std::max(textWidth, fm.horizontalAdvance(l));
+  int w = widthChars_ > 0 ? widthChars_ * fm.averageCharWidth() : textWidth;
+  int h = (heightLines_ > 0 ? heightLines_ : static_cast<int>(lines.size())) * fm.lineSpacing();
+  int pad = std::max(2, fm.height() / 4);
+  return {std::max(w, textWidth) + 2 * pad + 2 * borderWidth_, h + 2 * pad + 2 * borderWidth_};
+}
+
+void WrapButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QColor bg = isEnabled() ? bg_ : bg_.darker(108);
+  if (isDown()) bg = bg.darker(115);
+  if (borderWidth_ > 0) {
+    p.fillRect(rect(), borderColor_);
+    p.fillRect(rect().adjusted(borderWidth_, borderWidth_, -borderWidth_, -borderWidth_), bg);
+  } else {
+    p.fillRect(rect(), bg);
+  }
+  p.setPen(isEnabled() ? fg_ : QColor("#a3a3a3"));
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter, wrapped());
+}
+
+PictureCheck::PictureCheck(const QPixmap& empty, const QPixmap& ticked, QWidget* parent)
+    : QAbstractButton(parent), empty_(empty), ticked_pix_(ticked) {
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureCheck::setTicked(bool on) {
+  if (ticked_ == on) return;
+  ticked_ = on;
+  update();
+}
+
+void PictureCheck::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawPixmap(0, 0, empty_);
+  if (ticked_) p.drawPixmap(0, 0, ticked_pix_);
+}
+
+QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, const QString& bg) {
+  auto* e = new QLineEdit(text);
+  e->setFont(font);
+  QFontMetrics fm(font);
+  e->setFixedWidth(widthChars * fm.averageCharWidth() + 8);
+  e->setFrame(false);
+  e->setProperty("kelvaroBg", bg);
+  setColors(e, bl, bg);
+  return e;
+}
+
+void setEntryEnabled(QLineEdit* entry, bool enabled) {
+  entry->setEnabled(enabled);
+  QPalette p = entry->palette();
+  QColor bg = enabled ? QColor(entry->property("kelvaroBg").toString()) : QColor(llgr);
+  p.setColor(QPalette::Base, bg);
+  p.setColor(QPalette::Window, bg);
+  p.setColor(QPalette::Disabled, QPalette::Base, QColor(llgr));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor("#6d6d6d"));
+  entry->setPalette(p);
+}
+
+ScrollList::ScrollList(QWidget* parent) : QScrollArea(parent) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setWidgetResizable(true);
+  inner_ = new QWidget;
+  setColors(inner_, bl, wh);
+  rows_ = new QGridLayout(inner_);
+  rows_->setContentsMargins(0, 0, 0, 0);
+  rows_->setSpacing(0);
+  rows_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  setWidget(inner_);
+  setColors(viewport(), bl, wh);
+}
+
+bool wheelScrolls(double top, double bottom, int d) {
+  if (top == 0 && d <= 0) return true;
+  if (bottom == 1 && d >= 0) return true;
+  return top != 0 && bottom != 1;
+}
+
+void ScrollList::wheelUnits(int delta) {
+  QScrollBar* bar = verticalScrollBar();
+  double total = bar->maximum() - bar->minimum() + bar->pageStep();
+  double top = total > 0 ? (bar->value() - bar->minimum()) / total : 0;
+  double bottom = total > 0 ? (bar->value() - bar->minimum() + bar->pageStep()) / total : 1;
+  if (!wheelScrolls(top, bottom, delta)) return;
+  // one unit per notch of 120; a unit is a tenth of the visible height
+  int units = -(delta / 120);
+  int unit = std::max(1, viewport()->height() / 10);
+  bar->setValue(bar->value() + units * unit);
+}
+
+void ScrollList::wheelEvent(QWheelEvent* e) {
+  wheelUnits(e->angleDelta().y());
+  e->accept();
+}
+
+}  // namespace kelvaro::frontend

@@ -1,0 +1,122 @@
+#pragma once
+// The widget kit every page is built from: fonts and colours of the interface, grid placement
+// with weights, minimum sizes and padding, a button that wraps its text and is sized in
+// characters and lines, the picture check box, and the scrolled list.
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QString>
+#include <functional>
+
+#include "frontend/core/layout.h"
+
+namespace kelvaro::frontend {
+
+// interface colours
+inline constexpr const char* wh = "#ffffff";
+inline constexpr const char* bl = "#000000";
+inline constexpr const char* db = "#858585";
+inline constexpr const char* bkgb = "#ffffff";
+inline constexpr const char* llgr = "#d9d9d9";
+
+enum class FontStyle { plain, bold, italic, boldItalic };
+
+// "Avenir" at int(nominal x fontFactor) pixels, with fallbacks where Avenir is not installed.
+QFont uiFont(const Layout& layout, double nominal, FontStyle style = FontStyle::bold);
+
+// Tk-like placement of a widget in a grid cell.
+struct Place {
+  int rowSpan = 1;
+  int colSpan = 1;
+  QString sticky;  // any of "n", "s", "e", "w"; empty centres the widget in its cell
+  int padLeft = 0, padRight = 0, padTop = 0, padBottom = 0;
+
+  Place& span(int cols) { colSpan = cols; return *this; }
+  Place& rows(int r) { rowSpan = r; return *this; }
+  Place& stick(const QString& s) { sticky = s; return *this; }
+  Place& padx(int both) { padLeft = padRight = both; return *this; }
+  Place& padx(int l, int r) { padLeft = l; padRight = r; return *this; }
+  Place& pady(int both) { padTop = padBottom = both; return *this; }
+  Place& pady(int t, int b) { padTop = t; padBottom = b; return *this; }
+};
+
+// Puts the widget into the grid cell; the padding is empty space around it inside the cell.
+void place(QGridLayout* grid, QWidget* widget, int row, int col, const Place& how = {});
+
+// A label in the interface's colours.
+QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, const QString& bg,
+                  int wrapLength = 0, Qt::Alignment align = Qt::AlignCenter);
+
+// A push button whose text wraps at wrapLength pixels, sized as widthChars average characters by
+// heightLines lines of its font (0 sizes it to its text).
+class WrapButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  WrapButton(const QString& text, const QFont& font, int widthChars, int heightLines, int wrapLength,
+             const QString& fg, const QString& bg, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+  void setBorder(int width, const QString& color) { borderWidth_ = width; borderColor_ = QColor(color); update(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QString wrapped() const;
+  int widthChars_, heightLines_, wrapLength_;
+  QColor fg_, bg_;
+  int borderWidth_ = 0;
+  QColor borderColor_;
+};
+
+// The picture check box: the empty box, with the ticked picture shown while it is ticked. A click
+// calls the owner's toggle, which decides and then sets the tick.
+class PictureCheck : public QAbstractButton {
+  Q_OBJECT
+ public:
+  PictureCheck(const QPixmap& empty, const QPixmap& ticked, QWidget* parent = nullptr);
+  void setTicked(bool on);
+  bool ticked() const { return ticked_; }
+  QSize sizeHint() const override { return empty_.size().expandedTo(ticked_pix_.size()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  QPixmap empty_, ticked_pix_;
+  bool ticked_ = false;
+};
+
+// A text entry sized in characters, in the interface's colours.
+QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, const QString& bg = wh);
+void setEntryEnabled(QLineEdit* entry, bool enabled);
+
+// The scrolled list of a page: a white area with a vertical scroll bar, whose inner widget holds
+// the rows in a grid. The mouse wheel scrolls it by whole units.
+class ScrollList : public QScrollArea {
+  Q_OBJECT
+ public:
+  explicit ScrollList(QWidget* parent = nullptr);
+  QGridLayout* rows() const { return rows_; }
+  QWidget* inner() const { return inner_; }
+  // the wheel rule: at the top only turns toward the user act, at the bottom only turns away
+  void wheelUnits(int delta);
+
+ protected:
+  void wheelEvent(QWheelEvent* e) override;
+
+ private:
+  QWidget* inner_;
+  QGridLayout* rows_;
+};
+
+// The wheel rule on the visible fraction [top, bottom] of a view: whether a turn of delta d
+// (positive away from the user) scrolls.
+bool wheelScrolls(double top, double bottom, int d);
+
+}  // namespace kelvaro::frontend

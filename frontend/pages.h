@@ -1,0 +1,53 @@
+#pragma once
+// The pages of the desktop program and their actions. Every page clears the window but its
+// header and logo and builds itself anew from the settings store; each action named in a key
+// binding has a handler named after it with "Shortcut" appended, bound by the pages.
+#include "frontend/app.h"
+
+namespace kelvaro::frontend {
+
+// start page and the update notice
+void startPage(App& app);
+void linkH(App& app);
+void updaterPage(App& app);
+void updateLink(App& app);
+
+// sculpture wizard
+void sculptFileType(App& app);
+void fileOBJ(App& app);
+void fileSTL(App& app);
+void fileKVVS(App& app);
+void fileOBJColorShortcut(App& app);
+void fileSTLShortcut(App& app);
+void handleFilePathData(App& app, const std::string& path);
+void fileOBJColor(App& app);
+void sculptColor(App& app);
+void sculptColorShortcut(App& app);
+void sculptNoColor(App& app);
+void sculptMTL(App& app);
+void activateLandscapeMode(App& app);
+void snotMode(App& app);
+void snotSpecs(App& app);
+void suSpecs(App& app);
+
+// generation settings page
+void genSpecs(App& app);
+void generate(App& app);
+
+// advanced settings page and the selection pages
+void pspecs(App& app);
+void aspecs(App& app);
+void cspecs(App& app);
+
+// estimate, generation page, engine run and results
+void genPage(App& app);
+void kelvaroHandler(App& app);
+void saveModel(App& app);
+
+// the tools, reached from the start page
+void terrainSculptor(App& app);
+void mosaicImage(App& app);
+void frLdraw(App& app);
+void minecraftPage(App& app);
+
+}  // namespace kelvaro::frontend

@@ -1,0 +1,180 @@
+// The start page: the three tiles of the tools, Help, the footer, and the keys that open the
+// Logs folder, find and replace and the KVVS picker. Every tool's way back leads here.
+#include <QApplication>
+#include <QTimer>
+
+#include "frontend/core/version.h"
+#include "frontend/pages.h"
+
+namespace kelvaro::frontend {
+
+namespace {
+
+const char* footerText =
+    "Press F for LDraw Find and Replace\n"
+    "Version %1 \u00b7 Kelvaro is made by the Kelvaro team. LEGO\u00ae is a trademark of the LEGO Group, which "
+    "does not sponsor, authorize or endorse this program.\n"
+    "Models made with Kelvaro are yours to build and share: please credit Kelvaro when you post or show them in "
+    "public. Selling models, instructions or kits made with Kelvaro requires the makers' written permission.";
+
+// a clickable picture of a tile
+class PictureLabel : public QLabel {
+ public:
+  PictureLabel(const QPixmap& pix, std::function<void()> onClick) : onClick_(std::move(onClick)) {
+    setPixmap(pix);
+    setCursor(Qt::PointingHandCursor);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, QColor(wh));
+    setPalette(p);
+    setAutoFillBackground(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    // the page may be replaced by the click: act once the event is done
+    auto f = onClick_;
+    QTimer::singleShot(0, qApp, f);
+  }
+
+ private:
+  std::function<void()> onClick_;
+};
+
+struct Tile {
+  const char* name;
+  double bgWidth, bgHeight;
+  const QPixmap Pictures::*picture;
+  double pictureSpace;
+  const char* title;
+  void (*action)(App&);
+  const char* description;
+};
+
+}  // namespace
+
+void startPage(App& app) {
+  const Layout& L = app.layout;
+  app.bindKey("n", [&app] { app.openLogsFolder(); });
+  app.bindKey("N", [&app] { app.openLogsFolder(); });
+  app.removeSplash();
+  app.clearPage();
+  app.resetGrid();
+  QGridLayout* g = app.grid();
+  g->setRowStretch(0, 1);
+  g->setRowMinimumHeight(0, L.px(175));
+  g->setRowStretch(1, 6);
+  g->setRowStretch(2, 2);
+  g->setRowStretch(3, 1);
+  for (int c = 0; c < 3; ++c) g->setColumnStretch(c, 1);
+
+  const Tile tiles[] = {
+      {"terrainTile", 0.27, 0.6125, &Pictures::terr2, 165, "Sculpt Terrain", terrainSculptor,
+       "Sculpt custom terrain and generate models using landscape presets"},
+      {"sculptureTile", 0.31, 0.65, &Pictures::sculpt2, 165, "Generate Sculptures", sculptFileType,
+       "Create sculptures from 3D model files using wedges, slopes, and SNOT techniques"},
+      {"mosaicTile", 0.27, 0.6125, &Pictures::instruct2, 175, "Create Mosaics", mosaicImage,
+       "Create vertical (wall) mosaics from images"},
+  };
+  for (int c = 0; c < 3; ++c) {
+    const Tile& t = tiles[c];
+    auto* bg = new QWidget;
+    bg->setObjectName(t.name);
+    QPalette p = bg->palette();
+    p.setColor(QPalette::Window, QColor(wh));
+    bg->setPalette(p);
+    bg->setAutoFillBackground(true);
+    bg->setFixedSize(static_cast<int>(t.bgWidth * L.ww), static_cast<int>(t.bgHeight * L.hh));
+    place(g, bg, 1, c, Place().stick("n"));
+  }
+
+  if (!app.headerMade()) app.makeHeader();
+  app.gridHeader(3);
+  app.bindKey("k", [&app] { fileKVVS(app); });
+
+  for (int c = 0; c < 3; ++c) {
+    const Tile& t = tiles[c];
+    auto action = t.action;
+    auto* pic = new PictureLabel(app.pictures.*(t.picture), [&app, action] { action(app); });
+    pic->setObjectName(QString(t.name) + "Picture");
+    place(g, pic, 1, c, Place().stick("n").pady(L.rpx(t.pictureSpace)));
+  }
+
+  auto* help = new WrapButton("Help", app.font(16), 13, 2, L.px(250), bl, bkgb);
+  help->setObjectName("linkH");
+  QObject::connect(help, &QAbstractButton::clicked, [&app] { linkH(app); });
+  place(g, help, 0, 2, Place().stick("ne").pady(L.px(20)).padx(0, L.px(20)));
+
+  for (int c = 0; c < 3; ++c) {
+    const Tile& t = tiles[c];
+    auto* title = new WrapButton(t.title, app.font(37), 13, 2, L.px(250), bl, bkgb);
+    title->setObjectName(QString(t.name) + "Button");
+    title->setBorder(3, bl);
+    auto action = t.action;
+    QObject::connect(title, &QAbstractButton::clicked, [&app, action] { action(app); });
+    place(g, title, 1, c, Place().stick("n").pady(L.rpx(53)));
+    QLabel* text = makeLabel(t.description, app.font(19, FontStyle::boldItalic), bl, wh, L.px(300));
+    text->setObjectName(QString(t.name) + "Description");
+    place(g, text, 1, c, Place().stick("s").pady(L.rpx(60)));
+  }
+
+  QLabel* footer = makeLabel(QString(footerText).arg(versionID), app.font(7, FontStyle::plain), "#dddddd", db, 0);
+  footer->setObjectName("footer");
+  place(g, footer, 3, 0, Place().span(3).stick("s").padx(L.rpx(5)).pady(0, L.rpx(5)));
+
+  if (app.doMinecraft) app.bindKey("M", [&app] { minecraftPage(app); });
+  switch (app.store.isp) {
+    case 0: app.bindKey("Return", [&app] { terrainSculptor(app); }); break;
+    case 1: app.bindKey("Return", [&app] { sculptFileType(app); }); break;
+    case 2: app.bindKey("Return", [&app] { mosaicImage(app); }); break;
+    default: break;  // Return keeps the handler of the page shown before
+  }
+  app.bindKey("F", [&app] { frLdraw(app); });
+  app.bindKey("f", [&app] { frLdraw(app); });
+  app.root()->setFocus();
+}
+
+void linkH(App& app) { app.desktop.openUrl(app.web.site + "/using-kelvaro"); }
+
+void updaterPage(App& app) {
+  // the notice takes the place of the start page in a small window of its own
+  auto* notice = new QWidget;
+  notice->setObjectName("updaterPage");
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  notice->setWindowTitle("Kelvaro Update Manager");
+  QPalette p = notice->palette();
+  p.setColor(QPalette::Window, QColor(db));
+  notice->setPalette(p);
+  notice->setAutoFillBackground(true);
+  notice->setFixedSize(400, 270);
+  auto* g = new QGridLayout(notice);
+  Layout unscaled = app.layout;
+  unscaled.fontFactor = platformFontFactor;
+  QLabel* text = makeLabel("A newer version of Kelvaro is available.\nWould you like to update?",
+                           uiFont(unscaled, 14), wh, db, 300);
+  place(g, text, 0, 0, Place().span(2).pady(40));
+  auto* yes = new WrapButton("Yes", uiFont(unscaled, 20), 8, 2, 250, bl, bkgb);
+  yes->setObjectName("updateLink");
+  QObject::connect(yes, &QAbstractButton::clicked, [&app] { updateLink(app); });
+  place(g, yes, 2, 0, Place().pady(20).padx(50));
+  auto* no = new WrapButton("No", uiFont(unscaled, 20), 8, 2, 250, bl, bkgb);
+  no->setObjectName("updateNo");
+  QObject::connect(no, &QAbstractButton::clicked, [&app, notice] {
+    notice->close();
+    startPage(app);
+  });
+  place(g, no, 2, 1, Place().pady(20).padx(0, 50));
+  app.bindKey("Return", [&app] { updateLink(app); });
+  notice->show();
+  notice->setFocus();
+}
+
+void updateLink(App& app) {
+  app.desktop.openUrl(app.web.site + "/download");
+  // a moment for the browser to come up, then the program ends
+  QTimer::singleShot(4000, app.root(), [&app] {
+    if (app.root()) app.root()->close();
+  });
+}
+
+}  // namespace kelvaro::frontend
