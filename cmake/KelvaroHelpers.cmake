@@ -44,7 +44,7 @@ function(kelvaro_qt_test src)
   add_executable(${name} "${src}" ${support})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE frontend_ui Qt6::Test)
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tests/frontend_ui")
   target_compile_definitions(${name} PRIVATE
     KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"

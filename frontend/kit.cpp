@@ -12,15 +12,35 @@ namespace kelvaro::frontend {
 
 namespace {
 
-// A grid item with empty space around its widget, as Tk's padx and pady give it.
+// A grid item with empty space around its widget, as Tk's padx and pady give it. Along an axis
+// where the widget is not stretched it keeps its own preferred size and sits as aligned.
 class PaddedItem : public QWidgetItem {
  public:
   PaddedItem(QWidget* w, QMargins pad) : QWidgetItem(w), pad_(pad) {}
   QSize sizeHint() const override { return grow(QWidgetItem::sizeHint()); }
   QSize minimumSize() const override { return grow(QWidgetItem::minimumSize()); }
   QSize maximumSize() const override { return grow(QWidgetItem::maximumSize()); }
-  void setGeometry(const QRect& r) override { QWidgetItem::setGeometry(r.marginsRemoved(pad_)); }
   QRect geometry() const override { return QWidgetItem::geometry().marginsAdded(pad_); }
+
+  void setGeometry(const QRect& outer) override {
+    if (isEmpty()) return;
+    QRect r = outer.marginsRemoved(pad_);
+    QWidget* w = widget();
+    QSize pref = w->sizeHint().expandedTo(w->minimumSizeHint()).expandedTo(w->minimumSize());
+    QSize size = r.size().boundedTo(w->maximumSize()).expandedTo(w->minimumSize());
+    Qt::Alignment a = alignment();
+    if (a & Qt::AlignHorizontal_Mask) size.setWidth(std::min(size.width(), pref.width()));
+    if (a & Qt::AlignVertical_Mask) {
+      int h = w->hasHeightForWidth() ? w->heightForWidth(size.width()) : pref.height();
+      size.setHeight(std::min(r.height(), std::max(h, w->minimumHeight())));
+    }
+    int x = r.x(), y = r.y();
+    if (a & Qt::AlignRight) x = r.right() + 1 - size.width();
+    else if (a & Qt::AlignHCenter) x = r.x() + (r.width() - size.width()) / 2;
+    if (a & Qt::AlignBottom) y = r.bottom() + 1 - size.height();
+    else if (a & Qt::AlignVCenter) y = r.y() + (r.height() - size.height()) / 2;
+    w->setGeometry(x, y, size.width(), size.height());
+  }
 
  private:
   QSize grow(QSize s) const {
@@ -82,8 +102,12 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, con
   setColors(l, fg, bg);
   l->setAlignment(align);
   if (wrapLength > 0) {
+    // as wide as the longest line, wrapped at the wrap length
+    QFontMetrics fm(font);
+    int widest = 0;
+    for (const QString& line : text.split('\n')) widest = std::max(widest, fm.horizontalAdvance(line));
     l->setWordWrap(true);
-    l->setMaximumWidth(wrapLength);
+    l->setFixedWidth(std::min(widest + 2, wrapLength));
   }
   l->setTextFormat(Qt::PlainText);
   l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

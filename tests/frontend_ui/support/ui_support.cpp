@@ -1,0 +1,105 @@
+#include "support/ui_support.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <fstream>
+#include <sstream>
+
+namespace kelvaro::uitest {
+
+namespace fs = std::filesystem;
+
+TempHome::TempHome() {
+  std::string tmpl = (fs::temp_directory_path() / "kelvaro-ui-XXXXXX").string();
+  path_ = ::mkdtemp(tmpl.data());
+  for (const auto& e : fs::directory_iterator(KELVARO_TEST_ASSET_DIR)) {
+    std::string name = e.path().filename().string();
+    if (name == "Logs" || name == "kconfigs.txt" || name.rfind("KelvaroWorking", 0) == 0) continue;
+    fs::copy(e.path(), path_ / name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  }
+}
+
+TempHome::~TempHome() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+QString FakeDialogs::openFile(QWidget*, const QString& title, const QString& filter) {
+  titles << title;
+  filters << filter;
+  if (answers.empty()) return {};
+  QString a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+QString FakeDialogs::saveFile(QWidget*, const QString& title, const QString& suggestedName, const QString& filter,
+                              const QString&) {
+  titles << title;
+  filters << filter;
+  suggestions << suggestedName;
+  if (answers.empty()) return {};
+  QString a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+Started startProgram(const fs::path& home, bool show) {
+  Started s;
+  auto dialogs = std::make_unique<FakeDialogs>();
+  auto desktop = std::make_unique<FakeDesktop>();
+  s.dialogs = dialogs.get();
+  s.desktop = desktop.get();
+  std::string error;
+  s.program = loadProgram(home, std::move(dialogs), std::move(desktop), error);
+  if (!s.program) qFatal("the program does not start: %s", error.c_str());
+  if (show) showProgram(*s.program);
+  settle();
+  return s;
+}
+
+void settle() {
+  for (int k = 0; k < 3; ++k) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+}
+
+void click(App& app, const QString& name) {
+  auto* b = find<QAbstractButton>(app, name);
+  if (!b) qFatal("no button %s", qPrintable(name));
+  QTest::mouseClick(b, Qt::LeftButton);
+  settle();
+}
+
+void key(App& app, Qt::Key k) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = app.root();
+  QTest::keyClick(target, k, Qt::NoModifier);
+  settle();
+}
+
+void typeChar(App& app, char c) {
+  QWidget* target = QApplication::focusWidget();
+  if (!target) target = app.root();
+  QTest::keyClick(target, c);
+  settle();
+}
+
+QStringList shownTexts(App& app) {
+  QStringList out;
+  for (auto* l : app.root()->findChildren<QLabel*>())
+    if (l->isVisible() && !l->text().isEmpty()) out << l->text();
+  for (auto* b : app.root()->findChildren<QAbstractButton*>())
+    if (b->isVisible() && !b->text().isEmpty()) out << b->text();
+  return out;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace kelvaro::uitest

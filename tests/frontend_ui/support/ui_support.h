@@ -1,0 +1,75 @@
+#pragma once
+// What the page tests share: a private copy of the build's asset folder as the program's home,
+// scripted file dialogs, a recording desktop, the program started on it, and widget lookups.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+#include <QTest>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "frontend/pages.h"
+#include "frontend/program.h"
+
+namespace kelvaro::uitest {
+
+using namespace kelvaro::frontend;
+
+// A fresh folder holding a copy of the build's asset folder (without logs or preferences).
+class TempHome {
+ public:
+  TempHome();
+  ~TempHome();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Answers the file dialogs from a script; records what was asked.
+class FakeDialogs : public Dialogs {
+ public:
+  std::deque<QString> answers;  // one per dialog; an empty text cancels
+  QStringList titles, filters, suggestions;
+  QString openFile(QWidget*, const QString& title, const QString& filter) override;
+  QString saveFile(QWidget*, const QString& title, const QString& suggestedName, const QString& filter,
+                   const QString& defaultSuffix) override;
+};
+
+class FakeDesktop : public Desktop {
+ public:
+  QStringList folders, urls;
+  void openFolder(const QString& path) override { folders << path; }
+  void openUrl(const QString& url) override { urls << url; }
+};
+
+// The program started on a home folder, shown with its start page.
+struct Started {
+  std::unique_ptr<Program> program;
+  FakeDialogs* dialogs = nullptr;
+  FakeDesktop* desktop = nullptr;
+  App& app() const { return *program->app; }
+  Store& store() const { return program->state->store; }
+};
+Started startProgram(const std::filesystem::path& home, bool show = true);
+
+// The widget of that object name in the window (nullptr when there is none).
+template <class T = QWidget>
+T* find(App& app, const QString& name) {
+  return app.root()->findChild<T*>(name);
+}
+// Clicks the button of that name and lets the page change.
+void click(App& app, const QString& name);
+// Types a key into the focused widget (or the window).
+void key(App& app, Qt::Key k);
+void typeChar(App& app, char c);
+// Lets deleted widgets go and events run.
+void settle();
+// Every text of the labels and buttons shown in the window.
+QStringList shownTexts(App& app);
+std::string readFile(const std::filesystem::path& p);
+
+}  // namespace kelvaro::uitest
