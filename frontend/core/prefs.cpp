@@ -7,8 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include <cstdio>
-#include <unistd.h>
+#include "frontend/core/file_ops.h"
 
 namespace kelvaro::frontend {
 
@@ -146,19 +145,6 @@ class LineReader {
   std::size_t pos_ = 0;
 };
 
-// TODO(fe): use the shared safe writer once it lands
-void writeFileSafely(const std::filesystem::path& target, const std::string& text) {
-  std::string tmpl = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw std::runtime_error("cannot create a file beside " + target.string());
-  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || std::rename(tmpl.c_str(), target.c_str()) != 0) {
-    std::remove(tmpl.c_str());
-    throw std::runtime_error("cannot write " + target.string());
-  }
-}
-
 }  // namespace
 
 std::string literalText(const Literal& v) {
@@ -271,7 +257,8 @@ bool readPrefs(const std::filesystem::path& assetDir, Store& store, Catalogs& ca
 }
 
 void prefsWrite(const std::filesystem::path& assetDir, const Store& store, const Catalogs& catalogs) {
-  writeFileSafely(assetDir / prefsFileName, prefsText(store, catalogs));
+  FileStatus st = writeFileSafely(assetDir / prefsFileName, prefsText(store, catalogs));
+  if (!st.ok()) throw std::runtime_error(st.error);
 }
 
 }  // namespace kelvaro::frontend
