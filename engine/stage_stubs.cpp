@@ -12,7 +12,6 @@ void lsRestructureUnderstructure(RunState&) {}
 void lsObjectPlace(RunState&) {}
 
 // ---- landscape mode ----
-void lsSetup(RunState&) {}
 void lsVoxelCascade(RunState&) {}
 void lsSNOT(RunState&) {}
 void lsElevation(RunState&) {}
@@ -23,9 +22,6 @@ void lsFixTiles(RunState&, OrientationGrid&) {}
 void lsMaterialEdgeFeather(RunState&, OrientationGrid&) {}
 void lsPatch(RunState&) {}
 void lsPatchApply(RunState&, OrientationGrid&) {}
-// until the landscape tables exist every part is allowed and nothing is disrupted
-bool lsPartAllowed(const RunState&, std::uint16_t, PartId) { return true; }
-double lsDisruptProbability(const RunState&, std::uint16_t) { return 0; }
 // passes of the placement schedule
 void lsTileSurface(RunState&, OrientationGrid&) {}
 void lsFixMaterialGaps(RunState&, OrientationGrid&) {}
