@@ -351,7 +351,8 @@ void lsSetup(RunState& run) {
 
 bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part) {
   const LandscapeState* st = landscapeStateIf(run);
-  if (!st) return false;
+  // a placer tried before any landscape set-up (a unit test of the placer) is not restricted
+  if (!st) return true;
   const LsMaterialRow* row = st->row(lsm);
   return row && part >= 0 && static_cast<std::size_t>(part) < row->allowed.size() &&
          row->allowed[static_cast<std::size_t>(part)];

@@ -59,7 +59,10 @@ struct Lint {
   std::set<std::pair<std::string, int>> available;  // part and colour pairs
 
   void report(const fs::path& file, long line, const std::string& what) {
-    problems.push_back(file.string() + (line > 0 ? ":" + std::to_string(line) : "") + ": " + what);
+    std::string text = file.string();
+    if (line > 0) text.append(":").append(std::to_string(line));
+    text.append(": ").append(what);
+    problems.push_back(std::move(text));
   }
 
   void loadColours() {
