@@ -162,6 +162,10 @@ bool lsObjectNameIsSafe(std::string_view name);
 int lsWhole(std::string_view text);
 double lsDouble(std::string_view text);
 
+// The search offsets of the material gap filling: the 1,331 offsets of the cube -5..5, nearest
+// first, equal distances in lexicographic order of (dx, dy, dz).
+const std::vector<std::array<int, 3>>& lsTestPts();
+
 // The stud flag grid of a grid id (1-5), or nullptr (grid 6, or no stud grids).
 Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId);
 

@@ -1,0 +1,160 @@
+// Terrain preparation: the height map, the downward cascade of the master voxels, the upright
+// rules (material, rim, leftovers), and the two look-ups of the placeholder passes: the colour
+// of a cell's material and the material of the nearest model face.
+#include <cmath>
+#include <limits>
+
+#include "engine/colorvalidate.h"
+#include "engine/helpers.h"
+#include "engine/landscape/landscape.h"
+#include "engine/stages.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/subdivision.h"
+
+namespace kelvaro {
+namespace {
+
+// every master voxel at odd x < nx, odd y < ny, odd z < nz, y outermost
+template <class F>
+void forEachVoxelYXZ(RunState& run, int nx, int ny, int nz, F&& f) {
+  for (int y = 1; y < ny; y += 2)
+    for (int x = 1; x < nx; x += 2)
+      for (int z = 1; z < nz; z += 2)
+        if (pointvT* v = run.pointv.find(x, y, z)) f(x, y, z, *v);
+}
+
+}  // namespace
+
+void lsElevation(RunState& run) {
+  LandscapeState& st = landscapeState(run);
+  const double s = run.univScale, oi = run.studOffsetI, oj = run.studOffsetJ, ok = run.studOffsetK;
+  const std::size_t objects = interpolatedObjectCount(run);
+  auto corner = [&](const vertex& v) {
+    const auto mx = static_cast<int>(intRound((v.x + oi) * s - 0.5));
+    const auto my = static_cast<int>(intRound(((v.y + oj) * s - 0.4) * 2.5 + 0.5));
+    const auto mz = static_cast<int>(intRound((v.z + ok) * s - 0.5));
+    st.lsElevations[lsCoordKey(mx, mz)] = my;  // the last corner of a column sets its height
+  };
+  for (std::size_t o = 0; o < objects; ++o)
+    forEachInterpolatedFace<kCornersOnly>(run, o, [&](std::size_t, const InterpolatedFace& f) {
+      corner(f.a);
+      corner(f.b);
+      corner(f.c);
+    });
+}
+
+int lsElevationAt(const RunState& run, int mx, int mz) {
+  const LandscapeState* st = landscapeStateIf(run);
+  if (!st) return 0;
+  auto it = st->lsElevations.find(lsCoordKey(mx, mz));
+  return it == st->lsElevations.end() ? 0 : it->second;
+}
+
+bool lsHasElevation(const RunState& run, int mx, int mz) {
+  const LandscapeState* st = landscapeStateIf(run);
+  return st && st->lsElevations.count(lsCoordKey(mx, mz)) != 0;
+}
+
+void lsVoxelCascade(RunState& run) {
+  // every solid voxel makes the empty voxels below it solid, down to layer 3
+  for (int y = run.domy - run.domy % 2 - 1; y >= 3; y -= 2)
+    for (int x = 1; x < run.domx; x += 2)
+      for (int z = 1; z < run.domz; z += 2) {
+        const pointvT* above = run.pointv.find(x, y + 2, z);
+        pointvT* v = run.pointv.find(x, y, z);
+        if (above && v && above->s == 1 && v->s == 0) v->s = 1;
+      }
+  // the columns beside a hole through the terrain are built upright
+  auto upright = [&](int x, int y, int z) {
+    if (pointvT* v = run.pointv.find(x, y, z)) v->or_ = 5;
+  };
+  for (int x = 1; x < run.domx; x += 2)
+    for (int z = 1; z < run.domz; z += 2) {
+      bool hole = true;
+      for (int y = 1; y < run.domy && hole; y += 2) {
+        const pointvT* v = run.pointv.find(x, y, z);
+        if (v && v->s == 1) hole = false;
+      }
+      if (!hole) continue;
+      for (int y = 1; y < run.domy; y += 2) {
+        if (x > 1) upright(x - 2, y, z);
+        if (z > 1) upright(x, y, z - 2);
+        upright(x, y, z + 2);
+        upright(x + 2, y, z);
+      }
+    }
+}
+
+void lsSNOT(RunState& run) {
+  const LandscapeState& st = landscapeState(run);
+  for (int x = 1; x < run.domx; x += 2)
+    for (int y = 1; y < run.domy; y += 2)
+      for (int z = 1; z < run.domz; z += 2) {
+        const std::uint16_t* m = run.pointvL.find(x, y, z);
+        pointvT* v = run.pointv.find(x, y, z);
+        if (!m || !v) continue;
+        const LsMaterialRow* row = st.row(*m);
+        if (row && row->snot == 5) v->or_ = 5;
+      }
+}
+
+void lsEdgeSNOT(RunState& run) {
+  const LandscapeState& st = landscapeState(run);
+  OrientationGrid& grid = run.point(5);
+  if (grid.empty()) return;
+  const Grid3<pointT>& c = grid.cells;
+  const int X = c.len0() - mo - to, Y = c.len1() - mo - to, Z = c.len2() - mo - to;
+  auto has = [&](int x, int z) { return st.lsElevations.count(lsCoordKey(x, z)) != 0; };
+  for (int x = mo; x < X; ++x)
+    for (int z = mo; z < Z; ++z) {
+      bool edge = false;
+      for (int i = -2; i <= 2 && !edge; ++i)
+        for (int j = -2; j <= 2 && !edge; ++j) edge = !has(x + i, z + j);
+      if (!edge) continue;
+      for (int y = 0; y < Y; ++y)
+        if (pointvT* v = masterVoxelOf(run, grid, x, y, z)) v->or_ = 5;
+    }
+}
+
+void lsSUVoxels(RunState& run) {
+  const int ny = static_cast<int>(intRound(run.domy * 2.5));
+  forEachVoxelYXZ(run, run.domx, ny, run.domz, [](int, int, int, pointvT& v) {
+    if (v.or_ == 0) v.or_ = 5;
+  });
+}
+
+int lsColor(RunState& run, const pointT& point) {
+  const LandscapeState* st = landscapeStateIf(run);
+  const LsMaterialRow* row = st ? st->row(point.lsm) : nullptr;
+  if (!row || row->colors.empty()) return neutralColorPlaceholder;
+  const std::vector<int>& list = row->colors;
+  int k = list.front();
+  for (int tries = 0; tries < 100; ++tries) {
+    k = list[static_cast<std::size_t>(run.rng.uniformInt(list.size()))];
+    if (colorValidate(run, point.p, k)) break;
+  }
+  return k == -1 ? 2 : k;
+}
+
+std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point) {
+  // the best face starts as the first face of the first object
+  std::size_t bestObject = 0, bestFace = 0;
+  double best = std::numeric_limits<double>::max();
+  for (std::size_t o = 0; o < run.faces.size(); ++o) {
+    const std::vector<face>& list = run.faces[o];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const vertex& g = list[i].g;
+      const double dx = point[0] - g.x, dy = point[1] - g.y, dz = point[2] - g.z;
+      const double d = std::sqrt((dx * dx + dy * dy) + dz * dz);
+      if (d < best) {
+        best = d;
+        bestObject = o;
+        bestFace = i;
+      }
+    }
+  }
+  if (bestObject >= run.faces.size() || bestFace >= run.faces[bestObject].size()) return 0;  // no faces: "0"
+  return lsMaterialId(run, run.faces[bestObject][bestFace].m);
+}
+
+}  // namespace kelvaro

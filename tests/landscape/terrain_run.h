@@ -1,0 +1,95 @@
+#pragma once
+// Whole landscape runs on terrains written by the terrain writer, with the preferences the
+// desktop program sends for a landscape ("kvl", "snot", "material" and "color" true).
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/testing.h"
+#include "terrain_shapes.h"
+
+namespace kelvaro::testing {
+
+struct TerrainRun {
+  EngineResult result;
+  std::string ldr;                 // the written model
+  std::vector<std::string> lines;  // its element lines ("1 ...")
+};
+
+inline std::string readText(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs a landscape generation in `dir`: our catalogue, our landscape data (or the table and
+// objects already in dir/KVL when `ownData`), a dx by dx terrain of `shape` with factor `har`.
+inline TerrainRun runTerrain(const TempDir& dir, terrainshapes::Shape shape, const std::string& code, int size,
+                             int dx = 12, double har = 4, bool ownData = false) {
+  namespace fs = std::filesystem;
+  copyCatalogueAssets(dir.path());
+  if (!ownData) fs::copy(sourceDir() / "assets" / "KVL", dir.path() / "KVL", fs::copy_options::overwrite_existing);
+  TerrainRun r;
+  const std::string error = terrainshapes::writeShape(dir.path(), shape, dx, dx, har, code);
+  if (!error.empty()) {
+    r.result.status = -1;
+    r.result.err = error;
+    return r;
+  }
+  nlohmann::json parts = nlohmann::json::array(), colors = nlohmann::json::array();
+  const auto catalogue = nlohmann::ordered_json::parse(readText(dir.path() / "parts.json"));
+  for (const auto& [number, rec] : catalogue.items()) parts.push_back(number);
+  const auto colourCatalogue = nlohmann::ordered_json::parse(readText(dir.path() / "colors.json"));
+  for (const auto& [colourCode, rec] : colourCatalogue.items()) colors.push_back(std::stoi(colourCode));
+  nlohmann::json prefs = nlohmann::json::parse(R"({
+    "mosaic": false, "kvl": true, "grid": 8, "support": false, "snot": true, "hollow": false,
+    "wall": 2, "floor": 2, "upside_down": false, "xrot": 0, "yrot": 90, "zrot": 0,
+    "format": "obj", "image": "", "material": true, "color": true,
+    "brick": false, "shell": false, "vid": "2.3",
+    "tile": true, "connectivity": true, "c_iterations": 2, "c_chunks": 1, "c_void": true,
+    "c_v_passes": 2, "height": false, "instructions": false, "i_parts": 50, "neutral": 71,
+    "presmooth": false, "presmooth_radius": 5, "validate": true, "v_pricecap": 0.55,
+    "cheapest": true, "v_limit": false, "v_pvcap": 0.05, "v_ppv_threshold": 7,
+    "obj_scale": false, "obj_scale_factor": 1, "image_map": {"kvllp_empty_": ""}})");
+  prefs["ap"] = dir.withSlash();
+  prefs["filepath"] = (dir.path() / "KelvaroTerrain.obj").string();
+  prefs["base_size"] = size;
+  prefs["parts"] = parts;
+  prefs["colors"] = colors;
+  r.result = runEngineInProcess({prefs.dump()});
+  const std::string& out = r.result.out;
+  const std::size_t lastStart = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
+  const std::string last = out.substr(lastStart == std::string::npos ? 0 : lastStart + 1);
+  const std::size_t mark = last.find(" (8965429) ");
+  if (r.result.status != 0 || mark == std::string::npos) return r;
+  r.ldr = readText(last.substr(0, mark));
+  std::istringstream in(r.ldr);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("1 ", 0) == 0) r.lines.push_back(line);
+  return r;
+}
+
+// The fields of an element line: colour, x, y, z, nine matrix entries, file.
+struct ElementLine {
+  int colour = 0;
+  double x = 0, y = 0, z = 0;
+  std::string part;  // without ".dat"
+};
+inline ElementLine parseElement(const std::string& line) {
+  std::istringstream in(line);
+  ElementLine e;
+  int type = 0;
+  double m;
+  in >> type >> e.colour >> e.x >> e.y >> e.z;
+  for (int k = 0; k < 9; ++k) in >> m;
+  in >> e.part;
+  if (e.part.size() > 4 && e.part.compare(e.part.size() - 4, 4, ".dat") == 0) e.part.resize(e.part.size() - 4);
+  return e;
+}
+
+}  // namespace kelvaro::testing

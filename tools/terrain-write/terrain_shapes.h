@@ -1,0 +1,49 @@
+#pragma once
+// Height maps for landscape tests, written with the terrain sculptor's own terrain writer.
+// The shapes are fixed functions of the grid position (no random draws), so a test's terrain is
+// the same every time.
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "frontend/tools/core/terrain.h"
+
+namespace kelvaro::terrainshapes {
+
+enum class Shape { flat, slope, hill };
+
+inline std::optional<Shape> shapeNamed(std::string_view name) {
+  if (name == "flat") return Shape::flat;
+  if (name == "slope") return Shape::slope;
+  if (name == "hill") return Shape::hill;
+  return std::nullopt;
+}
+
+// A dx by dz height map of the shape, heights 0 to 100: flat at 50; a slope rising along z; a
+// round hill in the middle of a plain.
+inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
+  frontend::Terrain t(dx, dz);
+  for (int x = 0; x < dx; ++x)
+    for (int z = 0; z < dz; ++z) {
+      double h = 50;
+      if (shape == Shape::slope) h = dz > 1 ? 100.0 * z / (dz - 1) : 0;
+      if (shape == Shape::hill) {
+        const double u = dx > 1 ? double(x) / (dx - 1) : 0.5, v = dz > 1 ? double(z) / (dz - 1) : 0.5;
+        const double r = std::hypot(u - 0.5, v - 0.5);
+        h = r < 0.4 ? 50 + 50 * std::cos(std::numbers::pi * r / 0.4) : 0;
+      }
+      t.at(x, z) = h;
+    }
+  return t;
+}
+
+// Writes "KelvaroTerrain.obj" and "KelvaroTerrain.mtl" into `folder`; the error text, or empty.
+inline std::string writeShape(const std::filesystem::path& folder, Shape shape, int dx, int dz, double har,
+                              std::string_view materialCode) {
+  const frontend::FileStatus s = frontend::writeTerrainFiles(folder, terrainOf(shape, dx, dz), har, materialCode);
+  return s.error;
+}
+
+}  // namespace kelvaro::terrainshapes
