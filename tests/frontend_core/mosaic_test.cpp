@@ -29,10 +29,10 @@ std::set<std::string> listing(const fs::path& folder) {
   return names;
 }
 
-MosaicWidth width(std::string_view text) {
-  std::optional<MosaicWidth> w = readMosaicWidth(text);
+Num width(std::string_view text) {
+  std::optional<Num> w = readMosaicWidth(text);
   EXPECT_TRUE(w) << text;
-  return w.value_or(MosaicWidth{});
+  return w.value_or(Num{});
 }
 
 TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
@@ -97,8 +97,9 @@ TEST(MosaicWidth, OnlyFiniteNumbersFromOneToThreeHundredStuds) {
     }
   }
   // the preference pages only need the text to read as a number
-  EXPECT_TRUE(readMosaicWidth("0"));
-  EXPECT_TRUE(readMosaicWidth("nan"));
+  EXPECT_EQ(readMosaicWidth("0"), Num::whole(0));
+  EXPECT_EQ(readMosaicWidth(" 40.5 "), Num::real(40.5));
+  EXPECT_FALSE(readMosaicWidth("nan"));
   EXPECT_FALSE(readMosaicWidth("forty"));
 }
 

@@ -1,82 +1,21 @@
 #include "frontend/tools/core/mosaic.h"
 
-#include <charconv>
 #include <cmath>
-#include <limits>
+#include <cstdint>
 #include <system_error>
 #include <vector>
 
 #include "frontend/core/file_ops.h"
-#include "frontend/tools/core/number_text.h"
 
 namespace kelvaro::frontend {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view trim(std::string_view text) {
-  constexpr std::string_view blanks = " \t\n\r\f\v";
-  std::size_t first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 bool allDigits(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text)
-    if (!isDigit(c)) return false;
+    if (c < '0' || c > '9') return false;
   return true;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if ((a[i] | 0x20) != b[i]) return false;
-  return true;
-}
-
-// A decimal number: digits with an optional point and fraction (".5" and "2." too) and an
-// optional exponent, after an optional sign; also "nan", "inf" and "infinity" in any case.
-std::optional<double> readNumber(std::string_view text, bool& whole) {
-  whole = false;
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (equalsIgnoringCase(text, "nan")) return std::numeric_limits<double>::quiet_NaN();
-  if (equalsIgnoringCase(text, "inf") || equalsIgnoringCase(text, "infinity"))
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  std::size_t i = 0, intDigits = 0, fracDigits = 0;
-  while (i < text.size() && isDigit(text[i])) ++i, ++intDigits;
-  bool point = i < text.size() && text[i] == '.';
-  if (point) {
-    ++i;
-    while (i < text.size() && isDigit(text[i])) ++i, ++fracDigits;
-  }
-  if (intDigits + fracDigits == 0) return std::nullopt;
-  bool exponent = i < text.size() && (text[i] == 'e' || text[i] == 'E');
-  if (exponent) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    while (i < text.size() && isDigit(text[i])) ++i, ++expDigits;
-    if (expDigits == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-  double value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // out of range: from_chars leaves the value; an overflow reads as infinity, an underflow as 0
-  if (ec == std::errc::result_out_of_range) {
-    std::size_t e = text.find_first_of("eE");
-    bool tiny = e != std::string_view::npos && text.substr(e + 1).front() == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  } else if (ec != std::errc() || end != text.data() + text.size()) {
-    return std::nullopt;
-  }
-  whole = !point && !exponent;
-  return negative ? -value : value;
 }
 
 std::string shown(std::string_view text) {
@@ -88,25 +27,19 @@ std::string shown(std::string_view text) {
 
 }  // namespace
 
-std::string MosaicWidth::text() const {
-  if (whole && std::abs(value) < 1e18) return std::to_string(static_cast<long long>(value));
-  return tools::shortestDouble(value);
-}
-
-std::optional<MosaicWidth> readMosaicWidth(std::string_view text) {
-  bool whole = false;
-  std::optional<double> v = readNumber(trim(text), whole);
-  if (!v) return std::nullopt;
-  return MosaicWidth{*v, whole};
+std::optional<Num> readMosaicWidth(std::string_view text) {
+  if (std::optional<std::int64_t> whole = readWhole(text)) return Num::whole(*whole);
+  if (std::optional<double> real = readDecimal(text)) return Num::real(*real);
+  return std::nullopt;
 }
 
 MosaicWidthCheck checkMosaicWidth(std::string_view text) {
   MosaicWidthCheck check;
-  std::optional<MosaicWidth> width = readMosaicWidth(text);
+  std::optional<Num> width = readMosaicWidth(text);
   if (!width) {
     check.title = mosaicWidthTitle;
     check.cause = "the width " + shown(text) + " is not a number";
-  } else if (!std::isfinite(width->value) || width->value < mosaicMinWidth || width->value > mosaicMaxWidth) {
+  } else if (width->value() < mosaicMinWidth || width->value() > mosaicMaxWidth) {
     check.title = mosaicWidthTitle;
     check.cause = "the width " + width->text() + " is not from 1 to 300 studs";
   } else {
@@ -154,9 +87,8 @@ std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std
     cause = "the result line's element count " + shown(fields[1]) + " is not a whole number";
     return std::nullopt;
   }
-  bool whole = false;
-  std::optional<double> ratio = readNumber(trim(fields[2]), whole);
-  if (!ratio || !std::isfinite(*ratio) || *ratio <= 0) {
+  std::optional<double> ratio = readDecimal(fields[2]);
+  if (!ratio || *ratio <= 0) {
     cause = "the result line's aspect ratio " + shown(fields[2]) + " is not a positive number";
     return std::nullopt;
   }
@@ -175,12 +107,12 @@ std::string bricksText(long long plates) {
   return text;
 }
 
-std::optional<MosaicSize> mosaicSize(const MosaicWidth& width, double ratio) {
-  double plates = tools::roundHalfEven(width.value * ratio * 15 / 6);
+std::optional<MosaicSize> mosaicSize(const Num& width, double ratio) {
+  double plates = width.value() * ratio * 15 / 6;
   if (!std::isfinite(plates) || plates < 0 || plates > 1e15) return std::nullopt;
   MosaicSize size;
   size.width = width;
-  size.plates = static_cast<long long>(plates);
+  size.plates = pyRound(plates);
   size.bricks = bricksText(size.plates);
   return size;
 }
@@ -203,7 +135,7 @@ std::string mosaicSavedText(std::string_view folderName) {
   return text;
 }
 
-MosaicOutcome finishMosaic(std::string_view resultLine, const MosaicWidth& width, const MosaicPictureNames& picture,
+MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const MosaicPictureNames& picture,
                            const std::filesystem::path& assetFolder) {
   namespace fs = std::filesystem;
   MosaicOutcome outcome;

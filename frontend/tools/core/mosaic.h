@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "frontend/core/number_forms.h"
+
 namespace kelvaro::frontend {
 
 inline constexpr const char* mosaicFailedTitle = "Mosaic generation failed";
@@ -16,22 +18,15 @@ inline constexpr const char* mosaicFailureColour = "#850900";
 inline constexpr double mosaicMinWidth = 1;
 inline constexpr double mosaicMaxWidth = 300;
 
-// A width as typed: a whole number stays whole ("40"), one with a fraction or an exponent stays
-// a double ("40.5", "40.0").
-struct MosaicWidth {
-  double value = 40;
-  bool whole = true;
-  std::string text() const;  // "40", "40.5"
-};
-
-// The width entry's text read as a number, blanks around it ignored ("nan" and "inf" read, as
-// numbers that the range check refuses); nullopt for any other text.
-std::optional<MosaicWidth> readMosaicWidth(std::string_view text);
+// The width entry's text read as a number, blanks around it ignored: a whole number stays whole
+// ("40"), one with a point or an exponent stays a double ("40.5", "40.0"); nullopt for text that
+// is not a finite number.
+std::optional<Num> readMosaicWidth(std::string_view text);
 
 // The check before a mosaic run: a finite number from 1 to 300. On failure `title` is the page
 // title to show and `cause` the line for the interface log.
 struct MosaicWidthCheck {
-  std::optional<MosaicWidth> width;
+  std::optional<Num> width;
   std::string title;
   std::string cause;
 };
@@ -62,11 +57,11 @@ std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std
 // The wall's size: the width in studs, the height in plates (width x ratio x 15 / 6, a half to
 // the even neighbour) and in bricks ("33", or "33 1/3" and "33 2/3").
 struct MosaicSize {
-  MosaicWidth width;
+  Num width;
   long long plates = 0;
   std::string bricks;
 };
-std::optional<MosaicSize> mosaicSize(const MosaicWidth& width, double ratio);
+std::optional<MosaicSize> mosaicSize(const Num& width, double ratio);
 std::string bricksText(long long plates);
 
 // "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts."
@@ -88,7 +83,7 @@ struct MosaicOutcome {
   std::string summary;    // result page texts
   std::string savedText;
 };
-MosaicOutcome finishMosaic(std::string_view resultLine, const MosaicWidth& width, const MosaicPictureNames& picture,
+MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const MosaicPictureNames& picture,
                            const std::filesystem::path& assetFolder);
 
 }  // namespace kelvaro::frontend

@@ -6,12 +6,9 @@
 #include <limits>
 #include <numbers>
 
-#include "frontend/tools/core/number_text.h"
+#include "frontend/core/number_forms.h"
 
 namespace kelvaro::frontend {
-
-using tools::roundHalfEven;
-using tools::shortestDouble;
 
 namespace {
 
@@ -31,9 +28,9 @@ std::pair<int, int> cellUnderPointer(const Terrain& terrain, double px, double p
   // far outside the grid for a canvas without size, so that a stroke there changes nothing
   auto cell = [](double v) {
     constexpr double far = -1e9;
-    return static_cast<int>(std::isfinite(v) ? std::clamp(v, far, -far) : far);
+    return static_cast<int>(pyRound(std::isfinite(v) ? std::clamp(v, far, -far) : far));
   };
-  return {cell(roundHalfEven(terrain.dx * px / w - 0.5)), cell(roundHalfEven(terrain.dz * py / h - 0.5))};
+  return {cell(terrain.dx * px / w - 0.5), cell(terrain.dz * py / h - 0.5)};
 }
 
 void brushStroke(Terrain& terrain, int mx, int mz, int radius, double strength, int sign) {
@@ -122,8 +119,8 @@ void tFlatHigh(Terrain& terrain) { fill(terrain, 100); }
 
 std::string kvlHex(double height) {
   static constexpr char digits[] = "0123456789ABCDEF";
-  double grey = roundHalfEven(height * 255 / 100);
-  int v = grey >= 0 ? static_cast<int>(std::min(grey, 255.0)) : 0;
+  double grey = height * 255 / 100;
+  int v = grey >= 0 ? static_cast<int>(pyRound(std::min(grey, 255.0))) : 0;
   return {digits[v / 16], digits[v % 16]};
 }
 
@@ -148,7 +145,7 @@ TerrainFiles terrainFiles(const Terrain& terrain, double har, std::string_view m
       obj += "v ";
       obj += std::to_string(x);
       obj += ' ';
-      obj += shortestDouble(terrain.at(x, z) * longest / (100 * har));
+      obj += pyDouble(terrain.at(x, z) * longest / (100 * har));
       obj += ' ';
       obj += std::to_string(z);
       obj += '\n';
