@@ -230,7 +230,7 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Wheel) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || w->window() != root_ || !wheelTarget_) return false;
-    wheelTarget_->wheelUnits(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    scrollByWheel(wheelTarget_, static_cast<QWheelEvent*>(event)->angleDelta().y());
     return true;
   }
   return false;

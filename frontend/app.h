@@ -87,7 +87,9 @@ class App : public QObject {
   Dialogs& dialogs;
   Desktop& desktop;
   WebAddresses web;
-  bool doMinecraft = false;  // the Minecraft region converter is reachable (key M on the start page)
+  bool doMinecraft = false;
+  // the generation settings page is being built: its preset handlers only draw the stored row
+  bool checksSetUp = false;  // the Minecraft region converter is reachable (key M on the start page)
 
   RootWindow* root() const { return root_; }
   QGridLayout* grid() const { return grid_; }
@@ -110,11 +112,14 @@ class App : public QObject {
   void unbindKey(const QString& key);
   bool hasBinding(const QString& key) const { return keys_.count(key) != 0; }
   // the list that the mouse wheel scrolls, anywhere in the window (none: nullptr)
-  void setWheelTarget(ScrollList* list) { wheelTarget_ = list; }
-  ScrollList* wheelTarget() const { return wheelTarget_; }
+  void setWheelTarget(QAbstractScrollArea* view) { wheelTarget_ = view; }
+  QAbstractScrollArea* wheelTarget() const { return wheelTarget_; }
 
   // shared operations
   void writeError(const std::string& explanation = "") const { state.log.writeError(explanation); }
+  void writeError(const std::string& explanation, std::exception_ptr failure) const {
+    state.log.writeError(explanation, failure);
+  }
   void openFolder(const std::filesystem::path& folder);
   void openLogsFolder() { openFolder(state.folders.logs); }
   void link();  // the LDraw colour reference page
@@ -143,7 +148,7 @@ class App : public QObject {
   QLabel* logo_ = nullptr;
   QPointer<QLabel> splashName_, splashVersion_;
   std::map<QString, std::function<void()>> keys_;
-  QPointer<ScrollList> wheelTarget_;
+  QPointer<QAbstractScrollArea> wheelTarget_;
   QPointer<ChildRun> child_;
   bool closed_ = false;
 };

@@ -21,7 +21,9 @@ ChildRun::ChildRun(QString program, QString argument, QString stderrLog, QObject
   connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart && !started_ && !ended_) {
       ended_ = true;
-      if (onStartFailure) onStartFailure(process_.errorString());
+      // the handler may release this run: it is called from a copy
+      auto failure = onStartFailure;
+      if (failure) failure(process_.errorString());
     }
   });
   connect(&process_, &QProcess::started, this, [this] { started_ = true; });
@@ -40,7 +42,8 @@ void ChildRun::readLines() {
   while (reading_ && process_.canReadLine()) {
     QByteArray line = process_.readLine();
     if (line.endsWith('\n')) line.chop(1);
-    if (onLine) onLine(line);
+    auto handler = onLine;
+    if (handler) handler(line);
   }
 }
 
@@ -50,12 +53,14 @@ void ChildRun::finishOutput() {
     readLines();
     // a last line without a line break
     QByteArray rest = process_.readAllStandardOutput();
-    if (reading_ && !rest.isEmpty() && onLine) onLine(rest);
+    auto handler = onLine;
+    if (reading_ && !rest.isEmpty() && handler) handler(rest);
   }
   if (ended_) return;
   ended_ = true;
   reading_ = false;
-  if (onEnd) onEnd();
+  auto end = onEnd;
+  if (end) end();
 }
 
 void ChildRun::stopReading() {

@@ -237,20 +237,24 @@ bool wheelScrolls(double top, double bottom, int d) {
   return top != 0 && bottom != 1;
 }
 
-void ScrollList::wheelUnits(int delta) {
-  QScrollBar* bar = verticalScrollBar();
+void scrollByWheel(QAbstractScrollArea* view, int delta) {
+  QScrollBar* bar = view->verticalScrollBar();
   double total = bar->maximum() - bar->minimum() + bar->pageStep();
   double top = total > 0 ? (bar->value() - bar->minimum()) / total : 0;
   double bottom = total > 0 ? (bar->value() - bar->minimum() + bar->pageStep()) / total : 1;
   if (!wheelScrolls(top, bottom, delta)) return;
-  // one unit per notch of 120; a unit is a tenth of the visible height
   int units = -(delta / 120);
-  int unit = std::max(1, viewport()->height() / 10);
-  bar->setValue(bar->value() + units * unit);
+  bar->setValue(bar->value() + units * bar->singleStep());
+}
+
+void ScrollList::resizeEvent(QResizeEvent* e) {
+  QScrollArea::resizeEvent(e);
+  // a unit of the wheel is a tenth of the visible height
+  verticalScrollBar()->setSingleStep(std::max(1, viewport()->height() / 10));
 }
 
 void ScrollList::wheelEvent(QWheelEvent* e) {
-  wheelUnits(e->angleDelta().y());
+  scrollByWheel(this, e->angleDelta().y());
   e->accept();
 }
 

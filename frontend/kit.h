@@ -104,16 +104,19 @@ class ScrollList : public QScrollArea {
   explicit ScrollList(QWidget* parent = nullptr);
   QGridLayout* rows() const { return rows_; }
   QWidget* inner() const { return inner_; }
-  // the wheel rule: at the top only turns toward the user act, at the bottom only turns away
-  void wheelUnits(int delta);
 
  protected:
   void wheelEvent(QWheelEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   QWidget* inner_;
   QGridLayout* rows_;
 };
+
+// Scrolls the view by the wheel's delta: one unit (the scroll bar's single step) per notch of
+// 120, at the top only turns toward the user, at the bottom only turns away.
+void scrollByWheel(QAbstractScrollArea* view, int delta);
 
 // The wheel rule on the visible fraction [top, bottom] of a view: whether a turn of delta d
 // (positive away from the user) scrolls.

@@ -32,6 +32,7 @@ void suSpecs(App& app);
 
 // generation settings page
 void genSpecs(App& app);
+void getTextPrefs(App& app);
 void generate(App& app);
 
 // advanced settings page and the selection pages

@@ -21,9 +21,7 @@ void notYet(App& app, const char* what) {
 
 }  // namespace
 
-void sculptFileType(App& app) { notYet(app, "Generating sculptures"); }
-void fileKVVS(App& app) { notYet(app, "Restructuring KVVS models"); }
-void genSpecs(App& app) { notYet(app, "The settings page"); }
+void pspecs(App& app) { notYet(app, "The advanced settings page"); }
 void terrainSculptor(App& app) { notYet(app, "The terrain sculptor"); }
 void mosaicImage(App& app) { notYet(app, "The wall mosaic"); }
 void frLdraw(App& app) { notYet(app, "LDraw find and replace"); }

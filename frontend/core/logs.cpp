@@ -67,7 +67,11 @@ std::string errorEntry(const std::string& explanation, Clock::time_point t, cons
 }
 
 void InterfaceLog::writeError(const std::string& explanation) const {
-  std::string entry = errorEntry(explanation, Clock::now(), failureTrace(std::current_exception()));
+  writeError(explanation, std::current_exception());
+}
+
+void InterfaceLog::writeError(const std::string& explanation, std::exception_ptr failure) const {
+  std::string entry = errorEntry(explanation, Clock::now(), failureTrace(failure));
   std::ofstream out(path_, std::ios::binary | std::ios::app);
   out << entry;
 }

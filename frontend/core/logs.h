@@ -36,6 +36,8 @@ class InterfaceLog {
   // Appends one entry; the trace is that of the failure being handled (std::current_exception).
   // A log that cannot be written loses the entry and nothing else.
   void writeError(const std::string& explanation = "") const;
+  // the same with the failure given (a failure met outside a handler, as in a child's run)
+  void writeError(const std::string& explanation, std::exception_ptr failure) const;
 
  private:
   std::filesystem::path path_;

@@ -33,6 +33,8 @@ struct FrontState {
   nlohmann::ordered_json ep;  // the generation preferences, filled before every engine run
   std::string logText;        // the lines shown during the current run
   bool doingMosaic = false;
+  // the fields of the last result line: the working file, the elements placed, the summary
+  std::string tempFileName, partsPlaced, finalText;
 
   FrontState(Folders f, Catalogs c);
 };

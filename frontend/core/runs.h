@@ -1,0 +1,48 @@
+#pragma once
+// What the desktop program makes of its two child programs' output: the estimator's preferences,
+// its estimate line and the sentence it gives, and the engine's lines up to its result line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "frontend/core/catalog.h"
+#include "frontend/core/store.h"
+
+namespace kelvaro::frontend {
+
+// The estimator's argument: "color", "SNOT", "format", "active", "dim", "path", "obj_scale",
+// "obj_scale_factor".
+nlohmann::ordered_json estimatorPrefs(const Store& store, const Catalogs& catalogs);
+
+// The estimate line split at ",": exactly two fields, the second a finite number of seconds.
+struct Estimate {
+  std::string clock;  // `timeEst`
+  double seconds = 0;
+};
+std::optional<Estimate> readEstimateLine(const std::string& line);
+
+// The front end's seconds (`timeSecs`): the estimator's divided by 7.
+inline double frontSeconds(const Estimate& e) { return e.seconds / 7; }
+
+// "With current settings, the sculpture will take ..." for `timeSecs`.
+std::string estimateSentence(double timeSecs);
+
+// The engine's output, line by line: which lines are shown and which is the result line.
+class EngineLines {
+ public:
+  enum class Take { show, drop, result };
+  Take next(const std::string& line);
+  int count() const { return count_; }
+  bool finishedSeen() const { return finished_; }
+
+ private:
+  int count_ = 0;
+  bool finished_ = false;
+};
+
+// The result line split at every " (8965429) "; a run succeeded only with exactly three fields.
+std::vector<std::string> splitResult(const std::string& line);
+
+}  // namespace kelvaro::frontend

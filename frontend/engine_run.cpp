@@ -1,0 +1,130 @@
+#include "frontend/engine_run.h"
+
+#include <QApplication>
+#include <QImage>
+#include <memory>
+#include <system_error>
+
+#include "frontend/child_run.h"
+#include "frontend/core/engine_prefs.h"
+#include "frontend/core/json_text.h"
+#include "frontend/core/runs.h"
+
+namespace kelvaro::frontend {
+
+namespace fs = std::filesystem;
+
+bool convertToPng(const fs::path& from, const fs::path& to) {
+  QImage image;
+  if (!image.load(QString::fromStdString(from.string()))) return false;
+  return image.save(QString::fromStdString(to.string()), "PNG");
+}
+
+namespace {
+
+// What one run changes for itself and must put back whatever happens: the colour switches turned
+// off by a failed picture collection, and the temporary picture copies.
+struct RunScope {
+  App& app;
+  std::vector<fs::path> temporaries;
+  bool collectionFailed = false;
+
+  explicit RunScope(App& a) : app(a) {}
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+  ~RunScope() {
+    std::error_code ec;
+    for (const auto& t : temporaries) fs::remove(t, ec);
+    if (collectionFailed) {
+      app.store.doMTL = 1;
+      app.store.doColor = 1;
+    }
+  }
+};
+
+void show(App& app, const QString& line) {
+  app.redirector(line);
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
+void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
+  Store& s = app.store;
+  FrontState& state = app.state;
+  app.bindKey("Return", [] {});
+  show(app, "Preparing...");
+
+  auto scope = std::make_shared<RunScope>(app);
+  const fs::path& assets = state.folders.assets;
+  RunPictures pictures;
+  if (!mosaic && s.fileFormat == "obj" && s.doMTL) {
+    pictures.imageMap = collectPictures(s.filePath, assets, convertToPng);
+    if (!pictures.imageMap) {
+      app.writeError("Disabled image texture due to failure collecting images");
+      pictures.collectionFailed = scope->collectionFailed = true;
+      s.doMTL = 0;
+      s.doColor = 0;
+    }
+  }
+  // the single picture: a mosaic's, or the texture of picture colouring
+  std::optional<std::string> image;
+  if (mosaic) {
+    image = singlePicture(s.mosaicFile, assets / "KelvaroTempPngM.png", convertToPng, scope->temporaries);
+  } else if (s.doColor && !s.doMTL) {
+    image = singlePicture(s.textureFile, assets / "KelvaroTempPngT.png", convertToPng, scope->temporaries);
+  } else {
+    image = s.textureFile;
+  }
+  if (!image) {
+    callbacks.failed("the picture \"" + (mosaic ? s.mosaicFile : s.textureFile) + "\" cannot be converted to PNG");
+    return;
+  }
+  pictures.image = *image;
+  fillEp(state.ep, s, app.catalogs, state.folders.assetText(), mosaic, pictures);
+
+  show(app, "Launching sculpture engine");
+  app.writeError("\n\n\nStarting generation: " + s.filePath + "\n\n");
+  auto* child = new ChildRun(QString::fromStdString((assets / "KelvaroCore").string()),
+                             QString::fromStdString(jsonText(state.ep)),
+                             QString::fromStdString(state.log.path().string()), &app);
+  app.setChild(child);
+  auto lines = std::make_shared<EngineLines>();
+  auto result = std::make_shared<std::string>();
+  auto callbacksPtr = std::make_shared<EngineRunCallbacks>(std::move(callbacks));
+
+  child->onLine = [&app, child, lines, result](const QByteArray& bytes) {
+    std::string line = bytes.toStdString();
+    EngineLines::Take take = lines->next(line);
+    if (lines->count() == 4) app.root()->activateWindow();
+    if (take == EngineLines::Take::drop) return;
+    show(app, QString::fromUtf8(bytes));
+    if (take == EngineLines::Take::result) {
+      *result = line;
+      child->stopReading();
+    }
+  };
+  // the handlers hold the run's scope; releasing the child drops them, so the locals below keep
+  // what is needed, and the scope ends (switches back, copies gone) before the caller hears
+  child->onEnd = [&app, child, scope, result, callbacksPtr] {
+    auto cb = callbacksPtr;
+    auto sc = scope;
+    std::string line = *result;
+    child->release();
+    if (app.child() == child) app.setChild(nullptr);
+    sc.reset();
+    cb->done(line);
+  };
+  child->onStartFailure = [&app, child, scope, callbacksPtr](const QString& reason) {
+    auto cb = callbacksPtr;
+    auto sc = scope;
+    child->release();
+    if (app.child() == child) app.setChild(nullptr);
+    sc.reset();
+    cb->failed("KelvaroCore cannot be started: " + reason.toStdString());
+  };
+  child->start();
+  app.writeError("\nEnd generation\n\n");
+}
+
+}  // namespace kelvaro::frontend

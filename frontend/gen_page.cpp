@@ -1,0 +1,118 @@
+// The generation page: one estimator run and the sentence it gives, "Go back" and "Generate",
+// and the box the engine's lines go to. An estimate that fails means the model cannot be read.
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+#include "frontend/child_run.h"
+#include "frontend/core/json_text.h"
+#include "frontend/core/prefs.h"
+#include "frontend/core/runs.h"
+#include "frontend/page_parts.h"
+#include "frontend/pages.h"
+
+namespace kelvaro::frontend {
+
+namespace {
+
+void genPageGrid(App& app) {
+  pageFrame(app, {1, 1}, {1, 1, 1, 4, 2}, 2);
+}
+
+WrapButton* goBack(App& app, std::function<void()> action) {
+  return actionButton(app, "backButton", "Go back", 36, 9, 1, std::move(action));
+}
+
+void unreadableNotice(App& app) {
+  genPageGrid(app);
+  QLabel* l = makeLabel(
+      "Your 3D model file is unreadable.\nPlease try selecting a different file or re-exporting your model from a "
+      "program like Blender.",
+      app.font(20), "#ff0000", db);
+  l->setObjectName("unreadable");
+  place(app.grid(), l, 1, 0, Place().span(2));
+  place(app.grid(), goBack(app, [&app] { sculptFileType(app); }), 2, 0, Place().span(2));
+  app.bindKey("Return", [&app] { sculptFileType(app); });
+}
+
+void buildGenPage(App& app) {
+  Store& s = app.store;
+  genPageGrid(app);
+  const Layout& L = app.layout;
+  auto* out = new QPlainTextEdit;
+  out->setObjectName("outputB");
+  out->setReadOnly(true);
+  out->setFont(app.font(15, FontStyle::plain));
+  QFontMetrics fm(out->font());
+  out->setFixedSize(95 * fm.averageCharWidth() + 24, 18 * fm.lineSpacing() + 12);
+  out->setFocusPolicy(Qt::NoFocus);
+  place(app.grid(), out, 3, 0, Place().span(2).stick("s"));
+  app.outputB = out;
+  app.setWheelTarget(out);
+
+  QLabel* sentence = makeLabel(QString::fromStdString(estimateSentence(s.timeSecs)), app.font(24), wh, db);
+  sentence->setObjectName("estimate");
+  place(app.grid(), sentence, 1, 0, Place().span(2).stick("n"));
+
+  std::function<void()> back;
+  if (s.fileFormat == "kvvs") back = [&app] { suSpecs(app); };
+  else if (s.doLandscape) back = [&app] { terrainSculptor(app); };
+  else if (s.doSNOT) back = [&app] { snotSpecs(app); };
+  else back = [&app] { suSpecs(app); };
+  place(app.grid(), goBack(app, back), 2, 0, Place().stick("n"));
+  auto* gen = actionButton(app, "genButton", "Generate", 36, 9, 1, [&app] { kelvaroHandler(app); }, "#efefef");
+  place(app.grid(), gen, 2, 1, Place().stick("n"));
+  app.bindKey("Return", [&app] { kelvaroHandler(app); });
+  (void)L;
+
+  try {
+    prefsWrite(app.state.folders.assets, s, app.catalogs);
+  } catch (...) {
+    // the preferences are not the model: the page stays usable
+    app.writeError("Could not write user prefs");
+  }
+  app.root()->setFocus();
+}
+
+}  // namespace
+
+void genPage(App& app) {
+  Store& s = app.store;
+  if (s.fileFormat == "kvvs") {
+    app.clearPage();
+    s.timeSecs = 10;
+    return buildGenPage(app);
+  }
+  // one estimator run; the settings page shows "Loading..." meanwhile
+  FrontState& state = app.state;
+  app.writeError("\n\n\nStarting estimation: " + s.filePath + "\n\n");
+  auto* child = new ChildRun(QString::fromStdString((state.folders.assets / "KelvaroEstimator").string()),
+                             QString::fromStdString(jsonText(estimatorPrefs(s, app.catalogs))),
+                             QString::fromStdString(state.log.path().string()), &app);
+  app.setChild(child);
+  auto estimate = std::make_shared<std::optional<Estimate>>();
+  auto gotLine = std::make_shared<bool>(false);
+  child->onLine = [child, estimate, gotLine](const QByteArray& line) {
+    if (*gotLine) return;
+    *gotLine = true;
+    *estimate = readEstimateLine(line.toStdString());
+    child->stopReading();
+  };
+  child->onEnd = [&app, child, estimate] {
+    child->release();
+    if (app.child() == child) app.setChild(nullptr);
+    if (!*estimate) return unreadableNotice(app);
+    app.writeError("\nEnd estimation\n\n");
+    app.store.timeEst = (*estimate)->clock;
+    app.store.timeSecs = frontSeconds(**estimate);
+    buildGenPage(app);
+  };
+  child->onStartFailure = [&app, child](const QString&) {
+    child->release();
+    if (app.child() == child) app.setChild(nullptr);
+    unreadableNotice(app);
+  };
+  child->start();
+}
+
+}  // namespace kelvaro::frontend

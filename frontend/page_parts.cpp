@@ -1,0 +1,44 @@
+#include "frontend/page_parts.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace kelvaro::frontend {
+
+void pageFrame(App& app, std::initializer_list<int> columnWeights, std::initializer_list<int> rowWeights,
+               int headerSpan) {
+  app.clearPage();
+  app.resetGrid();
+  QGridLayout* g = app.grid();
+  int k = 0;
+  for (int w : columnWeights) g->setColumnStretch(k++, w);
+  k = 0;
+  for (int w : rowWeights) g->setRowStretch(k++, w);
+  if (!app.headerMade()) app.makeHeader();
+  app.gridHeader(headerSpan);
+}
+
+WrapButton* actionButton(App& app, const QString& name, const QString& text, double size, int widthChars,
+                         int heightLines, std::function<void()> action, const QString& bg, int wrapLength) {
+  auto* b = new WrapButton(text, app.font(size), widthChars, heightLines,
+                           wrapLength < 0 ? app.layout.px(250) : wrapLength, bl, bg);
+  b->setObjectName(name);
+  QObject::connect(b, &QAbstractButton::clicked, b, [action = std::move(action)] {
+    QTimer::singleShot(0, qApp, action);
+  });
+  return b;
+}
+
+WrapButton* backButton(App& app, const QString& name, std::function<void()> action, const QString& bg,
+                       const QString& text) {
+  WrapButton* b = actionButton(app, name, text, 28, 13, 2, std::move(action), bg);
+  place(app.grid(), b, 0, 0, Place().stick("nw").padx(app.layout.px(20)).pady(app.layout.px(40)));
+  b->raise();
+  return b;
+}
+
+void passiveKeys(App& app, std::initializer_list<const char*> keys) {
+  for (const char* k : keys) app.bindKey(k, [] {});
+}
+
+}  // namespace kelvaro::frontend

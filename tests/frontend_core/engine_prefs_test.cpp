@@ -1,0 +1,242 @@
+#include "frontend/core/engine_prefs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "frontend/core/json_text.h"
+#include "support/testing.h"
+
+namespace kelvaro::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& p, const std::string& text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// two parts and three colours
+Catalogs miniCatalogs() {
+  testing::TempDir dir;
+  writeFile(dir.path() / "parts.json",
+            R"({"3001": {"hide": false, "sets": ["all", "standard"], "presets": [0, 2]},
+                "3024": {"hide": true},
+                "3023": {"hide": false, "sets": ["all", "standard", "mosaic"], "presets": [0, 1, 2]}})");
+  writeFile(dir.path() / "colors.json",
+            R"({"15": {"sets": ["all", "standard", "mosaic"]}, "47": {"sets": ["all"]},
+                "0": {"sets": ["all", "mosaic"]}})");
+  writeFile(dir.path() / "listPriority.tsv", "3023\n3001\n");
+  writeFile(dir.path() / "colorPriority.tsv", "15\n0\n47\n");
+  return loadCatalogs(dir.path());
+}
+
+std::vector<std::string> keys(const OrderedJson& doc) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : doc.items()) out.push_back(k);
+  return out;
+}
+
+const std::vector<std::string> memberOrder = {
+    "base_size", "snot", "hollow", "support", "grid", "xrot", "yrot", "zrot", "wall", "floor", "filepath", "time",
+    "format", "image", "material", "upside_down", "validate", "kvl", "kvmc", "kvaic", "mosaic", "parts", "colors",
+    "mosaic_obj_path", "v_pricecap", "v_limit", "v_pvcap", "v_ppv_threshold", "color", "ap", "vid", "tile",
+    "cheapest", "connectivity", "c_iterations", "c_chunks", "c_void", "c_v_passes", "height", "shell", "obj_scale",
+    "obj_scale_factor", "instructions", "i_parts", "neutral", "presmooth", "presmooth_radius", "brick"};
+
+TEST(EngineArgument, AFirstRunWithoutMaterialsHas48MembersInOrder) {
+  Store s;
+  s.filePath = "/models/cube.obj";
+  s.rxM = Num::real(45);
+  Catalogs c = miniCatalogs();
+  OrderedJson ep = epTemplate();
+  fillEp(ep, s, c, "/assets/", false, RunPictures{"/models/pear.jpg", std::nullopt, false});
+  EXPECT_EQ(keys(ep), memberOrder);
+  EXPECT_EQ(jsonText(ep),
+            "{\"base_size\": 30, \"snot\": false, \"hollow\": false, \"support\": false, \"grid\": 8, \"xrot\": 45.0, "
+            "\"yrot\": 90, \"zrot\": 0, \"wall\": 3, \"floor\": 3, \"filepath\": \"/models/cube.obj\", \"time\": "
+            "\"0:00:00\", \"format\": \"obj\", \"image\": \"/models/pear.jpg\", \"material\": false, \"upside_down\": "
+            "false, \"validate\": true, \"kvl\": false, \"kvmc\": false, \"kvaic\": false, \"mosaic\": false, "
+            "\"parts\": [\"3001\", \"3023\"], \"colors\": [15], \"mosaic_obj_path\": \"empty\", \"v_pricecap\": 0.55, "
+            "\"v_limit\": false, \"v_pvcap\": 0.05, \"v_ppv_threshold\": 7, \"color\": false, \"ap\": \"/assets/\", "
+            "\"vid\": \"2.3\", \"tile\": false, \"cheapest\": false, \"connectivity\": false, \"c_iterations\": 2, "
+            "\"c_chunks\": 1, \"c_void\": false, \"c_v_passes\": 3, \"height\": false, \"shell\": false, "
+            "\"obj_scale\": false, \"obj_scale_factor\": 1, \"instructions\": false, \"i_parts\": 50, \"neutral\": 1, "
+            "\"presmooth\": false, \"presmooth_radius\": 5, \"brick\": false}");
+}
+
+TEST(EngineArgument, ThePictureMapStandsWhereTheFirstRunThatWroteItPutIt) {
+  Catalogs c = miniCatalogs();
+  Store s;
+  s.doMTL = 1;
+  s.doColor = 1;
+  OrderedJson map = {{"kvllp_empty_", "/"}, {"wood.jpg", "/assets/kvtpwoodjpg.png"}};
+
+  // the first engine run has materials: right after "v_ppv_threshold"
+  OrderedJson first = epTemplate();
+  fillEp(first, s, c, "/assets/", false, RunPictures{"", map, false});
+  auto k = keys(first);
+  auto at = std::find(k.begin(), k.end(), "image_map");
+  ASSERT_NE(at, k.end());
+  EXPECT_EQ(*(at - 1), "v_ppv_threshold");
+  EXPECT_EQ(*(at + 1), "color");
+  EXPECT_EQ(first["material"], true);
+
+  // a first run without materials, then one with: after "brick"
+  OrderedJson later = epTemplate();
+  Store plain;
+  fillEp(later, plain, c, "/assets/", false, RunPictures{});
+  EXPECT_FALSE(later.contains("image_map"));
+  fillEp(later, s, c, "/assets/", false, RunPictures{"", map, false});
+  EXPECT_EQ(keys(later).back(), "image_map");
+  EXPECT_EQ(keys(later).size(), 49u);
+}
+
+TEST(EngineArgument, AMosaicRunThenASculptureRun) {
+  Catalogs c = miniCatalogs();
+  Store s;
+  s.doLandscape = 0;
+  s.mwidth = Num::real(64);
+  s.doMTL = 1;  // a mosaic is coloured from its picture alone
+  OrderedJson ep = epTemplate();
+  fillEp(ep, s, c, "/assets/", true, RunPictures{"/pics/sunset.png", std::nullopt, false});
+  EXPECT_EQ(ep["base_size"], 64.0);
+  EXPECT_EQ(ep["kvl"], false);
+  EXPECT_EQ(ep["mosaic"], true);
+  EXPECT_EQ(ep["material"], false);
+  EXPECT_EQ(jsonText(ep["v_pricecap"]), "0.85");
+  EXPECT_EQ(ep["v_limit"], true);
+  EXPECT_EQ(jsonText(ep["v_pvcap"]), "0.12");
+  EXPECT_EQ(ep["v_ppv_threshold"], 7);
+  EXPECT_EQ(ep["mosaic_obj_path"], "/assets/mosaic.obj");
+  EXPECT_EQ(jsonText(ep["parts"]), "[\"3023\"]");
+  EXPECT_EQ(jsonText(ep["colors"]), "[15, 0]");
+  EXPECT_EQ(keys(ep), memberOrder);
+
+  s.doMTL = 0;
+  fillEp(ep, s, c, "/assets/", false, RunPictures{});
+  EXPECT_EQ(ep["mosaic"], false);
+  EXPECT_EQ(jsonText(ep["v_pricecap"]), "0.55");
+  EXPECT_EQ(ep["v_limit"], false);
+  EXPECT_EQ(ep["mosaic_obj_path"], "/assets/mosaic.obj");  // kept from the mosaic run
+  EXPECT_EQ(jsonText(ep["colors"]), "[15]");
+}
+
+TEST(EngineArgument, PartListsOfThePresets) {
+  Catalogs c = miniCatalogs();
+  Store s;
+  OrderedJson ep = epTemplate();
+  auto parts = [&] {
+    fillEp(ep, s, c, "/a/", false, RunPictures{});
+    return jsonText(ep["parts"]);
+  };
+  s.generationPreset = 1;
+  EXPECT_EQ(parts(), "[\"3023\"]");
+  s.generationPreset = 0;
+  EXPECT_EQ(parts(), "[\"3001\", \"3023\"]");
+  c.parts[1].sets.flag(SetId::standard) = 0;
+  EXPECT_EQ(parts(), "[\"3001\", \"3023\"]");  // no custom selection: every part
+  s.doneAspec = 1;
+  EXPECT_EQ(parts(), "[\"3001\"]");
+  s.do1x1Only = 1;
+  EXPECT_EQ(parts(), "[]");
+  EXPECT_THAT(presetParts(c, 2), ::testing::ElementsAre("3001", "3023"));
+  s.do1x1Only = 0;
+  s.doneAspec = 0;
+  s.generationPreset = 1;
+  EXPECT_EQ(activePartCount(s, c), 1u);
+  s.doneAspec = 1;
+  EXPECT_EQ(activePartCount(s, c), 1u);
+}
+
+TEST(EngineArgument, LandscapeRunsAreNeverTipped) {
+  Catalogs c = miniCatalogs();
+  Store s;
+  s.doLandscape = 1;
+  s.rxM = Num::real(30);
+  s.rzM = Num::real(-15);
+  s.ryM = Num::real(45);
+  s.doUpsideDown = 1;
+  OrderedJson ep = epTemplate();
+  fillEp(ep, s, c, "/a/", false, RunPictures{});
+  EXPECT_EQ(ep["xrot"], 0);
+  EXPECT_EQ(ep["zrot"], 0);
+  EXPECT_EQ(jsonText(ep["yrot"]), "45.0");
+  EXPECT_EQ(ep["upside_down"], false);
+  EXPECT_EQ(ep["kvl"], true);
+}
+
+TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {
+  Catalogs c = miniCatalogs();
+  Store s;
+  s.doMTL = 1;
+  s.doColor = 1;
+  OrderedJson ep = epTemplate();
+  fillEp(ep, s, c, "/a/", false, RunPictures{"", std::nullopt, true});
+  EXPECT_EQ(ep["material"], false);
+  EXPECT_EQ(ep["color"], false);
+  EXPECT_FALSE(ep.contains("image_map"));
+}
+
+// a converter that copies bytes and records what it was asked
+struct CopyConverter {
+  std::vector<std::pair<fs::path, fs::path>> calls;
+  bool operator()(const fs::path& from, const fs::path& to) {
+    calls.emplace_back(from, to);
+    std::error_code ec;
+    if (!fs::is_regular_file(from, ec)) return false;
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  }
+};
+
+TEST(PictureCollection, DirectPicturesAndTheFolderWalk) {
+  testing::TempDir dir;
+  fs::path model = dir.path() / "model";
+  fs::path assets = dir.path() / "assets";
+  fs::create_directories(assets);
+  writeFile(model / "m.obj", "v 0 0 0\n");
+  writeFile(model / "m.mtl",
+            "newmtl a\n\tmap_Kd leaf.png\nnewmtl b\nmap_Kd textures/wood.jpg\n  map_Kd indented.png\n"
+            "map_Kd nowhere.png\n");
+  writeFile(model / "leaf.png", "leaf");
+  writeFile(model / "a" / "wood.jpg", "first");
+  writeFile(model / "b" / "wood.jpg", "last");
+  CopyConverter conv;
+  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(conv));
+  ASSERT_TRUE(map);
+  EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"leaf.png\": \"" + (assets / "kvtpleafpng.png").string() +
+                                "\", \"textures/wood.jpg\": \"" + (assets / "kvtpwoodjpg.png").string() + "\"}");
+  // the last match of the walk gives the copy
+  std::ifstream copy(assets / "kvtpwoodjpg.png");
+  std::string text;
+  copy >> text;
+  EXPECT_EQ(text, "last");
+}
+
+TEST(PictureCollection, AMissingMtlFileFails) {
+  testing::TempDir dir;
+  CopyConverter conv;
+  EXPECT_FALSE(collectPictures((dir.path() / "none.obj").string(), dir.path(), std::ref(conv)));
+}
+
+TEST(PictureCollection, OnlyPngAndJpegPicturesAreSentAsTheyAre) {
+  CopyConverter conv;
+  std::vector<fs::path> temps;
+  EXPECT_EQ(singlePicture("/p/a.png", "/t/x.png", std::ref(conv), temps), "/p/a.png");
+  EXPECT_EQ(singlePicture("/p/a.jpeg", "/t/x.png", std::ref(conv), temps), "/p/a.jpeg");
+  EXPECT_TRUE(conv.calls.empty());
+  testing::TempDir dir;
+  writeFile(dir.path() / "a.PNG", "x");
+  writeFile(dir.path() / "b.bmp", "y");
+  EXPECT_EQ(singlePicture((dir.path() / "a.PNG").string(), dir.path() / "t1.png", std::ref(conv), temps),
+            (dir.path() / "t1.png").string());
+  EXPECT_EQ(singlePicture((dir.path() / "b.bmp").string(), dir.path() / "t2.png", std::ref(conv), temps),
+            (dir.path() / "t2.png").string());
+  EXPECT_EQ(temps.size(), 2u);
+  EXPECT_FALSE(singlePicture((dir.path() / "gone.tga").string(), dir.path() / "t3.png", std::ref(conv), temps));
+}
+
+}  // namespace
+}  // namespace kelvaro::frontend

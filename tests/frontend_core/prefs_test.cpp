@@ -1,0 +1,204 @@
+#include "frontend/core/prefs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/testing.h"
+
+namespace kelvaro::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+Catalogs builtCatalogs() { return loadCatalogs(testing::assetDir()); }
+
+std::size_t flagLineCount(const Catalogs& c) {
+  return c.partSet(SetId::standard).size() + c.partSet(SetId::mosaic).size() + c.colorSet(SetId::standard).size() +
+         c.colorSet(SetId::mosaic).size();
+}
+
+TEST(Prefs, TheFileHasItsFourBlocks) {
+  Store s;
+  Catalogs c = builtCatalogs();
+  auto l = lines(prefsText(s, c));
+  ASSERT_EQ(l.size(), 38 + flagLineCount(c) + 8 + 13);
+  EXPECT_EQ(l[2], "1");        // objScaleFactor, a whole number
+  EXPECT_EQ(l[16], "0.55");    // priceCap
+  EXPECT_EQ(l[32], "90");      // ryM
+  EXPECT_EQ(l[35], "40");      // mwidth
+  std::size_t b4 = 38 + flagLineCount(c) + 8;
+  EXPECT_EQ(l[b4], "s/Users/user/Desktop/Kelvaro/objo.obj");  // the fallback while nothing is remembered
+  EXPECT_EQ(l[b4 + 2], "frfrt.io");
+  EXPECT_EQ(l[b4 + 4], "is1");
+  EXPECT_EQ(l[b4 + 11], "cm4[0, 0, 2, 2]");
+  EXPECT_EQ(l[b4 + 12], "cm5[[0, 0]]");
+}
+
+TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
+  Store s;
+  s.shellOnly = 1;
+  s.objScaleFactor = Num::real(2.5);
+  s.connectivityIterations = 7;
+  s.neutralColor = 71;
+  s.priceCap = Num::real(1e-05);
+  s.pricePerVolume = Num::real(0.3);
+  s.desiredMaxDimension = 120;
+  s.voidX = -4;
+  s.rxM = Num::real(45);
+  s.ryM = Num::whole(-90);
+  s.mwidth = Num::real(64.5);
+  s.doneAspec = 1;
+  s.filePathS.path = "/home/anna/Modèles 3D/bunny one.obj";
+  s.filePathIMG.path = "/tmp/ü/pic.png";
+  s.filePathM.path = "/tmp/mosaic.jpg";
+  s.filePathFR.path = "/tmp/fr.ldr";
+  s.isp = 2;
+  s.fsp = 2;
+  s.gsp = 0;
+  s.dsp = 0;
+  s.m4 = *parseLiteral("[1, 2, 3, 4]");
+  s.m5 = *parseLiteral("[[1, 2], [3, -4]]");
+  s.mchArr[3] = *parseLiteral("True");
+  Catalogs c = builtCatalogs();
+  c.parts[c.partSet(SetId::standard)[1]].sets.flag(SetId::standard) = 0;
+  c.colors[c.colorSet(SetId::mosaic).back()].sets.flag(SetId::mosaic) = 0;
+
+  std::string text = prefsText(s, c);
+  Store r;
+  Catalogs rc = builtCatalogs();
+  ASSERT_TRUE(readPrefsText(text, r, rc));
+  EXPECT_EQ(prefsText(r, rc), text);
+  EXPECT_EQ(r.objScaleFactor, Num::real(2.5));
+  EXPECT_EQ(r.rxM, Num::real(45));
+  EXPECT_EQ(r.ryM, Num::whole(-90));
+  EXPECT_EQ(r.filePathS.path, s.filePathS.path);
+  EXPECT_EQ(r.isp, 2);
+  EXPECT_EQ(r.mchArr[3].whole, 1);
+  EXPECT_EQ(rc.parts[rc.partSet(SetId::standard)[1]].sets.flag(SetId::standard), 0);
+  EXPECT_EQ(rc.colors[rc.colorSet(SetId::mosaic).back()].sets.flag(SetId::mosaic), 0);
+}
+
+TEST(Prefs, ReadingStopsAtTheFirstBadLineKeepingWhatWasRead) {
+  Store s;
+  s.shellOnly = 1;
+  s.maxHeightMode = 1;
+  s.isp = 0;
+  Catalogs c = builtCatalogs();
+  auto l = lines(prefsText(s, c));
+  const char* bads[] = {"inf", "abc", "", "0.5", "[1]", "2"};  // line 10 holds a flag
+  for (const char* bad : bads) {
+    auto broken = l;
+    broken[9] = bad;
+    broken[11] = "99";  // partsPerStep after the bad line
+    std::string text;
+    for (auto& x : broken) text += x + "\n";
+    Store r;
+    Catalogs rc = builtCatalogs();
+    EXPECT_FALSE(readPrefsText(text, r, rc)) << bad;
+    EXPECT_EQ(r.shellOnly, 1) << bad;   // before the bad line
+    EXPECT_EQ(r.maxHeightMode, 0) << bad;
+    EXPECT_EQ(r.partsPerStep, 50) << bad;
+    EXPECT_EQ(r.isp, 1) << bad;  // the prefixed lines keep their defaults
+  }
+}
+
+TEST(Prefs, AGrownCatalogueShiftsTheFlagsAndStopsBeforeThePaths) {
+  Store s;
+  s.isp = 2;
+  s.filePathS.path = "/tmp/model.obj";
+  s.mchArr[0] = *parseLiteral("1");
+  Catalogs c = builtCatalogs();
+  std::string text = prefsText(s, c);
+
+  // one more standard part: every flag after it is read one line late, the last flag run takes
+  // the first kept flag, and the kept flags run into the path line, which is bad
+  Catalogs grown = builtCatalogs();
+  PartRecord extra = grown.parts.front();
+  extra.number = "99999";
+  grown.parts.push_back(extra);
+  Store r;
+  EXPECT_FALSE(readPrefsText(text, r, grown));
+  EXPECT_EQ(r.isp, 1);
+  EXPECT_FALSE(r.filePathS.set());
+}
+
+TEST(Prefs, PrefixedLinesAreEachReadOnTheirOwn) {
+  Store s;
+  Catalogs c = builtCatalogs();
+  auto l = lines(prefsText(s, c));
+  std::size_t b4 = 38 + flagLineCount(c) + 8;
+  l[b4 + 4] = "isx";      // a bad value is skipped
+  l[b4 + 5] = "fs2";      // the line after it is still read
+  l[b4 + 11] = "cm4[1, 2]";  // not four numbers: skipped
+  for (int k = 0; k < 4; ++k) l.push_back("unknown");  // lines 14 to 17 of the block
+  for (int k = 0; k < 10; ++k) l.push_back("is0");      // beyond the 17 lines: not read
+  std::string text;
+  for (auto& x : l) text += x + "\r\n";  // either line end reads
+  Store r;
+  Catalogs rc = builtCatalogs();
+  ASSERT_TRUE(readPrefsText(text, r, rc));
+  EXPECT_EQ(r.isp, 1);
+  EXPECT_EQ(r.fsp, 2);
+  EXPECT_EQ(literalText(r.m4), "[0, 0, 2, 2]");
+}
+
+TEST(Prefs, ARememberedPathWithALineBreakIsNotWritten) {
+  Store s;
+  s.filePathS.path = "/tmp/evil\nis0.obj";
+  Catalogs c = builtCatalogs();
+  std::string text = prefsText(s, c);
+  EXPECT_EQ(text.find("evil"), std::string::npos);
+  Store r;
+  Catalogs rc = builtCatalogs();
+  ASSERT_TRUE(readPrefsText(text, r, rc));
+  EXPECT_FALSE(r.filePathS.set());
+  EXPECT_EQ(r.isp, 1);
+}
+
+TEST(Prefs, NoFileGivesTheDefaults) {
+  testing::TempDir dir;
+  Store r;
+  Catalogs rc = builtCatalogs();
+  EXPECT_FALSE(readPrefs(dir.path(), r, rc));
+  EXPECT_EQ(prefsText(r, rc), prefsText(Store(), builtCatalogs()));
+}
+
+TEST(Prefs, AFailedWriteLeavesTheOldFileIntact) {
+  testing::TempDir dir;
+  Store s;
+  Catalogs c = builtCatalogs();
+  prefsWrite(dir.path(), s, c);
+  std::string before = prefsText(s, c);
+  s.desiredMaxDimension = 77;
+  // files may not grow beyond 64 bytes: the new text cannot be written
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit tight = old;
+  tight.rlim_cur = 64;
+  setrlimit(RLIMIT_FSIZE, &tight);
+  EXPECT_THROW(prefsWrite(dir.path(), s, c), std::runtime_error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::ifstream in(dir.path() / prefsFileName);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), before);
+  std::size_t files = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u);  // no temporary file is left behind
+}
+
+}  // namespace
+}  // namespace kelvaro::frontend

@@ -1,0 +1,69 @@
+#include "frontend/core/runs.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "frontend/core/json_text.h"
+
+namespace kelvaro::frontend {
+namespace {
+
+TEST(Estimate, TheSentenceForTheEstimatorsSeconds) {
+  const struct {
+    double seconds;
+    const char* sentence;
+  } cases[] = {
+      {139, "With current settings, the sculpture will take a few seconds to generate."},
+      {140, "With current settings, the sculpture will take less than 1 minute to generate."},
+      {210, "With current settings, the sculpture will take less than 1 minute to generate."},
+      {217, "With current settings, the sculpture will take roughly 1 minute to generate."},
+      {630, "With current settings, the sculpture will take roughly 2 minutes to generate."},
+      {1050, "With current settings, the sculpture will take roughly 2 minutes to generate."},
+      {4200, "With current settings, the sculpture will take roughly 10 minutes to generate."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(estimateSentence(frontSeconds(Estimate{"", c.seconds})), c.sentence) << c.seconds;
+}
+
+TEST(Estimate, ExactlyTwoFieldsAndAFiniteNumber) {
+  auto e = readEstimateLine("0:02:44,1148.5");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->clock, "0:02:44");
+  EXPECT_EQ(e->seconds, 1148.5);
+  for (const char* bad : {"", "0:00:10", "1,2,3", "x,abc", "0:00:01,nan", "0:00:01,inf", "0:00:01,"})
+    EXPECT_FALSE(readEstimateLine(bad)) << bad;
+}
+
+TEST(Estimate, ThePreferencesOfTheEstimator) {
+  Store s;
+  s.filePath = "/m/a.stl";
+  s.fileFormat = "stl";
+  s.doSNOT = 1;
+  Catalogs c;
+  EXPECT_EQ(jsonText(estimatorPrefs(s, c)),
+            "{\"color\": false, \"SNOT\": true, \"format\": \"stl\", \"active\": 0, \"dim\": 30, \"path\": "
+            "\"/m/a.stl\", \"obj_scale\": false, \"obj_scale_factor\": 1}");
+}
+
+TEST(EngineOutput, ShownLinesAndTheResultLine) {
+  EngineLines lines;
+  using T = EngineLines::Take;
+  EXPECT_EQ(lines.next("Kelvaro 2.3"), T::show);
+  EXPECT_EQ(lines.next("Placed 12 FINISHED parts"), T::drop);
+  EXPECT_EQ(lines.next("FINISHED!"), T::drop);
+  EXPECT_FALSE(lines.finishedSeen());
+  EXPECT_EQ(lines.next("FINISHED"), T::show);
+  EXPECT_EQ(lines.next("/a/KelvaroWorking.ldr (8965429) 3 (8965429) Created"), T::result);
+  EXPECT_EQ(lines.count(), 5);
+}
+
+TEST(EngineOutput, TheResultLineSplitsIntoItsFields) {
+  EXPECT_THAT(splitResult("/a/x.ldr (8965429) 12 (8965429) Created a model$Time elapsed: 3s"),
+              ::testing::ElementsAre("/a/x.ldr", "12", "Created a model$Time elapsed: 3s"));
+  EXPECT_EQ(splitResult("a (8965429) b").size(), 2u);
+  EXPECT_EQ(splitResult("a (8965429) b (8965429) c (8965429) d").size(), 4u);
+  EXPECT_EQ(splitResult("a (8965429) b (8965429) ").back(), "");
+}
+
+}  // namespace
+}  // namespace kelvaro::frontend
