@@ -95,6 +95,20 @@ QStringList shownTexts(App& app) {
   return out;
 }
 
+void fakeProgram(const fs::path& home, const std::string& name, const std::string& commands) {
+  fs::path program = home / name;
+  fs::remove(program);
+  std::ofstream out(program);
+  out << "#!/bin/sh\nhere=$(dirname \"$0\")\nprintf '%s' \"$1\" > \"$here/" << name << ".argument\"\n" << commands
+      << "\n";
+  out.close();
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+std::string fakeArgument(const fs::path& home, const std::string& name) {
+  return readFile(home / (name + ".argument"));
+}
+
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream s;

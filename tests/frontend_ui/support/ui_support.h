@@ -46,6 +46,13 @@ class FakeDesktop : public Desktop {
   void openUrl(const QString& url) override { urls << url; }
 };
 
+// Replaces a console program of the home folder (KelvaroCore, KelvaroEstimator) by a script that
+// records its one argument in "<name>.argument", runs the shell commands given (printing lines,
+// sleeping, making files) and ends.
+void fakeProgram(const std::filesystem::path& home, const std::string& name, const std::string& commands);
+// The argument the fake program was last started with ("" when it never ran).
+std::string fakeArgument(const std::filesystem::path& home, const std::string& name);
+
 // The program started on a home folder, shown with its start page.
 struct Started {
   std::unique_ptr<Program> program;
