@@ -15,9 +15,15 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Builds and runs the engine on the bundled default model; prints the path of the LDraw file.
+# Starts the desktop program when there is a display; without one, generates the bundled default
+# model with the engine (printing the path of its LDraw file) and says how to start the program.
 run: build
-	$(BUILD)/assets/KelvaroCore
+	@if [ -n "$${DISPLAY}$${WAYLAND_DISPLAY}" ]; then \
+	  $(BUILD)/assets/Kelvaro; \
+	else \
+	  $(BUILD)/assets/KelvaroCore && \
+	  echo "No display here: on a desktop, start the Kelvaro program with $(BUILD)/assets/Kelvaro"; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 1500

@@ -118,6 +118,7 @@ App::App(FrontState& s, Layout l, Pictures p, Dialogs& d, Desktop& desk)
 
 App::~App() {
   qApp->removeEventFilter(this);
+  if (child_) child_->stop();
   delete root_;
 }
 

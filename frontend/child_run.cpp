@@ -29,12 +29,7 @@ ChildRun::ChildRun(QString program, QString argument, QString stderrLog, QObject
   connect(&process_, &QProcess::started, this, [this] { started_ = true; });
 }
 
-ChildRun::~ChildRun() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished(2000);
-  }
-}
+ChildRun::~ChildRun() { stop(); }
 
 void ChildRun::start() { process_.start(program_, {argument_}, QIODevice::ReadOnly); }
 
@@ -80,7 +75,13 @@ void ChildRun::release() {
 }
 
 void ChildRun::stop() {
+  // a stopped run reports nothing more
   reading_ = false;
+  ended_ = true;
+  onLine = nullptr;
+  onEnd = nullptr;
+  onStartFailure = nullptr;
+  process_.disconnect(this);
   if (process_.state() != QProcess::NotRunning) {
     process_.kill();
     process_.waitForFinished(2000);

@@ -1,0 +1,299 @@
+// The estimate and the engine run through the window, with scripted console programs: the
+// generation page and its notice, the result pages and their logs, the fatal page, saving, and a
+// long run that keeps the window alive and stops when the window closes.
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QtTest>
+#include <csignal>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "support/ui_support.h"
+
+using namespace kelvaro::uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// an engine that writes a working file and prints the given lines after it; RESULT in a line
+// stands for the working file's path
+std::string engineScript(const std::vector<std::string>& lines) {
+  std::string s = "w=\"$here/KelvaroWorking01.02.03.ldr\"\n"
+                  "printf '0 Kelvaro model\\n1 15 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\\n' > \"$w\"\n";
+  for (const std::string& line : lines) {
+    // the shell sees the line in double quotes: "$" stays a "$"
+    std::string l;
+    for (char c : line) {
+      if (c == '$') l += '\\';
+      l += c;
+    }
+    for (std::size_t k = l.find("RESULT"); k != std::string::npos; k = l.find("RESULT")) l.replace(k, 6, "$w");
+    s += "printf '%s\\n' \"" + l + "\"\n";
+  }
+  return s;
+}
+
+QString labelText(App& app, const char* name) {
+  auto* l = find<QLabel>(app, name);
+  return l ? l->text() : QString("<none>");
+}
+
+std::string logWith(const fs::path& home, const std::string& prefix) {
+  for (const auto& e : fs::directory_iterator(home / "Logs"))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) return readFile(e.path());
+  return "<no log>";
+}
+
+}  // namespace
+
+class RunsTest : public QObject {
+  Q_OBJECT
+  TempHome* home_ = nullptr;
+
+  // the program on the generation page of a small OBJ model, studs up
+  Started atGenerationPage() {
+    fs::path model = home_->path() / "m" / "cube.obj";
+    fs::create_directories(model.parent_path());
+    std::ofstream(model) << "v 0 0 0\n";
+    Started s = startProgram(home_->path());
+    handleFilePathData(s.app(), model.string());
+    s.store().fileFormat = "obj";
+    genSpecs(s.app());
+    settle();
+    click(s.app(), "genB");
+    if (!QTest::qWaitFor([&] { return find(s.app(), "genButton") != nullptr; }, 10000)) qFatal("no generation page");
+    return s;
+  }
+
+  void generate(Started& s, const char* waitFor = "text") {
+    click(s.app(), "genButton");
+    if (!QTest::qWaitFor([&] { return find(s.app(), waitFor) != nullptr; }, 20000)) qFatal("the run does not end");
+    settle();
+  }
+
+ private slots:
+  void init() {
+    home_ = new TempHome;
+    fakeProgram(home_->path(), "KelvaroEstimator", "echo '0:00:01,7'");
+  }
+  void cleanup() {
+    delete home_;
+    home_ = nullptr;
+  }
+
+  void theEstimateNoticeForOutputThatDoesNotRead() {
+    for (const char* out : {"", "echo '1,2,3'", "echo 'x,abc'", "echo '0:00:01,nan'", "exit 3"}) {
+      fakeProgram(home_->path(), "KelvaroEstimator", out);
+      fs::remove(home_->path() / "kconfigs.txt");
+      Started s = startProgram(home_->path());
+      genSpecs(s.app());
+      settle();
+      click(s.app(), "genB");
+      QTRY_VERIFY(find(s.app(), "unreadable"));
+      QVERIFY(!fs::exists(home_->path() / "kconfigs.txt"));  // not written after a failed estimate
+      click(s.app(), "backButton");
+      QVERIFY(find(s.app(), "fileTypeText"));
+    }
+  }
+
+  void theEstimatorsArgumentAndTheSentence() {
+    fakeProgram(home_->path(), "KelvaroEstimator", "echo '0:05:00,630'");
+    Started s = atGenerationPage();
+    QCOMPARE(labelText(s.app(), "estimate"),
+             QString("With current settings, the sculpture will take roughly 2 minutes to generate."));
+    auto arg = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroEstimator"));
+    QCOMPARE(arg["format"].get<std::string>(), std::string("obj"));
+    QCOMPARE(arg["dim"].get<int>(), 30);
+    QVERIFY(arg["active"].get<int>() > 0);
+    QVERIFY(fs::exists(home_->path() / "kconfigs.txt"));  // written after the estimate
+    QVERIFY(logWith(home_->path(), "Kelvaro Interface Log").find("\n\n\nStarting estimation: ") != std::string::npos);
+  }
+
+  void aKvvsModelStartsNoEstimate() {
+    Started s = startProgram(home_->path());
+    s.store().fileFormat = "kvvs";
+    s.store().filePath = (home_->path() / "v.kvvs").string();
+    genPage(s.app());
+    settle();
+    QCOMPARE(labelText(s.app(), "estimate"),
+             QString("With current settings, the sculpture will take a few seconds to generate."));
+    QCOMPARE(fakeArgument(home_->path(), "KelvaroEstimator"), std::string());
+    click(s.app(), "backButton");
+    QCOMPARE(labelText(s.app(), "title"), QString("Studs-up Generation Options"));
+  }
+
+  void aSuccessfulRunItsPageAndItsLog() {
+    fakeProgram(home_->path(), "KelvaroCore",
+                engineScript({"Kelvaro 2.3", "Placed 3 FINISHED", "FINISHED",
+                              "RESULT (8965429) 1 (8965429) Created a model with dimensions 1 x 1 x 1 studs using 1 "
+                              "element in 1 shape.$Time elapsed: 0s",
+                              "after the result"}));
+    Started s = atGenerationPage();
+    generate(s);
+    App& app = s.app();
+    QCOMPARE(labelText(app, "text"), QString("Generation complete."));
+    QCOMPARE(labelText(app, "finalText"),
+             QString("Created a model with dimensions 1 x 1 x 1 studs using 1 element in 1 shape.\nTime elapsed: 0s"));
+    QVERIFY(labelText(app, "text3").startsWith("Your model will be saved as an LDraw (.ldr) file."));
+    QVERIFY(find(app, "save"));
+    std::string working = (home_->path() / "KelvaroWorking01.02.03.ldr").string();
+    QCOMPARE(logWith(home_->path(), "Kelvaro Log "),
+             "Preparing...\nLaunching sculpture engine\nKelvaro 2.3\nFINISHED\n" + working +
+                 " (8965429) 1 (8965429) Created a model with dimensions 1 x 1 x 1 studs using 1 element in 1 "
+                 "shape.$Time elapsed: 0s\n");
+    QVERIFY(s.program->state->logText.empty());
+    // the argument is the document, 48 members in a first run without materials
+    auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    QCOMPARE(ep.size(), std::size_t(48));
+    QCOMPARE(ep.begin().key(), std::string("base_size"));
+  }
+
+  void anEngineThatPlacedNothing() {
+    fakeProgram(home_->path(), "KelvaroCore",
+                engineScript({"FINISHED",
+                              "RESULT (8965429) 0 (8965429) Generation has failed. Your model may be too small at the "
+                              "length you selected.$Time elapsed: 0s"}));
+    Started s = atGenerationPage();
+    generate(s);
+    QCOMPARE(labelText(s.app(), "text"), QString("Generation unsuccessful."));
+    QVERIFY(labelText(s.app(), "finalText").contains("\nTime elapsed"));
+    QCOMPARE(labelText(s.app(), "text3"), QString());
+    QVERIFY(!find(s.app(), "save"));
+    key(s.app(), Qt::Key_Return);
+    QVERIFY(find(s.app(), "sculptureTileButton"));
+  }
+
+  void resultLinesThatDoNotSplitInThreeEndOnTheFatalPage() {
+    for (const char* result : {"RESULT (8965429) 1", "RESULT (8965429) 1 (8965429) a (8965429) b",
+                               "/etc/passwd (8965429) 1 (8965429) Created", ""}) {
+      fs::remove_all(home_->path() / "Logs");
+      fs::create_directories(home_->path() / "Logs");
+      std::vector<std::string> lines = {"line one", "FINISHED"};
+      if (*result) lines.push_back(result);
+      fakeProgram(home_->path(), "KelvaroCore", engineScript(lines));
+      Started s = atGenerationPage();
+      generate(s, "fatal");
+      QVERIFY(labelText(s.app(), "fatal").contains("A fatal error occured during generation."));
+      std::string matrix = logWith(home_->path(), "Kelvaro Matrix Log ");
+      QVERIFY2(matrix.rfind("Preparing...\nLaunching sculpture engine\nline one\nFINISHED\n", 0) == 0, matrix.c_str());
+      QVERIFY(s.program->state->logText.empty());
+      QVERIFY(logWith(home_->path(), "Kelvaro Interface Log").find("Posted sculpture generation fatal error") !=
+              std::string::npos);
+    }
+  }
+
+  void anEngineThatCannotStart() {
+    Started s = atGenerationPage();
+    fs::remove(home_->path() / "KelvaroCore");
+    generate(s, "fatal");
+    click(s.app(), "startPage");
+    QVERIFY(find(s.app(), "sculptureTileButton"));
+  }
+
+  void savingMovesTheWorkingFileAcrossFileSystemsAndACancelKeepsIt() {
+    fakeProgram(home_->path(), "KelvaroCore",
+                engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created a model.$Time elapsed: 0s"}));
+    Started s = atGenerationPage();
+    generate(s);
+    App& app = s.app();
+    fs::path working = home_->path() / "KelvaroWorking01.02.03.ldr";
+    std::string bytes = readFile(working);
+
+    click(app, "save");  // cancelled
+    QVERIFY(find(app, "save"));
+    QVERIFY(fs::exists(working));
+    QCOMPARE(s.dialogs->suggestions.back(), QString("cube"));
+
+    s.dialogs->answers.push_back(QString::fromStdString((home_->path() / "missing" / "x.ldr").string()));
+    click(app, "save");  // a folder that is not there: nothing lost, the button stays
+    QVERIFY(find(app, "save"));
+    QVERIFY(fs::exists(working));
+    QVERIFY(labelText(app, "text3").startsWith("The model could not be saved"));
+
+    fs::path other = fs::exists("/dev/shm") ? fs::path("/dev/shm") : home_->path();
+    fs::path target = other / ("kelvaro-save-test-" + std::to_string(::getpid()) + ".ldr");
+    std::ofstream(target) << "an older file";
+    s.dialogs->answers.push_back(QString::fromStdString(target.string()));
+    click(app, "save");
+    QCOMPARE(readFile(target), bytes);
+    QVERIFY(!fs::exists(working));
+    fs::remove(target);
+    QCOMPARE(labelText(app, "text"), QString("Your model has been saved."));
+    QVERIFY(!find(app, "save"));
+    QVERIFY(!find(app, "text4"));
+    key(app, Qt::Key_Return);
+    QVERIFY(find(app, "sculptureTileButton"));
+  }
+
+  void aKvvsModelIsSavedAsRestructured() {
+    fakeProgram(home_->path(), "KelvaroCore",
+                engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created a model.$Time elapsed: 0s"}));
+    Started s = startProgram(home_->path());
+    s.store().fileFormat = "kvvs";
+    handleFilePathData(s.app(), "/models/castle.big.kvvs");
+    genPage(s.app());
+    settle();
+    generate(s);
+    click(s.app(), "save");
+    QCOMPARE(s.dialogs->suggestions.back(), QString("castle restructured.ldr"));
+  }
+
+  void theMaterialSwitchesComeBackAfterAFailedPictureCollection() {
+    fakeProgram(home_->path(), "KelvaroCore", engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    Started s = atGenerationPage();
+    s.store().doMTL = 1;
+    s.store().doColor = 1;  // the model has no MTL file beside it
+    generate(s);
+    auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    QCOMPARE(ep["material"].get<bool>(), false);
+    QCOMPARE(ep["color"].get<bool>(), false);
+    QCOMPARE(s.store().doMTL, 1);
+    QCOMPARE(s.store().doColor, 1);
+    QVERIFY(logWith(home_->path(), "Kelvaro Interface Log")
+                .find("Disabled image texture due to failure collecting images") != std::string::npos);
+  }
+
+  void aPictureOtherThanPngOrJpegIsSentAsATemporaryPngCopy() {
+    fakeProgram(home_->path(), "KelvaroCore",
+                engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    Started s = atGenerationPage();
+    fs::path bmp = home_->path() / "m" / "pear.bmp";
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(bmp.string()), "BMP");
+    s.store().doColor = 1;
+    s.store().doMTL = 0;
+    s.store().textureFile = bmp.string();
+    generate(s);
+    auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    QCOMPARE(ep["image"].get<std::string>(), (home_->path() / "KelvaroTempPngT.png").string());
+    QVERIFY(!fs::exists(home_->path() / "KelvaroTempPngT.png"));  // gone after the run
+  }
+
+  void aLongRunKeepsTheWindowAliveAndStopsWhenTheWindowCloses() {
+    fakeProgram(home_->path(), "KelvaroCore",
+                "echo $$ > \"$here/engine.pid\"\nfor k in 1 2 3; do echo \"step $k\"; sleep 0.2; done\nsleep 30\n"
+                "echo FINISHED");
+    Started s = atGenerationPage();
+    App& app = s.app();
+    click(app, "genButton");
+    auto* out = find<QPlainTextEdit>(app, "outputB");
+    QVERIFY(out);
+    // the lines come one by one while the engine is still running, and the window repaints
+    QTRY_VERIFY_WITH_TIMEOUT(out->toPlainText().contains("step 1"), 5000);
+    QVERIFY(!out->toPlainText().contains("step 3"));
+    QTRY_VERIFY_WITH_TIMEOUT(out->toPlainText().contains("step 3"), 5000);
+    QVERIFY(!find<QAbstractButton>(app, "genButton")->isEnabled());
+    QVERIFY(!app.root()->grab().isNull());
+    int pid = std::stoi(readFile(home_->path() / "engine.pid"));
+    QCOMPARE(::kill(pid, 0), 0);
+    app.root()->close();
+    settle();
+    QTRY_VERIFY(::kill(pid, 0) != 0);
+    QVERIFY(logWith(home_->path(), "Kelvaro Interface Log")
+                .find("Stopped the running child program because the window was closed") != std::string::npos);
+  }
+};
+
+QTEST_MAIN(RunsTest)
+#include "runs_test.moc"
