@@ -1,0 +1,38 @@
+#pragma once
+// The converter's two LDraw files: the separated model (a multi-part file that places a block
+// model for every visible block, each model a sub-file) and the connected model (one flat model
+// of the block models' pieces after merging), and the file writing they share.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "frontend/tools/core/minecraft_blocks.h"
+#include "frontend/tools/core/minecraft_merge.h"
+
+namespace kelvaro::frontend {
+
+inline constexpr std::string_view separatedFileName = "Chunk Separated.mpd";
+inline constexpr std::string_view connectedFileName = "Chunk Connected.ldr";
+
+// The main model's line of a visible block at world position (x, layer, z), for a conversion
+// that starts at height yStart: "1 4 <40 x> <-40 (layer - yStart)> <40 z> 1 0 0 0 1 0 0 0 1
+// <name>.ldr".
+void appendBlockLine(std::string& out, int x, int layer, int z, long long yStart, std::string_view name);
+
+// A sub-file: an empty line, "0 FILE <name>.ldr" and the model's copied part lines.
+void appendSubFile(std::string& out, std::string_view name, std::string_view copiedLines);
+
+// The connected model: every piece that is not emptied, in order, then the merged parts, each
+// "1 <colour> <x> <y + yShift> <z> <matrix> <part>.dat". Merged parts write x and z with ".0" and
+// the unturned matrix where they lie unturned; part "33291" has its own matrix; every other line
+// the quarter-turned one. Returns the number of lines.
+long long appendConnectedModel(std::string& out, const WorldPieces& pieces, long long yShift, const TextIds& parts,
+                               const TextIds& colours);
+
+// Writes `text` to `folder`/`name` through a temporary file in the same folder that is renamed
+// over the name, so an earlier file stays whole until the new one is complete. Throws
+// MinecraftError naming the file when it cannot be written.
+std::filesystem::path writeResultFile(const std::filesystem::path& folder, std::string_view name,
+                                      std::string_view text);
+
+}  // namespace kelvaro::frontend
