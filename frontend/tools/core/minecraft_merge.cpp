@@ -53,51 +53,71 @@ void WorldPieces::place(int x, int y, int z, std::uint32_t part, std::uint32_t c
   cells_.push_back({x, y, z, part, colour, false});
 }
 
-namespace {
-
-// isFree for one box: every cell (mx + 20 b, my - 8 h, mz + 20 w), b below `along`, w below
-// `across`, h below `up`, holds a live plate of the anchor's colour.
-bool boxFree(const WorldPieces& pieces, const PieceCell& anchor, int along, int up, int across,
-             std::uint32_t plate) {
-  const auto holds = [&](int b, int h, int w) {
-    const int i = pieces.find(anchor.x + 20 * b, anchor.y - 8 * h, anchor.z + 20 * w);
-    if (i < 0) return false;
-    const PieceCell& c = pieces.cells()[static_cast<std::size_t>(i)];
-    return !c.emptied && c.part == plate && c.colour == anchor.colour;
-  };
-  // the far corner first: most boxes that do not fit fail there
-  if (!holds(along - 1, up - 1, across - 1)) return false;
-  for (int h = 0; h < up; ++h)
-    for (int b = 0; b < along; ++b)
-      for (int w = 0; w < across; ++w)
-        if (!holds(b, h, w)) return false;
-  return true;
+const WorldPieces::Links& WorldPieces::links() {
+  if (links_.up.size() != cells_.size()) {
+    const std::size_t n = cells_.size();
+    links_.alongX.resize(n);
+    links_.alongZ.resize(n);
+    links_.up.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const PieceCell& c = cells_[i];
+      links_.alongX[i] = find(c.x + 20, c.y, c.z);
+      links_.alongZ[i] = find(c.x, c.y, c.z + 20);
+      links_.up[i] = find(c.x, c.y - 8, c.z);
+    }
+  }
+  return links_;
 }
 
-// updatePosition: empties every cell of the box.
-void updatePosition(WorldPieces& pieces, const PieceCell& anchor, int along, int up, int across) {
-  for (int h = 0; h < up; ++h)
-    for (int b = 0; b < along; ++b)
-      for (int w = 0; w < across; ++w)
-        pieces.cells()[static_cast<std::size_t>(pieces.find(anchor.x + 20 * b, anchor.y - 8 * h, anchor.z + 20 * w))]
-            .emptied = true;
+namespace {
+
+// Walks the box of `up` plates, `along` cells in +x and `across` cells in +z from the anchor,
+// calling visit(cell index) for each; false as soon as a position holds no piece or visit says
+// false.
+template <class Visit>
+bool walkBox(const WorldPieces::Links& links, int anchor, int along, int up, int across, Visit&& visit) {
+  int level = anchor;
+  for (int h = 0; h < up; ++h) {
+    if (h > 0 && (level = links.up[static_cast<std::size_t>(level)]) < 0) return false;
+    int row = level;
+    for (int b = 0; b < along; ++b) {
+      if (b > 0 && (row = links.alongX[static_cast<std::size_t>(row)]) < 0) return false;
+      int cell = row;
+      for (int w = 0; w < across; ++w) {
+        if (w > 0 && (cell = links.alongZ[static_cast<std::size_t>(cell)]) < 0) return false;
+        if (!visit(cell)) return false;
+      }
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 void replaceNMC(WorldPieces& pieces, std::uint32_t part, const MergePart& size, std::uint32_t plate) {
+  const WorldPieces::Links& links = pieces.links();
+  std::vector<PieceCell>& cells = pieces.cells();
   // merged parts are appended apart from the cells, so the pass sees the cells it started with
-  const std::size_t count = pieces.cells().size();
+  const std::size_t count = cells.size();
   for (std::size_t i = 0; i < count; ++i) {
-    const PieceCell anchor = pieces.cells()[i];
+    const PieceCell anchor = cells[i];
     if (anchor.emptied || anchor.part != plate) continue;
+    // isFree: every cell of the box holds a plate of the anchor's colour
+    const auto holds = [&](int c) {
+      const PieceCell& p = cells[static_cast<std::size_t>(c)];
+      return !p.emptied && p.part == plate && p.colour == anchor.colour;
+    };
     const bool unturnedFirst = anchor.y % 16 == 0;
     for (int attempt = 0; attempt < 2; ++attempt) {
       const bool unturned = (attempt == 0) == unturnedFirst;
       const int along = unturned ? size.x : size.z;
       const int across = unturned ? size.z : size.x;
-      if (!boxFree(pieces, anchor, along, size.y, across, plate)) continue;
-      updatePosition(pieces, anchor, along, size.y, across);
+      if (!walkBox(links, static_cast<int>(i), along, size.y, across, holds)) continue;
+      // updatePosition: the box's cells are emptied
+      walkBox(links, static_cast<int>(i), along, size.y, across, [&](int c) {
+        cells[static_cast<std::size_t>(c)].emptied = true;
+        return true;
+      });
       // the top centre of the box: 20 x (n / 2 - 0.5) = 10 (n - 1) units from the anchor
       pieces.addMerged({anchor.x + 10 * (along - 1), anchor.y - 8 * (size.y - 1), anchor.z + 10 * (across - 1), part,
                         anchor.colour, unturned});

@@ -67,6 +67,13 @@ class WorldPieces {
   const std::vector<MergedPart>& merged() const { return merged_; }
   void addMerged(const MergedPart& p) { merged_.push_back(p); }
 
+  // The neighbours of every cell one plate cell along +x, +z and up (-8 in y), -1 where there is
+  // none; made once the pieces are placed, for the merge passes to walk their boxes.
+  struct Links {
+    std::vector<int> alongX, alongZ, up;
+  };
+  const Links& links();
+
  private:
   static std::uint64_t hash(int x, int y, int z);
   void grow();
@@ -75,6 +82,7 @@ class WorldPieces {
   std::vector<MergedPart> merged_;
   // open addressing over cell indices, -1 for a free slot; a power of two in size
   std::vector<int> slots_;
+  Links links_;
 };
 
 // replaceNMC: one merge pass of a part of size (x, y, z) over every 1x1 plate `plate` in the order
