@@ -292,8 +292,8 @@ TEST_F(MinecraftConversionTest, EarlierResultsAreReplacedWholeAndFailuresWriteNo
   request.outputFolder = dir.path() / "missing";
   const MinecraftOutcome unwritable = kelvaroMinecraft(request);
   EXPECT_FALSE(unwritable.result);
-  EXPECT_EQ(unwritable.error,
-            "Cannot write " + (request.outputFolder / "Chunk Separated.mpd").string() + ": No such file or directory.");
+  EXPECT_TRUE(unwritable.error.starts_with("The models cannot be written: ")) << unwritable.error;
+  EXPECT_TRUE(unwritable.error.ends_with(": No such file or directory.")) << unwritable.error;
 }
 
 }  // namespace

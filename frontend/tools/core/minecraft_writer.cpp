@@ -1,13 +1,8 @@
 #include "frontend/tools/core/minecraft_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 
+#include "frontend/core/file_ops.h"
 #include "frontend/tools/core/minecraft_region.h"
 
 namespace kelvaro::frontend {
@@ -90,36 +85,8 @@ long long appendConnectedModel(std::string& out, const WorldPieces& pieces, long
 std::filesystem::path writeResultFile(const std::filesystem::path& folder, std::string_view name,
                                       std::string_view text) {
   const std::filesystem::path target = folder / std::string(name);
-  const auto fail = [&](int err) {
-    return MinecraftError("Cannot write " + target.string() + ": " + std::strerror(err) + ".");
-  };
-  std::string tmpl = (folder / (std::string(name) + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throw fail(errno);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(tmpl.c_str());
-      throw fail(err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  // mkstemp makes the file readable by its owner only; a result file gets the usual rights
-  ::fchmod(fd, 0644);
-  if (::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    throw fail(err);
-  }
-  if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmpl.c_str());
-    throw fail(err);
-  }
+  if (const FileStatus s = writeFileSafely(target, text); !s.ok())
+    throw MinecraftError("The models cannot be written: " + s.error + ".");
   return target;
 }
 

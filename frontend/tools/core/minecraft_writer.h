@@ -29,9 +29,9 @@ void appendSubFile(std::string& out, std::string_view name, std::string_view cop
 long long appendConnectedModel(std::string& out, const WorldPieces& pieces, long long yShift, const TextIds& parts,
                                const TextIds& colours);
 
-// Writes `text` to `folder`/`name` through a temporary file in the same folder that is renamed
-// over the name, so an earlier file stays whole until the new one is complete. Throws
-// MinecraftError naming the file when it cannot be written.
+// Writes `text` to `folder`/`name`, replacing an earlier file in one step: the earlier file stays
+// whole until the new one is complete. Throws MinecraftError with the reason when it cannot be
+// written.
 std::filesystem::path writeResultFile(const std::filesystem::path& folder, std::string_view name,
                                       std::string_view text);
 
