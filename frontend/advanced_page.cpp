@@ -1,0 +1,359 @@
+// The advanced settings page: the expert options of a sculpture generation in one scrolled list,
+// and the ways to the part and colour selection pages. The page keeps nothing of its own: it is
+// built from the settings store each time, and every way out takes all its controls back into
+// the store first.
+#include <QHBoxLayout>
+#include <QPointer>
+#include <stdexcept>
+#include <variant>
+
+#include "frontend/core/typed_numbers.h"
+#include "frontend/pages.h"
+
+namespace kelvaro::frontend {
+
+namespace {
+
+// A control of the page and the store variable behind it: a tick for a flag, an entry read with
+// tInt for a whole number, an entry read with tFloat for a decimal. In the order the controls are
+// taken back.
+struct Field {
+  const char* control;
+  std::variant<int Store::*, std::int64_t Store::*, Num Store::*> var;
+};
+
+const Field fields[] = {
+    {"pcolorValidate", &Store::colorValidate},
+    {"ePriceCap", &Store::priceCap},
+    {"plimitPricePerVolume", &Store::limitPricePerVolume},
+    {"ePriceVolCap", &Store::pricePerVolume},
+    {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold},
+    {"ptileSurface", &Store::tileSurface},
+    {"pcullVoid", &Store::cullVoid},
+    {"eCullPasses", &Store::cullPasses},
+    {"pinstructions", &Store::instructions},
+    {"ePPS", &Store::partsPerStep},
+    {"pmaxHeightMode", &Store::maxHeightMode},
+    {"pshellOnly", &Store::shellOnly},
+    {"eNeutral", &Store::neutralColor},
+    {"pcheapest", &Store::cheapest},
+    {"pconnectivity", &Store::connectivity},
+    {"eConIt", &Store::connectivityIterations},
+    {"eConC", &Store::connectivityChunks},
+    {"pbrick", &Store::brickMode},
+    {"pobjScale", &Store::objScale},
+    {"eObjScale", &Store::objScaleFactor},
+};
+
+const Field& fieldOf(const char* control) {
+  for (const Field& f : fields)
+    if (QLatin1String(f.control) == QLatin1String(control)) return f;
+  throw std::logic_error(std::string("no store variable for the control ") + control);
+}
+
+// The rows of the option list, top to bottom.
+enum class Row { tick, help, entry, heading, linkEntry };
+
+struct Option {
+  Row kind;
+  const char* control;  // the tick or the entry
+  const char* text;     // the tick's, label's or heading's text, or the help text
+  int spaceAbove = 0;   // unscaled
+  int indent = 0;       // unscaled left margin
+  bool centred = false;      // help: centred across both columns
+  bool halfWrap = false;     // help: centre-justified, wrapped at half the width
+  bool marketplace = false;  // help: the marketplace's address and a full stop follow
+};
+
+const char* h1 =
+    "Only uses part-color combinations in sculpture generation that have been produced by LEGO. While the color "
+    "validator feature in Bricklink Studio achieves this result by changing the color of each part to one that has "
+    "been produced, Kelvaro's feature uses different shapes of parts to build the model while maintaining color "
+    "fidelity.\n"
+    "Note: using this feature will limit colors used in sculpture generation to those for which both 1 x 1 plates "
+    "and 1 x 1 tiles have been produced.";
+const char* h2 =
+    "Inclusive limit on the price of any individual part used in generation. Based on global average sale price data "
+    "for recent transactions on";
+const char* h3 =
+    "Sets a maximum price for each part based on its approximate volume. For instance, a global maximum price of "
+    "$0.50 may be reasonable for most parts, but could result in 1 x 2 plates of a certain color with an average "
+    "price of $0.30 per piece being used, which could affect overall cost significantly. Setting a per-volume limit "
+    "below $0.15 would in this example solve the problem. Volume estimates are typically liberal for curves, slopes, "
+    "and wedges.";
+const char* h4 =
+    "Parts at or below this volume threshold (in 1 x 1 plates; e.g. 9 for a 1 x 3 brick) will ignore the "
+    "above-specified maximum per-volume price. To apply the maximum per-volume price to all parts, set this value "
+    "to 0.";
+const char* h5 =
+    "Replaces most exposed studs with tiles. For optimal results, disable all parts except curved slopes, basic "
+    "bricks and plates, and tiles using the Parts Selection button above.";
+const char* h6 =
+    "Removes parts from the edge of the hollow interior of a model when they do not contribute to structural "
+    "integrity. It is not recommended to use more than 3 iterations.";
+const char* h7 =
+    "Part placement ordering for instructions will be embedded in the LDraw file produced by sculpture generation. "
+    "Use the instructions feature in Studio or LDraw softwares to view the instructions. Kelvaro instructions are "
+    "optimized for SNOT models. For studs-up models, Studio's automated instruction generation will produce better "
+    "results.\n"
+    "Note: Instructions generation is highly computationally intensive and may drastically increase sculpture "
+    "generation time for large models.\n"
+    "Tip: After importing the sculpture to your LEGO CAD program of choice, make sure to \"release\" the submodel to "
+    "ensure the instructions ordering is visible.";
+const char* h8 =
+    "Use height to determine model scaling. For instance, with the Length parameter on Kelvaro's main generation "
+    "settings page set to 60 studs, a model of a skyscraper with a 3:1 height:width ratio would by default be 150 "
+    "bricks high. With this option checked, it would be 50 bricks high.";
+const char* h9 =
+    "This color will be used for the entire model when no material color/image texture information is used for "
+    "model coloration.";
+const char* h10 =
+    "Analyzes connectivity and regenerates disconnected portions of the model by reducing use of low-connectivity "
+    "parts like slopes and wedges. It is not recommended to use more than 4 iterations. For best results, it is "
+    "important to enter the desired number of separate connected chunks in the final model. For example, if your 3D "
+    "model contains two disjointed objects, enter 2. Specifying a chunk count smaller than the number of disjoined "
+    "objects in your model may result in smaller chunks being generated without any slopes or wedges.";
+const char* h11 =
+    "Only available in Studs-Up mode. Reduces vertical model fidelity from 1-plate to 3-plate precision. Only basic "
+    "bricks and some slopes and wedge bricks will be used in generation unless disabled. If all elements are "
+    "disabled, 1 x 1 bricks are used.";
+const char* h12 =
+    "Scales sculptures according to the units used in the 3D model representation in your .obj or .stl file. For "
+    "example, a cube with a side length of 4.0 will produce a model with a side length equal to four studs times the "
+    "scaling factor below.";
+const char* h13 =
+    "Omits all structural parts that are not required aesthetically, including support grids and non-color-locked "
+    "elements of the outer wall. Only works with models with an image texture or .mtl coloration. Disables "
+    "connectivity optimization and superfluous part removal and overrides other structure preferences.";
+
+// rows 0 to 33 of the list
+const Option options[] = {
+    {Row::tick, "pcolorValidate", "Use parts in available colors only"},
+    {Row::help, nullptr, h1, 0, 20},
+    {Row::entry, "ePriceCap", "Maximum price per piece (USD)"},
+    {Row::help, nullptr, h2, 0, 0, true, true, true},
+    {Row::tick, "plimitPricePerVolume", "Limit part price per volume", 20, 30},
+    {Row::help, nullptr, h3, 0, 30},
+    {Row::entry, "ePriceVolCap", "Maximum price per piece per 1 x 1 plate volume (USD)"},
+    {Row::entry, "ePriceVolCapLim", "Price-per-volume override threshold"},
+    {Row::help, nullptr, h4, 0, 0, true, true},
+    {Row::tick, "ptileSurface", "Tile surface", 20},
+    {Row::help, nullptr, h5, 0, 20},
+    {Row::tick, "pcullVoid", "Remove superfluous parts", 20},
+    {Row::help, nullptr, h6, 0, 20},
+    {Row::entry, "eCullPasses", "Iterations"},
+    {Row::tick, "pinstructions", "Generate instructions", 20},
+    {Row::help, nullptr, h7, 0, 20},
+    {Row::entry, "ePPS", "Maximum parts per step"},
+    {Row::tick, "pmaxHeightMode", "Maximum height mode", 20},
+    {Row::help, nullptr, h8, 0, 20, true},
+    {Row::heading, nullptr, "Interior structure color", 20},
+    {Row::help, nullptr, h9, 0, 20},
+    {Row::linkEntry, "eNeutral", "Color LDraw ID number", 20},
+    {Row::tick, "pcheapest", "Use cheapest colors for interior when using parts in available colors only", 20, 30},
+    {Row::tick, "pconnectivity", "Optimize connectivity", 20},
+    {Row::help, nullptr, h10, 0, 20},
+    {Row::entry, "eConIt", "Iterations"},
+    {Row::entry, "eConC", "Chunks"},
+    {Row::tick, "pbrick", "Generate using only elements placed at brick-height intervals", 20},
+    {Row::help, nullptr, h11, 0, 20},
+    {Row::tick, "pobjScale", "Use obj/stl file units for scaling", 20},
+    {Row::help, nullptr, h12, 0, 0, true},
+    {Row::entry, "eObjScale", "Studs per model unit"},
+    {Row::tick, "pshellOnly", "Generate outer wall only", 20},
+    {Row::help, nullptr, h13, 0, 20, true},
+};
+
+QString storedText(const Store& store, const Field& f) {
+  return std::visit(
+      [&](auto member) -> QString {
+        const auto& v = store.*member;
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Num>) return QString::fromStdString(v.text());
+        else return QString::number(v);
+      },
+      f.var);
+}
+
+bool storedFlag(const Store& store, const Field& f) {
+  auto member = std::get<int Store::*>(f.var);
+  return store.*member != 0;
+}
+
+// `collectPSpecsData`: every control into its store variable, in the table's order. Text that
+// does not read keeps the variable's old value; a control that cannot be read stops the taking
+// with a log entry, and what was taken before it stays.
+void collectPSpecsData(App& app, ScrollList* list) {
+  try {
+    if (!list) throw std::runtime_error("the page's controls are gone");
+    for (const Field& f : fields) {
+      std::visit(
+          [&](auto member) {
+            auto& v = app.store.*member;
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, int>) {
+              auto* tick = list->findChild<PictureCheck*>(f.control);
+              if (!tick) throw std::runtime_error(std::string("no tick ") + f.control);
+              v = tick->ticked() ? 1 : 0;
+            } else {
+              auto* entry = list->findChild<QLineEdit*>(f.control);
+              if (!entry) throw std::runtime_error(std::string("no entry ") + f.control);
+              std::string text = entry->text().toStdString();
+              if constexpr (std::is_same_v<V, Num>) v = tFloat(v, text);
+              else v = tInt(v, text);
+            }
+          },
+          f.var);
+    }
+  } catch (const std::exception&) {
+    app.writeError("Error collecting pspecs user inputs");
+  }
+}
+
+// a tick box and its text; the box alone toggles it
+QWidget* tickRow(App& app, const Option& o) {
+  auto* row = new QWidget;
+  QPalette p = row->palette();
+  p.setColor(QPalette::Window, QColor(wh));
+  row->setPalette(p);
+  row->setAutoFillBackground(true);
+  auto* h = new QHBoxLayout(row);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(app.layout.px(8));
+  auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
+  box->setObjectName(o.control);
+  box->setTicked(storedFlag(app.store, fieldOf(o.control)));
+  QObject::connect(box, &QAbstractButton::clicked, box, [box] { box->setTicked(!box->ticked()); });
+  h->addWidget(box);
+  h->addWidget(makeLabel(o.text, app.font(14), bl, wh, 0, Qt::AlignLeft | Qt::AlignVCenter));
+  return row;
+}
+
+QLineEdit* entryFor(App& app, const Option& o) {
+  // emptied, then given the stored value's text
+  QLineEdit* e = makeEntry(QString(), app.font(14, FontStyle::plain), 10, "#f5f5f5");
+  e->setObjectName(o.control);
+  e->setText(storedText(app.store, fieldOf(o.control)));
+  return e;
+}
+
+void buildOptions(App& app, QGridLayout* g) {
+  const Layout& L = app.layout;
+  int wrap = L.px(965);
+  for (int r = 0; r < static_cast<int>(std::size(options)); ++r) {
+    const Option& o = options[r];
+    switch (o.kind) {
+      case Row::tick:
+        place(g, tickRow(app, o), r, 0, Place().span(2).stick("w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        break;
+      case Row::help: {
+        QString text = o.text;
+        if (o.marketplace) text += " " + app.web.marketplace + ".";
+        Qt::Alignment justify = o.halfWrap ? Qt::AlignHCenter : Qt::AlignLeft;
+        QLabel* help = makeLabel(text, app.font(14, FontStyle::italic), bl, wh, o.halfWrap ? wrap / 2 : wrap,
+                                 justify | Qt::AlignTop);
+        place(g, help, r, 0, Place().span(2).stick(o.centred ? "" : "w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        break;
+      }
+      case Row::heading:
+        place(g, makeLabel(o.text, app.font(14), bl, wh, 0, Qt::AlignLeft), r, 0,
+              Place().span(2).stick("w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        break;
+      case Row::entry:
+        place(g, makeLabel(o.text, app.font(14), bl, wh, 0, Qt::AlignRight | Qt::AlignVCenter), r, 0,
+              Place().stick("e").padx(0, L.px(10)).pady(o.spaceAbove, 0));
+        place(g, entryFor(app, o), r, 1, Place().stick("w").pady(o.spaceAbove, 0));
+        break;
+      case Row::linkEntry: {
+        auto* link = new WrapButton(o.text, app.font(14), 0, 1, 0, bl, wh);
+        link->setObjectName("link");
+        link->setBorder(1, db);  // a button among labels: a thin frame shows it can be pressed
+        QObject::connect(link, &QAbstractButton::clicked, [&app] { app.link(); });
+        place(g, link, r, 0, Place().stick("e").padx(0, L.px(10)).pady(o.spaceAbove, 0));
+        place(g, entryFor(app, o), r, 1, Place().stick("w").pady(o.spaceAbove, 0));
+        break;
+      }
+    }
+  }
+}
+
+void exitPSpecsG(App& app, ScrollList* list) {
+  collectPSpecsData(app, list);
+  genSpecs(app);
+}
+
+void exitPSpecsA(App& app, ScrollList* list) {
+  collectPSpecsData(app, list);
+  aspecs(app);
+}
+
+void exitPSpecsC(App& app, ScrollList* list) {
+  collectPSpecsData(app, list);
+  cspecs(app);
+}
+
+}  // namespace
+
+void pspecs(App& app) {
+  const Layout& L = app.layout;
+  app.clearPage();
+  app.resetGrid();
+  QGridLayout* g = app.grid();
+  g->setRowMinimumHeight(0, L.px(175));
+  g->setRowMinimumHeight(1, L.px(70));
+  g->setRowMinimumHeight(2, L.px(60));
+  g->setRowMinimumHeight(3, L.px(385));
+  g->setRowStretch(3, 1);
+  g->setColumnStretch(0, 1);
+  g->setColumnStretch(1, 1);
+  app.gridHeader(2);
+
+  QLabel* title = makeLabel("Advanced Generation Options", app.font(36), wh, db, 0);
+  title->setObjectName("title");
+  place(g, title, 1, 0, Place().span(2).stick("n"));
+
+  // the options as one block in the middle of the list, two columns of equal weight
+  auto* list = new ScrollList;
+  list->setObjectName("pspecsList");
+  auto* block = new QWidget;
+  QPalette white = block->palette();
+  white.setColor(QPalette::Window, QColor(wh));
+  block->setPalette(white);
+  block->setAutoFillBackground(true);
+  block->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+  auto* options = new QGridLayout(block);
+  options->setContentsMargins(0, L.px(10), 0, L.px(10));
+  options->setSpacing(0);
+  options->setColumnStretch(0, 1);
+  options->setColumnStretch(1, 1);
+  buildOptions(app, options);
+  list->rows()->addWidget(block, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
+  list->rows()->setColumnStretch(0, 1);
+  QPointer<ScrollList> controls = list;
+
+  auto button = [&](const QString& text, const char* name, void (*exit)(App&, ScrollList*)) {
+    auto* b = new WrapButton(text, app.font(22), 30, 1, 0, bl, wh);
+    b->setObjectName(name);
+    QObject::connect(b, &QAbstractButton::clicked, [&app, controls, exit] { exit(app, controls); });
+    return b;
+  };
+  WrapButton* parts = button("Parts selection", "exitPSpecsA", exitPSpecsA);
+  if (app.store.doColor) {
+    place(g, parts, 2, 0, Place().padx(L.px(100)));
+    place(g, button("Colors selection", "exitPSpecsC", exitPSpecsC), 2, 1, Place().padx(0, L.px(100)));
+  } else {
+    place(g, parts, 2, 0, Place().span(2));
+  }
+
+  auto* save = new WrapButton("Save", app.font(28), 13, 2, L.px(250), bl, bkgb);
+  save->setObjectName("exitPSpecsG");
+  QObject::connect(save, &QAbstractButton::clicked, [&app, controls] { exitPSpecsG(app, controls); });
+  place(g, save, 0, 0, Place().stick("nw").pady(L.px(40)).padx(L.px(20)));
+  app.bindKey("Return", [&app, controls] { exitPSpecsG(app, controls); });
+
+  place(g, list, 3, 0, Place().span(2).stick("nsew").padx(L.px(130)).pady(L.px(30)));
+  app.setWheelTarget(list);
+  app.root()->setFocus();
+}
+
+}  // namespace kelvaro::frontend

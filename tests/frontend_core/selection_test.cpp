@@ -1,0 +1,110 @@
+#include "frontend/core/selection.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "frontend/core/typed_numbers.h"
+
+namespace kelvaro::frontend {
+namespace {
+
+using ::testing::ElementsAre;
+
+PartRecord part(const char* number, const char* category, bool standard, bool mosaic, std::optional<int> row,
+                int standardFlag = 1) {
+  PartRecord p;
+  p.number = number;
+  p.category = category;
+  p.sets.member = {true, standard, mosaic};
+  p.sets.active = {1, standard ? standardFlag : 0, mosaic ? 1 : 0};
+  p.listOrder = row;
+  return p;
+}
+
+ColorRecord color(int code, int category, std::optional<int> row, int flag) {
+  ColorRecord c;
+  c.code = std::to_string(code);
+  c.codeValue = code;
+  c.category = category;
+  c.sets.member = {true, true, false};
+  c.sets.active = {1, flag, 0};
+  c.priority = row;
+  return c;
+}
+
+// Catalogue order differs from list order; "3070b" is a mosaic-only member, "3003" has no row.
+Catalogs smallCatalogs() {
+  Catalogs c;
+  c.parts = {part("3001", "bricks", true, true, 4), part("3023", "plates", true, false, 0),
+             part("3070b", "tiles", false, true, 1), part("3003", "bricks", true, false, std::nullopt, 0),
+             part("3068b", "tiles", true, false, 2, 0), part("3004", "bricks", true, false, 3)};
+  c.colors = {color(15, 1, 2, 1), color(4, 2, 0, 0), color(6, 3, 1, 1), color(0, 1, 3, 0), color(19, 2, 4, 1)};
+  return c;
+}
+
+std::vector<std::string> numbers(const Catalogs& c, const std::vector<std::size_t>& ks) {
+  std::vector<std::string> out;
+  for (std::size_t k : ks) out.push_back(c.parts[k].number);
+  return out;
+}
+
+TEST(Selection, RowsFollowTheListFilesAndShowOnlyTheSetsMembers) {
+  Catalogs c = smallCatalogs();
+  // a member without a row comes last
+  EXPECT_THAT(numbers(c, partRows(c, SetId::standard)), ElementsAre("3023", "3068b", "3004", "3001", "3003"));
+  EXPECT_THAT(numbers(c, partRows(c, SetId::mosaic)), ElementsAre("3070b", "3001"));
+  std::vector<int> codes;
+  for (std::size_t k : colorRows(c, SetId::standard)) codes.push_back(c.colors[k].codeValue);
+  EXPECT_THAT(codes, ElementsAre(4, 6, 15, 0, 19));
+}
+
+TEST(Selection, PartGroupsSwitchOnlyTheirCategoryAndOnlyWhatDiffers) {
+  Catalogs c = smallCatalogs();
+  EXPECT_THAT(numbers(c, partGroupSwitches(c, SetId::standard, "bricks", false)), ElementsAre("3001", "3004"));
+  EXPECT_THAT(numbers(c, partGroupSwitches(c, SetId::standard, "bricks", true)), ElementsAre("3003"));
+  // the mosaic-only tile is no member of the standard set
+  EXPECT_THAT(numbers(c, partGroupSwitches(c, SetId::standard, "tiles", true)), ElementsAre("3068b"));
+  EXPECT_TRUE(partGroupSwitches(c, SetId::standard, "tiles", false).empty());
+  EXPECT_THAT(numbers(c, partGroupSwitches(c, SetId::mosaic, "tiles", false)), ElementsAre("3070b"));
+  // categories match exactly
+  EXPECT_TRUE(partGroupSwitches(c, SetId::standard, "Bricks", false).empty());
+}
+
+TEST(Selection, CurrentlyProducedColoursIncludeTheBasicOnes) {
+  Catalogs c = smallCatalogs();
+  auto codes = [&](int group, bool on) {
+    std::vector<int> out;
+    for (std::size_t k : colorGroupSwitches(c, SetId::standard, group, on)) out.push_back(c.colors[k].codeValue);
+    return out;
+  };
+  EXPECT_THAT(codes(1, false), ElementsAre(15));
+  EXPECT_THAT(codes(1, true), ElementsAre(0));
+  EXPECT_THAT(codes(2, false), ElementsAre(15, 19));
+  EXPECT_THAT(codes(2, true), ElementsAre(4, 0));
+  EXPECT_THAT(codes(3, false), ElementsAre(6));
+  EXPECT_TRUE(codes(3, true).empty());
+}
+
+TEST(TypedNumbers, DollarsAndBlanksAreIgnoredAndTextThatDoesNotReadKeepsTheOldValue) {
+  const Num old = Num::real(0.55);
+  const struct {
+    const char* text;
+    Num want;
+  } decimals[] = {
+      {"$0.30", Num::real(0.3)}, {"0.$3$0", Num::real(0.3)}, {" 3.5 ", Num::real(3.5)}, {"1", Num::real(1)},
+      {"-5", Num::real(-5)},     {"1e-05", Num::real(1e-05)}, {"", old},               {"abc", old},
+      {"$", old},                {"inf", old},               {"1,5", old},            {"1e999", old},
+  };
+  for (const auto& c : decimals) EXPECT_EQ(tFloat(old, c.text), c.want) << c.text;
+
+  const struct {
+    const char* text;
+    std::int64_t want;
+  } wholes[] = {
+      {" 12 ", 12}, {"-5", -5}, {"$7", 7}, {"0", 0}, {"+3", 3}, {"3.5", 50}, {"", 50}, {"3.", 50}, {"1e2", 50}, {"x", 50},
+  };
+  for (const auto& c : wholes) EXPECT_EQ(tInt(50, c.text), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace kelvaro::frontend
