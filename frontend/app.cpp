@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTimer>
 #include <QScrollBar>
 #include <QUrl>
 #include <QWheelEvent>
@@ -221,10 +222,16 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
     if (focus ? w != focus : w != root_) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     QString key = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) ? QString("Return") : ke->text();
-    auto it = keys_.find(key);
-    if (it != keys_.end() && !key.isEmpty()) {
-      auto handler = it->second;  // the handler may rebind its own key
-      handler();
+    if (!key.isEmpty() && keys_.count(key)) {
+      // The handler runs once the key has been delivered: a key the field ignores (Return) goes
+      // on to the field's parents, and a handler that changed the page and the focus now would
+      // fire the next page's binding for the same key press.
+      QTimer::singleShot(0, this, [this, key] {
+        auto it = keys_.find(key);
+        if (it == keys_.end() || closed_) return;
+        auto handler = it->second;  // the handler may rebind its own key
+        handler();
+      });
     }
     return false;  // a text field still gets its key
   }
