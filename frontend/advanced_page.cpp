@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "frontend/core/typed_numbers.h"
+#include "frontend/page_parts.h"
 #include "frontend/pages.h"
 
 namespace kelvaro::frontend {
@@ -332,10 +333,7 @@ void pspecs(App& app) {
   QPointer<ScrollList> controls = list;
 
   auto button = [&](const QString& text, const char* name, void (*exit)(App&, ScrollList*)) {
-    auto* b = new WrapButton(text, app.font(22), 30, 1, 0, bl, wh);
-    b->setObjectName(name);
-    QObject::connect(b, &QAbstractButton::clicked, [&app, controls, exit] { exit(app, controls); });
-    return b;
+    return actionButton(app, name, text, 22, 30, 1, [&app, controls, exit] { exit(app, controls); }, wh, 0);
   };
   WrapButton* parts = button("Parts selection", "exitPSpecsA", exitPSpecsA);
   if (app.store.doColor) {
@@ -345,10 +343,7 @@ void pspecs(App& app) {
     place(g, parts, 2, 0, Place().span(2));
   }
 
-  auto* save = new WrapButton("Save", app.font(28), 13, 2, L.px(250), bl, bkgb);
-  save->setObjectName("exitPSpecsG");
-  QObject::connect(save, &QAbstractButton::clicked, [&app, controls] { exitPSpecsG(app, controls); });
-  place(g, save, 0, 0, Place().stick("nw").pady(L.px(40)).padx(L.px(20)));
+  backButton(app, "exitPSpecsG", [&app, controls] { exitPSpecsG(app, controls); }, bkgb, "Save");
   app.bindKey("Return", [&app, controls] { exitPSpecsG(app, controls); });
 
   place(g, list, 3, 0, Place().span(2).stick("nsew").padx(L.px(130)).pady(L.px(30)));

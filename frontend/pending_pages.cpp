@@ -21,7 +21,6 @@ void notYet(App& app, const char* what) {
 
 }  // namespace
 
-void pspecs(App& app) { notYet(app, "The advanced settings page"); }
 void terrainSculptor(App& app) { notYet(app, "The terrain sculptor"); }
 void mosaicImage(App& app) { notYet(app, "The wall mosaic"); }
 void frLdraw(App& app) { notYet(app, "LDraw find and replace"); }

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "frontend/core/selection.h"
+#include "frontend/page_parts.h"
 #include "frontend/pages.h"
 
 namespace kelvaro::frontend {
@@ -20,7 +21,7 @@ struct RowLook {
   QPixmap empty, ticked;
   QRect box;                   // the box within a row
   std::vector<QRect> cells;    // the text or swatch cells within a row
-  QSize swatch;                // the swatch's size, drawn at the right of its cell
+  QSize swatch;                // the swatch's size, drawn at the left of its cell
 };
 
 namespace {
@@ -42,14 +43,15 @@ RowLook rowLook(const App& app, const std::vector<Column>& columns) {
   QFontMetrics fm(look.font);
   int boxW = std::max(look.empty.width(), look.ticked.width());
   int boxH = std::max(look.empty.height(), look.ticked.height());
-  look.height = std::max({boxH, fm.lineSpacing() + 2, look.swatch.height() + 2});
+  look.height = std::max({boxH, fm.lineSpacing() + 2, look.swatch.height() + 4});
   int margin = L.px(25);
   look.box = QRect(margin, (look.height - boxH) / 2, boxW, boxH);
   int x = margin + boxW + margin;
   // a cell as wide as so many characters, with the small inner room a label keeps
   int charW = fm.horizontalAdvance(QLatin1Char('0'));
   for (const Column& c : columns) {
-    int w = c.chars > 0 ? c.chars * charW + 4 : look.swatch.width();
+    // a swatch cell keeps a little room on its right before the next text
+    int w = c.chars > 0 ? c.chars * charW + 4 : look.swatch.width() + L.px(8);
     look.cells.emplace_back(x, 0, w, look.height);
     x += w;
   }
@@ -115,10 +117,11 @@ QLabel* pageTitle(App& app, const QString& text) {
   return title;
 }
 
-WrapButton* makeButton(App& app, const ButtonSpec& b, const PageAction& action) {
-  auto* button = new WrapButton(b.text, app.font(b.fontSize, b.style), b.widthChars, b.heightLines, 0, bl, wh);
-  button->setObjectName(b.name);
-  QObject::connect(button, &QAbstractButton::clicked, [&app, action] { action(app); });
+// a button that leaves the page: its action runs once the click is over
+WrapButton* exitButton(App& app, const ButtonSpec& b, const PageAction& action) {
+  WrapButton* button =
+      actionButton(app, b.name, b.text, b.fontSize, b.widthChars, b.heightLines, [&app, action] { action(app); }, wh, 0);
+  button->setFont(app.font(b.fontSize, b.style));
   return button;
 }
 
@@ -188,7 +191,7 @@ void SelectionRow::paintEvent(QPaintEvent*) {
   for (std::size_t k = 0; k < cells_.size() && k < look_.cells.size(); ++k) {
     const QRect& cell = look_.cells[k];
     if (cells_[k].swatch.isValid()) {
-      QRect s(cell.right() + 1 - look_.swatch.width(), (look_.height - look_.swatch.height()) / 2,
+      QRect s(cell.left(), (look_.height - look_.swatch.height()) / 2,
               look_.swatch.width(), look_.swatch.height());
       p.fillRect(s, cells_[k].swatch);
     } else {
@@ -340,11 +343,12 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
     QObject::connect(button, &QAbstractButton::clicked, [&app, target, set, category, on] {
       if (target) target->changeAll(partGroupSwitches(app.catalogs, set, category, on));
     });
-    place(pg, button, b.row, b.col, Place().stick("nw").padx(padX).pady(padY));
+    // the buttons of a column share the width of its widest text
+    place(pg, button, b.row, b.col, Place().stick("new").padx(padX).pady(padY));
   }
   place(g, panel, 2, 1, Place().stick("n").padx(0, L.px(spec.panelPadRight)));
 
-  WrapButton* save = makeButton(app, spec.save, spec.back);
+  WrapButton* save = exitButton(app, spec.save, spec.back);
   Place savePlace = spec.save.spot.at(L);
   place(g, save, spec.save.spot.row, spec.save.spot.col, savePlace);
   fitListRow(app, 2, 395, std::max(L.px(175), L.headerHeight()) + rowHeight(title, {}, L.px(90)),
@@ -404,11 +408,11 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
     QObject::connect(button, &QAbstractButton::clicked, [&app, target, set, group, on] {
       if (target) target->changeAll(colorGroupSwitches(app.catalogs, set, group, on));
     });
-    place(pg, button, row++, 0, Place().stick("nw").padx(10).pady(10));
+    place(pg, button, row++, 0, Place().stick("new").padx(10).pady(10));
   }
   place(g, panel, 2, 1, Place().stick("ne").padx(0, L.px(200)));
 
-  WrapButton* save = makeButton(app, spec.save, spec.back);
+  WrapButton* save = exitButton(app, spec.save, spec.back);
   Place savePlace = spec.save.spot.at(L);
   place(g, save, spec.save.spot.row, spec.save.spot.col, savePlace);
   fitListRow(app, 2, 410, std::max(L.px(130), L.headerHeight()) + rowHeight(title, {}, L.px(100)),

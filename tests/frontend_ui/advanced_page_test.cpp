@@ -115,10 +115,14 @@ class AdvancedPageTest : public QObject {
         QTest::mouseClick(t, Qt::LeftButton);
         QCOMPARE(t->ticked(), c.startsOn == round);
       }
-      // Return in a text field leaves the page as Save does
+      // Return in a text field leaves the page as Save does, for the settings page and no further
       entry(s.app(), "ePPS")->setFocus();
       key(s.app(), Qt::Key_Return);
       QVERIFY(!find(s.app(), "pcolorValidate"));
+      auto* proceed = find<WrapButton>(s.app(), "genB");
+      QVERIFY(proceed);
+      QCOMPARE(proceed->text(), QString("Proceed"));
+      QVERIFY(proceed->isEnabled());
       std::string text = argumentText(s);
       for (const auto& c : cases) {
         std::string want = std::string("\"") + c.member + "\": " + ((c.startsOn == round) ? "true" : "false");
@@ -262,7 +266,7 @@ class AdvancedPageTest : public QObject {
     auto* list = find<ScrollList>(app, "pspecsList");
     QCOMPARE(app.wheelTarget(), list);
     int before = list->verticalScrollBar()->value();
-    for (int k = 0; k < 8; ++k) list->wheelUnits(-120);
+    for (int k = 0; k < 8; ++k) scrollByWheel(list, -120);
     QVERIFY(list->verticalScrollBar()->value() > before);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * 3 / 5);
     shot("advanced-page-middle");
