@@ -374,6 +374,7 @@ class SelectionPagesTest : public QObject {
       if (p.sets.isMember(SetId::mosaic) && p.category == "plates") want[2] = 1;
       QVERIFY2(p.sets.active == want, p.number.c_str());
     }
+    shot(app, "mosaic-part-page");
     std::string first = assets.partMembers("mosaic").front();
     int mosaicFlag = app.catalogs.findPart(first)->sets.flag(SetId::mosaic);
     clickBox(app, QString("changeM(%1)").arg(QString::fromStdString(first)));
@@ -386,6 +387,7 @@ class SelectionPagesTest : public QObject {
 
     colorSelectionPage(app, mosaicColorPage(back, ret));
     settle();
+    shot(app, "mosaic-color-page");
     Flags colorsBefore = colorFlags(app);
     click(app, "cdeactm(2)");
     for (const auto& c : app.catalogs.colors) {
