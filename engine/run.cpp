@@ -317,6 +317,9 @@ void allocateGrids(RunState& run) {
       run.pointLSD[4].assign(X, PY, Z, 1);
     }
     if (s.doUpsideDown) make(6, X, PY, Z);
+  } else if (s.landscape) {
+    // the surface tiles, the skin and the objects read the upward grid's stud flags
+    run.pointLSD[4].assign(X, PY, Z, 1);
   }
 }
 

@@ -166,6 +166,11 @@ double lsDouble(std::string_view text);
 // first, equal distances in lexicographic order of (dx, dy, dz).
 const std::vector<std::array<int, 3>>& lsTestPts();
 
+// Understructure steps: enclosed 1x1 plates of a grid become neutral; empty cells over a plate
+// not yet visibly coloured get a coloured 1x1 plate.
+void lsRecolorPlates(RunState& run, OrientationGrid& grid);
+void lsFixSurfaceGaps(RunState& run);
+
 // The stud flag grid of a grid id (1-5), or nullptr (grid 6, or no stud grids).
 Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId);
 

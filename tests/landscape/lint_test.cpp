@@ -70,7 +70,7 @@ TEST_P(LandscapeLintRule, FindsItsFault) {
   const std::string before = read(file);
   const std::string after = std::regex_replace(before, std::regex(c.pattern), c.replacement,
                                                std::regex_constants::format_first_only);
-  ASSERT_NE(before, after) << "the pattern does not occur in " << c.file;
+  ASSERT_TRUE(before != after) << "the pattern does not occur in " << c.file;
   testing::writeFile(file, after);
   const auto problems = kvllint::lint(inputs(kvl));
   EXPECT_THAT(joined(problems), HasSubstr(c.problem));
@@ -90,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"EmptyLine", kTable, "\nfield1,", "\n\nfield1,", "an empty line ends the table"},
         BrokenCase{"MissingPatchRow", kTable, "\nmud1,[^\n]*", "", "patch material \"mud1\" has no row"},
         BrokenCase{"MissingObject", kTable, "pine_tall;", "pine_huge;", "object \"pine_huge\" has no file"},
-        BrokenCase{"MissingAlternative", "pine_tall.kvl", "\n7 pine_small", "\n7 pine_giant", "object \"pine_giant\" has no file"},
+        BrokenCase{"MissingAlternative", "pine_tall.kvl", "\n7 pine_tall pine_small", "\n7 pine_tall pine_giant", "object \"pine_giant\" has no file"},
         BrokenCase{"ObjectNameIsAPath", kTable, "pine_tall;", "../pine_tall;", "is a path"},
-        BrokenCase{"EmptyAlternative", "pine_tall.kvl", "\n7 pine_small", "\n7 pine_small ", "the alternatives line has an empty name"},
+        BrokenCase{"EmptyAlternative", "pine_tall.kvl", "pine_small\n8", "pine_small \n8", "the alternatives line has an empty name"},
         BrokenCase{"ObjectDoesNotLoad", "cactus.kvl", "\n1 16 0 0 0 origin", "", "does not load"},
         BrokenCase{"CellBelowGround", "cactus.kvl", "\n2 0 1 0", "\n2 0 0 0", "occupied cell (0, 0, 0) is not above the ground"},
         BrokenCase{"UnknownColour", kTable, "\nfield1,2,", "\nfield1,9999,", "plate colour 9999 is not in the colour catalogue"},

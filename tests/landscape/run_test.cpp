@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
+#include "ldraw_check.h"
 #include "landscape/landscape_fixture.h"
 #include "landscape/terrain_run.h"
 
@@ -19,9 +21,10 @@ TEST(LandscapeDriver, AOneMaterialTerrainIsSurfacedInTheColoursOfItsMaterial) {
   std::filesystem::create_directories(dir.path() / "KVL");
   testing::writeFile(dir.path() / "KVL" / ls::dataTableName,
                      std::string(testing::kTableHeader) + "meadow,2;10,0,lsBP+lsWP+lsSS,0,2,,0,,0,0,0,,\n");
-  const testing::TerrainRun r = testing::runTerrain(dir, Shape::flat, "meadow", 12, 12, 4, true);
-  ASSERT_EQ(r.result.status, 0) << r.result.err;
-  EXPECT_THAT(r.result.out, ::testing::HasSubstr("FINISHED\n"));
+  const auto run = testing::runTerrain(dir, Shape::flat, "meadow", 12, 12, 4, true);
+  const testing::TerrainRun& r = *run;
+  ASSERT_EQ(r.status, 0) << r.error;
+  EXPECT_THAT(r.out.text, ::testing::HasSubstr("FINISHED\n"));
   ASSERT_FALSE(r.lines.empty());
   // the top layer of a flat terrain: every element there is in a colour of the material
   double top = 1e9;
@@ -36,6 +39,93 @@ TEST(LandscapeDriver, AOneMaterialTerrainIsSurfacedInTheColoursOfItsMaterial) {
   }
   EXPECT_GT(onTop, 0);
   for (int c : topColours) EXPECT_TRUE(c == 2 || c == 10) << "colour " << c << " on the surface";
+}
+
+struct StyleCase {
+  const char* name;
+  Shape shape;
+  const char* code;
+  bool objects;  // the style scatters objects
+};
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
+
+class LandscapeStyles : public ::testing::TestWithParam<StyleCase> {};
+
+// Whole landscapes: the same input gives the same model, every element is a real part in a
+// real colour, the grid parts never overlap, and the objects stand on the terrain's surface.
+TEST_P(LandscapeStyles, AreRepeatableSoundAndCarryTheirObjects) {
+  const StyleCase& c = GetParam();
+  testing::TempDir first, second;
+  const auto a = testing::runTerrain(first, c.shape, c.code, 20);
+  const auto b = testing::runTerrain(second, c.shape, c.code, 20);
+  ASSERT_EQ(a->status, 0) << a->error;
+  ASSERT_EQ(b->status, 0) << b->error;
+  ASSERT_FALSE(a->lines.empty());
+  EXPECT_TRUE(a->lines == b->lines) << "two runs of the same terrain differ";
+
+  const auto catalogue = ldrawcheck::Catalogue::load(first.path() / "parts.json");
+  std::string gridText = "0 grid parts\n";
+  std::set<std::string> objectParts;
+  long objectLines = 0;
+  for (const std::string& line : a->lines) {
+    const auto e = parseElement(line);
+    EXPECT_GE(e.colour, 0) << line;
+    if (catalogue.find(e.part)) {
+      gridText += line + "\n";
+    } else {
+      ++objectLines;
+      objectParts.insert(e.part);
+    }
+  }
+  for (const std::string& part : objectParts)
+    EXPECT_TRUE(std::filesystem::exists(testing::ldrawDir() / "parts" / (part + ".dat"))) << part;
+  const RunState& run = a->run;
+  const ldrawcheck::Report report =
+      ldrawcheck::checkText(gridText, catalogue, ldrawcheck::Domain{run.domx, run.domy, run.domz});
+  EXPECT_TRUE(report.clean()) << ldrawcheck::summary(report);
+
+  // every object stands on a solid cell of the terrain that is no object's, under its own cells
+  const LandscapeState* st = landscapeStateIf(run);
+  ASSERT_NE(st, nullptr);
+  const Grid3<pointT>& g = run.point(5).cells;
+  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+    const pointT& surface = g(p.x, p.y - 1, p.z);
+    EXPECT_EQ(surface.s, cellSolid) << p.o << " at " << p.x << " " << p.y << " " << p.z;
+    EXPECT_NE(surface.p, objectCellMarkId) << p.o << " stands on another object";
+    for (const LsCell& o : st->lsObjectDataDict.at(p.o).col[static_cast<std::size_t>(p.r)])
+      EXPECT_EQ(g(p.x + o[0], p.y - 1 + o[1], p.z + o[2]).p, objectCellMarkId) << p.o;
+  }
+  if (c.objects) {
+    EXPECT_FALSE(st->lsObjectPartPlacementArr.empty());
+    EXPECT_GT(objectLines, 0);
+  } else {
+    EXPECT_EQ(objectLines, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeStyles,
+                         ::testing::Values(StyleCase{"FlatLushPlain", Shape::flat, "lushplain1", true},
+                                           StyleCase{"SnowySlope", Shape::slope, "snow1", true},
+                                           StyleCase{"PineForestHill", Shape::hill, "forest1", true},
+                                           StyleCase{"TiledWaterHill", Shape::hill, "water1", false},
+                                           StyleCase{"ArmyOnAFlatField", Shape::flat, "pelennorurukhai", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+TEST(LandscapeWithoutSnot, KeepsTheUpwardStudGridAndScattersObjects) {
+  testing::TempDir dir;
+  const auto r = testing::runTerrain(dir, terrainshapes::Shape::flat, "pelennorurukhai", 16, 12, 4, false,
+                                     R"({"snot": false})");
+  ASSERT_EQ(r->status, 0) << r->error;
+  EXPECT_FALSE(r->run.pointLSD[4].empty());
+  for (int g = 0; g < 4; ++g) EXPECT_TRUE(r->run.pointLSD[static_cast<std::size_t>(g)].empty());
+  EXPECT_EQ(lsStudGrid(r->run, 6), nullptr);  // grid 6 never has one
+  EXPECT_FALSE(landscapeStateIf(r->run)->lsObjectPartPlacementArr.empty());
 }
 
 }  // namespace

@@ -3,19 +3,29 @@
 // desktop program sends for a landscape ("kvl", "snot", "material" and "color" true).
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/fatal.h"
+#include "engine/run.h"
+
 #include "support/testing.h"
 #include "terrain_shapes.h"
 
 namespace kelvaro::testing {
 
+// One generation kept with its run state, so that a test can look at the grids afterwards.
 struct TerrainRun {
-  EngineResult result;
+  CaptureConsole out;
+  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
+  MtRandom random{100};
+  RunState run{out, clock, random};
+  int status = 0;
+  std::string error;               // the fatal error's message
   std::string ldr;                 // the written model
   std::vector<std::string> lines;  // its element lines ("1 ...")
 };
@@ -29,17 +39,19 @@ inline std::string readText(const std::filesystem::path& p) {
 
 // Runs a landscape generation in `dir`: our catalogue, our landscape data (or the table and
 // objects already in dir/KVL when `ownData`), a dx by dx terrain of `shape` with factor `har`.
-inline TerrainRun runTerrain(const TempDir& dir, terrainshapes::Shape shape, const std::string& code, int size,
-                             int dx = 12, double har = 4, bool ownData = false) {
+inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes::Shape shape, const std::string& code,
+                                              int size, int dx = 12, double har = 4, bool ownData = false,
+                                              const std::string& changes = "{}") {
   namespace fs = std::filesystem;
   copyCatalogueAssets(dir.path());
-  if (!ownData) fs::copy(sourceDir() / "assets" / "KVL", dir.path() / "KVL", fs::copy_options::overwrite_existing);
-  TerrainRun r;
+  if (!ownData) fs::copy(sourceDir() / "assets" / "KVL", dir.path() / "KVL", fs::copy_options::recursive);
+  auto result = std::make_unique<TerrainRun>();
+  TerrainRun& r = *result;
   const std::string error = terrainshapes::writeShape(dir.path(), shape, dx, dx, har, code);
   if (!error.empty()) {
-    r.result.status = -1;
-    r.result.err = error;
-    return r;
+    r.status = -1;
+    r.error = error;
+    return result;
   }
   nlohmann::json parts = nlohmann::json::array(), colors = nlohmann::json::array();
   const auto catalogue = nlohmann::ordered_json::parse(readText(dir.path() / "parts.json"));
@@ -61,17 +73,28 @@ inline TerrainRun runTerrain(const TempDir& dir, terrainshapes::Shape shape, con
   prefs["base_size"] = size;
   prefs["parts"] = parts;
   prefs["colors"] = colors;
-  r.result = runEngineInProcess({prefs.dump()});
-  const std::string& out = r.result.out;
+  prefs.update(nlohmann::json::parse(changes));
+  try {
+    runGeneration(r.run, {prefs.dump()});
+  } catch (const FatalError& e) {
+    r.status = e.status;
+    r.error = e.what();
+    return result;
+  }
+  const std::string& out = r.out.text;
   const std::size_t lastStart = out.rfind('\n', out.size() >= 2 ? out.size() - 2 : 0);
   const std::string last = out.substr(lastStart == std::string::npos ? 0 : lastStart + 1);
   const std::size_t mark = last.find(" (8965429) ");
-  if (r.result.status != 0 || mark == std::string::npos) return r;
+  if (mark == std::string::npos) {
+    r.status = -1;
+    r.error = "no result line";
+    return result;
+  }
   r.ldr = readText(last.substr(0, mark));
   std::istringstream in(r.ldr);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("1 ", 0) == 0) r.lines.push_back(line);
-  return r;
+  return result;
 }
 
 // The fields of an element line: colour, x, y, z, nine matrix entries, file.

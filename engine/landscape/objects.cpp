@@ -1,0 +1,123 @@
+// Landscape objects: scattering over the exposed, stud-bearing surface of a material, and the
+// element lines of every placement when the model is written.
+#include "engine/format.h"
+#include "engine/helpers.h"
+#include "engine/landscape/landscape.h"
+#include "engine/stages.h"
+#include "engine/steps.h"
+#include "engine/voxel/fills.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr std::array<int, 8> kArr = {0, 1, 2, 3, 0, 1, 2, 3};
+
+const lsObjectDataT& recordOf(const LandscapeState& st, const std::string& name) {
+  static const lsObjectDataT none;
+  auto it = st.lsObjectDataDict.find(name);
+  return it == st.lsObjectDataDict.end() ? none : it->second;
+}
+
+}  // namespace
+
+void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material) {
+  OrientationGrid& grid = run.point(5);
+  if (grid.empty()) return;
+  LandscapeState& st = landscapeState(run);
+  const std::uint16_t m = lsMaterialId(run, material);
+  Grid3<pointT>& g = grid.cells;
+  Grid3<std::uint8_t>* studs = lsStudGrid(run, 5);
+  auto stud = [&](int x, int y, int z) {
+    const std::uint8_t* s = studs ? studs->find(x, y, z) : nullptr;
+    return !studs || !s || *s != 0;
+  };
+  const MasterLinks links(run, grid);
+  auto upright = [&](int x, int y, int z) {
+    std::array<int, 3> v;
+    return links.linkInto(x, y, z, v) && run.pointv(v[0], v[1], v[2]).or_ == 5;
+  };
+  std::string key = objectName;
+  const lsObjectDataT* rec = &recordOf(st, key);
+  const int X = g.len0() - to, Y = g.len1() - to, Z = g.len2() - to;
+  for (int x = 0; x < X; ++x)
+    for (int y = Y - 1; y >= 1; --y)
+      for (int z = 0; z < Z; ++z) {
+        const pointT& s = g(x, y - 1, z);
+        if (s.lsm != m) continue;
+        // an object with alternatives becomes one of them for this and the following cells
+        if (!rec->alt.empty()) {
+          key = rec->alt[static_cast<std::size_t>(randBetween(run.rng, 0, static_cast<std::int64_t>(rec->alt.size()) - 1))];
+          rec = &recordOf(st, key);
+        }
+        if (s.s != cellSolid || g(x, y, z).s != cellEmpty || !upright(x, y, z) || !stud(x, y - 1, z)) continue;
+        if (!(run.rng.uniformDouble() < rec->p)) continue;
+        // one quarter turn is tried, from a random start in the turn table
+        const int k = kArr[static_cast<std::size_t>(randBetween(run.rng, 0, 3))];
+        const auto& ground = rec->gnd[static_cast<std::size_t>(k)];
+        const auto& cells = rec->col[static_cast<std::size_t>(k)];
+        bool fits = true;
+        for (const LsCell& o : ground) {
+          const pointT* c = g.find(long(x) + o[0], long(y) - 1 + o[1], long(z) + o[2]);
+          if (!c || c->s != cellSolid || !stud(x + o[0], y - 1 + o[1], z + o[2])) {
+            fits = false;
+            break;
+          }
+        }
+        for (std::size_t i = 0; fits && i < cells.size(); ++i) {
+          const LsCell& o = cells[i];
+          const pointT* c = g.find(long(x) + o[0], long(y) - 1 + o[1], long(z) + o[2]);
+          if (!c || c->s != cellEmpty || !upright(x + o[0], y - 1 + o[1], z + o[2])) fits = false;
+        }
+        if (!fits) continue;
+        for (const LsCell& o : cells) {
+          const int cx = x + o[0], cy = y - 1 + o[1], cz = z + o[2];
+          pointT& c = g(cx, cy, cz);
+          c.s = cellSolid;
+          c.p = objectCellMarkId;
+          if (studs)
+            if (std::uint8_t* f = studs->find(cx, cy, cz)) *f = 0;
+        }
+        st.lsObjectPartPlacementArr.push_back({x, y, z, key, k});
+      }
+}
+
+void lsObjectReplaceAll(RunState& run) {
+  LandscapeState& st = landscapeState(run);
+  for (int i = 0; i < st.lsObjectMatCount && static_cast<std::size_t>(i) < st.lsmi.size(); ++i) {
+    const std::uint16_t m = st.lsmi[static_cast<std::size_t>(i)];
+    const std::string material = run.lsMaterialNames[m];
+    const std::vector<std::string> names = st.rows[m].objects;
+    for (const std::string& name : names) lsObjectReplace(run, name, material);
+  }
+}
+
+void lsObjectPlace(RunState& run) {
+  const LandscapeState* st = landscapeStateIf(run);
+  if (!st) return;
+  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+    const lsObjectDataT& d = recordOf(*st, p.o);
+    const auto k = static_cast<std::size_t>(p.r);
+    const long long ox = 20LL * p.x + 10, oy = -(8LL * p.y + 8), oz = 20LL * p.z + 10;
+    std::string text;
+    for (std::size_t i = 0; i < d.l[k].size() && i < d.id.size(); ++i) {
+      const std::string& id = d.id[i];
+      if (auto keep = d.sp.find(id); keep != d.sp.end() && !(run.rng.uniformDouble() < keep->second)) continue;
+      int colour = d.c[i];
+      if (auto alt = d.sc.find(id); alt != d.sc.end() && !alt->second.empty())
+        colour = alt->second[static_cast<std::size_t>(randBetween(run.rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
+      const LsVec3& at = d.l[k][i];
+      text += "\n1 " + formatV(static_cast<long long>(colour)) + " ";
+      text += formatV(static_cast<double>(ox) + at[0]) + " " + formatV(static_cast<double>(oy + 8) + at[1]) + " " +
+              formatV(static_cast<double>(oz) + at[2]) + " ";
+      for (double v : d.r[k][i]) text += formatV(v) + " ";
+      text += id + ".dat";
+      run.partsPlaced[0] += 1;
+    }
+    if (run.settings.instructions)
+      run.outputLSBuffer.push_back({text, static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});
+    else
+      placeBuffer(run, text);
+  }
+}
+
+}  // namespace kelvaro
