@@ -23,7 +23,6 @@ void notYet(App& app, const char* what) {
 
 void terrainSculptor(App& app) { notYet(app, "The terrain sculptor"); }
 void mosaicImage(App& app) { notYet(app, "The wall mosaic"); }
-void frLdraw(App& app) { notYet(app, "LDraw find and replace"); }
 void minecraftPage(App& app) { notYet(app, "The Minecraft converter"); }
 
 }  // namespace kelvaro::frontend

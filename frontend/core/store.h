@@ -94,7 +94,7 @@ struct Store {
   int doFRColor = 0;
   std::string ldrawFile = "frt.ldr";
   std::string studioFile = "frt.io";
-  int frft = 0;
+  int frft = 0;  // 1 from a pick until the first replacement after it: the next one starts a new chain
   std::string currFrLdraw;  // empty until a find-and-replace chain has written its file
   std::int64_t dx = 30;
   std::int64_t dz = 30;

@@ -1,0 +1,162 @@
+// LDraw find and replace: the pick of a file, the page with its three entries and the colour
+// filter, and Replace, which runs one replacement of the chain and shows its outcome. The work
+// itself is `findReplace` of the tool's logic; a failure's real cause goes to the interface log.
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <algorithm>
+#include <stdexcept>
+
+#include "frontend/page_parts.h"
+#include "frontend/pages.h"
+#include "frontend/tools/core/find_replace.h"
+
+namespace kelvaro::frontend {
+
+namespace {
+
+// the page's widgets that its actions read or change
+struct FrWidgets {
+  QPointer<QLineEdit> find, replace, color;
+  QPointer<QLabel> result;
+  QPointer<PictureCheck> box;
+};
+
+// a white panel holding a label and one widget beside it
+QWidget* panel(App& app, int row, int col, double widthFraction, const QString& text, QWidget* content,
+               QWidget* extra = nullptr) {
+  const Layout& L = app.layout;
+  auto* p = new QWidget;
+  QPalette pal = p->palette();
+  pal.setColor(QPalette::Window, QColor(wh));
+  p->setPalette(pal);
+  p->setAutoFillBackground(true);
+  p->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
+  auto* line = new QHBoxLayout(p);
+  line->setContentsMargins(L.px(15), 0, L.px(15), 0);
+  line->setSpacing(L.px(12));
+  line->addStretch(1);
+  line->addWidget(makeLabel(text, app.font(19), bl, wh));
+  line->addWidget(content);
+  if (extra) line->addWidget(extra);
+  line->addStretch(1);
+  place(app.grid(), p, row, col);
+  return p;
+}
+
+QLineEdit* entry(App& app, const char* name) {
+  QLineEdit* e = makeEntry("", app.font(15, FontStyle::plain), 10);
+  e->setObjectName(name);
+  // a thin frame, so that the entry shows on its white panel
+  e->setStyleSheet("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; }"
+                   "QLineEdit:disabled { background: #d9d9d9; color: #6d6d6d; }");
+  return e;
+}
+
+// the colour filter on or off; the colour entry keeps its text while disabled
+void checkfr(App& app, const FrWidgets& w) {
+  Store& s = app.store;
+  bool on = s.doFRColor != 1;
+  s.doFRColor = on ? 1 : 0;
+  if (w.color) setEntryEnabled(w.color, on);
+  if (w.box) w.box->setTicked(on);
+}
+
+// the result label keeps room for four lines and grows with a longer text
+void showResult(QLabel* label, const QString& text) {
+  label->setText(text);
+  QFontMetrics fm(label->font());
+  int room = std::max(4 * fm.lineSpacing(), label->heightForWidth(label->width()));
+  label->setFixedHeight(room + fm.lineSpacing() / 2);
+}
+
+void findReplaceH(App& app, const FrWidgets& w) {
+  Store& s = app.store;
+  FindReplaceChain chain;
+  chain.pickedFile = s.ldrawFile;
+  chain.firstTime = s.frft == 1;
+  chain.currentFile = s.currFrLdraw;
+  FindReplaceRequest request;
+  request.find = w.find ? w.find->text().toStdString() : std::string();
+  request.replace = w.replace ? w.replace->text().toStdString() : std::string();
+  request.colorOnly = s.doFRColor == 1;
+  request.color = w.color ? w.color->text().toStdString() : std::string();
+
+  FindReplaceOutcome out =
+      findReplace(chain, request, localStampNow(), (app.web.site + "/find-and-replace").toStdString());
+  if (out.status == FindReplaceOutcome::Status::failed)
+    app.writeError(frLogTitle, std::make_exception_ptr(std::runtime_error(out.cause)));
+  s.frft = chain.firstTime ? 1 : 0;
+  s.currFrLdraw = chain.currentFile;
+  if (w.result) showResult(w.result, QString::fromStdString(out.label));
+}
+
+void frPage(App& app) {
+  Store& s = app.store;
+  const Layout& L = app.layout;
+  s.isp = 0;
+  pageFrame(app, {1, 1}, {2, 1, 2, 1}, 2);
+  QGridLayout* g = app.grid();
+  auto w = std::make_shared<FrWidgets>();
+
+  backButton(app, "back", [&app] { startPage(app); });
+  QLabel* title = makeLabel("Find and Replace", app.font(43), wh, db);
+  title->setObjectName("title");
+  place(g, title, 1, 0, Place().span(2));
+
+  w->find = entry(app, "findField");
+  panel(app, 2, 0, 0.37, "Part ID to find:", w->find);
+  w->replace = entry(app, "replaceField");
+  panel(app, 2, 1, 0.37, "Replacement part ID:", w->replace);
+
+  w->box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
+  w->box->setObjectName("checkfr");
+  QObject::connect(w->box, &QAbstractButton::clicked, w->box, [&app, w] { checkfr(app, *w); });
+  panel(app, 3, 0, 0.23, "Specific color only", w->box);
+
+  w->color = entry(app, "findCField");
+  setEntryEnabled(w->color, false);
+  // "Guide": blue text on white, opens the LDraw colour reference
+  auto* guide = new WrapButton("Guide", app.font(15), 11, 1, 0, "#0000ff", wh);
+  guide->setObjectName("link");
+  QObject::connect(guide, &QAbstractButton::clicked, guide, [&app] { app.link(); });
+  panel(app, 4, 0, 0.37, "Color ID:", w->color, guide);
+
+  w->result = makeLabel("", app.font(22), wh, db, L.px(900));
+  w->result->setObjectName("textfr");
+  w->result->setFixedWidth(L.px(900));
+  showResult(w->result, "\n\n\n");
+  place(g, w->result, 5, 0, Place().span(2));
+
+  auto* replace = actionButton(app, "findReplaceH", "Replace", 37, 11, 1, [&app, w] { findReplaceH(app, *w); });
+  place(g, replace, 6, 0, Place().span(2));
+  QLabel* advice =
+      makeLabel("It is recommended that you only replace elements with identical dimensions and connectivity.",
+                app.font(20), wh, db, L.px(900));
+  advice->setObjectName("advice");
+  place(g, advice, 7, 0, Place().span(2).pady(L.px(10)));
+
+  app.bindKey("Return", [&app, w] { findReplaceH(app, *w); });
+  // a filter that was on stays on, with its entry enabled
+  if (s.doFRColor == 1) {
+    s.doFRColor = 0;
+    checkfr(app, *w);
+  }
+  app.root()->setFocus();
+}
+
+}  // namespace
+
+void frLdraw(App& app) {
+  QString path = app.dialogs.openFile(app.root(), "Select LDraw file", "LDraw files (*.ldr);;all files (*)");
+  if (path.isEmpty()) return;
+  app.root()->activateWindow();
+  Store& s = app.store;
+  s.ldrawFile = path.toStdString();
+  s.filePathFR.path = s.ldrawFile;
+  s.frft = 1;
+  passiveKeys(app, {"F", "f", "k"});
+  frPage(app);
+}
+
+}  // namespace kelvaro::frontend
