@@ -23,6 +23,5 @@ void notYet(App& app, const char* what) {
 
 void terrainSculptor(App& app) { notYet(app, "The terrain sculptor"); }
 void mosaicImage(App& app) { notYet(app, "The wall mosaic"); }
-void minecraftPage(App& app) { notYet(app, "The Minecraft converter"); }
 
 }  // namespace kelvaro::frontend

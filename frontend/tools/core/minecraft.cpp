@@ -54,8 +54,7 @@ std::vector<std::pair<int, int>> requestedChunks(const MinecraftRequest& request
   return out;
 }
 
-MinecraftConversion convertRegion(const RegionBytes& bytes, const MinecraftRequest& request,
-                                  const MinecraftProgress& progress) {
+std::vector<std::pair<int, int>> checkRequest(const MinecraftRequest& request) {
   const long long ys = request.yStart;
   const long long ye = request.yStop;
   if (std::llabs(ys) > maxConversionHeight || std::llabs(ye) > maxConversionHeight)
@@ -63,13 +62,19 @@ MinecraftConversion convertRegion(const RegionBytes& bytes, const MinecraftReque
                          std::to_string(maxConversionHeight) + ".");
   if (ys > ye)
     throw MinecraftError("Y Start (" + std::to_string(ys) + ") lies above Y Stop (" + std::to_string(ye) + ").");
-  const auto chunks = requestedChunks(request);
+  return requestedChunks(request);
+}
+
+MinecraftConversion convertRegion(const RegionBytes& bytes, const MinecraftRequest& request,
+                                  const MinecraftProgress& progress) {
+  const long long ys = request.yStart;
+  const auto chunks = checkRequest(request);
   report(progress, 0);
 
   // the world: a chunk named twice gives the same positions again, which keep their place
   const RegionFile region(bytes);
   BlockTypes types;
-  World world(ys + layerOfHeightZero, ye + layerOfHeightZero, types.air());
+  World world(ys + layerOfHeightZero, request.yStop + layerOfHeightZero, types.air());
   std::array<bool, regionChunks * regionChunks> seen{};
   for (const auto& [cx, cz] : chunks) {
     bool& done = seen[static_cast<std::size_t>(cx + regionChunks * cz)];
@@ -137,6 +142,8 @@ MinecraftConversion convertRegion(const RegionBytes& bytes, const MinecraftReque
 MinecraftOutcome kelvaroMinecraft(const MinecraftRequest& request, const MinecraftProgress& progress) {
   MinecraftOutcome outcome;
   try {
+    // the choice is checked before the region file is opened
+    checkRequest(request);
     const FileRegionBytes bytes(request.regionFile);
     MinecraftConversion conversion = convertRegion(bytes, request, progress);
     MinecraftResult result;
@@ -149,6 +156,8 @@ MinecraftOutcome kelvaroMinecraft(const MinecraftRequest& request, const Minecra
     outcome.error = e.what();
   } catch (const std::bad_alloc&) {
     outcome.error = "The conversion needs more memory than is free.";
+  } catch (const std::exception& e) {
+    outcome.error = std::string("The conversion failed: ") + e.what();
   }
   return outcome;
 }

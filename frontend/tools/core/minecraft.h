@@ -58,6 +58,10 @@ using MinecraftProgress = std::function<void(int percent)>;
 // Throws MinecraftError for a coordinate outside 0 to 31 or an empty choice.
 std::vector<std::pair<int, int>> requestedChunks(const MinecraftRequest& request);
 
+// The chunks of a request after its heights are checked: Y Start at most Y Stop, both within
+// the height limit. Throws MinecraftError.
+std::vector<std::pair<int, int>> checkRequest(const MinecraftRequest& request);
+
 // Converts the requested chunks of a region held by `region`; the request's region path and
 // output folder are not used. Throws MinecraftError.
 MinecraftConversion convertRegion(const RegionBytes& region, const MinecraftRequest& request,
