@@ -21,7 +21,6 @@ void notYet(App& app, const char* what) {
 
 }  // namespace
 
-void terrainSculptor(App& app) { notYet(app, "The terrain sculptor"); }
 void mosaicImage(App& app) { notYet(app, "The wall mosaic"); }
 
 }  // namespace kelvaro::frontend

@@ -21,7 +21,7 @@ Literal listLiteral(std::vector<Literal> items) {
 }  // namespace
 
 Store::Store() {
-  terrain.assign(static_cast<std::size_t>(dx * dz), TerrainCell{0, oneMat});
+  terrain = Terrain(static_cast<int>(dx), static_cast<int>(dz));
   m1 = wholeLiteral(ystart);
   m2 = wholeLiteral(yend);
   m3 = wholeLiteral(doRectangle);

@@ -10,6 +10,7 @@
 
 #include "frontend/core/literal.h"
 #include "frontend/core/number_forms.h"
+#include "frontend/tools/core/terrain.h"
 
 namespace kelvaro::frontend {
 
@@ -17,12 +18,6 @@ namespace kelvaro::frontend {
 struct PathSetting {
   std::string path;
   bool set() const { return !path.empty(); }
-};
-
-// One terrain cell: height 0 to 100 and the display name of its style.
-struct TerrainCell {
-  double height = 0;
-  std::string style;
 };
 
 struct Store {
@@ -103,7 +98,7 @@ struct Store {
   std::int64_t lscSharp = 50;
   std::string oneMat = "Lush Plain";
   int firstLS = 1;
-  std::vector<TerrainCell> terrain;  // dx x dz cells, x major
+  Terrain terrain;  // the sculptor's height map, dx by dz; kept while the program runs
   std::int64_t ystart = 64;
   std::int64_t yend = 200;
   std::string mcfile = "region/r.6.-2.mca";
