@@ -123,18 +123,28 @@ App::~App() {
   delete root_;
 }
 
-void App::rootSetup() {
+QGridLayout* App::newRoot(const QString& title, int width, int height) {
+  keys_.clear();
+  wheelTarget_ = nullptr;
+  header_ = nullptr;
+  logo_ = nullptr;
+  delete root_;
   root_ = new RootWindow(*this);
   root_->setObjectName("root");
-  root_->setWindowTitle(QString("Kelvaro %1").arg(versionID));
+  root_->setWindowTitle(title);
   QPalette pal = root_->palette();
   pal.setColor(QPalette::Window, QColor(db));
   root_->setPalette(pal);
   root_->setAutoFillBackground(true);
-  root_->setFixedSize(layout.ww, layout.hh);
+  root_->setFixedSize(width, height);
   grid_ = new QGridLayout(root_);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(0);
+  return grid_;
+}
+
+void App::rootSetup() {
+  newRoot(QString("Kelvaro %1").arg(versionID), layout.ww, layout.hh);
 
   // the splash: name and version, placed at relative positions over the empty window
   auto splash = [&](const QString& text, double size, double rely) {

@@ -96,6 +96,9 @@ class App : public QObject {
 
   // window set-up with the splash
   void rootSetup();
+  // a new main window of that title and fixed size in place of the current one (whose widgets,
+  // header and key bindings go with it); returns its grid
+  QGridLayout* newRoot(const QString& title, int width, int height);
 
   // the page model
   void clearPage();

@@ -137,17 +137,8 @@ void startPage(App& app) {
 void linkH(App& app) { app.desktop.openUrl(app.web.site + "/using-kelvaro"); }
 
 void updaterPage(App& app) {
-  // the notice takes the place of the start page in a small window of its own
-  auto* notice = new QWidget;
-  notice->setObjectName("updaterPage");
-  notice->setAttribute(Qt::WA_DeleteOnClose);
-  notice->setWindowTitle("Kelvaro Update Manager");
-  QPalette p = notice->palette();
-  p.setColor(QPalette::Window, QColor(db));
-  notice->setPalette(p);
-  notice->setAutoFillBackground(true);
-  notice->setFixedSize(400, 270);
-  auto* g = new QGridLayout(notice);
+  // the notice is the main window while it is shown
+  QGridLayout* g = app.newRoot("Kelvaro Update Manager", 400, 270);
   Layout unscaled = app.layout;
   unscaled.fontFactor = platformFontFactor;
   QLabel* text = makeLabel("A newer version of Kelvaro is available.\nWould you like to update?",
@@ -159,14 +150,18 @@ void updaterPage(App& app) {
   place(g, yes, 2, 0, Place().pady(20).padx(50));
   auto* no = new WrapButton("No", uiFont(unscaled, 20), 8, 2, 250, bl, bkgb);
   no->setObjectName("updateNo");
-  QObject::connect(no, &QAbstractButton::clicked, [&app, notice] {
-    notice->close();
-    startPage(app);
+  QObject::connect(no, &QAbstractButton::clicked, no, [&app] {
+    // the normal start: the main window with its splash, the pictures, the start page
+    QTimer::singleShot(0, qApp, [&app] {
+      app.rootSetup();
+      app.pictures = imageLoad(app.state.folders.assets, app.layout.ws);
+      startPage(app);
+    });
   });
   place(g, no, 2, 1, Place().pady(20).padx(0, 50));
   app.bindKey("Return", [&app] { updateLink(app); });
-  notice->show();
-  notice->setFocus();
+  app.root()->show();
+  app.root()->setFocus();
 }
 
 void updateLink(App& app) {

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 #include <fstream>
 
@@ -97,6 +99,58 @@ class ShellTest : public QObject {
     settle();
     key(s.app(), Qt::Key_Return);
     QCOMPARE(calls, 1);
+  }
+
+  void theWheelScrollsTheListOfThePageByWholeNotches() {
+    TempHome home;
+    Started s = startProgram(home.path());
+    auto* list = new ScrollList;
+    list->setFixedSize(300, 200);
+    for (int r = 0; r < 60; ++r) list->rows()->addWidget(new QLabel(QString("row %1").arg(r)), r, 0);
+    place(s.app().grid(), list, 2, 1);
+    s.app().setWheelTarget(list);
+    settle();
+    QScrollBar* bar = list->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    auto wheel = [&](int delta) {
+      QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+      QApplication::sendEvent(find(s.app(), "head"), &e);  // anywhere in the window
+    };
+    wheel(120);  // upward at the top: nothing moves
+    QCOMPARE(bar->value(), 0);
+    wheel(-240);  // two notches down: two units
+    QCOMPARE(bar->value(), 2 * bar->singleStep());
+    wheel(-60);  // less than a notch: nothing
+    QCOMPARE(bar->value(), 2 * bar->singleStep());
+    bar->setValue(bar->maximum());
+    wheel(-120);  // downward at the bottom: nothing
+    QCOMPARE(bar->value(), bar->maximum());
+    wheel(120);
+    QCOMPARE(bar->value(), bar->maximum() - bar->singleStep());
+    QVERIFY(wheelScrolls(0, 1, 0));
+    QVERIFY(!wheelScrolls(0, 0.5, 1));
+    QVERIFY(!wheelScrolls(0.5, 1, -1));
+    QVERIFY(wheelScrolls(0.2, 0.7, 5));
+  }
+
+  void helpAndTheUpdateNoticeOpenTheProductsPages() {
+    TempHome home;
+    Started s = startProgram(home.path());
+    click(s.app(), "linkH");
+    QCOMPARE(s.desktop->urls.back(), s.app().web.site + "/using-kelvaro");
+    updaterPage(s.app());
+    settle();
+    QCOMPARE(s.app().root()->windowTitle(), QString("Kelvaro Update Manager"));
+    QCOMPARE(s.app().root()->size(), QSize(400, 270));
+    key(s.app(), Qt::Key_Return);  // Return acts as "Yes"
+    QCOMPARE(s.desktop->urls.back(), s.app().web.site + "/download");
+    // "No" goes on with the normal start
+    updaterPage(s.app());
+    settle();
+    click(s.app(), "updateNo");
+    QVERIFY(find(s.app(), "sculptureTileButton"));
+    QCOMPARE(s.app().root()->windowTitle(), QString("Kelvaro 2.3"));
   }
 
   void theInterfaceLogIsMadeInTheLogsFolder() {
