@@ -42,9 +42,10 @@ struct RunScope {
   }
 };
 
+// a shown line is painted at once; the event loop goes on between lines (no nested loop)
 void show(App& app, const QString& line) {
   app.redirector(line);
-  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (app.outputB) app.outputB->viewport()->repaint();
 }
 
 }  // namespace

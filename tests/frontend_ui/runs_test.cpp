@@ -69,7 +69,13 @@ class RunsTest : public QObject {
 
   void generate(Started& s, const char* waitFor = "text") {
     click(s.app(), "genButton");
-    if (!QTest::qWaitFor([&] { return find(s.app(), waitFor) != nullptr; }, 20000)) qFatal("the run does not end");
+    if (!QTest::qWaitFor([&] { return find(s.app(), waitFor) != nullptr; }, 20000))
+    {
+      QStringList all;
+      for (auto* l : s.app().root()->findChildren<QLabel*>()) all << l->objectName() + "=" + l->text().left(40);
+      qFatal("the run does not end; visible %d; child %p; labels: %s; log: %s", s.app().root()->isVisible(),
+             (void*)s.app().child(), qPrintable(all.join(" | ")), readFile(s.program->state->log.path()).c_str());
+    }
     settle();
   }
 
