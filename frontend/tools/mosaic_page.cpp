@@ -1,0 +1,232 @@
+// The wall mosaic: the picture page, the settings page with the width and the way to the mosaic
+// part and colour pages, Generate (one engine run in mosaic mode, its result moved beside the
+// picture under the next free name) and the result page. The sizes, names and checks are the
+// mosaic logic's; a failed run returns to the settings page with the reason as its title.
+#include <QHBoxLayout>
+#include <QPointer>
+#include <stdexcept>
+
+#include "frontend/core/prefs.h"
+#include "frontend/engine_run.h"
+#include "frontend/page_parts.h"
+#include "frontend/pages.h"
+#include "frontend/selection_pages.h"
+#include "frontend/tools/core/mosaic.h"
+
+namespace kelvaro::frontend {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// the widgets of the settings page that Generate and the preference buttons read or change
+struct MosaicWidgets {
+  QPointer<QLabel> title;
+  QPointer<QLineEdit> width;
+  QPointer<PictureCheck> validate;
+  QPointer<QAbstractButton> generate, back, colors, parts;
+};
+
+void mosaicGen(App& app, const std::string& failureTitle = {});
+void mosaicTexture(App& app);
+
+void mosaicGenShortcut(App& app) {
+  Store& s = app.store;
+  std::error_code ec;
+  const std::string& remembered = s.filePathM.path;
+  if (remembered.size() > 3 && fs::is_regular_file(remembered, ec)) {
+    s.mosaicFile = remembered;
+    return mosaicGen(app);
+  }
+  mosaicTexture(app);
+}
+
+void mosaicTexture(App& app) {
+  QString path = app.dialogs.openFile(app.root(), "Select image for mosaic",
+                                      "Image files (*.jpg);;Image files (*.jpeg);;Image files (*.png);;all files (*)");
+  if (path.isEmpty()) return;
+  app.root()->activateWindow();
+  app.root()->setFocus();
+  Store& s = app.store;
+  s.mosaicFile = path.toStdString();
+  s.filePathM.path = s.mosaicFile;
+  mosaicGen(app);
+}
+
+// the tick and the width taken before a preference page opens; a width that does not read keeps
+// the settings page on screen
+bool takeValues(App& app, const MosaicWidgets& w) {
+  Store& s = app.store;
+  s.colorValidateMosaic = w.validate && w.validate->ticked() ? 1 : 0;
+  std::optional<Num> width = readMosaicWidth(w.width ? w.width->text().toStdString() : std::string());
+  if (!width) return false;
+  s.mwidth = *width;
+  return true;
+}
+
+void mspecSend(App& app, const MosaicWidgets& w) {
+  if (!takeValues(app, w)) return;
+  colorSelectionPage(app, mosaicColorPage([](App& a) { mosaicGen(a); }, mosaicGenShortcut));
+}
+
+void aspecsMSend(App& app, const MosaicWidgets& w) {
+  if (!takeValues(app, w)) return;
+  partSelectionPage(app, mosaicPartPage([](App& a) { mosaicGen(a); }, mosaicGenShortcut));
+}
+
+void mosaicFailed(App& app, const std::string& title, const std::string& cause) {
+  app.writeError(mosaicFailedTitle, std::make_exception_ptr(std::runtime_error(cause)));
+  app.state.doingMosaic = false;
+  mosaicGen(app, title);
+}
+
+void postGenM(App& app, const MosaicOutcome& outcome) {
+  const Layout& L = app.layout;
+  pageFrame(app, {1}, {1, 1, 1, 1, 1, 1}, 1);
+  QGridLayout* g = app.grid();
+  backButton(app, "back", [&app] { mosaicGen(app); });
+  QLabel* title = makeLabel("Mosaic generation complete.", app.font(36), wh, db);
+  title->setObjectName("title");
+  place(g, title, 1, 0);
+  QLabel* summary = makeLabel(QString::fromStdString(outcome.summary), app.font(18), wh, db, L.px(650));
+  summary->setObjectName("summary");
+  place(g, summary, 2, 0);
+  QLabel* saved = makeLabel(QString::fromStdString(outcome.savedText), app.font(24), wh, db, 650);
+  saved->setObjectName("saved");
+  place(g, saved, 3, 0);
+  QLabel* note =
+      makeLabel("LDraw files can be imported into Studio, MecaBricks, LDD, and LDraw programs.", app.font(18), wh, db, 650);
+  place(g, note, 4, 0);
+  place(g, actionButton(app, "startPage", "Back to start", 37, 13, 2, [&app] { startPage(app); }), 5, 0);
+  app.bindKey("Return", [&app] { startPage(app); });
+  // the mosaic is saved already: preferences that cannot be written cost a log entry only
+  try {
+    prefsWrite(app.state.folders.assets, app.store, app.catalogs);
+  } catch (const std::exception&) {
+    app.writeError("Could not write user prefs after the mosaic", std::current_exception());
+  }
+  app.root()->activateWindow();
+  app.root()->setFocus();
+}
+
+void kelvaroMosaic(App& app, const MosaicWidgets& w) {
+  Store& s = app.store;
+  FrontState& state = app.state;
+  if (w.generate && !w.generate->isEnabled()) return;
+  state.doingMosaic = true;
+  s.colorValidateMosaic = w.validate && w.validate->ticked() ? 1 : 0;
+  if (auto* b = qobject_cast<WrapButton*>(w.generate.data())) b->setText("Loading...");
+  for (const QPointer<QAbstractButton>& b : {w.generate, w.back, w.colors, w.parts})
+    if (b) b->setEnabled(false);
+  app.root()->repaint();
+
+  MosaicWidthCheck width = checkMosaicWidth(w.width ? w.width->text().toStdString() : std::string());
+  if (!width.width) return mosaicFailed(app, width.title, width.cause);
+  s.mwidth = *width.width;
+  std::optional<MosaicPictureNames> names = mosaicPictureNames(s.mosaicFile);
+  if (!names) return mosaicFailed(app, mosaicFailedTitle, "the picture \"" + s.mosaicFile + "\" names no folder");
+
+  Num chosen = *width.width;
+  MosaicPictureNames picture = *names;
+  halvernd(app, true,
+           {[&app, chosen, picture](const std::string& line) {
+              MosaicOutcome outcome = finishMosaic(line, chosen, picture, app.state.folders.assets);
+              if (!outcome.ok) return mosaicFailed(app, outcome.title, outcome.cause);
+              app.state.doingMosaic = false;
+              postGenM(app, outcome);
+            },
+            [&app](const std::string& reason) { mosaicFailed(app, mosaicFailedTitle, reason); }});
+}
+
+// a white panel with the width's label and entry
+QLineEdit* widthPanel(App& app, int row) {
+  const Layout& L = app.layout;
+  auto* panel = new QWidget;
+  QPalette pal = panel->palette();
+  pal.setColor(QPalette::Window, QColor(wh));
+  panel->setPalette(pal);
+  panel->setAutoFillBackground(true);
+  panel->setFixedSize(static_cast<int>(0.34 * L.ww), static_cast<int>(0.07 * L.hh));
+  auto* line = new QHBoxLayout(panel);
+  line->setContentsMargins(L.px(15), 0, L.px(15), 0);
+  line->setSpacing(L.px(4));
+  line->addStretch(1);
+  line->addWidget(makeLabel("Desired width (studs): ", app.font(19), bl, wh));
+  QLineEdit* entry = makeEntry(QString::fromStdString(app.store.mwidth.text()), app.font(15, FontStyle::plain), 10);
+  entry->setObjectName("maxDimFieldM");
+  // a thin frame, so that the entry shows on its white panel
+  entry->setStyleSheet("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; }"
+                       "QLineEdit:disabled { background: #d9d9d9; color: #6d6d6d; }");
+  line->addWidget(entry);
+  line->addStretch(1);
+  place(app.grid(), panel, row, 0, Place().span(2));
+  return entry;
+}
+
+void mosaicGen(App& app, const std::string& failureTitle) {
+  Store& s = app.store;
+  const Layout& L = app.layout;
+  pageFrame(app, {1}, {1, 1, 1, 1, 1, 1, 1}, 2);
+  QGridLayout* g = app.grid();
+  auto w = std::make_shared<MosaicWidgets>();
+
+  w->back = backButton(app, "backSM", [&app] { startPage(app); });
+  w->title = makeLabel(failureTitle.empty() ? QString("Wall Mosaic Generation") : QString::fromStdString(failureTitle),
+                       app.font(43), failureTitle.empty() ? wh : mosaicFailureColour, db, L.px(1200));
+  w->title->setObjectName("textTM");
+  place(g, w->title, 1, 0, Place().span(2));
+
+  w->width = widthPanel(app, 2);
+  w->colors = actionButton(app, "colButton", "Color preferences", 24, 19, 1, [&app, w] { mspecSend(app, *w); });
+  place(g, w->colors, 3, 0, Place().span(2));
+  w->parts = actionButton(app, "partButton", "Part preferences", 24, 19, 1, [&app, w] { aspecsMSend(app, *w); });
+  place(g, w->parts, 4, 0, Place().span(2));
+
+  // "Use parts in available colors only", ticked as the store says
+  auto* row = new QWidget;
+  QPalette pal = row->palette();
+  pal.setColor(QPalette::Window, QColor(db));
+  row->setPalette(pal);
+  row->setAutoFillBackground(true);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(L.px(10));
+  auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
+  box->setObjectName("mcolorValidate");
+  box->setTicked(s.colorValidateMosaic == 1);
+  QObject::connect(box, &QAbstractButton::clicked, box, [box] { box->setTicked(!box->ticked()); });
+  w->validate = box;
+  line->addWidget(box);
+  line->addWidget(makeLabel("Use parts in available colors only", app.font(14), wh, db));
+  place(g, row, 5, 0, Place().span(2));
+
+  w->generate = actionButton(app, "genBM", "Generate", 37, 13, 1, [&app, w] { kelvaroMosaic(app, *w); });
+  place(g, w->generate, 6, 0, Place().span(2).pady(0, L.px(15)));
+  app.bindKey("Return", [&app, w] { kelvaroMosaic(app, *w); });
+  app.root()->setFocus();
+}
+
+}  // namespace
+
+void mosaicImage(App& app) {
+  const Layout& L = app.layout;
+  app.store.isp = 2;
+  passiveKeys(app, {"F", "f", "k"});
+  pageFrame(app, {1}, {2, 1, 2, 1}, 1);
+  QGridLayout* g = app.grid();
+  backButton(app, "back", [&app] { startPage(app); });
+  QLabel* title = makeLabel("Open an image to create your mosiac", app.font(37), wh, db);
+  title->setObjectName("title");
+  place(g, title, 1, 0);
+  place(g, actionButton(app, "mosaicTexture", "Choose image", 37, 13, 2, [&app] { mosaicTexture(app); }), 2, 0);
+  QLabel* note = makeLabel(
+      "This program will create a mosaic in the form of a wall of stacked plates and bricks. To create a flat mosaic, "
+      "please use the mosaic feature built into Studio.",
+      app.font(21), wh, db, L.px(900));
+  note->setObjectName("note");
+  place(g, note, 3, 0, Place().pady(0, L.px(20)));
+  app.bindKey("Return", [&app] { mosaicGenShortcut(app); });
+  app.root()->setFocus();
+}
+
+}  // namespace kelvaro::frontend

@@ -1,0 +1,117 @@
+// A wall mosaic from the start page to the LDraw file beside its picture, through the real window
+// with the real engine: a picture of four coloured stripes becomes a wall of the same stripes.
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "support/ui_support.h"
+
+using namespace kelvaro::uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+void shot(App& app, const char* name) {
+  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / name).string()));
+}
+
+// colours of the mosaic set: red, yellow, blue, white
+const int stripes[] = {4, 14, 1, 15};
+
+QColor catalogueColour(App& app, int code) {
+  const ColorRecord* c = app.catalogs.findColor(std::to_string(code));
+  return QColor(c->rgb[0], c->rgb[1], c->rgb[2]);
+}
+
+}  // namespace
+
+class MosaicRoad : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aPictureBecomesAMosaicBesideIt() {
+    TempHome home;
+    fs::path photos = home.path() / "photos";
+    fs::create_directories(photos);
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    // 80 x 60 pixels: four upright stripes of 20 pixels, each exactly a catalogue colour
+    QImage picture(80, 60, QImage::Format_RGB32);
+    for (int x = 0; x < 80; ++x)
+      for (int y = 0; y < 60; ++y) picture.setPixelColor(x, y, catalogueColour(app, stripes[x / 20]));
+    QVERIFY(picture.save(QString::fromStdString((photos / "stripes.png").string())));
+    click(app, "mosaicTileButton");
+    QVERIFY(find(app, "mosaicTexture"));
+    shot(app, "mosaic-1-picture.png");
+    s.dialogs->answers.push_back(QString::fromStdString((photos / "stripes.png").string()));
+    click(app, "mosaicTexture");
+    auto* width = find<QLineEdit>(app, "maxDimFieldM");
+    QVERIFY(width);
+    width->setText("24");
+    shot(app, "mosaic-2-settings.png");
+    click(app, "genBM");
+    QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "summary"), 120000);
+    shot(app, "mosaic-3-result.png");
+
+    // 24 studs wide, 24 x 0.75 x 2.5 = 45 plates = 15 bricks tall
+    fs::path result = photos / "stripes.ldr";
+    QVERIFY(fs::is_regular_file(result));
+    std::string bytes = readFile(result);
+    // the wall stands across LDraw z, one stud deep in x
+    std::map<int, std::pair<double, double>> band;  // colour: the z range of its elements
+    std::set<double> depth;
+    std::size_t elements = 0;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("1 ", 0) != 0) continue;
+      ++elements;
+      std::istringstream f(line.substr(2));
+      int colour;
+      double x, y, z;
+      f >> colour >> x >> y >> z;
+      depth.insert(x);
+      auto [it, fresh] = band.try_emplace(colour, z, z);
+      it->second.first = std::min(it->second.first, z);
+      it->second.second = std::max(it->second.second, z);
+    }
+    QString summary = find<QLabel>(app, "summary")->text();
+    QCOMPARE(summary, QString("Created a mosaic 24 studs wide and 15 bricks tall using %1 parts.").arg(elements));
+    QCOMPARE(find<QLabel>(app, "saved")->text(),
+             QString("Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file."));
+    QVERIFY(elements > 24);
+    QVERIFY(!depth.empty() && depth.size() <= 2);
+
+    // the picture's four colours and no other, each in a band of its own, in the picture's order
+    QCOMPARE(band.size(), std::size_t{4});
+    std::vector<int> order;
+    for (int code : stripes) {
+      QVERIFY2(band.count(code), qPrintable(QString("no element of colour %1").arg(code)));
+      order.push_back(code);
+    }
+    std::vector<int> byX = order;
+    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return band[a].first < band[b].first; });
+    if (byX.front() != order.front()) std::reverse(byX.begin(), byX.end());
+    QCOMPARE(byX, order);
+    for (std::size_t k = 0; k + 1 < byX.size(); ++k) QVERIFY(band[byX[k]].second < band[byX[k + 1]].first ||
+                                                              band[byX[k]].first > band[byX[k + 1]].second);
+
+    // the preferences are written after the run
+    std::string prefs = readFile(home.path() / "kconfigs.txt");
+    QVERIFY(prefs.find("\nm" + (photos / "stripes.png").string() + "\n") != std::string::npos);
+
+    // Back and Generate again: the next free name
+    click(app, "back");
+    click(app, "genBM");
+    QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "summary"), 120000);
+    QVERIFY(fs::is_regular_file(photos / "stripes1.ldr"));
+    QCOMPARE(readFile(result), bytes);
+  }
+};
+
+QTEST_MAIN(MosaicRoad)
+#include "mosaic_e2e_test.moc"
