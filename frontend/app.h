@@ -87,9 +87,9 @@ class App : public QObject {
   Dialogs& dialogs;
   Desktop& desktop;
   WebAddresses web;
-  bool doMinecraft = false;
+  bool doMinecraft = false;  // the Minecraft region converter is reachable (key M on the start page)
   // the generation settings page is being built: its preset handlers only draw the stored row
-  bool checksSetUp = false;  // the Minecraft region converter is reachable (key M on the start page)
+  bool checksSetUp = false;
 
   RootWindow* root() const { return root_; }
   QGridLayout* grid() const { return grid_; }

@@ -21,6 +21,10 @@ class PaddedItem : public QWidgetItem {
   QSize minimumSize() const override { return grow(QWidgetItem::minimumSize()); }
   QSize maximumSize() const override { return grow(QWidgetItem::maximumSize()); }
   QRect geometry() const override { return QWidgetItem::geometry().marginsAdded(pad_); }
+  int heightForWidth(int w) const override {
+    int h = QWidgetItem::heightForWidth(w - pad_.left() - pad_.right());
+    return h < 0 ? h : h + pad_.top() + pad_.bottom();
+  }
 
   void setGeometry(const QRect& outer) override {
     if (isEmpty()) return;
@@ -199,22 +203,14 @@ QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, con
   e->setFont(font);
   QFontMetrics fm(font);
   e->setFixedWidth(widthChars * fm.averageCharWidth() + 8);
-  e->setFrame(false);
-  e->setProperty("kelvaroBg", bg);
-  setColors(e, bl, bg);
+  // a thin frame, so that an entry shows on a panel of its own colour; grey while disabled
+  e->setStyleSheet(QString("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; background: %1; color: %2; }"
+                           "QLineEdit:disabled { background: %3; color: #6d6d6d; }")
+                       .arg(bg, bl, llgr));
   return e;
 }
 
-void setEntryEnabled(QLineEdit* entry, bool enabled) {
-  entry->setEnabled(enabled);
-  QPalette p = entry->palette();
-  QColor bg = enabled ? QColor(entry->property("kelvaroBg").toString()) : QColor(llgr);
-  p.setColor(QPalette::Base, bg);
-  p.setColor(QPalette::Window, bg);
-  p.setColor(QPalette::Disabled, QPalette::Base, QColor(llgr));
-  p.setColor(QPalette::Disabled, QPalette::Text, QColor("#6d6d6d"));
-  entry->setPalette(p);
-}
+void setEntryEnabled(QLineEdit* entry, bool enabled) { entry->setEnabled(enabled); }
 
 ScrollList::ScrollList(QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);

@@ -47,9 +47,6 @@ QWidget* panel(App& app, int row, int col, double widthFraction, const QString& 
 QLineEdit* entry(App& app, const char* name) {
   QLineEdit* e = makeEntry("", app.font(15, FontStyle::plain), 10);
   e->setObjectName(name);
-  // a thin frame, so that the entry shows on its white panel
-  e->setStyleSheet("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; }"
-                   "QLineEdit:disabled { background: #d9d9d9; color: #6d6d6d; }");
   return e;
 }
 

@@ -154,9 +154,6 @@ QLineEdit* widthPanel(App& app, int row) {
   line->addWidget(makeLabel("Desired width (studs): ", app.font(19), bl, wh));
   QLineEdit* entry = makeEntry(QString::fromStdString(app.store.mwidth.text()), app.font(15, FontStyle::plain), 10);
   entry->setObjectName("maxDimFieldM");
-  // a thin frame, so that the entry shows on its white panel
-  entry->setStyleSheet("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; }"
-                       "QLineEdit:disabled { background: #d9d9d9; color: #6d6d6d; }");
   line->addWidget(entry);
   line->addStretch(1);
   place(app.grid(), panel, row, 0, Place().span(2));
