@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <fstream>
 
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/prefs.h"
@@ -27,6 +28,8 @@ std::unique_ptr<Program> loadProgram(const std::filesystem::path& home, std::uni
   auto program = std::make_unique<Program>();
   program->state = std::make_unique<FrontState>(std::move(folders), std::move(catalogs));
   FrontState& state = *program->state;
+  // one interface log per start of the program, there even when nothing goes wrong
+  std::ofstream(state.log.path(), std::ios::app);
   if (!readPrefs(state.folders.assets, state.store, state.catalogs)) state.log.writeError("Could not read user prefs");
   state.ep = epTemplate();
 

@@ -161,6 +161,14 @@ class ShellTest : public QObject {
     QVERIFY(log.filename().string().rfind("Kelvaro Interface Log ", 0) == 0);
     // without a preferences file the one entry says so
     QVERIFY(readFile(log).find("\nCould not read user prefs\n") != std::string::npos);
+    s.app().root()->close();
+    settle();
+    // a later start with good preferences still has its own log
+    QTest::qWait(1100);
+    Started again = startProgram(home.path());
+    QVERIFY(again.program->state->log.path() != log);
+    QVERIFY(fs::exists(again.program->state->log.path()));
+    QCOMPARE(readFile(again.program->state->log.path()), std::string());
   }
 
   void closingWritesThePreferences() {
