@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using testing::writeFile;
 
 // A small asset folder: three parts (one hidden) and three colours, with list files.
 struct MiniAssets {

@@ -13,10 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using testing::writeFile;
 
 // two parts and three colours
 Catalogs miniCatalogs() {

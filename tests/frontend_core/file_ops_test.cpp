@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <fstream>
 #include <set>
 
 #include "support/testing.h"
@@ -14,23 +13,10 @@ namespace kelvaro::frontend {
 namespace {
 
 namespace fs = std::filesystem;
+using kelvaro::testing::fileNames;
+using kelvaro::testing::readFile;
 using kelvaro::testing::TempDir;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-std::set<std::string> listing(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using kelvaro::testing::writeFile;
 
 unsigned permissions(const fs::path& p) {
   struct stat st {};
@@ -65,29 +51,29 @@ TEST(WriteFileSafely, CreatesAndReplacesWholeFilesLeavingNoTemporaryFile) {
   TempDir dir;
   fs::path target = dir.path() / "kconfigs.txt";
   ASSERT_TRUE(writeFileSafely(target, "first\n").ok());
-  EXPECT_EQ(slurp(target), "first\n");
+  EXPECT_EQ(readFile(target), "first\n");
   ::chmod(target.c_str(), 0640);
   ASSERT_TRUE(writeFileSafely(target, std::string(100000, 'x')).ok());
-  EXPECT_EQ(slurp(target), std::string(100000, 'x'));
+  EXPECT_EQ(readFile(target), std::string(100000, 'x'));
   EXPECT_EQ(permissions(target), 0640u) << "a replaced file keeps its permissions";
   ASSERT_TRUE(writeFileSafely(target, "").ok());
-  EXPECT_EQ(slurp(target), "");
-  EXPECT_EQ(listing(dir.path()), std::set<std::string>{"kconfigs.txt"});
+  EXPECT_EQ(readFile(target), "");
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"kconfigs.txt"});
 }
 
 TEST(WriteFileSafely, LeftoverTemporaryFileOfTheSameNameIsNeitherUsedNorTouched) {
   TempDir dir;
-  put(dir.path() / ".kconfigs.txt.tmp", "someone else's");
+  writeFile(dir.path() / ".kconfigs.txt.tmp", "someone else's");
   ASSERT_TRUE(writeFileSafely(dir.path() / "kconfigs.txt", "new").ok());
-  EXPECT_EQ(slurp(dir.path() / ".kconfigs.txt.tmp"), "someone else's");
-  EXPECT_EQ(slurp(dir.path() / "kconfigs.txt"), "new");
-  EXPECT_EQ(listing(dir.path()).size(), 2u);
+  EXPECT_EQ(readFile(dir.path() / ".kconfigs.txt.tmp"), "someone else's");
+  EXPECT_EQ(readFile(dir.path() / "kconfigs.txt"), "new");
+  EXPECT_EQ(fileNames(dir.path()).size(), 2u);
 }
 
 TEST(WriteFileSafely, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
   TempDir dir;
   fs::path target = dir.path() / "KelvaroTerrain.obj";
-  put(target, "old text");
+  writeFile(target, "old text");
   // a file size limit makes the write fail half-way, as a full disk would
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
@@ -101,8 +87,8 @@ TEST(WriteFileSafely, FailedWriteKeepsTheOldFileAndRemovesTheTemporaryFile) {
   EXPECT_FALSE(s.ok());
   EXPECT_EQ(s.code, EFBIG);
   EXPECT_NE(s.error.find("File too large"), std::string::npos) << s.error;
-  EXPECT_EQ(slurp(target), "old text");
-  EXPECT_EQ(listing(dir.path()), std::set<std::string>{"KelvaroTerrain.obj"});
+  EXPECT_EQ(readFile(target), "old text");
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"KelvaroTerrain.obj"});
 }
 
 TEST(WriteFileSafely, FailuresCarryTheirReason) {
@@ -113,24 +99,24 @@ TEST(WriteFileSafely, FailuresCarryTheirReason) {
   EXPECT_NE(missing.error.find("No such file or directory"), std::string::npos) << missing.error;
   // the target is a folder with content: the rename fails and the folder is kept
   fs::create_directory(dir.path() / "taken");
-  put(dir.path() / "taken" / "inside", "kept");
+  writeFile(dir.path() / "taken" / "inside", "kept");
   FileStatus folder = writeFileSafely(dir.path() / "taken", "x");
   EXPECT_FALSE(folder.ok());
   EXPECT_NE(folder.error.find("taken"), std::string::npos) << folder.error;
-  EXPECT_EQ(slurp(dir.path() / "taken" / "inside"), "kept");
-  EXPECT_EQ(listing(dir.path()), std::set<std::string>{"taken"});
+  EXPECT_EQ(readFile(dir.path() / "taken" / "inside"), "kept");
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"taken"});
 }
 
 TEST(WriteExclusiveFile, NeverOpensAnExistingFile) {
   TempDir dir;
-  put(dir.path() / "kmodel143000.txt", "user file");
+  writeFile(dir.path() / "kmodel143000.txt", "user file");
   fs::path first, second;
   ASSERT_TRUE(writeExclusiveFile(dir.path(), "kmodel143000", ".txt", "a", first).ok());
   ASSERT_TRUE(writeExclusiveFile(dir.path(), "kmodel143000", ".txt", "b", second).ok());
-  EXPECT_EQ(slurp(dir.path() / "kmodel143000.txt"), "user file");
+  EXPECT_EQ(readFile(dir.path() / "kmodel143000.txt"), "user file");
   EXPECT_NE(first, second);
-  EXPECT_EQ(slurp(first), "a");
-  EXPECT_EQ(slurp(second), "b");
+  EXPECT_EQ(readFile(first), "a");
+  EXPECT_EQ(readFile(second), "b");
   EXPECT_EQ(first.extension(), ".txt");
   EXPECT_EQ(first.filename().string().rfind("kmodel143000-", 0), 0u);
 }
@@ -149,30 +135,30 @@ TEST(MoveReplacing, WithinAndAcrossFileSystems) {
     if (c.acrossFileSystems && !other.exists()) continue;
     fs::path from = (c.acrossFileSystems ? other.path() : dir.path()) / "working.ldr";
     fs::path to = dir.path() / "saved.ldr";
-    put(from, "model");
+    writeFile(from, "model");
     ::chmod(from.c_str(), 0604);
     fs::remove(to);
-    if (c.targetExists) put(to, "old");
+    if (c.targetExists) writeFile(to, "old");
     ASSERT_TRUE(moveReplacing(from, to).ok());
-    EXPECT_EQ(slurp(to), "model");
+    EXPECT_EQ(readFile(to), "model");
     EXPECT_EQ(permissions(to), 0604u);
     EXPECT_FALSE(fs::exists(from));
-    EXPECT_EQ(listing(dir.path()), std::set<std::string>{"saved.ldr"});
+    EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"saved.ldr"});
   }
   if (!other.exists()) GTEST_SKIP() << "no second file system for the cross-file-system cases";
 }
 
 TEST(MoveReplacing, FailureKeepsSourceAndTarget) {
   TempDir dir;
-  put(dir.path() / "saved.ldr", "old");
+  writeFile(dir.path() / "saved.ldr", "old");
   FileStatus s = moveReplacing(dir.path() / "missing.ldr", dir.path() / "saved.ldr");
   EXPECT_EQ(s.code, ENOENT);
   EXPECT_NE(s.error.find("missing.ldr"), std::string::npos) << s.error;
-  EXPECT_EQ(slurp(dir.path() / "saved.ldr"), "old");
+  EXPECT_EQ(readFile(dir.path() / "saved.ldr"), "old");
   // into a folder that does not exist: the source stays
-  put(dir.path() / "working.ldr", "model");
+  writeFile(dir.path() / "working.ldr", "model");
   EXPECT_FALSE(moveReplacing(dir.path() / "working.ldr", dir.path() / "no" / "saved.ldr").ok());
-  EXPECT_EQ(slurp(dir.path() / "working.ldr"), "model");
+  EXPECT_EQ(readFile(dir.path() / "working.ldr"), "model");
 }
 
 TEST(MoveReplacing, CrossFileSystemFailureKeepsTheSourceAndLeavesNoTemporaryFile) {
@@ -180,12 +166,12 @@ TEST(MoveReplacing, CrossFileSystemFailureKeepsTheSourceAndLeavesNoTemporaryFile
   if (!other.exists()) GTEST_SKIP() << "no second file system";
   TempDir dir;
   fs::path from = other.path() / "working.ldr";
-  put(from, "model");
+  writeFile(from, "model");
   fs::create_directory(dir.path() / "saved.ldr");
-  put(dir.path() / "saved.ldr" / "inside", "kept");
+  writeFile(dir.path() / "saved.ldr" / "inside", "kept");
   EXPECT_FALSE(moveReplacing(from, dir.path() / "saved.ldr").ok());
-  EXPECT_EQ(slurp(from), "model");
-  EXPECT_EQ(listing(dir.path()), std::set<std::string>{"saved.ldr"});
+  EXPECT_EQ(readFile(from), "model");
+  EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"saved.ldr"});
 }
 
 // The no-replace move by renameat2, by the link fallback, and across file systems.
@@ -205,19 +191,19 @@ TEST(MoveNoReplace, MovesOnlyOntoAFreeName) {
     fs::path free = dir.path() / "cat.ldr";
     fs::path taken = dir.path() / "cat1.ldr";
     fs::remove(free);
-    put(taken, "user's");
-    put(from, "model");
+    writeFile(taken, "user's");
+    writeFile(from, "model");
 
     FileStatus refused = c.move(from, taken);
     EXPECT_EQ(refused.code, EEXIST);
     EXPECT_NE(refused.error.find("already exists"), std::string::npos) << refused.error;
-    EXPECT_EQ(slurp(taken), "user's");
-    EXPECT_EQ(slurp(from), "model");
+    EXPECT_EQ(readFile(taken), "user's");
+    EXPECT_EQ(readFile(from), "model");
 
     ASSERT_TRUE(c.move(from, free).ok());
-    EXPECT_EQ(slurp(free), "model");
+    EXPECT_EQ(readFile(free), "model");
     EXPECT_FALSE(fs::exists(from));
-    EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"cat.ldr", "cat1.ldr"}));
+    EXPECT_EQ(fileNames(dir.path()), (std::set<std::string>{"cat.ldr", "cat1.ldr"}));
   }
   if (!other.exists()) GTEST_SKIP() << "no second file system for the cross-file-system case";
 }
@@ -241,7 +227,7 @@ TEST(NextFreeName, PlainNameThenSmallestFreeNumber) {
                         Case{{"car1.ldr"}, "car.ldr"},
                         Case{{"car.png", "car.LDR", "car01.ldr"}, "car.ldr"}}) {
     TempDir dir;
-    for (const std::string& n : c.existing) put(dir.path() / n, "");
+    for (const std::string& n : c.existing) writeFile(dir.path() / n, "");
     EXPECT_EQ(nextFreeName(dir.path(), "car", ".ldr"), dir.path() / c.expected);
   }
   TempDir dir;
@@ -255,57 +241,57 @@ TEST(PlaceResult, TakesTheNextFreeNumberAndNeverReplacesAFile) {
   TempDir dir;
   fs::path photos = dir.path() / "photos";
   fs::create_directory(photos);
-  put(photos / "cat.ldr", "first");
-  put(photos / "cat1.ldr", "second");
-  put(dir.path() / "working.ldr", "mosaic");
+  writeFile(photos / "cat.ldr", "first");
+  writeFile(photos / "cat1.ldr", "second");
+  writeFile(dir.path() / "working.ldr", "mosaic");
   PlacedFile placed = placeResult(dir.path() / "working.ldr", photos, "cat", ".ldr");
   ASSERT_TRUE(placed.status.ok()) << placed.status.error;
   EXPECT_EQ(placed.path, photos / "cat2.ldr");
   EXPECT_EQ(placed.number, 2);
-  EXPECT_EQ(slurp(photos / "cat.ldr"), "first");
-  EXPECT_EQ(slurp(photos / "cat1.ldr"), "second");
-  EXPECT_EQ(slurp(photos / "cat2.ldr"), "mosaic");
+  EXPECT_EQ(readFile(photos / "cat.ldr"), "first");
+  EXPECT_EQ(readFile(photos / "cat1.ldr"), "second");
+  EXPECT_EQ(readFile(photos / "cat2.ldr"), "mosaic");
   EXPECT_FALSE(fs::exists(dir.path() / "working.ldr"));
 }
 
 TEST(PlaceResult, NameTakenBetweenTheCheckAndTheMoveGoesToTheNextNumber) {
   TempDir dir;
-  put(dir.path() / "working.ldr", "mosaic");
+  writeFile(dir.path() / "working.ldr", "mosaic");
   // the check finds the plain name free; another program then takes it
   fs::path checked = nextFreeName(dir.path(), "cat", ".ldr");
   ASSERT_EQ(checked, dir.path() / "cat.ldr");
-  put(checked, "other program");
+  writeFile(checked, "other program");
   EXPECT_EQ(moveNoReplace(dir.path() / "working.ldr", checked).code, EEXIST);
   PlacedFile placed = placeResult(dir.path() / "working.ldr", dir.path(), "cat", ".ldr");
   ASSERT_TRUE(placed.status.ok()) << placed.status.error;
   EXPECT_EQ(placed.path, dir.path() / "cat1.ldr");
-  EXPECT_EQ(slurp(checked), "other program");
-  EXPECT_EQ(slurp(placed.path), "mosaic");
+  EXPECT_EQ(readFile(checked), "other program");
+  EXPECT_EQ(readFile(placed.path), "mosaic");
 }
 
 TEST(PlaceResult, AcrossFileSystemsCopiesOnceAndRemovesTheSource) {
   OtherFileSystemDir other;
   if (!other.exists()) GTEST_SKIP() << "no second file system";
   TempDir dir;
-  put(dir.path() / "cat.ldr", "first");
-  put(other.path() / "working.ldr", "mosaic");
+  writeFile(dir.path() / "cat.ldr", "first");
+  writeFile(other.path() / "working.ldr", "mosaic");
   PlacedFile placed = placeResult(other.path() / "working.ldr", dir.path(), "cat", ".ldr");
   ASSERT_TRUE(placed.status.ok()) << placed.status.error;
   EXPECT_EQ(placed.path, dir.path() / "cat1.ldr");
-  EXPECT_EQ(slurp(placed.path), "mosaic");
-  EXPECT_EQ(slurp(dir.path() / "cat.ldr"), "first");
+  EXPECT_EQ(readFile(placed.path), "mosaic");
+  EXPECT_EQ(readFile(dir.path() / "cat.ldr"), "first");
   EXPECT_FALSE(fs::exists(other.path() / "working.ldr"));
-  EXPECT_EQ(listing(dir.path()), (std::set<std::string>{"cat.ldr", "cat1.ldr"}));
+  EXPECT_EQ(fileNames(dir.path()), (std::set<std::string>{"cat.ldr", "cat1.ldr"}));
 }
 
 TEST(PlaceResult, FailureKeepsTheSource) {
   TempDir dir;
-  put(dir.path() / "working.ldr", "mosaic");
+  writeFile(dir.path() / "working.ldr", "mosaic");
   PlacedFile placed = placeResult(dir.path() / "working.ldr", dir.path() / "gone", "cat", ".ldr");
   EXPECT_FALSE(placed.status.ok());
   EXPECT_EQ(placed.status.code, ENOENT);
   EXPECT_TRUE(placed.path.empty());
-  EXPECT_EQ(slurp(dir.path() / "working.ldr"), "mosaic");
+  EXPECT_EQ(readFile(dir.path() / "working.ldr"), "mosaic");
 }
 
 }  // namespace

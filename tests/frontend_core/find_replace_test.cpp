@@ -4,7 +4,6 @@
 #include <sys/resource.h>
 
 #include <csignal>
-#include <fstream>
 #include <functional>
 #include <set>
 
@@ -14,29 +13,16 @@ namespace kelvaro::frontend {
 namespace {
 
 namespace fs = std::filesystem;
+using kelvaro::testing::fileNames;
+using kelvaro::testing::readFile;
 using kelvaro::testing::TempDir;
+using kelvaro::testing::writeFile;
 using Status = FindReplaceOutcome::Status;
 
 const char* guide = "https://example.org/find-and-replace";
 
 fs::path fixture(const char* name) {
   return kelvaro::testing::sourceDir() / "tests/frontend_core/fixtures/find_replace" / name;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-std::set<std::string> listing(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
 }
 
 LocalStamp at(int microsecond = 0) { return {2026, 4, 4, 14, 30, 0, microsecond}; }
@@ -67,12 +53,12 @@ TEST(FindReplace, GoldenModelWithoutAndWithTheColourFilter) {
   ASSERT_EQ(all.status, Status::replaced) << all.cause;
   EXPECT_EQ(all.count, 6);
   EXPECT_EQ(all.resultFile, m.dir.path() / "car1.ldr");
-  EXPECT_EQ(slurp(all.resultFile), slurp(fixture("car_3001_by_3002.ldr")));
+  EXPECT_EQ(readFile(all.resultFile), readFile(fixture("car_3001_by_3002.ldr")));
   EXPECT_EQ(all.label, "Replaced 6 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
                        "file is saved as car1.ldr in your \"" +
                            m.folderName() +
                            "\" folder and can be imported to Studio, Mecabricks, LDD, and LDraw programs.");
-  EXPECT_EQ(slurp(m.dir.path() / "car.ldr"), slurp(fixture("car.ldr"))) << "the picked file is never changed";
+  EXPECT_EQ(readFile(m.dir.path() / "car.ldr"), readFile(fixture("car.ldr"))) << "the picked file is never changed";
 
   // a new pick, only in colour 4 (a line with an empty second field is not colour 4)
   m.chain.pick((m.dir.path() / "car.ldr").string());
@@ -80,8 +66,8 @@ TEST(FindReplace, GoldenModelWithoutAndWithTheColourFilter) {
   ASSERT_EQ(red.status, Status::replaced) << red.cause;
   EXPECT_EQ(red.count, 3);
   EXPECT_EQ(red.resultFile, m.dir.path() / "car2.ldr");
-  EXPECT_EQ(slurp(red.resultFile), slurp(fixture("car_3001_by_3002_in_red.ldr")));
-  EXPECT_EQ(listing(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "car2.ldr"}));
+  EXPECT_EQ(readFile(red.resultFile), readFile(fixture("car_3001_by_3002_in_red.ldr")));
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "car2.ldr"}));
 }
 
 TEST(FindReplace, ChainContinuesOnItsResultFileUntilTheNextPick) {
@@ -92,7 +78,7 @@ TEST(FindReplace, ChainContinuesOnItsResultFileUntilTheNextPick) {
   EXPECT_EQ(second.count, 1);
   EXPECT_EQ(second.resultFile, m.dir.path() / "car1.ldr");
   EXPECT_NE(second.label.find("saved as car1.ldr in your"), std::string::npos) << second.label;
-  std::string text = slurp(m.dir.path() / "car1.ldr");
+  std::string text = readFile(m.dir.path() / "car1.ldr");
   EXPECT_EQ(text.substr(0, text.find("1 4 0 0 0")),
             "0 Small car\n0 Name: car.ldr\n0 Author: Kelvaro tests\n0 FILE car.ldr\n"
             "0 // Kelvaro: 6 of part 3001 replaced with part 3002 at 2026-04-04 14:30:00\n"
@@ -100,14 +86,14 @@ TEST(FindReplace, ChainContinuesOnItsResultFileUntilTheNextPick) {
             "0 STEP\n");
   EXPECT_NE(text.find("1 4 20 0 0 1 0 0 0 1 0 0 0 1 3004.dat\n"), std::string::npos);
   EXPECT_NE(text.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n"), std::string::npos);
-  EXPECT_EQ(listing(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr"}));
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr"}));
 
   // picking the model again starts a new chain from the model itself
   m.chain.pick((m.dir.path() / "car.ldr").string());
   FindReplaceOutcome fresh = findReplace(m.chain, request("3003", "3004"), at(), guide);
   ASSERT_EQ(fresh.status, Status::replaced);
   EXPECT_EQ(fresh.resultFile, m.dir.path() / "car2.ldr");
-  EXPECT_EQ(slurp(fresh.resultFile).find("3002.dat"), std::string::npos);
+  EXPECT_EQ(readFile(fresh.resultFile).find("3002.dat"), std::string::npos);
 }
 
 TEST(FindReplace, ResultNamesNeverReplaceAFile) {
@@ -123,12 +109,12 @@ TEST(FindReplace, ResultNamesNeverReplaceAFile) {
                         Case{"model", {}, "model.ldr", "saved as model.ldr in"}}) {
     SCOPED_TRACE(c.picked);
     PickedModel m("car.ldr", c.picked);
-    for (const std::string& name : c.existing) put(m.dir.path() / name, "user's " + name);
+    for (const std::string& name : c.existing) writeFile(m.dir.path() / name, "user's " + name);
     FindReplaceOutcome o = findReplace(m.chain, request("3001", "3002"), at(), guide);
     ASSERT_EQ(o.status, Status::replaced) << o.cause;
     EXPECT_EQ(o.resultFile, m.dir.path() / c.first);
     EXPECT_NE(o.label.find(c.labelName), std::string::npos) << o.label;
-    for (const std::string& name : c.existing) EXPECT_EQ(slurp(m.dir.path() / name), "user's " + name);
+    for (const std::string& name : c.existing) EXPECT_EQ(readFile(m.dir.path() / name), "user's " + name);
   }
 }
 
@@ -143,12 +129,12 @@ TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
                 "has no line that begins with 1"},
            Case{"missing", [](const fs::path&) {}, "No such file or directory"},
            Case{"a folder", [](const fs::path& d) { fs::create_directory(d / "car.ldr"); }, "Is a directory"},
-           Case{"empty file", [](const fs::path& d) { put(d / "car.ldr", ""); }, "has no line that begins with 1"},
+           Case{"empty file", [](const fs::path& d) { writeFile(d / "car.ldr", ""); }, "has no line that begins with 1"},
        }) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     c.prepare(dir.path());
-    std::set<std::string> before = listing(dir.path());
+    std::set<std::string> before = fileNames(dir.path());
     FindReplaceChain chain;
     chain.pick((dir.path() / "car.ldr").string());
     FindReplaceOutcome o = findReplace(chain, request("3001", "3002"), at(), guide);
@@ -160,7 +146,7 @@ TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
     EXPECT_NE(o.cause.find("car.ldr"), std::string::npos) << o.cause;
     EXPECT_TRUE(chain.firstTime);
     EXPECT_EQ(chain.currentFile, "");
-    EXPECT_EQ(listing(dir.path()), before);
+    EXPECT_EQ(fileNames(dir.path()), before);
   }
 }
 
@@ -173,12 +159,12 @@ TEST(FindReplace, FailureInTheMiddleOfAChainKeepsItsResultFile) {
   EXPECT_EQ(o.status, Status::failed);
   EXPECT_FALSE(m.chain.firstTime);
   EXPECT_EQ(m.chain.currentFile, result);
-  EXPECT_EQ(listing(m.dir.path()), (std::set<std::string>{"car.ldr", "moved away.ldr"}));
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "moved away.ldr"}));
 }
 
 TEST(FindReplace, TemporaryFileThatCannotBeWrittenIsRemoved) {
   PickedModel m;
-  put(m.dir.path() / "car.ldr", slurp(fixture("car.ldr")) + std::string(20000, '\n'));
+  writeFile(m.dir.path() / "car.ldr", readFile(fixture("car.ldr")) + std::string(20000, '\n'));
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit saved{};
   ::getrlimit(RLIMIT_FSIZE, &saved);
@@ -191,16 +177,16 @@ TEST(FindReplace, TemporaryFileThatCannotBeWrittenIsRemoved) {
   EXPECT_EQ(o.status, Status::failed);
   EXPECT_NE(o.cause.find("File too large"), std::string::npos) << o.cause;
   EXPECT_TRUE(m.chain.firstTime);
-  EXPECT_EQ(listing(m.dir.path()), std::set<std::string>{"car.ldr"});
+  EXPECT_EQ(fileNames(m.dir.path()), std::set<std::string>{"car.ldr"});
 }
 
 TEST(FindReplace, UserFileNamedLikeTheTemporaryFileStaysUntouched) {
   PickedModel m;
-  put(m.dir.path() / "kmodel143000.txt", "my notes");
+  writeFile(m.dir.path() / "kmodel143000.txt", "my notes");
   FindReplaceOutcome o = findReplace(m.chain, request("3001", "3002"), at(), guide);
   ASSERT_EQ(o.status, Status::replaced) << o.cause;
-  EXPECT_EQ(slurp(m.dir.path() / "kmodel143000.txt"), "my notes");
-  EXPECT_EQ(listing(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "kmodel143000.txt"}));
+  EXPECT_EQ(readFile(m.dir.path() / "kmodel143000.txt"), "my notes");
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "kmodel143000.txt"}));
 }
 
 TEST(FindReplace, EmptyFindOrReplaceTextIsRefused) {
@@ -210,7 +196,7 @@ TEST(FindReplace, EmptyFindOrReplaceTextIsRefused) {
     EXPECT_EQ(o.status, Status::refused);
     EXPECT_EQ(o.label, frRefusalText);
     EXPECT_TRUE(m.chain.firstTime);
-    EXPECT_EQ(listing(m.dir.path()), std::set<std::string>{"car.ldr"});
+    EXPECT_EQ(fileNames(m.dir.path()), std::set<std::string>{"car.ldr"});
   }
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "frontend/core/layout.h"
@@ -77,10 +75,7 @@ TEST(Logs, WriteErrorAppendsTheEntryWithTheFailureBeingHandled) {
   } catch (...) {
     log.writeError("Disabled image texture due to failure collecting images");
   }
-  std::ifstream in(log.path());
-  std::stringstream text;
-  text << in.rdbuf();
-  std::string s = text.str();
+  std::string s = testing::readFile(log.path());
   EXPECT_EQ(s.rfind("\n\n", 0), 0u);
   EXPECT_NE(s.find("No failure was being handled.\n"), std::string::npos);
   EXPECT_NE(s.find("\n\nDisabled image texture due to failure collecting images\nFailure ("), std::string::npos);

@@ -13,17 +13,8 @@ namespace {
 
 namespace mc = testing::mc;
 
-std::string readText(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeText(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using testing::readFile;
+using testing::writeFile;
 
 // A folder with a region file, a block folder of small models and an output folder.
 class MinecraftConversionTest : public ::testing::Test {
@@ -33,10 +24,10 @@ class MinecraftConversionTest : public ::testing::Test {
     std::filesystem::create_directories(blocks);
     std::filesystem::create_directories(dir.path() / "region");
     std::filesystem::create_directories(dir.path() / "out");
-    writeText(blocks / "stone.ldr",
+    writeFile(blocks / "stone.ldr",
               "0 Stone\n0 NumOfBricks 2\n1 71 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n"
               "1 72 0 24 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
-    writeText(blocks / "dirt.ldr", "0 Dirt\r\n0 NumOfBricks 1\r\n1 70 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\r\n");
+    writeFile(blocks / "dirt.ldr", "0 Dirt\r\n0 NumOfBricks 1\r\n1 70 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\r\n");
     request.regionFile = dir.path() / "region" / "r.6.-2.mca";
     request.blockFolder = blocks;
     request.outputFolder = dir.path() / "out";
@@ -82,7 +73,7 @@ TEST_F(MinecraftConversionTest, WritesBothModelsLineForLine) {
   const MinecraftOutcome o = kelvaroMinecraft(request, [&](int p) { progress.push_back(p); });
   ASSERT_TRUE(o.result) << o.error;
 
-  EXPECT_EQ(readText(request.outputFolder / "Chunk Separated.mpd"),
+  EXPECT_EQ(readFile(request.outputFolder / "Chunk Separated.mpd"),
             "0 FILE main.ldr\n"
             "1 4 640 -2560 -680 1 0 0 0 1 0 0 0 1 stone.ldr\n"
             "1 4 680 -2560 -680 1 0 0 0 1 0 0 0 1 gravel.ldr\n"
@@ -97,7 +88,7 @@ TEST_F(MinecraftConversionTest, WritesBothModelsLineForLine) {
             "1 70 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
   // the brick is broken into three plates, which merge back into one brick at the top plate's
   // position; y moves by 8 x (64 + 64)
-  EXPECT_EQ(readText(request.outputFolder / "Chunk Connected.ldr"),
+  EXPECT_EQ(readFile(request.outputFolder / "Chunk Connected.ldr"),
             "1 72 640 -1512 -680 0 0 -1 0 1 0 1 0 0 3024.dat\n"
             "1 70 640 -1576 -680 0 0 -1 0 1 0 1 0 0 3024.dat\n"
             "1 71 640.0 -1536 -680.0 1 0 0 0 1 0 0 0 1 3005.dat\n");
@@ -229,13 +220,13 @@ TEST_F(MinecraftConversionTest, RectanglesRunXInTheOuterLoop) {
 }
 
 TEST_F(MinecraftConversionTest, AModelThatCannotBeReadIsExcludedAndKeepsWhatWasWritten) {
-  writeText(blocks / "gravel.ldr",
+  writeFile(blocks / "gravel.ldr",
             "0 NumOfBricks 2\n1 8 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n1 8 zero 8 0 1 0 0 0 1 0 0 0 1 3024.dat\n"
             "1 8 0 16 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
-  writeText(blocks / "sand.ldr", "0 NumOfBricks many\n1 19 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
+  writeFile(blocks / "sand.ldr", "0 NumOfBricks many\n1 19 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
   // a model named by a refused palette text is never opened
-  writeText(blocks / "Stone.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
-  writeText(dir.path() / "MC Assets" / "secret.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
+  writeFile(blocks / "Stone.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
+  writeFile(dir.path() / "MC Assets" / "secret.ldr", "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\n");
   const mc::Chunk c = mc::sparseChunk({{0, 0, 0, "minecraft:gravel"},
                                        {2, 0, 0, "minecraft:sand"},
                                        {4, 0, 0, "minecraft:Stone"},
@@ -270,10 +261,10 @@ TEST_F(MinecraftConversionTest, EarlierResultsAreReplacedWholeAndFailuresWriteNo
   writeRegion({{{0, 0}, mc::sparseChunk({{0, 0, 0, "minecraft:stone"}}, 1)}});
   request.yStart = -64;
   request.yStop = -64;
-  writeText(request.outputFolder / "Chunk Separated.mpd", "an earlier conversion\n");
+  writeFile(request.outputFolder / "Chunk Separated.mpd", "an earlier conversion\n");
   const MinecraftOutcome first = kelvaroMinecraft(request);
   ASSERT_TRUE(first.result) << first.error;
-  EXPECT_TRUE(readText(request.outputFolder / "Chunk Separated.mpd").starts_with("0 FILE main.ldr\n1 4 0 -2560 600 "));
+  EXPECT_TRUE(readFile(request.outputFolder / "Chunk Separated.mpd").starts_with("0 FILE main.ldr\n1 4 0 -2560 600 "));
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(request.outputFolder))
     names.push_back(e.path().filename().string());
@@ -281,12 +272,12 @@ TEST_F(MinecraftConversionTest, EarlierResultsAreReplacedWholeAndFailuresWriteNo
   EXPECT_EQ(names, (std::vector<std::string>{"Chunk Connected.ldr", "Chunk Separated.mpd"}));
 
   // a chunk that fails leaves the earlier files as they were
-  const std::string before = readText(request.outputFolder / "Chunk Separated.mpd");
+  const std::string before = readFile(request.outputFolder / "Chunk Separated.mpd");
   request.chunks = {{0, 0}, {4, 4}};
   const MinecraftOutcome failed = kelvaroMinecraft(request);
   EXPECT_FALSE(failed.result);
   EXPECT_EQ(failed.error, "Chunk (4, 4) has not been generated: its location entry is empty.");
-  EXPECT_EQ(readText(request.outputFolder / "Chunk Separated.mpd"), before);
+  EXPECT_EQ(readFile(request.outputFolder / "Chunk Separated.mpd"), before);
 
   request.chunks = {{0, 0}};
   request.outputFolder = dir.path() / "missing";

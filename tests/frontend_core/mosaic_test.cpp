@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
 
 #include "support/testing.h"
@@ -11,23 +10,10 @@ namespace kelvaro::frontend {
 namespace {
 
 namespace fs = std::filesystem;
+using kelvaro::testing::fileNames;
+using kelvaro::testing::readFile;
 using kelvaro::testing::TempDir;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary);
-  out << bytes;
-}
-
-std::set<std::string> listing(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
+using kelvaro::testing::writeFile;
 
 Num width(std::string_view text) {
   std::optional<Num> w = readMosaicWidth(text);
@@ -134,7 +120,7 @@ struct MosaicRun {
   MosaicRun() {
     fs::create_directory(assets);
     fs::create_directory(photos);
-    put(working, "0 mosaic\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n");
+    writeFile(working, "0 mosaic\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n");
   }
   std::string line(const std::string& parts, const std::string& ratio) const {
     return working.string() + " (8965429) " + parts + " (8965429) " + ratio;
@@ -144,14 +130,14 @@ struct MosaicRun {
 
 TEST(MosaicFinish, MovesTheWorkingFileBesideThePictureUnderTheNextFreeName) {
   MosaicRun run;
-  put(run.photos / "cat.ldr", "older mosaic");
-  put(run.photos / "cat1.ldr", "another");
+  writeFile(run.photos / "cat.ldr", "older mosaic");
+  writeFile(run.photos / "cat1.ldr", "another");
   MosaicOutcome o = finishMosaic(run.line("1200", "0.75"), width("40"), run.picture("cat.png"), run.assets);
   ASSERT_TRUE(o.ok) << o.cause;
   EXPECT_EQ(o.resultFile, run.photos / "cat2.ldr");
-  EXPECT_EQ(slurp(o.resultFile), "0 mosaic\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n");
-  EXPECT_EQ(slurp(run.photos / "cat.ldr"), "older mosaic");
-  EXPECT_EQ(slurp(run.photos / "cat1.ldr"), "another");
+  EXPECT_EQ(readFile(o.resultFile), "0 mosaic\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n");
+  EXPECT_EQ(readFile(run.photos / "cat.ldr"), "older mosaic");
+  EXPECT_EQ(readFile(run.photos / "cat1.ldr"), "another");
   EXPECT_FALSE(fs::exists(run.working));
   EXPECT_EQ(o.summary, "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts.");
   EXPECT_EQ(o.savedText, "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file.");
@@ -159,7 +145,7 @@ TEST(MosaicFinish, MovesTheWorkingFileBesideThePictureUnderTheNextFreeName) {
   EXPECT_EQ(o.partsPlaced, "1200");
 
   // a picture name without a point keeps its whole name
-  put(run.working, "second");
+  writeFile(run.working, "second");
   MosaicOutcome plain = finishMosaic(run.line("7", "1.0"), width("3"), run.picture("sunset"), run.assets);
   ASSERT_TRUE(plain.ok) << plain.cause;
   EXPECT_EQ(plain.resultFile, run.photos / "sunset.ldr");
@@ -174,7 +160,7 @@ TEST(MosaicFinish, FailedRunsMoveNothing) {
   };
   MosaicRun run;
   const std::string working = run.working.string();
-  put(run.dir.path() / "elsewhere.ldr", "not the engine's");
+  writeFile(run.dir.path() / "elsewhere.ldr", "not the engine's");
   for (const Case& c : {
            Case{"no elements", run.line("0", "0.75"), "Mosaic generation failed: no parts were placed",
                 "placed no elements"},
@@ -196,8 +182,8 @@ TEST(MosaicFinish, FailedRunsMoveNothing) {
     EXPECT_EQ(o.title, c.title);
     EXPECT_NE(o.cause.find(c.cause), std::string::npos) << o.cause;
     EXPECT_TRUE(o.resultFile.empty());
-    EXPECT_TRUE(listing(run.photos).empty());
-    EXPECT_EQ(listing(run.assets), std::set<std::string>{"KelvaroWorking14.30.00.ldr"});
+    EXPECT_TRUE(fileNames(run.photos).empty());
+    EXPECT_EQ(fileNames(run.assets), std::set<std::string>{"KelvaroWorking14.30.00.ldr"});
   }
   // a picture folder that no longer exists: the working file stays in the asset folder
   MosaicOutcome o = finishMosaic(run.line("12", "0.75"), width("40"),

@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "support/testing.h"
 
@@ -15,12 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testing::textLines;
 
 Catalogs builtCatalogs() { return loadCatalogs(testing::assetDir()); }
 
@@ -32,7 +25,7 @@ std::size_t flagLineCount(const Catalogs& c) {
 TEST(Prefs, TheFileHasItsFourBlocks) {
   Store s;
   Catalogs c = builtCatalogs();
-  auto l = lines(prefsText(s, c));
+  auto l = textLines(prefsText(s, c));
   ASSERT_EQ(l.size(), 38 + flagLineCount(c) + 8 + 13);
   EXPECT_EQ(l[2], "1");        // objScaleFactor, a whole number
   EXPECT_EQ(l[16], "0.55");    // priceCap
@@ -96,7 +89,7 @@ TEST(Prefs, ReadingStopsAtTheFirstBadLineKeepingWhatWasRead) {
   s.maxHeightMode = 1;
   s.isp = 0;
   Catalogs c = builtCatalogs();
-  auto l = lines(prefsText(s, c));
+  auto l = textLines(prefsText(s, c));
   const char* bads[] = {"inf", "abc", "", "0.5", "[1]", "2"};  // line 10 holds a flag
   for (const char* bad : bads) {
     auto broken = l;
@@ -137,7 +130,7 @@ TEST(Prefs, AGrownCatalogueShiftsTheFlagsAndStopsBeforeThePaths) {
 TEST(Prefs, PrefixedLinesAreEachReadOnTheirOwn) {
   Store s;
   Catalogs c = builtCatalogs();
-  auto l = lines(prefsText(s, c));
+  auto l = textLines(prefsText(s, c));
   std::size_t b4 = 38 + flagLineCount(c) + 8;
   l[b4 + 4] = "isx";      // a bad value is skipped
   l[b4 + 5] = "fs2";      // the line after it is still read
@@ -191,10 +184,7 @@ TEST(Prefs, AFailedWriteLeavesTheOldFileIntact) {
   setrlimit(RLIMIT_FSIZE, &tight);
   EXPECT_THROW(prefsWrite(dir.path(), s, c), std::runtime_error);
   setrlimit(RLIMIT_FSIZE, &old);
-  std::ifstream in(dir.path() / prefsFileName);
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(), before);
+  EXPECT_EQ(testing::readFile(dir.path() / prefsFileName), before);
   std::size_t files = 0;
   for ([[maybe_unused]] auto& e : fs::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 1u);  // no temporary file is left behind

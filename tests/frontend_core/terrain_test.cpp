@@ -16,12 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using kelvaro::testing::textLines;
 
 // Cells whose height differs between two terrains of the same size.
 std::set<std::pair<int, int>> changedCells(const Terrain& before, const Terrain& after) {
@@ -243,7 +238,7 @@ TEST(TerrainFiles, HighPlainAtThirtyByThirtyAndFactorFour) {
   Terrain t(30, 30);
   tFlatHigh(t);
   TerrainFiles files = terrainFiles(t, 4, "lushplain1");
-  std::vector<std::string> obj = lines(files.obj);
+  std::vector<std::string> obj = textLines(files.obj);
   int vertices = 0, triangles = 0, materials = 0;
   for (const std::string& line : obj) {
     if (line.rfind("v ", 0) == 0) {
@@ -299,7 +294,7 @@ TEST(TerrainFiles, HeightsInTheShortestRoundTripFormWithAPointOrAnExponent) {
                  Case{1, 100, "0.0001"}, Case{1, 1e3, "1e-05"}, Case{1, 1e5, "1e-07"}, Case{70, 0.25, "2.8"},
                  Case{1e18, 1, "1e+16"}, Case{1.5e17, 0.1, "1.5e+16"}, Case{9.99e17, 1, "9990000000000000.0"}}) {
     std::string obj = terrainFiles(Terrain(1, 1, {c.height}), c.har, "rock1").obj;
-    EXPECT_EQ(lines(obj)[0], std::string("v 0 ") + c.y + " 0") << c.height << " / " << c.har;
+    EXPECT_EQ(textLines(obj)[0], std::string("v 0 ") + c.y + " 0") << c.height << " / " << c.har;
   }
 }
 
@@ -312,12 +307,8 @@ TEST(TerrainFiles, WritesBothFilesIntoTheFolderReplacingTheLastOnes) {
   Terrain t(5, 5);
   ASSERT_TRUE(writeTerrainFiles(dir.path(), t, 4, "grass1").ok());
   TerrainFiles expected = terrainFiles(t, 4, "grass1");
-  auto slurp = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  EXPECT_EQ(slurp(dir.path() / "KelvaroTerrain.obj"), expected.obj);
-  EXPECT_EQ(slurp(dir.path() / "KelvaroTerrain.mtl"), expected.mtl);
+  EXPECT_EQ(kelvaro::testing::readFile(dir.path() / "KelvaroTerrain.obj"), expected.obj);
+  EXPECT_EQ(kelvaro::testing::readFile(dir.path() / "KelvaroTerrain.mtl"), expected.mtl);
   FileStatus s = writeTerrainFiles(dir.path() / "missing", t, 4, "grass1");
   EXPECT_FALSE(s.ok());
   EXPECT_NE(s.error.find("No such file or directory"), std::string::npos) << s.error;

@@ -3,7 +3,6 @@
 // folder written from text, small grids with linked master voxels, and terrain models.
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,11 +46,6 @@ class LoggingRandom final : public Random {
     intDraws = doubleDraws = 0;
   }
 };
-
-inline void writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary);
-  f << text;
-}
 
 inline const char* const kTableHeader = "material,colours,upright,parts,skin,skin colours,about,veg,vc,tile,feather,disrupt,objects,patches\n";
 

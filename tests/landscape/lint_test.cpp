@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "kvl_lint.h"
 #include "landscape/landscape_fixture.h"
@@ -21,13 +19,6 @@ fs::path assets() { return testing::sourceDir() / "assets"; }
 
 kvllint::Inputs inputs(const fs::path& kvl) {
   return {kvl, assets() / "colors.json", assets() / "kvcvd.csv", testing::ldrawDir()};
-}
-
-std::string read(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -67,7 +58,7 @@ TEST_P(LandscapeLintRule, FindsItsFault) {
   const fs::path kvl = dir.path() / "KVL";
   fs::copy(assets() / "KVL", kvl);
   const fs::path file = kvl / c.file;
-  const std::string before = read(file);
+  const std::string before = testing::readFile(file);
   const std::string after = std::regex_replace(before, std::regex(c.pattern), c.replacement,
                                                std::regex_constants::format_first_only);
   ASSERT_TRUE(before != after) << "the pattern does not occur in " << c.file;

@@ -2,7 +2,6 @@
 // Whole landscape runs on terrains written by the terrain writer, with the preferences the
 // desktop program sends for a landscape ("kvl", "snot", "material" and "color" true).
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,13 +29,6 @@ struct TerrainRun {
   std::vector<std::string> lines;  // its element lines ("1 ...")
 };
 
-inline std::string readText(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // Runs a landscape generation in `dir`: our catalogue, our landscape data (or the table and
 // objects already in dir/KVL when `ownData`), a dx by dx terrain of `shape` with factor `har`.
 inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes::Shape shape, const std::string& code,
@@ -54,9 +46,9 @@ inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes:
     return result;
   }
   nlohmann::json parts = nlohmann::json::array(), colors = nlohmann::json::array();
-  const auto catalogue = nlohmann::ordered_json::parse(readText(dir.path() / "parts.json"));
+  const auto catalogue = nlohmann::ordered_json::parse(readFile(dir.path() / "parts.json"));
   for (const auto& [number, rec] : catalogue.items()) parts.push_back(number);
-  const auto colourCatalogue = nlohmann::ordered_json::parse(readText(dir.path() / "colors.json"));
+  const auto colourCatalogue = nlohmann::ordered_json::parse(readFile(dir.path() / "colors.json"));
   for (const auto& [colourCode, rec] : colourCatalogue.items()) colors.push_back(std::stoi(colourCode));
   nlohmann::json prefs = nlohmann::json::parse(R"({
     "mosaic": false, "kvl": true, "grid": 8, "support": false, "snot": true, "hollow": false,
@@ -90,7 +82,7 @@ inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes:
     r.error = "no result line";
     return result;
   }
-  r.ldr = readText(last.substr(0, mark));
+  r.ldr = readFile(last.substr(0, mark));
   std::istringstream in(r.ldr);
   for (std::string line; std::getline(in, line);)
     if (line.rfind("1 ", 0) == 0) r.lines.push_back(line);
