@@ -214,10 +214,7 @@ void collectPSpecsData(App& app, ScrollList* list) {
 // a tick box and its text; the box alone toggles it
 QWidget* tickRow(App& app, const Option& o) {
   auto* row = new QWidget;
-  QPalette p = row->palette();
-  p.setColor(QPalette::Window, QColor(wh));
-  row->setPalette(p);
-  row->setAutoFillBackground(true);
+  fillBackground(row, wh);
   auto* h = new QHBoxLayout(row);
   h->setContentsMargins(0, 0, 0, 0);
   h->setSpacing(app.layout.px(8));
@@ -317,10 +314,7 @@ void pspecs(App& app) {
   auto* list = new ScrollList;
   list->setObjectName("pspecsList");
   auto* block = new QWidget;
-  QPalette white = block->palette();
-  white.setColor(QPalette::Window, QColor(wh));
-  block->setPalette(white);
-  block->setAutoFillBackground(true);
+  fillBackground(block, wh);
   block->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
   auto* options = new QGridLayout(block);
   options->setContentsMargins(0, L.px(10), 0, L.px(10));

@@ -132,10 +132,7 @@ QGridLayout* App::newRoot(const QString& title, int width, int height) {
   root_ = new RootWindow(*this);
   root_->setObjectName("root");
   root_->setWindowTitle(title);
-  QPalette pal = root_->palette();
-  pal.setColor(QPalette::Window, QColor(db));
-  root_->setPalette(pal);
-  root_->setAutoFillBackground(true);
+  fillBackground(root_, db);
   root_->setFixedSize(width, height);
   grid_ = new QGridLayout(root_);
   grid_->setContentsMargins(0, 0, 0, 0);
@@ -197,18 +194,12 @@ void App::clearPage() {
 void App::makeHeader() {
   header_ = new QWidget(root_);
   header_->setObjectName("head");
-  QPalette p = header_->palette();
-  p.setColor(QPalette::Window, QColor(bl));
-  header_->setPalette(p);
-  header_->setAutoFillBackground(true);
+  fillBackground(header_, bl);
   header_->setFixedSize(layout.ww, layout.headerHeight());
   logo_ = new QLabel(root_);
   logo_->setObjectName("logo");
   logo_->setPixmap(pictures.kvlp2);
-  p = logo_->palette();
-  p.setColor(QPalette::Window, QColor(bl));
-  logo_->setPalette(p);
-  logo_->setAutoFillBackground(true);
+  fillBackground(logo_, bl);
 }
 
 void App::gridHeader(int colSpan) {

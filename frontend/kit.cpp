@@ -90,6 +90,13 @@ QFont uiFont(const Layout& layout, double nominal, FontStyle style) {
   return f;
 }
 
+void fillBackground(QWidget* widget, const QString& colour) {
+  QPalette p = widget->palette();
+  p.setColor(QPalette::Window, QColor(colour));
+  widget->setPalette(p);
+  widget->setAutoFillBackground(true);
+}
+
 void place(QGridLayout* grid, QWidget* widget, int row, int col, const Place& how) {
   QMargins pad(how.padLeft, how.padTop, how.padRight, how.padBottom);
   if (widget->parentWidget() != grid->parentWidget()) widget->setParent(grid->parentWidget());

@@ -45,6 +45,9 @@ struct Place {
   Place& pady(int t, int b) { padTop = t; padBottom = b; return *this; }
 };
 
+// Paints the widget's background in one colour.
+void fillBackground(QWidget* widget, const QString& colour);
+
 // Puts the widget into the grid cell; the padding is empty space around it inside the cell.
 void place(QGridLayout* grid, QWidget* widget, int row, int col, const Place& how = {});
 

@@ -65,10 +65,7 @@ class SelectionList : public QWidget {
  public:
   SelectionList(App& app, Kind kind, SetId set, RowLook look)
       : app_(app), kind_(kind), set_(set), look_(std::move(look)) {
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(wh));
-    setPalette(p);
-    setAutoFillBackground(true);
+    fillBackground(this, wh);
     rowOf_.assign(kind == Kind::parts ? app.catalogs.parts.size() : app.catalogs.colors.size(), nullptr);
   }
 
@@ -323,10 +320,7 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
   // the side panel of group buttons
   auto* panel = new QWidget;
   panel->setObjectName("canvasMCH");
-  QPalette pal = panel->palette();
-  pal.setColor(QPalette::Window, QColor(db));
-  panel->setPalette(pal);
-  panel->setAutoFillBackground(true);
+  fillBackground(panel, db);
   auto* pg = new QGridLayout(panel);
   pg->setContentsMargins(0, 0, 0, 0);
   pg->setSpacing(0);
@@ -390,10 +384,7 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
 
   auto* panel = new QWidget;
   panel->setObjectName("colorPanel");
-  QPalette pal = panel->palette();
-  pal.setColor(QPalette::Window, QColor(db));
-  panel->setPalette(pal);
-  panel->setAutoFillBackground(true);
+  fillBackground(panel, db);
   auto* pg = new QGridLayout(panel);
   pg->setContentsMargins(0, 0, 0, 0);
   pg->setSpacing(0);

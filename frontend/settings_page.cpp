@@ -128,10 +128,7 @@ void check20f(App& app) {
 // a white (or grey) strip under an option row
 void strip(App& app, int row, int col, double widthFraction, int left, const char* colour) {
   auto* w = new QWidget;
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, QColor(colour));
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
+  fillBackground(w, colour);
   w->setFixedSize(static_cast<int>(widthFraction * app.layout.ww), static_cast<int>(0.05 * app.layout.hh));
   place(app.grid(), w, row, col, Place().stick("w").padx(left, 0));
 }

@@ -23,10 +23,7 @@ class PictureLabel : public QLabel {
   PictureLabel(const QPixmap& pix, std::function<void()> onClick) : onClick_(std::move(onClick)) {
     setPixmap(pix);
     setCursor(Qt::PointingHandCursor);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(wh));
-    setPalette(p);
-    setAutoFillBackground(true);
+    fillBackground(this, wh);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
 
@@ -80,10 +77,7 @@ void startPage(App& app) {
     const Tile& t = tiles[c];
     auto* bg = new QWidget;
     bg->setObjectName(t.name);
-    QPalette p = bg->palette();
-    p.setColor(QPalette::Window, QColor(wh));
-    bg->setPalette(p);
-    bg->setAutoFillBackground(true);
+    fillBackground(bg, wh);
     bg->setFixedSize(static_cast<int>(t.bgWidth * L.ww), static_cast<int>(t.bgHeight * L.hh));
     place(g, bg, 1, c, Place().stick("n"));
   }

@@ -27,10 +27,7 @@ QWidget* panel(App& app, int row, int col, double widthFraction, const QString& 
                QWidget* extra = nullptr) {
   const Layout& L = app.layout;
   auto* p = new QWidget;
-  QPalette pal = p->palette();
-  pal.setColor(QPalette::Window, QColor(wh));
-  p->setPalette(pal);
-  p->setAutoFillBackground(true);
+  fillBackground(p, wh);
   p->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
   auto* line = new QHBoxLayout(p);
   line->setContentsMargins(L.px(15), 0, L.px(15), 0);

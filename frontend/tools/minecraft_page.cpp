@@ -41,10 +41,7 @@ bool rectangleOn(const Store& s) { return s.m3.isWhole() && s.m3.whole == 1; }
 void panel(App& app, int row, int col, double widthFraction, const QString& text, QWidget* widget, int colSpan = 1) {
   const Layout& L = app.layout;
   auto* p = new QWidget;
-  QPalette pal = p->palette();
-  pal.setColor(QPalette::Window, QColor(wh));
-  p->setPalette(pal);
-  p->setAutoFillBackground(true);
+  fillBackground(p, wh);
   p->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
   auto* h = new QHBoxLayout(p);
   h->setContentsMargins(L.px(20), 0, L.px(20), 0);

@@ -142,10 +142,7 @@ void kelvaroMosaic(App& app, const MosaicWidgets& w) {
 QLineEdit* widthPanel(App& app, int row) {
   const Layout& L = app.layout;
   auto* panel = new QWidget;
-  QPalette pal = panel->palette();
-  pal.setColor(QPalette::Window, QColor(wh));
-  panel->setPalette(pal);
-  panel->setAutoFillBackground(true);
+  fillBackground(panel, wh);
   panel->setFixedSize(static_cast<int>(0.34 * L.ww), static_cast<int>(0.07 * L.hh));
   auto* line = new QHBoxLayout(panel);
   line->setContentsMargins(L.px(15), 0, L.px(15), 0);
@@ -181,10 +178,7 @@ void mosaicGen(App& app, const std::string& failureTitle) {
 
   // "Use parts in available colors only", ticked as the store says
   auto* row = new QWidget;
-  QPalette pal = row->palette();
-  pal.setColor(QPalette::Window, QColor(db));
-  row->setPalette(pal);
-  row->setAutoFillBackground(true);
+  fillBackground(row, db);
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(L.px(10));
