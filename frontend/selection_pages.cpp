@@ -134,11 +134,37 @@ int rowHeight(const QWidget* w, const Place& p, int minimum) {
   return std::max(minimum, w->sizeHint().height() + p.padTop + p.padBottom);
 }
 
-ScrollList* makeList(SelectionList* content) {
+// The finished list in its scrolled frame at row 2, column 0, taking the mouse wheel.
+void placeList(App& app, SelectionList* content) {
+  content->finish();
   auto* list = new ScrollList;
   list->setObjectName("frame2");
   list->rows()->addWidget(content, 0, 0);
-  return list;
+  place(app.grid(), list, 2, 0, Place().stick("nsew").padx(app.layout.px(50)));
+  app.setWheelTarget(list);
+}
+
+// The grey side panel of group buttons, without room around or between its cells.
+QGridLayout* groupPanel(QWidget*& panel, const QString& name) {
+  panel = new QWidget;
+  panel->setObjectName(name);
+  fillBackground(panel, db);
+  auto* grid = new QGridLayout(panel);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  return grid;
+}
+
+// "Save and return" at its spot and the Return key; the list row fitted between the rows above
+// it (`heightAbove`) and the save button's row, at least `saveRowMin` high.
+void saveAndReturn(App& app, const ButtonSpec& save, const PageAction& back, const PageAction& returnKey,
+                   double listMin, int heightAbove, int saveRowMin) {
+  WrapButton* button = exitButton(app, save, back);
+  Place savePlace = save.spot.at(app.layout);
+  place(app.grid(), button, save.spot.row, save.spot.col, savePlace);
+  fitListRow(app, 2, listMin, heightAbove, rowHeight(button, savePlace, saveRowMin));
+  app.bindKey("Return", [&app, returnKey] { returnKey(app); });
+  app.root()->setFocus();
 }
 
 void aGenSpecs(App& app) {
@@ -312,18 +338,11 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
     content->addRow(k, QString("%1(%2)").arg(spec.rowAction, QString::fromStdString(part.number)),
                     {{QString::fromStdString(part.number), {}}, {QString::fromStdString(part.name), {}}});
   }
-  content->finish();
-  ScrollList* list = makeList(content);
-  place(g, list, 2, 0, Place().stick("nsew").padx(L.px(50)));
-  app.setWheelTarget(list);
+  placeList(app, content);
 
   // the side panel of group buttons
-  auto* panel = new QWidget;
-  panel->setObjectName("canvasMCH");
-  fillBackground(panel, db);
-  auto* pg = new QGridLayout(panel);
-  pg->setContentsMargins(0, 0, 0, 0);
-  pg->setSpacing(0);
+  QWidget* panel = nullptr;
+  QGridLayout* pg = groupPanel(panel, "canvasMCH");
   int padX = spec.groupPadUnscaled ? static_cast<int>(spec.groupPadX) : L.px(spec.groupPadX);
   int padY = spec.groupPadUnscaled ? static_cast<int>(spec.groupPadY) : L.px(spec.groupPadY);
   QPointer<SelectionList> target = content;
@@ -342,15 +361,8 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
   }
   place(g, panel, 2, 1, Place().stick("n").padx(0, L.px(spec.panelPadRight)));
 
-  WrapButton* save = exitButton(app, spec.save, spec.back);
-  Place savePlace = spec.save.spot.at(L);
-  place(g, save, spec.save.spot.row, spec.save.spot.col, savePlace);
-  fitListRow(app, 2, 395, std::max(L.px(175), L.headerHeight()) + rowHeight(title, {}, L.px(90)),
-             rowHeight(save, savePlace, L.px(90)));
-
-  PageAction returnKey = spec.returnKey;
-  app.bindKey("Return", [&app, returnKey] { returnKey(app); });
-  app.root()->setFocus();
+  saveAndReturn(app, spec.save, spec.back, spec.returnKey, 395,
+                std::max(L.px(175), L.headerHeight()) + rowHeight(title, {}, L.px(90)), L.px(90));
 }
 
 void colorSelectionPage(App& app, const ColorPageSpec& spec) {
@@ -377,17 +389,10 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
                     {{QString(), swatch}, {QString::number(c.legoNumber), {}},
                      {QString::fromStdString(c.bricklinkName), {}}});
   }
-  content->finish();
-  ScrollList* list = makeList(content);
-  place(g, list, 2, 0, Place().stick("nsew").padx(L.px(50)));
-  app.setWheelTarget(list);
+  placeList(app, content);
 
-  auto* panel = new QWidget;
-  panel->setObjectName("colorPanel");
-  fillBackground(panel, db);
-  auto* pg = new QGridLayout(panel);
-  pg->setContentsMargins(0, 0, 0, 0);
-  pg->setSpacing(0);
+  QWidget* panel = nullptr;
+  QGridLayout* pg = groupPanel(panel, "colorPanel");
   QPointer<SelectionList> target = content;
   SetId set = spec.set;
   int row = 0;
@@ -403,15 +408,8 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
   }
   place(g, panel, 2, 1, Place().stick("ne").padx(0, L.px(200)));
 
-  WrapButton* save = exitButton(app, spec.save, spec.back);
-  Place savePlace = spec.save.spot.at(L);
-  place(g, save, spec.save.spot.row, spec.save.spot.col, savePlace);
-  fitListRow(app, 2, 410, std::max(L.px(130), L.headerHeight()) + rowHeight(title, {}, L.px(100)),
-             rowHeight(save, savePlace, 0));
-
-  PageAction returnKey = spec.returnKey;
-  app.bindKey("Return", [&app, returnKey] { returnKey(app); });
-  app.root()->setFocus();
+  saveAndReturn(app, spec.save, spec.back, spec.returnKey, 410,
+                std::max(L.px(130), L.headerHeight()) + rowHeight(title, {}, L.px(100)), 0);
 }
 
 void aspecs(App& app) { partSelectionPage(app, standardPartPage()); }
