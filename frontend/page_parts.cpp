@@ -1,6 +1,7 @@
 #include "frontend/page_parts.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QTimer>
 
 namespace kelvaro::frontend {
@@ -35,6 +36,27 @@ WrapButton* backButton(App& app, const QString& name, std::function<void()> acti
   place(app.grid(), b, 0, 0, Place().stick("nw").padx(app.layout.px(20)).pady(app.layout.px(40)));
   b->raise();
   return b;
+}
+
+QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std::initializer_list<QWidget*> widgets,
+                       int margin, bool centred, int spacing) {
+  const Layout& L = app.layout;
+  auto* panel = new QWidget;
+  fillBackground(panel, wh);
+  panel->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
+  auto* line = new QHBoxLayout(panel);
+  line->setContentsMargins(margin, 0, margin, 0);
+  if (spacing >= 0) line->setSpacing(spacing);
+  if (centred) {
+    line->addStretch(1);
+    line->addWidget(makeLabel(text, app.font(19), bl, wh));
+  } else {
+    line->addWidget(makeLabel(text, app.font(19), bl, wh, 0, Qt::AlignLeft | Qt::AlignVCenter));
+    line->addStretch(1);
+  }
+  for (QWidget* w : widgets) line->addWidget(w);
+  if (centred) line->addStretch(1);
+  return panel;
 }
 
 void passiveKeys(App& app, std::initializer_list<const char*> keys) {

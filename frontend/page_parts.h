@@ -22,6 +22,13 @@ WrapButton* actionButton(App& app, const QString& name, const QString& text, dou
 WrapButton* backButton(App& app, const QString& name, std::function<void()> action, const QString& bg = bkgb,
                        const QString& text = "Back");
 
+// A white panel `widthFraction` of the window wide and 0.07 of it high, holding a label in the
+// 19-point font and then the widgets given, in one line with `margin` at both ends. `centred`
+// keeps the line in the middle with `spacing` between its parts (-1: the style's); otherwise the
+// label stands at the left and the widgets at the right.
+QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std::initializer_list<QWidget*> widgets,
+                       int margin, bool centred, int spacing = -1);
+
 // A key binding that does nothing: the start page's letters are switched off this way.
 void passiveKeys(App& app, std::initializer_list<const char*> keys);
 

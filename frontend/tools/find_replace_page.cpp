@@ -2,7 +2,6 @@
 // filter, and Replace, which runs one replacement of the chain and shows its outcome. The work
 // itself is `findReplace` of the tool's logic; a failure's real cause goes to the interface log.
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <algorithm>
 #include <stdexcept>
@@ -22,23 +21,11 @@ struct FrWidgets {
   QPointer<PictureCheck> box;
 };
 
-// a white panel holding a label and one widget beside it
-QWidget* panel(App& app, int row, int col, double widthFraction, const QString& text, QWidget* content,
-               QWidget* extra = nullptr) {
+// a white panel holding a label and its widgets beside it, in the middle
+void panel(App& app, int row, int col, double widthFraction, const QString& text,
+           std::initializer_list<QWidget*> widgets) {
   const Layout& L = app.layout;
-  auto* p = new QWidget;
-  fillBackground(p, wh);
-  p->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
-  auto* line = new QHBoxLayout(p);
-  line->setContentsMargins(L.px(15), 0, L.px(15), 0);
-  line->setSpacing(L.px(12));
-  line->addStretch(1);
-  line->addWidget(makeLabel(text, app.font(19), bl, wh));
-  line->addWidget(content);
-  if (extra) line->addWidget(extra);
-  line->addStretch(1);
-  place(app.grid(), p, row, col);
-  return p;
+  place(app.grid(), labelledPanel(app, widthFraction, text, widgets, L.px(15), true, L.px(12)), row, col);
 }
 
 QLineEdit* entry(App& app, const char* name) {
@@ -99,14 +86,14 @@ void frPage(App& app) {
   place(g, title, 1, 0, Place().span(2));
 
   w->find = entry(app, "findField");
-  panel(app, 2, 0, 0.37, "Part ID to find:", w->find);
+  panel(app, 2, 0, 0.37, "Part ID to find:", {w->find});
   w->replace = entry(app, "replaceField");
-  panel(app, 2, 1, 0.37, "Replacement part ID:", w->replace);
+  panel(app, 2, 1, 0.37, "Replacement part ID:", {w->replace});
 
   w->box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
   w->box->setObjectName("checkfr");
   QObject::connect(w->box, &QAbstractButton::clicked, w->box, [&app, w] { checkfr(app, *w); });
-  panel(app, 3, 0, 0.23, "Specific color only", w->box);
+  panel(app, 3, 0, 0.23, "Specific color only", {w->box});
 
   w->color = entry(app, "findCField");
   setEntryEnabled(w->color, false);
@@ -114,7 +101,7 @@ void frPage(App& app) {
   auto* guide = new WrapButton("Guide", app.font(15), 11, 1, 0, "#0000ff", wh);
   guide->setObjectName("link");
   QObject::connect(guide, &QAbstractButton::clicked, guide, [&app] { app.link(); });
-  panel(app, 4, 0, 0.37, "Color ID:", w->color, guide);
+  panel(app, 4, 0, 0.37, "Color ID:", {w->color, guide});
 
   w->result = makeLabel("", app.font(22), wh, db, L.px(900));
   w->result->setObjectName("textfr");

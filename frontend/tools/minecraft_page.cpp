@@ -3,7 +3,6 @@
 // thread of its own so that the window keeps repainting, and reports back to this thread.
 #include "frontend/tools/minecraft_page.h"
 
-#include <QHBoxLayout>
 #include <QThread>
 #include <atomic>
 
@@ -38,17 +37,8 @@ Literal flagLiteral(int v) {
 bool rectangleOn(const Store& s) { return s.m3.isWhole() && s.m3.whole == 1; }
 
 // a white panel with a label on the left and a widget on the right
-void panel(App& app, int row, int col, double widthFraction, const QString& text, QWidget* widget, int colSpan = 1) {
-  const Layout& L = app.layout;
-  auto* p = new QWidget;
-  fillBackground(p, wh);
-  p->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
-  auto* h = new QHBoxLayout(p);
-  h->setContentsMargins(L.px(20), 0, L.px(20), 0);
-  h->addWidget(makeLabel(text, app.font(19), bl, wh, 0, Qt::AlignLeft | Qt::AlignVCenter));
-  h->addStretch(1);
-  h->addWidget(widget);
-  place(app.grid(), p, row, col, Place().span(colSpan));
+void panel(App& app, int row, int col, double widthFraction, const QString& text, QWidget* widget) {
+  place(app.grid(), labelledPanel(app, widthFraction, text, {widget}, app.layout.px(20), false), row, col);
 }
 
 QLineEdit* entry(App& app, const char* name, const std::string& text) {

@@ -141,19 +141,10 @@ void kelvaroMosaic(App& app, const MosaicWidgets& w) {
 // a white panel with the width's label and entry
 QLineEdit* widthPanel(App& app, int row) {
   const Layout& L = app.layout;
-  auto* panel = new QWidget;
-  fillBackground(panel, wh);
-  panel->setFixedSize(static_cast<int>(0.34 * L.ww), static_cast<int>(0.07 * L.hh));
-  auto* line = new QHBoxLayout(panel);
-  line->setContentsMargins(L.px(15), 0, L.px(15), 0);
-  line->setSpacing(L.px(4));
-  line->addStretch(1);
-  line->addWidget(makeLabel("Desired width (studs): ", app.font(19), bl, wh));
   QLineEdit* entry = makeEntry(QString::fromStdString(app.store.mwidth.text()), app.font(15, FontStyle::plain), 10);
   entry->setObjectName("maxDimFieldM");
-  line->addWidget(entry);
-  line->addStretch(1);
-  place(app.grid(), panel, row, 0, Place().span(2));
+  place(app.grid(), labelledPanel(app, 0.34, "Desired width (studs): ", {entry}, L.px(15), true, L.px(4)), row, 0,
+        Place().span(2));
   return entry;
 }
 
