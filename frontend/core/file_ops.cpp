@@ -277,6 +277,16 @@ FileStatus moveNoReplace(const fs::path& from, const fs::path& to) {
   return {};
 }
 
+std::optional<PickedPath> splitPickedPath(std::string_view path) {
+  char separator = path.find('/') != std::string_view::npos ? '/' : '\\';
+  std::size_t last = path.rfind(separator);
+  if (last == std::string_view::npos) return std::nullopt;
+  std::size_t previous = last == 0 ? std::string_view::npos : path.rfind(separator, last - 1);
+  std::size_t folderStart = previous == std::string_view::npos ? 0 : previous + 1;
+  return PickedPath{std::string(path.substr(0, last + 1)), std::string(path.substr(folderStart, last - folderStart)),
+                    std::string(path.substr(last + 1))};
+}
+
 fs::path numberedName(const fs::path& folder, std::string_view stem, std::string_view extension, int k) {
   std::string name(stem);
   if (k > 0) name += std::to_string(k);

@@ -4,6 +4,7 @@
 // file systems; result files never replace an existing file and take the next free number.
 // Every failure keeps the system's reason, so callers can log the real cause.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,17 @@ std::filesystem::path numberedName(const std::filesystem::path& folder, std::str
 int nextFreeNumber(const std::filesystem::path& folder, std::string_view stem, std::string_view extension);
 std::filesystem::path nextFreeName(const std::filesystem::path& folder, std::string_view stem,
                                    std::string_view extension);
+
+// A picked file's path as the tools name their results after it, split at "/" (or at
+// backslashes in a path without "/"): the folder path up to and including the last separator,
+// that folder's own name (the component before the last; empty at the root) and the file name.
+// nullopt for a path without a separator.
+struct PickedPath {
+  std::string folderPath;
+  std::string folderName;
+  std::string fileName;
+};
+std::optional<PickedPath> splitPickedPath(std::string_view path);
 
 struct PlacedFile {
   FileStatus status;

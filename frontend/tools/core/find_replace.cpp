@@ -149,17 +149,10 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
 }
 
 std::optional<LdrawPathNames> ldrawPathNames(std::string_view path) {
-  char separator = path.find('/') != std::string_view::npos ? '/' : '\\';
-  std::size_t last = path.rfind(separator);
-  if (last == std::string_view::npos) return std::nullopt;
-  std::size_t previous = last == 0 ? std::string_view::npos : path.rfind(separator, last - 1);
-  std::size_t folderStart = previous == std::string_view::npos ? 0 : previous + 1;
-  std::string_view fileName = path.substr(last + 1);
-  LdrawPathNames names;
-  names.folderPath = std::string(path.substr(0, last + 1));
-  names.folderName = std::string(path.substr(folderStart, last - folderStart));
-  names.baseName = std::string(fileName.substr(0, fileName.find('.')));
-  return names;
+  std::optional<PickedPath> picked = splitPickedPath(path);
+  if (!picked) return std::nullopt;
+  return LdrawPathNames{std::move(picked->folderPath), std::move(picked->folderName),
+                        picked->fileName.substr(0, picked->fileName.find('.'))};
 }
 
 std::string frResultText(int count, std::string_view find, std::string_view replace, std::string_view baseName,

@@ -37,10 +37,9 @@ struct FindReplaceRequest {
 std::optional<std::string> replaceInLdraw(std::string_view input, const FindReplaceRequest& request,
                                           std::string_view stamp, int& count);
 
-// The names the tool takes from a file's path, split at "/" (or at backslashes in a path without
-// "/"): the folder path (up to and including the last separator), the folder's own name (the
-// second-to-last component) and the base name (the last component up to its first point).
-// nullopt for a path of fewer than two components.
+// The names the tool takes from a file's path, split as `splitPickedPath` does: the folder path
+// (up to and including the last separator), the folder's own name and the base name (the file
+// name up to its first point). nullopt for a path without a separator.
 struct LdrawPathNames {
   std::string folderPath;
   std::string folderName;

@@ -49,20 +49,15 @@ MosaicWidthCheck checkMosaicWidth(std::string_view text) {
 }
 
 std::optional<MosaicPictureNames> mosaicPictureNames(std::string_view path) {
-  char separator = path.find('/') != std::string_view::npos ? '/' : '\\';
-  std::size_t last = path.rfind(separator);
-  if (last == std::string_view::npos) return std::nullopt;
-  std::size_t previous = last == 0 ? std::string_view::npos : path.rfind(separator, last - 1);
-  std::size_t folderStart = previous == std::string_view::npos ? 0 : previous + 1;
-  std::string_view fileName = path.substr(last + 1);
-  MosaicPictureNames names;
-  names.folderPath = std::string(path.substr(0, last + 1));
-  names.folderName = std::string(path.substr(folderStart, last - folderStart));
+  std::optional<PickedPath> picked = splitPickedPath(path);
+  if (!picked) return std::nullopt;
+  MosaicPictureNames names{std::move(picked->folderPath), std::move(picked->folderName), {}};
+  const std::string& fileName = picked->fileName;
   std::size_t extension = fileName.rfind('.');
-  if (extension == std::string_view::npos) {
-    names.baseName = std::string(fileName);
+  if (extension == std::string::npos) {
+    names.baseName = fileName;
   } else {
-    for (char c : fileName.substr(0, extension))
+    for (char c : std::string_view(fileName).substr(0, extension))
       if (c != '.') names.baseName += c;
   }
   return names;

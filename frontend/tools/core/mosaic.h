@@ -32,8 +32,8 @@ struct MosaicWidthCheck {
 };
 MosaicWidthCheck checkMosaicWidth(std::string_view text);
 
-// Names taken from the picture's path: the folder it is in (up to and including its last "/",
-// or last backslash in a path without "/"), that folder's own name, and the base name of the
+// Names taken from the picture's path, split as `splitPickedPath` does: the folder it is in (up
+// to and including its last separator), that folder's own name, and the base name of the
 // result (the file name without its extension, its other points dropped: my.photo.jpg gives
 // myphoto; a name without a point is kept whole). nullopt for a path without a folder.
 struct MosaicPictureNames {
