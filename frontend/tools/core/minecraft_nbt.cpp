@@ -93,6 +93,18 @@ class Cursor {
 
 void skipPayload(Cursor& in, std::uint8_t type, int depth);
 
+// Walks the entries of a compound up to its end tag; `entry(type, key)` reads or skips each
+// entry's payload.
+template <class Entry>
+void forEachEntry(Cursor& in, Entry&& entry) {
+  while (true) {
+    const std::uint8_t type = in.u8();
+    if (type == tagEnd) return;
+    const std::string_view key = in.text();
+    entry(type, key);
+  }
+}
+
 void checkDepth(const Cursor& in, int depth) {
   if (depth > maxNbtDepth) in.fail("nesting deeper than " + std::to_string(maxNbtDepth) + " levels");
 }
@@ -114,12 +126,7 @@ void skipList(Cursor& in, int depth) {
 }
 
 void skipCompound(Cursor& in, int depth) {
-  while (true) {
-    const std::uint8_t type = in.u8();
-    if (type == tagEnd) return;
-    in.text();
-    skipPayload(in, type, depth + 1);
-  }
+  forEachEntry(in, [&](std::uint8_t type, std::string_view) { skipPayload(in, type, depth + 1); });
 }
 
 void skipPayload(Cursor& in, std::uint8_t type, int depth) {
@@ -153,17 +160,14 @@ std::string_view readPaletteEntry(Cursor& in, int depth) {
   checkDepth(in, depth);
   bool found = false;
   std::string_view name;
-  while (true) {
-    const std::uint8_t type = in.u8();
-    if (type == tagEnd) break;
-    const std::string_view key = in.text();
+  forEachEntry(in, [&](std::uint8_t type, std::string_view key) {
     if (type == tagString && key == "Name" && !found) {
       name = in.text();
       found = true;
     } else {
       skipPayload(in, type, depth + 1);
     }
-  }
+  });
   if (!found) in.fail("a palette entry without a name");
   return name;
 }
@@ -171,10 +175,7 @@ std::string_view readPaletteEntry(Cursor& in, int depth) {
 void readBlockStates(Cursor& in, SectionStates& section, int depth) {
   checkDepth(in, depth);
   bool paletteSeen = false;
-  while (true) {
-    const std::uint8_t type = in.u8();
-    if (type == tagEnd) return;
-    const std::string_view key = in.text();
+  forEachEntry(in, [&](std::uint8_t type, std::string_view key) {
     if (type == tagList && key == "palette" && !paletteSeen) {
       paletteSeen = true;
       std::size_t n = 0;
@@ -191,7 +192,21 @@ void readBlockStates(Cursor& in, SectionStates& section, int depth) {
     } else {
       skipPayload(in, type, depth + 1);
     }
-  }
+  });
+}
+
+// One compound of the "sections" list; false when it has no block states.
+bool readSection(Cursor& in, SectionStates& section) {
+  bool hasStates = false;
+  forEachEntry(in, [&](std::uint8_t type, std::string_view key) {
+    if (type == tagCompound && key == "block_states" && !hasStates) {
+      hasStates = true;
+      readBlockStates(in, section, 3);
+    } else {
+      skipPayload(in, type, 3);
+    }
+  });
+  return hasStates;
 }
 
 }  // namespace
@@ -214,19 +229,7 @@ std::vector<SectionStates> readChunkSections(std::span<const std::uint8_t> chunk
     for (std::size_t i = 0; i < n; ++i) {
       SectionStates section;
       section.listIndex = static_cast<int>(i);
-      bool hasStates = false;
-      while (true) {
-        const std::uint8_t t = in.u8();
-        if (t == tagEnd) break;
-        const std::string_view k = in.text();
-        if (t == tagCompound && k == "block_states" && !hasStates) {
-          hasStates = true;
-          readBlockStates(in, section, 3);
-        } else {
-          skipPayload(in, t, 3);
-        }
-      }
-      if (hasStates) sections.push_back(std::move(section));
+      if (readSection(in, section)) sections.push_back(std::move(section));
     }
     return sections;
   }
