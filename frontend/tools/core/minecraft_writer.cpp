@@ -21,6 +21,24 @@ void appendWhole(std::string& out, long long v) {
   out.append(buf, r.ptr);
 }
 
+// "1 <colour> <x> <y> <z> <matrix> <part>.dat"; `pointZero` writes x and z as "<n>.0"
+void appendPartLine(std::string& out, std::string_view colour, long long x, long long y, long long z, bool pointZero,
+                    std::string_view matrix, std::string_view part) {
+  out += "1 ";
+  out += colour;
+  out += ' ';
+  appendWhole(out, x);
+  out += pointZero ? ".0 " : " ";
+  appendWhole(out, y);
+  out += ' ';
+  appendWhole(out, z);
+  out += pointZero ? ".0 " : " ";
+  out += matrix;
+  out += ' ';
+  out += part;
+  out += ".dat\n";
+}
+
 }  // namespace
 
 void appendBlockLine(std::string& out, int x, int layer, int z, long long yStart, std::string_view name) {
@@ -48,35 +66,13 @@ long long appendConnectedModel(std::string& out, const WorldPieces& pieces, long
   for (const PieceCell& c : pieces.cells()) {
     if (c.emptied) continue;
     const std::string& part = parts.text(c.part);
-    out += "1 ";
-    out += colours.text(c.colour);
-    out += ' ';
-    appendWhole(out, c.x);
-    out += ' ';
-    appendWhole(out, c.y + yShift);
-    out += ' ';
-    appendWhole(out, c.z);
-    out += ' ';
-    out += part == roundPlatePart ? roundPlateMatrix : turnedMatrix;
-    out += ' ';
-    out += part;
-    out += ".dat\n";
+    appendPartLine(out, colours.text(c.colour), c.x, c.y + yShift, c.z, false,
+                   part == roundPlatePart ? roundPlateMatrix : turnedMatrix, part);
     ++lines;
   }
   for (const MergedPart& m : pieces.merged()) {
-    out += "1 ";
-    out += colours.text(m.colour);
-    out += ' ';
-    appendWhole(out, m.x);
-    out += ".0 ";
-    appendWhole(out, m.y + yShift);
-    out += ' ';
-    appendWhole(out, m.z);
-    out += ".0 ";
-    out += m.unturned ? unturnedMatrix : turnedMatrix;
-    out += ' ';
-    out += parts.text(m.part);
-    out += ".dat\n";
+    appendPartLine(out, colours.text(m.colour), m.x, m.y + yShift, m.z, true,
+                   m.unturned ? unturnedMatrix : turnedMatrix, parts.text(m.part));
     ++lines;
   }
   return lines;
