@@ -23,21 +23,15 @@ void shot(App& app, const std::string& name) {
 // A scripted engine: it keeps its argument beside itself, writes a working file of as many element
 // lines as "fake-engine.txt" says and reports them with that file's ratio.
 void fakeEngine(const fs::path& home, int elements, const char* ratio) {
-  fs::path script = home / "KelvaroCore";
-  fs::remove(script);
-  std::ofstream(script) << "#!/bin/sh\n"
-                           "dir=\"$(dirname \"$0\")\"\n"
-                           "printf '%s' \"$1\" > \"$dir/engine-argument.json\"\n"
-                           "read count ratio < \"$dir/fake-engine.txt\"\n"
-                           "out=\"$dir/KelvaroWorking01.02.03.ldr\"\n"
-                           ": > \"$out\"\n"
-                           "i=0\n"
-                           "while [ $i -lt $count ]; do echo '1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat' >> \"$out\"; "
-                           "i=$((i+1)); done\n"
-                           "echo 'Placing parts'\n"
-                           "echo FINISHED\n"
-                           "echo \"$out (8965429) $count (8965429) $ratio\"\n";
-  fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+  fakeProgram(home, "KelvaroCore",
+              "read count ratio < \"$here/fake-engine.txt\"\n"
+              "out=\"$here/KelvaroWorking01.02.03.ldr\"\n"
+              ": > \"$out\"\n"
+              "i=0\n"
+              "while [ $i -lt $count ]; do echo '1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat' >> \"$out\"; i=$((i+1)); done\n"
+              "echo 'Placing parts'\n"
+              "echo FINISHED\n"
+              "echo \"$out (8965429) $count (8965429) $ratio\"");
   std::ofstream(home / "fake-engine.txt") << elements << " " << ratio << "\n";
 }
 
@@ -141,7 +135,7 @@ class MosaicPages : public QObject {
       shot(app, "mosaic-result-page-" + std::to_string(app.layout.hh) + ".png");
 
       // what the engine was sent
-      auto ep = nlohmann::json::parse(readFile(home.path() / "engine-argument.json"));
+      auto ep = nlohmann::json::parse(fakeArgument(home.path(), "KelvaroCore"));
       QCOMPARE(ep["mosaic"].get<bool>(), true);
       QCOMPARE(ep["material"].get<bool>(), false);
       QCOMPARE(ep["kvl"].get<bool>(), false);
@@ -187,7 +181,7 @@ class MosaicPages : public QObject {
       QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
       QCOMPARE(find<QAbstractButton>(app, "genBM")->text(), QString("Generate"));
     }
-    QVERIFY(!fs::exists(home.path() / "engine-argument.json"));
+    QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
     QVERIFY(!s.program->state->doingMosaic);
     QVERIFY(readFile(s.program->state->log.path()).find("\nMosaic generation failed\n") != std::string::npos);
     shot(app, "mosaic-width-failure-" + std::to_string(app.layout.hh) + ".png");

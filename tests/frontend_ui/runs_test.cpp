@@ -55,8 +55,7 @@ class RunsTest : public QObject {
   // the program on the generation page of a small OBJ model, studs up
   Started atGenerationPage() {
     fs::path model = home_->path() / "m" / "cube.obj";
-    fs::create_directories(model.parent_path());
-    std::ofstream(model) << "v 0 0 0\n";
+    writeFile(model, "v 0 0 0\n");
     Started s = startProgram(home_->path());
     handleFilePathData(s.app(), model.string());
     s.store().fileFormat = "obj";

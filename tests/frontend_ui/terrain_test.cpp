@@ -6,7 +6,6 @@
 #include <QSlider>
 #include <QtTest>
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "support/ui_support.h"
@@ -37,20 +36,7 @@ void setSlider(App& app, const char* name, int value) {
 }
 
 // a scripted estimator: it keeps its argument beside itself and answers five seconds
-void fakeEstimator(const fs::path& home) {
-  fs::path script = home / "KelvaroEstimator";
-  fs::remove(script);
-  std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/estimator-argument.json\"\n"
-                           "echo '0:00:05,5'\n";
-  fs::permissions(script, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+void fakeEstimator(const fs::path& home) { fakeProgram(home, "KelvaroEstimator", "echo '0:00:05,5'"); }
 
 int changedCells(const Terrain& before, const Terrain& after) {
   int n = 0;
@@ -199,9 +185,9 @@ class TerrainPage : public QObject {
     QCOMPARE(st.filePath, obj.string());
     QCOMPARE(st.fileFormat, std::string("obj"));
     QCOMPARE(st.doLandscape + st.doSNOT + st.doColor + st.doMTL, 4);
-    QVERIFY(readFile(home.path() / "estimator-argument.json").find("KelvaroTerrain.obj") != std::string::npos);
+    QVERIFY(fakeArgument(home.path(), "KelvaroEstimator").find("KelvaroTerrain.obj") != std::string::npos);
 
-    std::vector<std::string> lines = linesOf(readFile(obj));
+    std::vector<std::string> lines = textLines(readFile(obj));
     int vertices = 0, triangles = 0, materials = 0;
     for (const std::string& l : lines) {
       if (l.rfind("v ", 0) == 0) {

@@ -2,7 +2,6 @@
 // its next page, Return repeating the last choice, and the ways back.
 #include <QLabel>
 #include <QtTest>
-#include <fstream>
 
 #include "support/ui_support.h"
 
@@ -28,8 +27,7 @@ class WizardTest : public QObject {
   TempHome* home_ = nullptr;
   fs::path model(const char* name) {
     fs::path p = home_->path() / "models" / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p) << "v 0 0 0\n";
+    writeFile(p, "v 0 0 0\n");
     return p;
   }
 

@@ -1,12 +1,9 @@
 #pragma once
-// Shared test helpers: paths of the build, temporary folders, files, an in-process engine run.
+// Shared test helpers: paths of the build, temporary folders, an in-process engine run, and the
+// file helpers of support/files.h.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +11,7 @@
 #include "engine/console.h"
 #include "engine/rng.h"
 #include "engine/run.h"
+#include "support/files.h"
 
 namespace kelvaro::testing {
 
@@ -46,34 +44,6 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
-
-// The bytes of a file ("" when it cannot be read).
-inline std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Writes `bytes` as the whole of the file, making its folder first when there is none.
-inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
-  std::error_code ec;
-  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-// The names of the entries of a folder.
-inline std::set<std::string> fileNames(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
-  return names;
-}
-
-// A text's lines, without their line ends.
-inline std::vector<std::string> textLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // Copies the build's catalogues, priority lists and availability table into `to`, so a run can
 // use `to` as its asset folder without sharing its working file with runs of other tests.

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <fstream>
-#include <sstream>
 
 namespace kelvaro::uitest {
 
@@ -107,13 +106,6 @@ void fakeProgram(const fs::path& home, const std::string& name, const std::strin
 
 std::string fakeArgument(const fs::path& home, const std::string& name) {
   return readFile(home / (name + ".argument"));
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace kelvaro::uitest

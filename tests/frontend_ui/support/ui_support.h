@@ -13,10 +13,14 @@
 
 #include "frontend/pages.h"
 #include "frontend/program.h"
+#include "support/files.h"
 
 namespace kelvaro::uitest {
 
 using namespace kelvaro::frontend;
+using kelvaro::testing::readFile;
+using kelvaro::testing::textLines;
+using kelvaro::testing::writeFile;
 
 // A fresh folder holding a copy of the build's asset folder (without logs or preferences).
 class TempHome {
@@ -77,6 +81,5 @@ void typeChar(App& app, char c);
 void settle();
 // Every text of the labels and buttons shown in the window.
 QStringList shownTexts(App& app);
-std::string readFile(const std::filesystem::path& p);
 
 }  // namespace kelvaro::uitest
