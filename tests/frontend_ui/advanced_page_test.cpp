@@ -2,7 +2,6 @@
 // with the fallbacks for text that does not read, and reaches the engine's argument.
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <functional>
@@ -256,12 +255,7 @@ class AdvancedPageTest : public QObject {
       QVERIFY2(w->geometry().top() >= app.header()->geometry().bottom(), name);
     }
     QVERIFY(app.root()->rect().contains(find(app, "exitPSpecsG")->geometry()));
-    int height = QGuiApplication::primaryScreen()->geometry().height();
-    auto shot = [&](const std::string& name) {
-      app.root()->grab().save(QString::fromStdString(
-          (fs::path(KELVARO_BINARY_DIR) / (name + "-" + std::to_string(height) + ".png")).string()));
-    };
-    shot("advanced-page");
+    shot(app, perScreen("advanced-page"));
     // the rest of the list, scrolled by the wheel anywhere in the window
     auto* list = find<ScrollList>(app, "pspecsList");
     QCOMPARE(app.wheelTarget(), list);
@@ -269,9 +263,9 @@ class AdvancedPageTest : public QObject {
     for (int k = 0; k < 8; ++k) scrollByWheel(list, -120);
     QVERIFY(list->verticalScrollBar()->value() > before);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * 3 / 5);
-    shot("advanced-page-middle");
+    shot(app, perScreen("advanced-page-middle"));
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    shot("advanced-page-end");
+    shot(app, perScreen("advanced-page-end"));
   }
 };
 

@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void shot(App& app, const char* name) {
-  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / name).string()));
-}
-
 // colours of the mosaic set: red, yellow, blue, white
 const int stripes[] = {4, 14, 1, 15};
 

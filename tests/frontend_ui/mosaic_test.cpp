@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void shot(App& app, const std::string& name) {
-  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / name).string()));
-}
-
 // A scripted engine: it keeps its argument beside itself, writes a working file of as many element
 // lines as "fake-engine.txt" says and reports them with that file's ratio.
 void fakeEngine(const fs::path& home, int elements, const char* ratio) {

@@ -27,36 +27,33 @@ class SculptureRoad : public QObject {
 
     Started s = startProgram(home.path());
     App& app = s.app();
-    auto shot = [&](const char* name) {
-      app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / name).string()));
-    };
-    shot("road-1-start.png");
+    shot(app, "road-1-start.png");
     click(app, "sculptureTileButton");
     QVERIFY(find<QLabel>(app, "fileTypeText"));
-    shot("road-2-file-type.png");
+    shot(app, "road-2-file-type.png");
 
     s.dialogs->answers.push_back(QString::fromStdString((models / "kelvaro-default.obj").string()));
     click(app, "fileOBJ");
     QVERIFY(find(app, "mtlimage"));
-    shot("road-3-colouring.png");
+    shot(app, "road-3-colouring.png");
     click(app, "mtlimage");
     QVERIFY(find(app, "suSpecs"));
-    shot("road-4-style.png");
+    shot(app, "road-4-style.png");
     click(app, "suSpecs");
     auto* size = find<QLineEdit>(app, "maxDimField");
     QVERIFY(size);
     size->setText("16");
-    shot("road-5-settings.png");
+    shot(app, "road-5-settings.png");
     click(app, "genB");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "estimate"), 60000);
     QCOMPARE(find<QLabel>(app, "estimate")->text(),
              QString("With current settings, the sculpture will take a few seconds to generate."));
-    shot("road-6-generation.png");
+    shot(app, "road-6-generation.png");
 
     click(app, "genButton");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "text"), 120000);
     QCOMPARE(find<QLabel>(app, "text")->text(), QString("Generation complete."));
-    shot("road-7-result.png");
+    shot(app, "road-7-result.png");
     QString summary = find<QLabel>(app, "finalText")->text();
     QVERIFY2(summary.startsWith("Created a model with dimensions"), qPrintable(summary));
     QVERIFY(summary.contains("\nTime elapsed: "));
@@ -78,7 +75,7 @@ class SculptureRoad : public QObject {
     QVERIFY(!find(app, "save"));
     QVERIFY(!fs::exists(working));
     QCOMPARE(readFile(saved), bytes);
-    shot("road-8-saved.png");
+    shot(app, "road-8-saved.png");
 
     // a complete model: its element lines are the count the engine reported
     std::size_t elements = 0;

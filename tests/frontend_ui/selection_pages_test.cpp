@@ -1,7 +1,6 @@
 // The part and colour selection pages: rows in the list files' order, ticks that follow the
 // flags, group buttons that switch exactly their members, the selection sent to the engine and
 // kept across a restart, and the same pages on the mosaic set.
-#include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
 #include <fstream>
@@ -115,11 +114,6 @@ std::vector<std::string> inListOrder(const std::vector<std::string>& members, co
   return out;
 }
 
-void shot(App& app, const std::string& name) {
-  int height = QGuiApplication::primaryScreen()->geometry().height();
-  app.root()->grab().save(QString::fromStdString(
-      (fs::path(KELVARO_BINARY_DIR) / (name + "-" + std::to_string(height) + ".png")).string()));
-}
 
 }  // namespace
 
@@ -374,7 +368,7 @@ class SelectionPagesTest : public QObject {
       if (p.sets.isMember(SetId::mosaic) && p.category == "plates") want[2] = 1;
       QVERIFY2(p.sets.active == want, p.number.c_str());
     }
-    shot(app, "mosaic-part-page");
+    shot(app, perScreen("mosaic-part-page"));
     std::string first = assets.partMembers("mosaic").front();
     int mosaicFlag = app.catalogs.findPart(first)->sets.flag(SetId::mosaic);
     clickBox(app, QString("changeM(%1)").arg(QString::fromStdString(first)));
@@ -387,7 +381,7 @@ class SelectionPagesTest : public QObject {
 
     colorSelectionPage(app, mosaicColorPage(back, ret));
     settle();
-    shot(app, "mosaic-color-page");
+    shot(app, perScreen("mosaic-color-page"));
     Flags colorsBefore = colorFlags(app);
     click(app, "cdeactm(2)");
     for (const auto& c : app.catalogs.colors) {
@@ -427,7 +421,7 @@ class SelectionPagesTest : public QObject {
       auto* list = find<ScrollList>(app, "frame2");
       QCOMPARE(app.wheelTarget(), list);
       QVERIFY(list->verticalScrollBar()->maximum() > 0);
-      shot(app, page == 0 ? "part-page" : "color-page");
+      shot(app, perScreen(page == 0 ? "part-page" : "color-page"));
       // a turn toward the user scrolls down; at the top a turn away does nothing
       QTest::mouseMove(find(app, "title"));
       QWheelEvent up(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);

@@ -38,8 +38,7 @@ class ShellTest : public QObject {
     QCOMPARE(s.app().root()->windowTitle(), QString("Kelvaro 2.3"));
     QCOMPARE(find(s.app(), "head")->height(), L.headerHeight());
     // a picture of the start page for the record
-    s.app().root()->grab().save(QString::fromStdString(
-        (fs::path(KELVARO_BINARY_DIR) / ("start-page-" + std::to_string(screen.height()) + ".png")).string()));
+    shot(s.app(), perScreen("start-page"));
   }
 
   void splashShowsUntilTheStartPage() {

@@ -14,10 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void shot(App& app, const char* name) {
-  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / name).string()));
-}
-
 // the part numbers of the element lines of a landscape object file
 std::set<std::string> objectParts(const fs::path& file) {
   std::set<std::string> parts;

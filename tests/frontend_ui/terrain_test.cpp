@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void shot(App& app, const std::string& name) {
-  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / name).string()));
-}
-
 QWidget* map(App& app) { return find(app, "terrainMap"); }
 
 // a press of a mouse button over the middle of a cell of the map

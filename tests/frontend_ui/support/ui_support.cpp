@@ -1,7 +1,9 @@
 #include "support/ui_support.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <fstream>
 
 namespace kelvaro::uitest {
@@ -106,6 +108,14 @@ void fakeProgram(const fs::path& home, const std::string& name, const std::strin
 
 std::string fakeArgument(const fs::path& home, const std::string& name) {
   return readFile(home / (name + ".argument"));
+}
+
+void shot(App& app, const std::string& fileName) {
+  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / fileName).string()));
+}
+
+std::string perScreen(const std::string& name) {
+  return name + "-" + std::to_string(QGuiApplication::primaryScreen()->geometry().height()) + ".png";
 }
 
 }  // namespace kelvaro::uitest
