@@ -11,6 +11,17 @@ function(kelvaro_library name dir)
   target_link_libraries(${name} PUBLIC ${ARGN})
 endfunction()
 
+# kelvaro_test_paths(TARGET): the folders a test program finds its sources, build, assets, test
+# data and programs in, compiled in.
+function(kelvaro_test_paths name)
+  target_compile_definitions(${name} PRIVATE
+    KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    KELVARO_TEST_ASSET_DIR="${KELVARO_ASSET_DIR}"
+    KELVARO_TEST_DATA_DIR="${KELVARO_TEST_DATA}"
+    KELVARO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endfunction()
+
 # kelvaro_test(NAME DIR LIBS...): one GoogleTest binary of every *_test.cpp in DIR, registered
 # with CTest test by test. Tests run from the build folder with KELVARO_ASSET_DIR and
 # KELVARO_SOURCE_DIR set, so fixtures and assets are found from anywhere.
@@ -21,12 +32,7 @@ function(kelvaro_test name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    KELVARO_TEST_ASSET_DIR="${KELVARO_ASSET_DIR}"
-    KELVARO_TEST_DATA_DIR="${KELVARO_TEST_DATA}"
-    KELVARO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  kelvaro_test_paths(${name})
   add_dependencies(${name} kelvaro_assets)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
@@ -45,12 +51,7 @@ function(kelvaro_qt_test src)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE frontend_ui Qt6::Test)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tests/frontend_ui")
-  target_compile_definitions(${name} PRIVATE
-    KELVARO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    KELVARO_BINARY_DIR="${CMAKE_BINARY_DIR}"
-    KELVARO_TEST_ASSET_DIR="${KELVARO_ASSET_DIR}"
-    KELVARO_TEST_DATA_DIR="${KELVARO_TEST_DATA}"
-    KELVARO_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  kelvaro_test_paths(${name})
   add_dependencies(${name} kelvaro_assets KelvaroCore KelvaroEstimator)
   set(screens 1920x1080 1366x768)
   if("ONE_SCREEN" IN_LIST ARGN)
