@@ -13,6 +13,24 @@
 
 namespace {
 
+// A picture of that size on one background, with an antialiased painter on it.
+struct Canvas {
+  Canvas(int width, int height, const QColor& background) : image(filled(width, height, background)), painter(&image) {
+    painter.setRenderHint(QPainter::Antialiasing);
+  }
+  QImage done() {
+    painter.end();
+    return image;
+  }
+  static QImage filled(int width, int height, const QColor& background) {
+    QImage img(width, height, QImage::Format_ARGB32_Premultiplied);
+    img.fill(background);
+    return img;
+  }
+  QImage image;
+  QPainter painter;
+};
+
 // A 2x4 brick seen from the front: body, a darker lower edge and its studs on top.
 void brick(QPainter& p, QRectF r, QColor c, int studs) {
   p.setPen(Qt::NoPen);
@@ -56,10 +74,8 @@ QImage logo() {
                             QColor(254, 138, 24), QColor(201, 26, 9), QColor(242, 205, 55)};
   const int cell = 16, gap = 8, rows = 7;
   int width = static_cast<int>(std::strlen(word)) * (5 * cell + gap) - gap + 2 * cell;
-  QImage img(width, rows * cell + 2 * cell + 2, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::black);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  Canvas c(width, rows * cell + 2 * cell + 2, Qt::black);
+  QPainter& p = c.painter;
   for (int k = 0; word[k]; ++k) {
     const auto* g = &glyphs.front().second;
     for (const auto& [c, rowsOf] : glyphs)
@@ -72,14 +88,12 @@ QImage logo() {
           stud(p, cellRect, colours[k]);
         }
   }
-  return img;
+  return c.done();
 }
 
 QImage terrain() {
-  QImage img(300, 220, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  Canvas c(300, 220, Qt::white);
+  QPainter& p = c.painter;
   // columns of bricks: a hill with snow, grass and a lake in front
   const int heights[] = {3, 4, 6, 8, 9, 8, 6, 4, 3, 2, 2, 3};
   const double bw = 24, bh = 14;
@@ -108,14 +122,12 @@ QImage terrain() {
     p.setBrush(pine);
     p.drawPath(tri);
   }
-  return img;
+  return c.done();
 }
 
 QImage sculpture() {
-  QImage img(300, 220, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  Canvas c(300, 220, Qt::white);
+  QPainter& p = c.painter;
   // a sphere built of bricks: each row as wide as the circle at its height, shaded by height
   const double bh = 14, cx = 150, r = 92;
   for (int row = 0; row < 13; ++row) {
@@ -127,14 +139,12 @@ QImage sculpture() {
     QColor c = QColor::fromHsvF(0.58, 0.75, 0.55 + 0.035 * row);
     brick(p, QRectF(cx - w / 2, y, w - 1, bh - 1), c, studs);
   }
-  return img;
+  return c.done();
 }
 
 QImage mosaic() {
-  QImage img(300, 220, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::white);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+  Canvas c(300, 220, Qt::white);
+  QPainter& p = c.painter;
   // a sunset over the sea, 20 x 14 studs
   const int cols = 20, rows = 14;
   const double cell = 14.5;
@@ -150,25 +160,22 @@ QImage mosaic() {
       else c = QColor(129, 0, 123);
       stud(p, QRectF(x0 + x * cell, y0 + y * cell, cell - 0.5, cell - 0.5), c);
     }
-  return img;
+  return c.done();
 }
 
-QImage box(const std::function<void(QPainter&)>& inside, bool frame) {
-  QImage img(64, 64, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (frame) {
-    p.setPen(QPen(QColor(40, 40, 40), 5));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(4.5, 4.5, 55, 55), 6, 6);
-  }
+// the framed white box, with what `inside` draws in it
+QImage box(const std::function<void(QPainter&)>& inside) {
+  Canvas c(64, 64, Qt::transparent);
+  QPainter& p = c.painter;
+  p.setPen(QPen(QColor(40, 40, 40), 5));
+  p.setBrush(Qt::white);
+  p.drawRoundedRect(QRectF(4.5, 4.5, 55, 55), 6, 6);
   inside(p);
-  return img;
+  return c.done();
 }
 
 QImage boxEmpty() {
-  return box([](QPainter&) {}, true);
+  return box([](QPainter&) {});
 }
 
 QImage boxTicked() {
@@ -181,8 +188,7 @@ QImage boxTicked() {
         p.setPen(QPen(QColor(35, 120, 65), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
-      },
-      true);
+      });
 }
 
 QImage boxSelected() {
@@ -191,8 +197,7 @@ QImage boxSelected() {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 85, 191));
         p.drawRoundedRect(QRectF(16, 16, 32, 32), 4, 4);
-      },
-      true);
+      });
 }
 
 struct Picture {
