@@ -29,6 +29,13 @@ WrapButton* backButton(App& app, const QString& name, std::function<void()> acti
 QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std::initializer_list<QWidget*> widgets,
                        int margin, bool centred, int spacing = -1);
 
+// The widget of that object name on the page shown (nullptr when there is none); a cleared
+// page's widgets have left the window at once.
+template <class T>
+T* pageWidget(App& app, const QString& name) {
+  return app.root()->findChild<T*>(name);
+}
+
 // A key binding that does nothing: the start page's letters are switched off this way.
 void passiveKeys(App& app, std::initializer_list<const char*> keys);
 

@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-template <class T>
-T* find(App& app, const QString& name) {
-  return app.root()->findChild<T*>(name);
-}
-
 // the lines shown during the run go into a log file, and the run's text is emptied
 bool writeRunLog(App& app, const fs::path& file) {
   std::string text;
@@ -109,7 +104,7 @@ bool isWorkingFile(App& app, const std::string& path) {
 
 void kelvaroHandler(App& app) {
   for (const char* name : {"backButton", "genButton"})
-    if (auto* b = find<QAbstractButton>(app, name)) b->setEnabled(false);
+    if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(false);
   halvernd(app, false,
            {[&app](const std::string& line) {
               std::vector<std::string> fields = splitResult(line);
@@ -144,23 +139,23 @@ void saveModel(App& app) {
   if (!st.ok()) {
     // nothing is lost: the working file stays and so does the button
     app.writeError("Failed to save the model", std::make_exception_ptr(std::runtime_error(st.error)));
-    if (auto* t = find<QLabel>(app, "text3"))
+    if (auto* t = pageWidget<QLabel>(app, "text3"))
       t->setText(QString("The model could not be saved: %1\nIt is still in the asset folder; try another place.")
                      .arg(QString::fromStdString(st.error)));
     return;
   }
-  if (auto* b = find<QWidget>(app, "save")) {
+  if (auto* b = pageWidget<QWidget>(app, "save")) {
     app.grid()->removeWidget(b);
     b->deleteLater();
   }
-  if (auto* t = find<QLabel>(app, "text3"))
+  if (auto* t = pageWidget<QLabel>(app, "text3"))
     t->setText("Your model has been saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, MecaBricks, "
                "LDD, and LDraw programs.");
-  if (auto* t = find<QWidget>(app, "text4")) {
+  if (auto* t = pageWidget<QWidget>(app, "text4")) {
     app.grid()->removeWidget(t);
     t->deleteLater();
   }
-  if (auto* t = find<QLabel>(app, "text")) t->setText("Your model has been saved.");
+  if (auto* t = pageWidget<QLabel>(app, "text")) t->setText("Your model has been saved.");
   app.bindKey("Return", [&app] { startPage(app); });
   place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0, Place().span(2));
 }

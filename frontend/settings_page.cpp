@@ -12,28 +12,23 @@ namespace kelvaro::frontend {
 
 namespace {
 
-template <class T>
-T* find(App& app, const QString& name) {
-  return app.root()->findChild<T*>(name);
-}
-
 const char* presetLabels[8] = {"", "All elements", "1x1 plates only", "Plates only", "Bricks & plates only",
                                "Standard slopes", "All slopes", "Wedge plates"};
 
 QString markName(int row) { return QString("stud%1").arg(row); }
 
 void setMark(App& app, const QString& name, bool on) {
-  if (auto* c = find<PictureCheck>(app, name)) c->setTicked(on);
+  if (auto* c = pageWidget<PictureCheck>(app, name)) c->setTicked(on);
 }
 bool marked(App& app, const QString& name) {
-  auto* c = find<PictureCheck>(app, name);
+  auto* c = pageWidget<PictureCheck>(app, name);
   return c && c->ticked();
 }
 void enableField(App& app, const char* name, bool on) {
-  if (auto* f = find<QLineEdit>(app, name)) setEntryEnabled(f, on);
+  if (auto* f = pageWidget<QLineEdit>(app, name)) setEntryEnabled(f, on);
 }
 void setField(App& app, const char* name, const QString& text) {
-  if (auto* f = find<QLineEdit>(app, name)) f->setText(text);
+  if (auto* f = pageWidget<QLineEdit>(app, name)) f->setText(text);
 }
 
 // removes the marks of the preset rows 1 to 7 but the one to keep
@@ -45,7 +40,7 @@ void destroyStudCheck(App& app, int keep) {
 void checkf(App& app, int n);
 
 void allElementsReset(App& app, int n) {
-  if (auto* g1 = find<QLabel>(app, "g1")) {
+  if (auto* g1 = pageWidget<QLabel>(app, "g1")) {
     g1->setText(presetLabels[1]);
     g1->setFont(app.font(15, FontStyle::plain));
   }
@@ -166,7 +161,7 @@ void sendOff(App& app);
 void getTextPrefs(App& app) {
   Store& s = app.store;
   auto text = [&](const char* name, std::string& out) {
-    auto* f = find<QLineEdit>(app, name);
+    auto* f = pageWidget<QLineEdit>(app, name);
     if (!f) return false;
     out = f->text().toStdString();
     return true;
@@ -282,12 +277,12 @@ void generate(App& app) {
     getTextPrefs(app);
     s.desiredMaxDimension = std::max<std::int64_t>(5, s.desiredMaxDimension);
   }
-  if (auto* b = find<WrapButton>(app, "genB")) {
+  if (auto* b = pageWidget<WrapButton>(app, "genB")) {
     b->setText("Loading...");
     b->setEnabled(false);
   }
   for (const char* name : {"advB", "backSM"})
-    if (auto* b = find<QAbstractButton>(app, name)) b->setEnabled(false);
+    if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(false);
   app.root()->repaint();
   sendOff(app);
 }

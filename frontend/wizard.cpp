@@ -12,11 +12,6 @@ namespace {
 
 const char* refusalColor = "#7a0600";
 
-template <class T>
-T* find(App& app, const QString& name) {
-  return app.root()->findChild<T*>(name);
-}
-
 
 QLabel* heading(App& app, const QString& name, const QString& text) {
   QLabel* l = makeLabel(text, app.font(37), wh, db);
@@ -58,7 +53,7 @@ void afterColouring(App& app, bool picture) {
 
 // a refused model file: the refusal in dark red where the page can show it
 void refuse(App& app, const char* text) {
-  QLabel* where = find<QLabel>(app, "fileTypeText");
+  QLabel* where = pageWidget<QLabel>(app, "fileTypeText");
   if (!where) {
     // the KVVS picker is opened from the start page, which shows the refusal under its tiles
     where = makeLabel("", app.font(21), refusalColor, db);
@@ -230,7 +225,7 @@ void sculptMTL(App& app) {
 
 void activateLandscapeMode(App& app) {
   app.store.doLandscape = 1;
-  if (auto* b = find<WrapButton>(app, "mtlimage")) b->setText("Use landscape materials for generation");
+  if (auto* b = pageWidget<WrapButton>(app, "mtlimage")) b->setText("Use landscape materials for generation");
 }
 
 void snotMode(App& app) {

@@ -14,19 +14,6 @@ namespace kelvaro::frontend {
 
 namespace {
 
-// The widget of that name on the page shown: a page that is replaced leaves its widgets until
-// they are deleted, but no longer in the window's grid.
-template <class T>
-T* find(App& app, const QString& name) {
-  for (T* w : app.root()->findChildren<T*>(name)) {
-    const QObject* top = w;
-    while (top->parent() && top->parent() != app.root()) top = top->parent();
-    const auto* widget = qobject_cast<const QWidget*>(top);
-    if (widget && app.grid()->indexOf(widget) >= 0) return w;
-  }
-  return nullptr;
-}
-
 Literal flagLiteral(int v) {
   Literal l;
   l.kind = Literal::Kind::whole;
@@ -48,14 +35,14 @@ QLineEdit* entry(App& app, const char* name, const std::string& text) {
 }
 
 QString fieldText(App& app, const char* name) {
-  auto* f = find<QLineEdit>(app, name);
+  auto* f = pageWidget<QLineEdit>(app, name);
   return f ? f->text() : QString();
 }
 
 void setRunning(App& app, bool running) {
   for (const char* name : {"mcBack", "mcGen"})
-    if (auto* b = find<QAbstractButton>(app, name)) b->setEnabled(!running);
-  if (auto* gen = find<WrapButton>(app, "mcGen")) gen->setText(running ? "0% complete" : "Generate");
+    if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(!running);
+  if (auto* gen = pageWidget<WrapButton>(app, "mcGen")) gen->setText(running ? "0% complete" : "Generate");
   if (running) {
     // keys that would start another conversion or rebuild the page wait for the end
     app.bindKey("Return", [] {});
@@ -67,7 +54,7 @@ void setRunning(App& app, bool running) {
 }
 
 void showMessage(App& app, const std::string& message) {
-  if (auto* l = find<QLabel>(app, "mcMessage")) l->setText(QString::fromStdString(message));
+  if (auto* l = pageWidget<QLabel>(app, "mcMessage")) l->setText(QString::fromStdString(message));
 }
 
 void conversionFailed(App& app, const std::string& message) {
@@ -100,7 +87,7 @@ class MinecraftRun : public QObject {
 
  private:
   void progress(int percent) {
-    if (auto* gen = find<WrapButton>(app_, "mcGen")) gen->setText(QString("%1% complete").arg(percent));
+    if (auto* gen = pageWidget<WrapButton>(app_, "mcGen")) gen->setText(QString("%1% complete").arg(percent));
   }
   void finished(const MinecraftOutcome& outcome) {
     // the next conversion may start at once
@@ -169,9 +156,9 @@ void minecraftPage(App& app) {
 
 void checkmc(App& app) {
   Store& s = app.store;
-  auto* box = find<PictureCheck>(app, "studmc");
-  auto* corners = find<QLineEdit>(app, "m4Field");
-  auto* chunkList = find<QLineEdit>(app, "m5Field");
+  auto* box = pageWidget<PictureCheck>(app, "studmc");
+  auto* corners = pageWidget<QLineEdit>(app, "m4Field");
+  auto* chunkList = pageWidget<QLineEdit>(app, "m5Field");
   const bool on = !rectangleOn(s);
   s.m3 = flagLiteral(on ? 1 : 0);
   if (box) box->setTicked(on);
