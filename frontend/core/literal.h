@@ -20,6 +20,14 @@ struct Literal {
   bool isWhole() const { return kind == Kind::whole || kind == Kind::flag; }
 };
 
+// A whole number as a literal.
+inline Literal wholeLiteral(std::int64_t v) {
+  Literal l;
+  l.kind = Literal::Kind::whole;
+  l.whole = v;
+  return l;
+}
+
 // The value of the text, blanks at both ends ignored; nullopt for anything that is not exactly
 // one literal.
 std::optional<Literal> parseLiteral(std::string_view text);

@@ -4,13 +4,6 @@ namespace kelvaro::frontend {
 
 namespace {
 
-Literal wholeLiteral(std::int64_t v) {
-  Literal l;
-  l.kind = Literal::Kind::whole;
-  l.whole = v;
-  return l;
-}
-
 Literal listLiteral(std::vector<Literal> items) {
   Literal l;
   l.kind = Literal::Kind::list;

@@ -14,13 +14,6 @@ namespace kelvaro::frontend {
 
 namespace {
 
-Literal flagLiteral(int v) {
-  Literal l;
-  l.kind = Literal::Kind::whole;
-  l.whole = v;
-  return l;
-}
-
 bool rectangleOn(const Store& s) { return s.m3.isWhole() && s.m3.whole == 1; }
 
 // a white panel with a label on the left and a widget on the right
@@ -146,7 +139,7 @@ void minecraftPage(App& app) {
 
   // a stored rectangle shows as on
   if (rectangle) {
-    s.m3 = flagLiteral(0);
+    s.m3 = wholeLiteral(0);
     checkmc(app);
   }
   passiveKeys(app, {"F", "f", "k"});
@@ -160,7 +153,7 @@ void checkmc(App& app) {
   auto* corners = pageWidget<QLineEdit>(app, "m4Field");
   auto* chunkList = pageWidget<QLineEdit>(app, "m5Field");
   const bool on = !rectangleOn(s);
-  s.m3 = flagLiteral(on ? 1 : 0);
+  s.m3 = wholeLiteral(on ? 1 : 0);
   if (box) box->setTicked(on);
   if (corners) setEntryEnabled(corners, on);
   if (chunkList) setEntryEnabled(chunkList, !on);
