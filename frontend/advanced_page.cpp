@@ -294,17 +294,12 @@ void exitPSpecsC(App& app, ScrollList* list) {
 
 void pspecs(App& app) {
   const Layout& L = app.layout;
-  app.clearPage();
-  app.resetGrid();
+  pageFrame(app, {1, 1}, {0, 0, 0, 1}, 2);
   QGridLayout* g = app.grid();
   g->setRowMinimumHeight(0, L.px(175));
   g->setRowMinimumHeight(1, L.px(70));
   g->setRowMinimumHeight(2, L.px(60));
   g->setRowMinimumHeight(3, L.px(385));
-  g->setRowStretch(3, 1);
-  g->setColumnStretch(0, 1);
-  g->setColumnStretch(1, 1);
-  app.gridHeader(2);
 
   QLabel* title = makeLabel("Advanced Generation Options", app.font(36), wh, db, 0);
   title->setObjectName("title");

@@ -29,9 +29,7 @@ WrapButton* bigButton(App& app, const QString& name, const QString& text, std::f
 
 void fatalPage(App& app, const std::string& reason) {
   app.writeError("Posted sculpture generation fatal error", std::make_exception_ptr(std::runtime_error(reason)));
-  app.clearPage();
-  app.resetGrid();
-  app.gridHeader(1);
+  pageFrame(app, {}, {}, 1);
   QString text = "\n\nA fatal error occured during generation.\n"
                  "Please help to improve Kelvaro by reporting this error to " +
                  app.web.supportMail +

@@ -318,15 +318,13 @@ ColorPageSpec mosaicColorPage(PageAction back, PageAction returnKey) {
 void partSelectionPage(App& app, const PartPageSpec& spec) {
   const Layout& L = app.layout;
   if (spec.enter) spec.enter(app);
-  app.clearPage();
-  app.resetGrid();
-  QGridLayout* g = app.grid();
   int columns = static_cast<int>(spec.columnWeights.size());
+  pageFrame(app, {}, {}, columns);
+  QGridLayout* g = app.grid();
   for (int c = 0; c < columns; ++c) g->setColumnStretch(c, spec.columnWeights[c]);
   g->setRowMinimumHeight(0, L.px(175));
   g->setRowMinimumHeight(1, L.px(90));
   g->setRowMinimumHeight(3, L.px(90));
-  app.gridHeader(columns);
 
   QLabel* title = pageTitle(app, spec.title);
   place(g, title, 1, 0, Place().span(columns));
@@ -367,8 +365,7 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
 
 void colorSelectionPage(App& app, const ColorPageSpec& spec) {
   const Layout& L = app.layout;
-  app.clearPage();
-  app.resetGrid();
+  pageFrame(app, {}, {}, 2);
   QGridLayout* g = app.grid();
   for (std::size_t c = 0; c < spec.columnWeights.size(); ++c)
     g->setColumnStretch(static_cast<int>(c), spec.columnWeights[c]);
@@ -376,7 +373,6 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
     g->setColumnMinimumWidth(static_cast<int>(c), L.px(spec.columnMinWidths[c]));
   g->setRowMinimumHeight(0, L.px(130));
   g->setRowMinimumHeight(1, L.px(100));
-  app.gridHeader(2);
 
   QLabel* title = pageTitle(app, spec.title);
   place(g, title, 1, 0, Place().span(2));
