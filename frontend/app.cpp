@@ -213,7 +213,6 @@ void App::gridHeader(int colSpan) {
 }
 
 void App::bindKey(const QString& key, std::function<void()> handler) { keys_[key] = std::move(handler); }
-void App::unbindKey(const QString& key) { keys_.erase(key); }
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
   if (!root_ || closed_) return false;

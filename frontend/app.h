@@ -112,8 +112,6 @@ class App : public QObject {
 
   // key bindings on the window: "Return" or the character of the key ("n", "F", ...)
   void bindKey(const QString& key, std::function<void()> handler);
-  void unbindKey(const QString& key);
-  bool hasBinding(const QString& key) const { return keys_.count(key) != 0; }
   // the list that the mouse wheel scrolls, anywhere in the window (none: nullptr)
   void setWheelTarget(QAbstractScrollArea* view) { wheelTarget_ = view; }
   QAbstractScrollArea* wheelTarget() const { return wheelTarget_; }
