@@ -59,6 +59,12 @@ QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std:
   return panel;
 }
 
+QLineEdit* toolEntry(App& app, const char* name, const std::string& text) {
+  QLineEdit* e = makeEntry(QString::fromStdString(text), app.font(15, FontStyle::plain), 10);
+  e->setObjectName(name);
+  return e;
+}
+
 void passiveKeys(App& app, std::initializer_list<const char*> keys) {
   for (const char* k : keys) app.bindKey(k, [] {});
 }

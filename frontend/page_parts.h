@@ -3,6 +3,7 @@
 // buttons and the Back button at the top left.
 #include <functional>
 #include <initializer_list>
+#include <string>
 
 #include "frontend/app.h"
 
@@ -28,6 +29,9 @@ WrapButton* backButton(App& app, const QString& name, std::function<void()> acti
 // label stands at the left and the widgets at the right.
 QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std::initializer_list<QWidget*> widgets,
                        int margin, bool centred, int spacing = -1);
+
+// A tool page's entry: 10 characters wide, the plain 15-point font, named for the page's lookups.
+QLineEdit* toolEntry(App& app, const char* name, const std::string& text = {});
 
 // The widget of that object name on the page shown (nullptr when there is none); a cleared
 // page's widgets have left the window at once.

@@ -28,12 +28,6 @@ void panel(App& app, int row, int col, double widthFraction, const QString& text
   place(app.grid(), labelledPanel(app, widthFraction, text, widgets, L.px(15), true, L.px(12)), row, col);
 }
 
-QLineEdit* entry(App& app, const char* name) {
-  QLineEdit* e = makeEntry("", app.font(15, FontStyle::plain), 10);
-  e->setObjectName(name);
-  return e;
-}
-
 // the colour filter on or off; the colour entry keeps its text while disabled
 void checkfr(App& app, const FrWidgets& w) {
   Store& s = app.store;
@@ -85,9 +79,9 @@ void frPage(App& app) {
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2));
 
-  w->find = entry(app, "findField");
+  w->find = toolEntry(app, "findField");
   panel(app, 2, 0, 0.37, "Part ID to find:", {w->find});
-  w->replace = entry(app, "replaceField");
+  w->replace = toolEntry(app, "replaceField");
   panel(app, 2, 1, 0.37, "Replacement part ID:", {w->replace});
 
   w->box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
@@ -95,7 +89,7 @@ void frPage(App& app) {
   QObject::connect(w->box, &QAbstractButton::clicked, w->box, [&app, w] { checkfr(app, *w); });
   panel(app, 3, 0, 0.23, "Specific color only", {w->box});
 
-  w->color = entry(app, "findCField");
+  w->color = toolEntry(app, "findCField");
   setEntryEnabled(w->color, false);
   // "Guide": blue text on white, opens the LDraw colour reference
   auto* guide = new WrapButton("Guide", app.font(15), 11, 1, 0, "#0000ff", wh);

@@ -21,12 +21,6 @@ void panel(App& app, int row, int col, double widthFraction, const QString& text
   place(app.grid(), labelledPanel(app, widthFraction, text, {widget}, app.layout.px(20), false), row, col);
 }
 
-QLineEdit* entry(App& app, const char* name, const std::string& text) {
-  QLineEdit* e = makeEntry(QString::fromStdString(text), app.font(15, FontStyle::plain), 10);
-  e->setObjectName(name);
-  return e;
-}
-
 QString fieldText(App& app, const char* name) {
   auto* f = pageWidget<QLineEdit>(app, name);
   return f ? f->text() : QString();
@@ -109,15 +103,15 @@ void minecraftPage(App& app) {
 
   const MinecraftFields texts = minecraftFieldTexts(s);
   const bool rectangle = rectangleOn(s);
-  panel(app, 2, 0, 0.37, "Y Start", entry(app, "m1Field", texts.yStart));
-  panel(app, 2, 1, 0.37, "Y Stop", entry(app, "m2Field", texts.yStop));
+  panel(app, 2, 0, 0.37, "Y Start", toolEntry(app, "m1Field", texts.yStart));
+  panel(app, 2, 1, 0.37, "Y Stop", toolEntry(app, "m2Field", texts.yStop));
   auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
   box->setObjectName("studmc");
   QObject::connect(box, &QAbstractButton::clicked, box, [&app] { checkmc(app); });
   panel(app, 3, 0, 0.23, "Rectangular Section", box);
-  QLineEdit* chunkList = entry(app, "m5Field", texts.chunkList);
+  QLineEdit* chunkList = toolEntry(app, "m5Field", texts.chunkList);
   panel(app, 3, 1, 0.37, "Chunk List", chunkList);
-  QLineEdit* corners = entry(app, "m4Field", texts.corners);
+  QLineEdit* corners = toolEntry(app, "m4Field", texts.corners);
   setEntryEnabled(corners, false);
   panel(app, 4, 0, 0.37, "Rectangle Corners", corners);
 

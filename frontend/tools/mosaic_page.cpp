@@ -141,8 +141,7 @@ void kelvaroMosaic(App& app, const MosaicWidgets& w) {
 // a white panel with the width's label and entry
 QLineEdit* widthPanel(App& app, int row) {
   const Layout& L = app.layout;
-  QLineEdit* entry = makeEntry(QString::fromStdString(app.store.mwidth.text()), app.font(15, FontStyle::plain), 10);
-  entry->setObjectName("maxDimFieldM");
+  QLineEdit* entry = toolEntry(app, "maxDimFieldM", app.store.mwidth.text());
   place(app.grid(), labelledPanel(app, 0.34, "Desired width (studs): ", {entry}, L.px(15), true, L.px(4)), row, 0,
         Place().span(2));
   return entry;
