@@ -132,6 +132,12 @@ class App : public QObject {
   // the child process of the current estimate or engine run, stopped when the window closes
   void setChild(ChildRun* child) { child_ = child; }
   ChildRun* child() const { return child_; }
+  // the owner is done with that run: it goes once its program has ended, and is no longer the
+  // current child
+  void releaseChild(ChildRun* child) {
+    child->release();
+    if (child_ == child) child_ = nullptr;
+  }
 
   // where the output box of the generation page is (engine lines go there)
   QPointer<QPlainTextEdit> outputB;

@@ -111,16 +111,14 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
     auto cb = callbacksPtr;
     auto sc = scope;
     std::string line = *result;
-    child->release();
-    if (app.child() == child) app.setChild(nullptr);
+    app.releaseChild(child);
     sc.reset();
     cb->done(line);
   };
   child->onStartFailure = [&app, child, scope, callbacksPtr](const QString& reason) {
     auto cb = callbacksPtr;
     auto sc = scope;
-    child->release();
-    if (app.child() == child) app.setChild(nullptr);
+    app.releaseChild(child);
     sc.reset();
     cb->failed("KelvaroCore cannot be started: " + reason.toStdString());
   };

@@ -99,8 +99,7 @@ void genPage(App& app) {
     child->stopReading();
   };
   child->onEnd = [&app, child, estimate] {
-    child->release();
-    if (app.child() == child) app.setChild(nullptr);
+    app.releaseChild(child);
     if (!*estimate) return unreadableNotice(app);
     app.writeError("\nEnd estimation\n\n");
     app.store.timeEst = (*estimate)->clock;
@@ -108,8 +107,7 @@ void genPage(App& app) {
     buildGenPage(app);
   };
   child->onStartFailure = [&app, child](const QString&) {
-    child->release();
-    if (app.child() == child) app.setChild(nullptr);
+    app.releaseChild(child);
     unreadableNotice(app);
   };
   child->start();
