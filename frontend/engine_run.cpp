@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QImage>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "frontend/child_run.h"
@@ -56,14 +57,15 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   app.bindKey("Return", [] {});
   show(app, "Preparing...");
 
-  auto scope = std::make_shared<RunScope>(app);
+  // held by the handlers, and ended by them before the caller hears
+  auto scope = std::make_shared<std::optional<RunScope>>(std::in_place, app);
   const fs::path& assets = state.folders.assets;
   RunPictures pictures;
   if (!mosaic && s.fileFormat == "obj" && s.doMTL) {
     pictures.imageMap = collectPictures(s.filePath, assets, convertToPng);
     if (!pictures.imageMap) {
       app.writeError("Disabled image texture due to failure collecting images");
-      pictures.collectionFailed = scope->collectionFailed = true;
+      pictures.collectionFailed = (*scope)->collectionFailed = true;
       s.doMTL = 0;
       s.doColor = 0;
     }
@@ -71,9 +73,9 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   // the single picture: a mosaic's, or the texture of picture colouring
   std::optional<std::string> image;
   if (mosaic) {
-    image = singlePicture(s.mosaicFile, assets / "KelvaroTempPngM.png", convertToPng, scope->temporaries);
+    image = singlePicture(s.mosaicFile, assets / "KelvaroTempPngM.png", convertToPng, (*scope)->temporaries);
   } else if (s.doColor && !s.doMTL) {
-    image = singlePicture(s.textureFile, assets / "KelvaroTempPngT.png", convertToPng, scope->temporaries);
+    image = singlePicture(s.textureFile, assets / "KelvaroTempPngT.png", convertToPng, (*scope)->temporaries);
   } else {
     image = s.textureFile;
   }
@@ -105,22 +107,17 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
       child->stopReading();
     }
   };
-  // the handlers hold the run's scope; releasing the child drops them, so the locals below keep
-  // what is needed, and the scope ends (switches back, copies gone) before the caller hears
+  // the run's scope ends (switches back, copies gone) before the caller hears; the child calls
+  // its handlers from copies, so what they hold outlives the release
   child->onEnd = [&app, child, scope, result, callbacksPtr] {
-    auto cb = callbacksPtr;
-    auto sc = scope;
-    std::string line = *result;
     app.releaseChild(child);
-    sc.reset();
-    cb->done(line);
+    scope->reset();
+    callbacksPtr->done(*result);
   };
   child->onStartFailure = [&app, child, scope, callbacksPtr](const QString& reason) {
-    auto cb = callbacksPtr;
-    auto sc = scope;
     app.releaseChild(child);
-    sc.reset();
-    cb->failed("KelvaroCore cannot be started: " + reason.toStdString());
+    scope->reset();
+    callbacksPtr->failed("KelvaroCore cannot be started: " + reason.toStdString());
   };
   child->start();
   app.writeError("\nEnd generation\n\n");
