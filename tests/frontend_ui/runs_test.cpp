@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/engine_run.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;
@@ -273,6 +274,40 @@ class RunsTest : public QObject {
     auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
     QCOMPARE(ep["image"].get<std::string>(), (home_->path() / "KelvaroTempPngT.png").string());
     QVERIFY(!fs::exists(home_->path() / "KelvaroTempPngT.png"));  // gone after the run
+  }
+
+  void theRunIsTidiedBeforeItsCallerHears() {
+    fakeProgram(home_->path(), "KelvaroCore", engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    Started s = atGenerationPage();
+    Store& store = s.store();
+    fs::path copy = home_->path() / "KelvaroTempPngT.png";
+    fs::path bmp = home_->path() / "m" / "pear.bmp";
+    QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(bmp.string()), "BMP");
+    // a failed picture collection: the switches are back when the result arrives
+    store.doMTL = 1;
+    store.doColor = 1;
+    bool heard = false, switchesBack = false;
+    halvernd(s.app(), false, {[&](const std::string&) {
+                                heard = true;
+                                switchesBack = store.doMTL == 1 && store.doColor == 1;
+                              },
+                              [&](const std::string&) { heard = true; }});
+    QTRY_VERIFY_WITH_TIMEOUT(heard, 20000);
+    QVERIFY(switchesBack);
+    // a temporary PNG copy of the picture: gone when the result arrives
+    store.doMTL = 0;
+    store.textureFile = bmp.string();
+    heard = false;
+    bool copyGone = false;
+    halvernd(s.app(), false, {[&](const std::string&) {
+                                heard = true;
+                                copyGone = !fs::exists(copy);
+                              },
+                              [&](const std::string&) { heard = true; }});
+    QTRY_VERIFY_WITH_TIMEOUT(heard, 20000);
+    QCOMPARE(nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"))["image"].get<std::string>(),
+             copy.string());
+    QVERIFY(copyGone);
   }
 
   void aLongRunKeepsTheWindowAliveAndStopsWhenTheWindowCloses() {
