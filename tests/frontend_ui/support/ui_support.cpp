@@ -25,13 +25,17 @@ TempHome::~TempHome() {
   fs::remove_all(path_, ec);
 }
 
-QString FakeDialogs::openFile(QWidget*, const QString& title, const QString& filter) {
-  titles << title;
-  filters << filter;
+QString FakeDialogs::nextAnswer() {
   if (answers.empty()) return {};
   QString a = answers.front();
   answers.pop_front();
   return a;
+}
+
+QString FakeDialogs::openFile(QWidget*, const QString& title, const QString& filter) {
+  titles << title;
+  filters << filter;
+  return nextAnswer();
 }
 
 QString FakeDialogs::saveFile(QWidget*, const QString& title, const QString& suggestedName, const QString& filter,
@@ -39,10 +43,7 @@ QString FakeDialogs::saveFile(QWidget*, const QString& title, const QString& sug
   titles << title;
   filters << filter;
   suggestions << suggestedName;
-  if (answers.empty()) return {};
-  QString a = answers.front();
-  answers.pop_front();
-  return a;
+  return nextAnswer();
 }
 
 Started startProgram(const fs::path& home, bool show) {

@@ -41,6 +41,9 @@ class FakeDialogs : public Dialogs {
   QString openFile(QWidget*, const QString& title, const QString& filter) override;
   QString saveFile(QWidget*, const QString& title, const QString& suggestedName, const QString& filter,
                    const QString& defaultSuffix) override;
+
+ private:
+  QString nextAnswer();
 };
 
 class FakeDesktop : public Desktop {
