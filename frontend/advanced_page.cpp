@@ -2,7 +2,6 @@
 // and the ways to the part and colour selection pages. The page keeps nothing of its own: it is
 // built from the settings store each time, and every way out takes all its controls back into
 // the store first.
-#include <QHBoxLayout>
 #include <QPointer>
 #include <stdexcept>
 #include <variant>
@@ -212,18 +211,9 @@ void collectPSpecsData(App& app, ScrollList* list) {
 }
 
 // a tick box and its text; the box alone toggles it
-QWidget* tickRow(App& app, const Option& o) {
-  auto* row = new QWidget;
-  fillBackground(row, wh);
-  auto* h = new QHBoxLayout(row);
-  h->setContentsMargins(0, 0, 0, 0);
-  h->setSpacing(app.layout.px(8));
-  auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
-  box->setObjectName(o.control);
-  box->setTicked(storedFlag(app.store, fieldOf(o.control)));
-  QObject::connect(box, &QAbstractButton::clicked, box, [box] { box->setTicked(!box->ticked()); });
-  h->addWidget(box);
-  h->addWidget(makeLabel(o.text, app.font(14), bl, wh, 0, Qt::AlignLeft | Qt::AlignVCenter));
+QWidget* optionTick(App& app, const Option& o) {
+  QWidget* row = nullptr;
+  tickRow(app, row, o.control, o.text, storedFlag(app.store, fieldOf(o.control)), bl, wh, app.layout.px(8));
   return row;
 }
 
@@ -242,7 +232,7 @@ void buildOptions(App& app, QGridLayout* g) {
     const Option& o = options[r];
     switch (o.kind) {
       case Row::tick:
-        place(g, tickRow(app, o), r, 0, Place().span(2).stick("w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        place(g, optionTick(app, o), r, 0, Place().span(2).stick("w").padx(o.indent, 0).pady(o.spaceAbove, 0));
         break;
       case Row::help: {
         QString text = o.text;

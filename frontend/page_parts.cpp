@@ -59,6 +59,22 @@ QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std:
   return panel;
 }
 
+PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QString& text, bool ticked,
+                      const QString& fg, const QString& bg, int spacing, Qt::Alignment textAlign) {
+  row = new QWidget;
+  fillBackground(row, bg);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(spacing);
+  auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
+  box->setObjectName(name);
+  box->setTicked(ticked);
+  QObject::connect(box, &QAbstractButton::clicked, box, [box] { box->setTicked(!box->ticked()); });
+  line->addWidget(box);
+  line->addWidget(makeLabel(text, app.font(14), fg, bg, 0, textAlign));
+  return box;
+}
+
 QLineEdit* toolEntry(App& app, const char* name, const std::string& text) {
   QLineEdit* e = makeEntry(QString::fromStdString(text), app.font(15, FontStyle::plain), 10);
   e->setObjectName(name);

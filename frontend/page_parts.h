@@ -30,6 +30,13 @@ WrapButton* backButton(App& app, const QString& name, std::function<void()> acti
 QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std::initializer_list<QWidget*> widgets,
                        int margin, bool centred, int spacing = -1);
 
+// A picture check box that toggles itself, with its text (14 points, `fg`, aligned in its label
+// as `textAlign`) beside it, on a row of colour `bg` with `spacing` between the two; only the box
+// toggles.
+PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QString& text, bool ticked,
+                      const QString& fg, const QString& bg, int spacing,
+                      Qt::Alignment textAlign = Qt::AlignLeft | Qt::AlignVCenter);
+
 // A tool page's entry: 10 characters wide, the plain 15-point font, named for the page's lookups.
 QLineEdit* toolEntry(App& app, const char* name, const std::string& text = {});
 

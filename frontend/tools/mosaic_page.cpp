@@ -2,7 +2,6 @@
 // part and colour pages, Generate (one engine run in mosaic mode, its result moved beside the
 // picture under the next free name) and the result page. The sizes, names and checks are the
 // mosaic logic's; a failed run returns to the settings page with the reason as its title.
-#include <QHBoxLayout>
 #include <QPointer>
 #include <stdexcept>
 
@@ -167,18 +166,9 @@ void mosaicGen(App& app, const std::string& failureTitle) {
   place(g, w->parts, 4, 0, Place().span(2));
 
   // "Use parts in available colors only", ticked as the store says
-  auto* row = new QWidget;
-  fillBackground(row, db);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(L.px(10));
-  auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
-  box->setObjectName("mcolorValidate");
-  box->setTicked(s.colorValidateMosaic == 1);
-  QObject::connect(box, &QAbstractButton::clicked, box, [box] { box->setTicked(!box->ticked()); });
-  w->validate = box;
-  line->addWidget(box);
-  line->addWidget(makeLabel("Use parts in available colors only", app.font(14), wh, db));
+  QWidget* row = nullptr;
+  w->validate = tickRow(app, row, "mcolorValidate", "Use parts in available colors only", s.colorValidateMosaic == 1,
+                        wh, db, L.px(10), Qt::AlignCenter);
   place(g, row, 5, 0, Place().span(2));
 
   w->generate = actionButton(app, "genBM", "Generate", 37, 13, 1, [&app, w] { kelvaroMosaic(app, *w); });
