@@ -12,8 +12,8 @@ namespace kelvaro::frontend {
 
 namespace {
 
-// A grid item with empty space around its widget, as Tk's padx and pady give it. Along an axis
-// where the widget is not stretched it keeps its own preferred size and sits as aligned.
+// A grid item with empty space around its widget (the cell's padding). Along an axis where the
+// widget is not stretched it keeps its own preferred size and sits as aligned.
 class PaddedItem : public QWidgetItem {
  public:
   PaddedItem(QWidget* w, QMargins pad) : QWidgetItem(w), pad_(pad) {}

@@ -29,7 +29,7 @@ enum class FontStyle { plain, bold, italic, boldItalic };
 // "Avenir" at int(nominal x fontFactor) pixels, with fallbacks where Avenir is not installed.
 QFont uiFont(const Layout& layout, double nominal, FontStyle style = FontStyle::bold);
 
-// Tk-like placement of a widget in a grid cell.
+// How a widget sits in its grid cell: spans, the sides it sticks to, and the empty space around it.
 struct Place {
   int rowSpan = 1;
   int colSpan = 1;

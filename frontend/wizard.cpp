@@ -178,6 +178,10 @@ void fileOBJColor(App& app) {
     case 2: app.bindKey("Return", [&app] { sculptMTL(app); }); break;
     default: break;
   }
+  if (app.manualLandscape) {
+    app.bindKey("l", [&app] { activateLandscapeMode(app); });
+    app.bindKey("L", [&app] { activateLandscapeMode(app); });
+  }
   app.root()->setFocus();
 }
 

@@ -204,6 +204,25 @@ class WizardTest : public QObject {
     QCOMPARE(s.dialogs->titles.back(), QString("Select object texture"));
   }
 
+  void landscapeKeysOnTheColouringPageOnlyWithTheirBuildSwitch() {
+    Started s = startProgram(home_->path());
+    App& app = s.app();
+    handleFilePathData(app, model("m.obj").string());
+    fileOBJColor(app);
+    settle();
+    typeChar(app, 'l');
+    QCOMPARE(s.store().doLandscape, 0);
+    app.manualLandscape = true;
+    fileOBJColor(app);
+    settle();
+    typeChar(app, 'L');
+    QCOMPARE(s.store().doLandscape, 1);
+    QCOMPARE(find<WrapButton>(app, "mtlimage")->text(), QString("Use landscape materials for generation"));
+    // with landscape mode the MTL choice goes straight to the SNOT settings
+    click(app, "mtlimage");
+    QCOMPARE(find<QLabel>(app, "title")->text(), QString("SNOT Generation Options"));
+  }
+
   void theStylePageAndItsWaysBack() {
     Started s = startProgram(home_->path());
     App& app = s.app();

@@ -208,7 +208,8 @@ std::string matrixText(const LsMatrix& m) {
   std::string s;
   for (double v : m) {
     if (!s.empty()) s += ' ';
-    s += (std::signbit(v) ? "-" : "") + std::to_string(static_cast<int>(std::fabs(v)));
+    if (std::signbit(v)) s += '-';
+    s += std::to_string(static_cast<int>(std::fabs(v)));
   }
   return s;
 }
