@@ -1,10 +1,11 @@
 #pragma once
 // Height maps for landscape tests, written with the terrain sculptor's own terrain writer.
-// The shapes are fixed functions of the grid position (no random draws), so a test's terrain is
-// the same every time.
+// The shapes are fixed functions of the grid position (the sculptor's random shapes draw from a
+// generator with a fixed seed), so a test's terrain is the same every time.
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -12,19 +13,37 @@
 
 namespace kelvaro::terrainshapes {
 
-enum class Shape { flat, slope, hill };
+enum class Shape { flat, slope, hill, hills };
 
 inline std::optional<Shape> shapeNamed(std::string_view name) {
   if (name == "flat") return Shape::flat;
   if (name == "slope") return Shape::slope;
   if (name == "hill") return Shape::hill;
+  if (name == "hills") return Shape::hills;
   return std::nullopt;
 }
 
+// The draws of the sculptor's automatic shapes from a generator with a fixed seed.
+class FixedTerrainRandom final : public frontend::TerrainRandom {
+ public:
+  double uniform() override { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
+  int wholeBetween(int lo, int hi) override {
+    return lo + static_cast<int>(engine_() % static_cast<unsigned long long>(hi - lo + 1));
+  }
+
+ private:
+  std::mt19937_64 engine_{37};
+};
+
 // A dx by dz height map of the shape, heights 0 to 100: flat at 50; a slope rising along z; a
-// round hill in the middle of a plain.
+// round hill in the middle of a plain; the sculptor's "Small sinusoidal hills" with fixed draws.
 inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
   frontend::Terrain t(dx, dz);
+  if (shape == Shape::hills) {
+    FixedTerrainRandom random;
+    frontend::tSinu2(t, random);
+    return t;
+  }
   for (int x = 0; x < dx; ++x)
     for (int z = 0; z < dz; ++z) {
       double h = 50;

@@ -1,0 +1,42 @@
+// terrain-check: measures a written landscape model (see terrain_check.h).
+//   terrain-check [--parts PARTS.JSON] --ldraw LDRAW_DIR MODEL.ldr
+// Prints one "name value" line per measure. Exit status 0, or 2 on a usage or read error.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "terrain_check.h"
+
+int main(int argc, char** argv) {
+  using namespace kelvaro;
+  std::string parts = "parts.json", ldraw, model;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--parts" && i + 1 < argc) parts = argv[++i];
+    else if (a == "--ldraw" && i + 1 < argc) ldraw = argv[++i];
+    else if (model.empty() && !a.empty() && a[0] != '-') model = a;
+    else {
+      model.clear();
+      break;
+    }
+  }
+  if (model.empty() || ldraw.empty()) {
+    std::cerr << "usage: terrain-check [--parts PARTS.JSON] --ldraw LDRAW_DIR MODEL.ldr\n";
+    return 2;
+  }
+  try {
+    const auto catalogue = ldrawcheck::Catalogue::load(parts);
+    const auto connectors = terraincheck::Connectors::load(parts);
+    ldrawshape::Library library(ldraw);
+    std::ifstream in(model, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read the model " + model);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::cout << terraincheck::report(terraincheck::measure(text.str(), catalogue, connectors, library));
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return 2;
+  }
+}
