@@ -81,10 +81,32 @@ std::array<int, 3> sumNear(const RunState& run, int mx, int my, int mz, int x, i
   return sum;
 }
 
+// sumNear for a landscape: the ground goes on below the domain, so every column that is solid in
+// the lowest layer counts as solid in the two layers below it too. A terrain whose surface lies in
+// the lowest layer (a plain) then has mass under it, as every higher surface has.
+std::array<int, 3> sumNearGround(const RunState& run, int mx, int my, int mz) {
+  std::array<int, 3> sum = sumNear(run, mx, my, mz, 2, 2, 2);
+  for (int h = -4; h <= 4; h += 2) {
+    if (my + h >= 0) break;
+    for (int b = -4; b <= 4; b += 2)
+      for (int w = -4; w <= 4; w += 2) {
+        if (mx + b < 0 || mz + w < 0) continue;
+        const pointvT* ground = run.pointv.find(mx + b, 1, mz + w);
+        if (ground && ground->s == 1) {
+          sum[0] += b;
+          sum[1] += h;
+          sum[2] += w;
+        }
+      }
+  }
+  return sum;
+}
+
 void orient(RunState& run) {
+  const bool landscape = run.settings.landscape;
   forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
     if (v.edge == 1) {
-      const auto [a, b, c] = sumNear(run, mx, my, mz, 2, 2, 2);
+      const auto [a, b, c] = landscape ? sumNearGround(run, mx, my, mz) : sumNear(run, mx, my, mz, 2, 2, 2);
       const int pos = std::max({a, b, c}), neg = std::min({a, b, c});
       // the larger side of the mass wins; z before y before x; a positive sum wins a tie
       if (pos >= -neg) v.or_ = c == pos ? 3 : b == pos ? 6 : 2;

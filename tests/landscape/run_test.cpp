@@ -9,6 +9,7 @@
 #include "ldraw_check.h"
 #include "landscape/landscape_fixture.h"
 #include "landscape/terrain_run.h"
+#include "terrain_check.h"
 
 namespace kelvaro {
 namespace {
@@ -109,6 +110,67 @@ INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeStyles,
                                            StyleCase{"PineForestHill", Shape::hill, "forest1", true},
                                            StyleCase{"TiledWaterHill", Shape::hill, "water1", false},
                                            StyleCase{"ArmyOnAFlatField", Shape::flat, "pelennorurukhai", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct TopCase {
+  const char* name;
+  Shape shape;
+  const char* code;
+  int size;
+};
+void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
+
+class LandscapeTops : public ::testing::TestWithParam<TopCase> {};
+
+// What a builder meets on the sculptor's terrains: the top shows its studs, the model holds
+// together, and objects grow over the whole top, not only on the rim.
+TEST_P(LandscapeTops, AreStudsUpInOnePieceWithObjectsOverTheWholeTop) {
+  const TopCase& c = GetParam();
+  testing::TempDir dir;
+  const auto r = testing::runTerrain(dir, c.shape, c.code, c.size, 30);
+  ASSERT_EQ(r->status, 0) << r->error;
+  const RunState& run = r->run;
+
+  if (c.shape == Shape::flat) {
+    // a plain is one layer of master voxels: every one of them builds studs up
+    for (int x = 1; x < run.domx; x += 2)
+      for (int z = 1; z < run.domz; z += 2)
+        for (int y = 1; y < run.domy; y += 2) {
+          const pointvT* v = run.pointv.find(x, y, z);
+          if (v && v->s == 1) {
+            EXPECT_EQ(v->or_, 5) << x << " " << y << " " << z;
+          }
+        }
+  }
+
+  const auto catalogue = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
+  const auto connectors = terraincheck::Connectors::load(dir.path() / "parts.json");
+  ldrawshape::Library library(testing::ldrawDir());
+  const terraincheck::Measures m = terraincheck::measure(r->ldr, catalogue, connectors, library);
+  EXPECT_LE(m.sidewaysColumns * 10, m.columns) << terraincheck::report(m);
+  EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
+
+  // objects off the rim: anchors whose columns are at least three columns from the terrain's edge
+  const LandscapeState* st = landscapeStateIf(run);
+  ASSERT_NE(st, nullptr);
+  long inside = 0;
+  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+    bool rim = false;
+    for (int i = -3; i <= 3; ++i)
+      for (int j = -3; j <= 3; ++j) rim = rim || !lsHasElevation(run, p.x + i, p.z + j);
+    if (!rim) ++inside;
+  }
+  const auto placed = static_cast<long>(st->lsObjectPartPlacementArr.size());
+  EXPECT_GT(placed, 0);
+  EXPECT_GE(inside * 2, placed) << inside << " of " << placed << " objects inside the rim";
+}
+
+INSTANTIATE_TEST_SUITE_P(SculptorShapes, LandscapeTops,
+                         ::testing::Values(TopCase{"PineForestPlain48", Shape::flat, "forest1", 48},
+                                           TopCase{"SnowyPlain100", Shape::flat, "snow1", 100},
+                                           TopCase{"PineForestHill100", Shape::hill, "forest1", 100},
+                                           TopCase{"LushHills48", Shape::hills, "lushplain1", 48},
+                                           TopCase{"SnowySlope48", Shape::slope, "snow1", 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
