@@ -24,6 +24,7 @@ class NoDialogs : public Dialogs {
  public:
   QString openFile(QWidget*, const QString&, const QString&) override { return {}; }
   QString saveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
+  void message(QWidget*, const QString&, const QString&) override {}
 };
 
 class NoDesktop : public Desktop {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <variant>
 
+#include "frontend/core/field_ranges.h"
 #include "frontend/core/typed_numbers.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
@@ -16,33 +17,40 @@ namespace {
 
 // A control of the page and the store variable behind it: a tick for a flag, an entry read with
 // tInt for a whole number, an entry read with tFloat for a decimal. In the order the controls are
-// taken back.
+// taken back. An entry also has the name messages give it, the numbers the engine takes in it,
+// and the tick without which the engine does not read it.
 struct Field {
   const char* control;
   std::variant<int Store::*, std::int64_t Store::*, Num Store::*> var;
+  const char* label = nullptr;
+  FieldRange range = {};
+  const char* onlyWith = nullptr;
 };
+
+const FieldRange anyWhole = {NumberKind::whole, engineWholeMin, engineWholeMax};
+const FieldRange anyDecimal = {NumberKind::decimal, -noBound, noBound};
 
 const Field fields[] = {
     {"pcolorValidate", &Store::colorValidate},
-    {"ePriceCap", &Store::priceCap},
+    {"ePriceCap", &Store::priceCap, "Maximum price per piece (USD)", anyDecimal},
     {"plimitPricePerVolume", &Store::limitPricePerVolume},
-    {"ePriceVolCap", &Store::pricePerVolume},
-    {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold},
+    {"ePriceVolCap", &Store::pricePerVolume, "Maximum price per piece per 1 x 1 plate volume (USD)", anyDecimal},
+    {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold, "Price-per-volume override threshold", anyWhole},
     {"ptileSurface", &Store::tileSurface},
     {"pcullVoid", &Store::cullVoid},
-    {"eCullPasses", &Store::cullPasses},
+    {"eCullPasses", &Store::cullPasses, "Iterations of removing superfluous parts", anyWhole},
     {"pinstructions", &Store::instructions},
-    {"ePPS", &Store::partsPerStep},
+    {"ePPS", &Store::partsPerStep, "Maximum parts per step", anyWhole},
     {"pmaxHeightMode", &Store::maxHeightMode},
     {"pshellOnly", &Store::shellOnly},
-    {"eNeutral", &Store::neutralColor},
+    {"eNeutral", &Store::neutralColor, "Color LDraw ID number", anyWhole},
     {"pcheapest", &Store::cheapest},
     {"pconnectivity", &Store::connectivity},
-    {"eConIt", &Store::connectivityIterations},
-    {"eConC", &Store::connectivityChunks},
+    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity", anyWhole},
+    {"eConC", &Store::connectivityChunks, "Chunks", anyWhole},
     {"pbrick", &Store::brickMode},
     {"pobjScale", &Store::objScale},
-    {"eObjScale", &Store::objScaleFactor},
+    {"eObjScale", &Store::objScaleFactor, "Studs per model unit", {NumberKind::decimal, 0, noBound, true}, "pobjScale"},
 };
 
 const Field& fieldOf(const char* control) {
@@ -180,6 +188,30 @@ bool storedFlag(const Store& store, const Field& f) {
   return store.*member != 0;
 }
 
+// The first entry holding a number the engine would refuse, with its message on the page; the
+// tick an entry depends on counts as it is shown. False when every value can be taken.
+bool refuseTypedValue(App& app, ScrollList* list) {
+  if (!list) return false;
+  auto* message = pageWidget<QLabel>(app, "fieldMessage");
+  if (message) message->clear();
+  for (const Field& f : fields) {
+    if (!f.label) continue;
+    auto* entry = list->findChild<QLineEdit*>(f.control);
+    if (!entry) continue;
+    setEntryRefused(entry, false);
+    if (f.onlyWith) {
+      auto* tick = list->findChild<PictureCheck*>(f.onlyWith);
+      if (tick && !tick->ticked()) continue;
+    }
+    TypedNumber typed = readTypedNumber(withoutDollars(entry->text().toStdString()), f.range);
+    if (typed.status != TypedNumber::Status::outOfRange) continue;
+    list->ensureWidgetVisible(entry);
+    refuseField(message, entry, rangeMessage(f.label, f.range));
+    return true;
+  }
+  return false;
+}
+
 // `collectPSpecsData`: every control into its store variable, in the table's order. Text that
 // does not read keeps the variable's old value; a control that cannot be read stops the taking
 // with a log entry, and what was taken before it stays.
@@ -265,17 +297,21 @@ void buildOptions(App& app, QGridLayout* g) {
   }
 }
 
+// every way out takes the controls first; a refused value keeps the page
 void exitPSpecsG(App& app, ScrollList* list) {
+  if (refuseTypedValue(app, list)) return;
   collectPSpecsData(app, list);
   genSpecs(app);
 }
 
 void exitPSpecsA(App& app, ScrollList* list) {
+  if (refuseTypedValue(app, list)) return;
   collectPSpecsData(app, list);
   aspecs(app);
 }
 
 void exitPSpecsC(App& app, ScrollList* list) {
+  if (refuseTypedValue(app, list)) return;
   collectPSpecsData(app, list);
   cspecs(app);
 }
@@ -294,6 +330,8 @@ void pspecs(App& app) {
   QLabel* title = makeLabel("Advanced Generation Options", app.font(36), wh, db, 0);
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2).stick("n"));
+  // a refused value's message, under the title
+  place(g, fieldMessageLabel(app, "fieldMessage", 16, L.px(1200)), 1, 0, Place().span(2).stick("s"));
 
   // the options as one block in the middle of the list, two columns of equal weight
   auto* list = new ScrollList;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTimer>
@@ -15,6 +16,7 @@
 #include <QWheelEvent>
 #include <cstring>
 
+#include "frontend/application.h"
 #include "frontend/child_run.h"
 #include "frontend/core/prefs.h"
 #include "frontend/core/resample.h"
@@ -38,6 +40,12 @@ class SystemDialogs : public Dialogs {
     dialog.selectFile(suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
+  }
+  void message(QWidget* parent, const QString& title, const QString& text) override {
+    // without a screen nobody could see or answer the box
+    const QString platform = QGuiApplication::platformName();
+    if (platform == "offscreen" || platform == "minimal") return;
+    QMessageBox::warning(parent, title, text);
   }
 };
 
@@ -118,6 +126,7 @@ App::App(FrontState& s, Layout l, Pictures p, Dialogs& d, Desktop& desk)
 }
 
 App::~App() {
+  if (auto* k = kelvaroApplication()) k->clearFailureHandler(this);
   qApp->removeEventFilter(this);
   if (child_) child_->stop();
   delete root_;
@@ -175,6 +184,7 @@ void App::resetGrid() {
 }
 
 void App::clearPage() {
+  stopChild("Stopped the running child program because its page was left");
   for (int k = grid_->count() - 1; k >= 0; --k) {
     QLayoutItem* item = grid_->itemAt(k);
     QWidget* w = item->widget();
@@ -189,6 +199,23 @@ void App::clearPage() {
   }
   setWheelTarget(nullptr);
   outputB = nullptr;
+}
+
+void App::setPageEnabled(bool enabled) {
+  for (int k = 0; k < grid_->count(); ++k) {
+    QWidget* w = grid_->itemAt(k)->widget();
+    if (w && w != header_ && w != logo_) w->setEnabled(enabled);
+  }
+}
+
+void App::stopChild(const std::string& why) {
+  if (!child_) return;
+  ChildRun* c = child_;
+  child_ = nullptr;
+  bool wasRunning = c->running();
+  c->stop();
+  c->release();
+  if (wasRunning) writeError(why);
 }
 
 void App::makeHeader() {
@@ -263,10 +290,7 @@ void App::redirector(const QString& line) {
 void App::closeout() {
   if (closed_) return;
   closed_ = true;
-  if (child_ && child_->running()) {
-    child_->stop();
-    writeError("Stopped the running child program because the window was closed");
-  }
+  stopChild("Stopped the running child program because the window was closed");
   try {
     prefsWrite(state.folders.assets, store, catalogs);
   } catch (...) {

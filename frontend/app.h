@@ -31,6 +31,8 @@ class Dialogs {
   virtual QString openFile(QWidget* parent, const QString& title, const QString& filters) = 0;
   virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
                            const QString& filter, const QString& defaultSuffix) = 0;
+  // a message the user must see at once (the program cannot start, a folder cannot be written)
+  virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
 // Opening folders and web pages in the system's programs.
@@ -101,8 +103,10 @@ class App : public QObject {
   // header and key bindings go with it); returns its grid
   QGridLayout* newRoot(const QString& title, int width, int height);
 
-  // the page model
+  // the page model; a page that is left stops the child program it started
   void clearPage();
+  // every control of the page on or off (header and logo are no controls)
+  void setPageEnabled(bool enabled);
   void resetGrid();
   void gridHeader(int colSpan);
   bool headerMade() const { return header_ != nullptr; }
@@ -130,9 +134,12 @@ class App : public QObject {
   // the window closes: preferences written, a running child stopped
   void closeout();
 
-  // the child process of the current estimate or engine run, stopped when the window closes
+  // the child process of the current estimate or engine run, stopped when the window closes or
+  // its page is left; while there is one, no other child starts
   void setChild(ChildRun* child) { child_ = child; }
   ChildRun* child() const { return child_; }
+  // stops the current child, if any, with a log entry giving the reason when it was still running
+  void stopChild(const std::string& why);
   // the owner is done with that run: it goes once its program has ended, and is no longer the
   // current child
   void releaseChild(ChildRun* child) {

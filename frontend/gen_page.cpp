@@ -84,6 +84,7 @@ void genPage(App& app) {
     return buildGenPage(app);
   }
   // one estimator run; the settings page shows "Loading..." meanwhile
+  if (app.child()) return;
   FrontState& state = app.state;
   app.writeError("\n\n\nStarting estimation: " + s.filePath + "\n\n");
   auto* child = new ChildRun(QString::fromStdString((state.folders.assets / "KelvaroEstimator").string()),

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QWidgetItem>
@@ -212,12 +213,22 @@ QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, con
   e->setFixedWidth(widthChars * fm.averageCharWidth() + 8);
   // a thin frame, so that an entry shows on a panel of its own colour; grey while disabled
   e->setStyleSheet(QString("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; background: %1; color: %2; }"
-                           "QLineEdit:disabled { background: %3; color: #6d6d6d; }")
-                       .arg(bg, bl, llgr));
+                           "QLineEdit:disabled { background: %3; color: #6d6d6d; }"
+                           "QLineEdit[refused=\"true\"] { border: 2px solid %4; padding: 0px 2px; }")
+                       .arg(bg, bl, llgr, refusalColor));
+  QObject::connect(e, &QLineEdit::textEdited, e, [e] { setEntryRefused(e, false); });
   return e;
 }
 
 void setEntryEnabled(QLineEdit* entry, bool enabled) { entry->setEnabled(enabled); }
+
+void setEntryRefused(QLineEdit* entry, bool refused) {
+  if (entry->property("refused").toBool() == refused) return;
+  entry->setProperty("refused", refused);
+  // the style sheet reads the property only when the style is applied again
+  entry->style()->unpolish(entry);
+  entry->style()->polish(entry);
+}
 
 ScrollList::ScrollList(QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);

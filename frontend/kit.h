@@ -23,6 +23,8 @@ inline constexpr const char* bl = "#000000";
 inline constexpr const char* db = "#858585";
 inline constexpr const char* bkgb = "#ffffff";
 inline constexpr const char* llgr = "#d9d9d9";
+// text of refusals and of what went wrong, on the page background
+inline constexpr const char* refusalColor = "#7a0600";
 
 enum class FontStyle { plain, bold, italic, boldItalic };
 
@@ -98,6 +100,8 @@ class PictureCheck : public QAbstractButton {
 // A text entry sized in characters, in the interface's colours.
 QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, const QString& bg = wh);
 void setEntryEnabled(QLineEdit* entry, bool enabled);
+// A refused entry wears a red frame until its text is edited.
+void setEntryRefused(QLineEdit* entry, bool refused);
 
 // The scrolled list of a page: a white area with a vertical scroll bar, whose inner widget holds
 // the rows in a grid. The mouse wheel scrolls it by whole units.

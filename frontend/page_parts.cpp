@@ -75,6 +75,21 @@ PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QStrin
   return box;
 }
 
+QLabel* fieldMessageLabel(App& app, const QString& name, double size, int width) {
+  QLabel* l = makeLabel("", app.font(size), refusalColor, db);
+  l->setObjectName(name);
+  l->setWordWrap(true);
+  l->setFixedWidth(width);
+  return l;
+}
+
+void refuseField(QLabel* where, QLineEdit* field, const std::string& message) {
+  if (where) where->setText(QString::fromStdString(message));
+  setEntryRefused(field, true);
+  field->setFocus();
+  field->selectAll();
+}
+
 QLineEdit* toolEntry(App& app, const char* name, const std::string& text) {
   QLineEdit* e = makeEntry(QString::fromStdString(text), app.font(15, FontStyle::plain), 10);
   e->setObjectName(name);

@@ -37,6 +37,13 @@ PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QStrin
                       const QString& fg, const QString& bg, int spacing,
                       Qt::Alignment textAlign = Qt::AlignLeft | Qt::AlignVCenter);
 
+// A label for the message of a refused value: wraps at `width` pixels, empty until it is needed.
+QLabel* fieldMessageLabel(App& app, const QString& name, double size, int width);
+
+// Refuses the value of a field: its message goes into `where`, the field is framed red with its
+// text selected and the focus in it, so the user can type the value again at once.
+void refuseField(QLabel* where, QLineEdit* field, const std::string& message);
+
 // A tool page's entry: 10 characters wide, the plain 15-point font, named for the page's lookups.
 QLineEdit* toolEntry(App& app, const char* name, const std::string& text = {});
 

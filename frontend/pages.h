@@ -32,7 +32,8 @@ void suSpecs(App& app);
 
 // generation settings page
 void genSpecs(App& app);
-void getTextPrefs(App& app);
+// false when a field holds a number the engine would refuse: its message is on the page
+bool getTextPrefs(App& app);
 void generate(App& app);
 
 // advanced settings page and the selection pages
@@ -44,6 +45,8 @@ void cspecs(App& app);
 void genPage(App& app);
 void kelvaroHandler(App& app);
 void saveModel(App& app);
+// a failure that reached the event loop: logged, and the fatal page shown
+void lastResort(App& app, std::exception_ptr failure);
 
 // the tools, reached from the start page
 void terrainSculptor(App& app);

@@ -15,14 +15,20 @@ struct Program {
   std::unique_ptr<Dialogs> dialogs;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<App> app;
+  // what the user must hear as soon as the window shows (an asset folder that cannot be written)
+  std::string startWarning;
 };
 
 // Everything before the window: nullptr and the message when a catalogue, list file or picture
-// cannot be loaded.
+// cannot be loaded. The message is then in the interface log, on standard error and in a message
+// box, since a program started from a desktop menu has no console.
 std::unique_ptr<Program> loadProgram(const std::filesystem::path& home, std::unique_ptr<Dialogs> dialogs,
                                      std::unique_ptr<Desktop> desktop, std::string& error);
 
-// The window, the pictures and the start page, on the primary screen.
+// The window, the pictures and the start page, on the primary screen; then the start warning.
 void showProgram(Program& program);
+
+// The message of an asset folder where no file can be created, or empty text when one can.
+std::string assetFolderWarning(const std::filesystem::path& assets);
 
 }  // namespace kelvaro::frontend

@@ -27,8 +27,8 @@ WrapButton* bigButton(App& app, const QString& name, const QString& text, std::f
   return actionButton(app, name, text, 37, 13, 2, std::move(action));
 }
 
-void fatalPage(App& app, const std::string& reason) {
-  app.writeError("Posted sculpture generation fatal error", std::make_exception_ptr(std::runtime_error(reason)));
+void fatalPage(App& app, std::exception_ptr failure) {
+  app.writeError("Posted sculpture generation fatal error", failure);
   pageFrame(app, {}, {}, 1);
   QString text = "\n\nA fatal error occured during generation.\n"
                  "Please help to improve Kelvaro by reporting this error to " +
@@ -44,6 +44,10 @@ void fatalPage(App& app, const std::string& reason) {
   place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 2, 0);
   if (!writeRunLog(app, matrixLogPath(app.state.folders.logs, Clock::now())))
     app.writeError("Failed to write to log following fatal sculpture generation error");
+}
+
+void fatalPage(App& app, const std::string& reason) {
+  fatalPage(app, std::make_exception_ptr(std::runtime_error(reason)));
 }
 
 void postGen(App& app) {
@@ -100,7 +104,14 @@ bool isWorkingFile(App& app, const std::string& path) {
 
 }  // namespace
 
+void lastResort(App& app, std::exception_ptr failure) {
+  app.writeError("A failure reached the event loop", failure);
+  fatalPage(app, failure);
+}
+
 void kelvaroHandler(App& app) {
+  // one run at a time: a second Generate before the first has begun does nothing
+  if (app.child()) return;
   for (const char* name : {"backButton", "genButton"})
     if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(false);
   halvernd(app, false,

@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <array>
 
+#include <variant>
+
+#include "frontend/core/field_ranges.h"
 #include "frontend/core/number_forms.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
@@ -157,34 +160,68 @@ void sendOff(App& app);
 
 }  // namespace
 
-// Reads the seven fields into the store; text that does not read gives the field's default.
-void getTextPrefs(App& app) {
+namespace {
+
+// The page's typed fields in the order they are read: the widget, the name messages give it, the
+// numbers it takes (the engine's limits), the store variable, and what text that is no number
+// gives. The size is rounded; a size below 5 is raised on Proceed only.
+struct TypedField {
+  const char* widget;
+  const char* label;
+  FieldRange range;
+  std::variant<std::int64_t Store::*, Num Store::*> target;
+  double fallback;
+};
+
+const TypedField typedFields[] = {
+    {"maxDimField", "Length (studs)", {NumberKind::roundedDecimal, 1, 10000}, &Store::desiredMaxDimension, 30},
+    {"wallThicknessField", "Wall thickness (studs)", {NumberKind::whole, 0, engineWholeMax}, &Store::voidX, 3},
+    {"floorThicknessField", "Floor thickness (plates)", {NumberKind::whole, 0, engineWholeMax}, &Store::voidY, 3},
+    {"gridSizeField", "Grid interval (studs)", {NumberKind::whole, 1, engineWholeMax}, &Store::supportGrid, 8},
+    {"rotXField", "The rotation about x (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::rxM, 0},
+    {"rotYField", "The rotation about y (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::ryM, 0},
+    {"rotZField", "The rotation about z (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::rzM, 0},
+};
+
+std::string labelOf(const Store& s, const TypedField& f) {
+  if (f.target == decltype(f.target)(&Store::desiredMaxDimension) && s.maxHeightMode) return "Height (studs)";
+  return f.label;
+}
+
+void store(Store& s, const TypedField& f, double v) {
+  std::visit(
+      [&](auto member) {
+        auto& target = s.*member;
+        if constexpr (std::is_same_v<std::decay_t<decltype(target)>, Num>) target = Num::real(v);
+        else target = static_cast<std::int64_t>(v);
+      },
+      f.target);
+}
+
+}  // namespace
+
+// Reads the seven fields into the store, each on its own: text that is no number gives the
+// field's default. A number the engine would refuse in a field that is on stops the reading
+// with its message on the page; in a field that is off it is left unread.
+bool getTextPrefs(App& app) {
   Store& s = app.store;
-  auto text = [&](const char* name, std::string& out) {
-    auto* f = pageWidget<QLineEdit>(app, name);
-    if (!f) return false;
-    out = f->text().toStdString();
-    return true;
-  };
-  std::string t;
-  if (text("maxDimField", t)) {
-    auto v = readDecimal(t);
-    s.desiredMaxDimension = v ? pyRound(*v) : 30;
+  auto* message = pageWidget<QLabel>(app, "fieldMessage");
+  if (message) message->clear();
+  for (const TypedField& f : typedFields) {
+    auto* field = pageWidget<QLineEdit>(app, f.widget);
+    if (!field) continue;
+    setEntryRefused(field, false);
+    TypedNumber typed = readTypedNumber(field->text().toStdString(), f.range);
+    switch (typed.status) {
+      case TypedNumber::Status::value: store(s, f, typed.value); break;
+      case TypedNumber::Status::notNumber: store(s, f, f.fallback); break;
+      case TypedNumber::Status::outOfRange:
+        if (!field->isEnabled()) break;
+        refuseField(message, field, rangeMessage(labelOf(s, f), f.range));
+        return false;
+    }
   }
-  auto whole = [&](const char* name, std::int64_t& target, std::int64_t fallback) {
-    if (text(name, t)) target = readWhole(t).value_or(fallback);
-  };
-  whole("wallThicknessField", s.voidX, 3);
-  whole("floorThicknessField", s.voidY, 3);
-  whole("gridSizeField", s.supportGrid, 8);
-  auto angle = [&](const char* name, Num& target) {
-    if (!text(name, t)) return;
-    auto v = readDecimal(t);
-    target = Num::real(v ? *v : 0.0);
-  };
-  angle("rotXField", s.rxM);
-  angle("rotYField", s.ryM);
-  angle("rotZField", s.rzM);
+  return true;
 }
 
 void genSpecs(App& app) {
@@ -240,6 +277,9 @@ void genSpecs(App& app) {
   }
   setEntryEnabled(size, !s.objScale);
 
+  // a refused value's message, in the empty row above the buttons
+  place(g, fieldMessageLabel(app, "fieldMessage", 17, L.px(1200)), 10, 0, Place().span(2));
+
   auto* adv = actionButton(app, "advB", "Advanced", 22, 10, 1, [&app] { aspecsExit(app); });
   place(g, adv, 11, 0, Place().stick("w").padx(L.px(200), 0));
   auto* proceed = actionButton(app, "genB", "Proceed", 37, 13, 1, [&app] { generate(app); });
@@ -273,16 +313,16 @@ void genSpecs(App& app) {
 
 void generate(App& app) {
   Store& s = app.store;
+  // one estimate at a time: a second Proceed while one runs does nothing
+  if (app.child()) return;
   if (!s.doLandscape) {
-    getTextPrefs(app);
+    if (!getTextPrefs(app)) return;
     s.desiredMaxDimension = std::max<std::int64_t>(5, s.desiredMaxDimension);
   }
-  if (auto* b = pageWidget<WrapButton>(app, "genB")) {
-    b->setText("Loading...");
-    b->setEnabled(false);
-  }
-  for (const char* name : {"advB", "backSM"})
-    if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(false);
+  // while the estimate runs the page is as during an engine run: its controls off, Return idle
+  app.bindKey("Return", [] {});
+  app.setPageEnabled(false);
+  if (auto* b = pageWidget<WrapButton>(app, "genB")) b->setText("Loading...");
   app.root()->repaint();
   sendOff(app);
 }
@@ -305,13 +345,11 @@ void sendOff(App& app) {
 }
 
 void aspecsExit(App& app) {
-  getTextPrefs(app);
-  pspecs(app);
+  if (getTextPrefs(app)) pspecs(app);
 }
 
 void specsBack(App& app) {
-  getTextPrefs(app);
-  snotMode(app);
+  if (getTextPrefs(app)) snotMode(app);
 }
 
 }  // namespace

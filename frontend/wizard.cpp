@@ -10,9 +10,6 @@ namespace kelvaro::frontend {
 
 namespace {
 
-const char* refusalColor = "#7a0600";
-
-
 QLabel* heading(App& app, const QString& name, const QString& text) {
   QLabel* l = makeLabel(text, app.font(37), wh, db);
   l->setObjectName(name);

@@ -84,6 +84,12 @@ std::optional<std::int64_t> readWhole(std::string_view text) {
 }
 
 std::optional<double> readDecimal(std::string_view text) {
+  auto v = readDecimalUnbounded(text);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+std::optional<double> readDecimalUnbounded(std::string_view text) {
   text = trimBlanks(text);
   std::size_t k = 0;
   if (k < text.size() && (text[k] == '+' || text[k] == '-')) ++k;
@@ -107,12 +113,11 @@ std::optional<double> readDecimal(std::string_view text) {
   double v = 0;
   auto res = std::from_chars(body.data(), body.data() + body.size(), v);
   if (res.ec == std::errc::result_out_of_range) {
-    // overflow is not finite; underflow reads as zero, as strtod gives it
+    // overflow gives an infinity, underflow zero, as strtod gives them
     v = std::strtod(std::string(body).c_str(), nullptr);
   } else if (res.ec != std::errc()) {
     return std::nullopt;
   }
-  if (!std::isfinite(v)) return std::nullopt;
   return v;
 }
 

@@ -37,6 +37,9 @@ std::optional<std::int64_t> readWhole(std::string_view text);
 // A finite decimal number: optional sign, digits with an optional point and fraction (".5" and
 // "2." included) and an optional exponent.
 std::optional<double> readDecimal(std::string_view text);
+// The same grammar, but a number too large for a double reads as an infinity of its sign
+// ("1e999"): it is a number, only out of every range.
+std::optional<double> readDecimalUnbounded(std::string_view text);
 
 std::string_view trimBlanks(std::string_view text);
 

@@ -31,6 +31,9 @@ std::optional<Estimate> readEstimateLine(const std::string& line) {
 
 std::string estimateSentence(double timeSecs) {
   if (timeSecs < 20) return "With current settings, the sculpture will take a few seconds to generate.";
+  // minutes beyond any count (or no number at all) are no time a user can wait for
+  double wholeMinutes = std::nearbyint(timeSecs / 60);
+  if (!(wholeMinutes < 1e15)) return "With current settings, the sculpture will take far too long to generate.";
   std::int64_t minutes = pyRound(timeSecs / 60);
   const char* wording = "roughly";
   if (minutes == 0) {

@@ -26,7 +26,8 @@ std::optional<Estimate> readEstimateLine(const std::string& line);
 // The front end's seconds (`timeSecs`): the estimator's divided by 7.
 inline double frontSeconds(const Estimate& e) { return e.seconds / 7; }
 
-// "With current settings, the sculpture will take ..." for `timeSecs`.
+// "With current settings, the sculpture will take ..." for `timeSecs`, whatever its value: an
+// estimate of 1e15 minutes or more, an infinite one or none gives "far too long".
 std::string estimateSentence(double timeSecs);
 
 // The engine's output, line by line: which lines are shown and which is the result line.

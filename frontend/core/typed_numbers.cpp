@@ -4,8 +4,6 @@
 
 namespace kelvaro::frontend {
 
-namespace {
-
 std::string withoutDollars(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -13,8 +11,6 @@ std::string withoutDollars(std::string_view text) {
     if (c != '$') out += c;
   return out;
 }
-
-}  // namespace
 
 Num tFloat(const Num& old, std::string_view text) {
   auto v = readDecimal(withoutDollars(text));

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "frontend/core/json_text.h"
 
 namespace kelvaro::frontend {
@@ -20,6 +23,13 @@ TEST(Estimate, TheSentenceForTheEstimatorsSeconds) {
       {630, "With current settings, the sculpture will take roughly 2 minutes to generate."},
       {1050, "With current settings, the sculpture will take roughly 2 minutes to generate."},
       {4200, "With current settings, the sculpture will take roughly 10 minutes to generate."},
+      // estimates too large to count in minutes
+      {4.2e17 - 4200, "With current settings, the sculpture will take roughly 999999999999990 minutes to generate."},
+      {4.2e17, "With current settings, the sculpture will take far too long to generate."},
+      {1e300, "With current settings, the sculpture will take far too long to generate."},
+      {std::numeric_limits<double>::max(), "With current settings, the sculpture will take far too long to generate."},
+      {std::numeric_limits<double>::infinity(), "With current settings, the sculpture will take far too long to generate."},
+      {std::nan(""), "With current settings, the sculpture will take far too long to generate."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(estimateSentence(frontSeconds(Estimate{"", c.seconds})), c.sentence) << c.seconds;

@@ -1,5 +1,6 @@
 // The advanced settings page: every option is shown from the store, taken back on every way out
 // with the fallbacks for text that does not read, and reaches the engine's argument.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -166,6 +167,57 @@ class AdvancedPageTest : public QObject {
       click(s.app(), exits[k++ % 3]);
       QVERIFY2(c.holds(st), c.what);
     }
+  }
+
+  void aNumberTheEngineWouldRefuseIsRefusedWhereItWasTyped() {
+    const char* factor = "Studs per model unit must be a number above 0.";
+    const char* steps = "Maximum parts per step must be a whole number from -2147483648 to 2147483647.";
+    const struct {
+      const char* entry;
+      const char* typed;
+      bool modelUnits;      // "Use obj/stl file units for scaling" ticked
+      const char* message;  // nullptr: taken
+    } cases[] = {
+        {"eObjScale", "0", true, factor},
+        {"eObjScale", "-2", true, factor},
+        {"eObjScale", "1e999", true, factor},
+        {"eObjScale", "-2", false, nullptr},  // not read by the engine without model units
+        {"eObjScale", "1e30", true, nullptr},
+        {"eObjScale", "1e300", true, nullptr},
+        {"ePPS", "2147483648", false, steps},
+        {"ePPS", "-99999999999999999999", false, steps},
+        {"eConIt", "10000000000000000000", false,
+         "Iterations of optimizing connectivity must be a whole number from -2147483648 to 2147483647."},
+        {"ePPS", "1e19", false, nullptr},  // no whole number: the old value stays
+        {"ePriceCap", "20000", false, nullptr},
+    };
+    const char* exits[] = {"exitPSpecsG", "exitPSpecsA", "exitPSpecsC"};
+    int k = 0;
+    TempHome home;
+    Started s = openPage(home);
+    s.store().doColor = 1;
+    for (const auto& c : cases) {
+      s.store().objScale = c.modelUnits;
+      pspecs(s.app());
+      settle();
+      typeInto(s.app(), c.entry, c.typed);
+      click(s.app(), exits[k++ % 3]);
+      if (!c.message) {
+        QVERIFY2(!find(s.app(), "pspecsList"), c.typed);
+        continue;
+      }
+      QVERIFY2(find(s.app(), "pspecsList"), c.typed);  // the page stays
+      QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(), QString(c.message));
+      QLineEdit* e = entry(s.app(), c.entry);
+      QVERIFY(e->property("refused").toBool());
+      QCOMPARE(QApplication::focusWidget(), e);
+      // the list shows the refused entry
+      auto* list = find<ScrollList>(s.app(), "pspecsList");
+      QRect shown = list->viewport()->rect();
+      QVERIFY2(shown.contains(e->mapTo(list->viewport(), QPoint(0, 0))), c.entry);
+    }
+    QVERIFY(s.store().objScaleFactor == Num::real(1e300));
+    QCOMPARE(s.store().partsPerStep, 50);
   }
 
   void aValueTypedBeforeAVisitToASelectionPageIsShownOnReturn() {

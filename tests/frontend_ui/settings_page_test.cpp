@@ -1,5 +1,6 @@
 // The generation settings page: preset rows, hollowing and the support grid, downward studs, and
 // the fields read into the store whenever the page is left.
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -59,12 +60,13 @@ class SettingsPageTest : public QObject {
     const struct {
       const char* text;
       std::int64_t stored;
-    } cases[] = {{"12.5", 12}, {"13.5", 14}, {"1e2", 100}, {"abc", 30}, {" 40 ", 40}, {"-7", -7}, {"inf", 30}};
+    } cases[] = {{"12.5", 12}, {"13.5", 14}, {"1e2", 100}, {"abc", 30}, {" 40 ", 40}, {"inf", 30}, {"10000.4", 10000}};
     for (const auto& c : cases) {
       Started s = open();
       field(s.app(), "maxDimField")->setText(c.text);
       click(s.app(), "advB");
       QCOMPARE(s.store().desiredMaxDimension, c.stored);
+      QVERIFY(find(s.app(), "pspecsList"));  // text that is no number is not refused
     }
   }
 
@@ -87,13 +89,13 @@ class SettingsPageTest : public QObject {
     clickBox(app, "stud9");
     field(app, "wallThicknessField")->setText("2.5");
     field(app, "floorThicknessField")->setText("");
-    field(app, "gridSizeField")->setText("-4");
+    field(app, "gridSizeField")->setText("4");
     field(app, "rotXField")->setText("45");
     field(app, "rotZField")->setText("x");
     click(app, "advB");
     QCOMPARE(s.store().voidX, 3);
     QCOMPARE(s.store().voidY, 3);
-    QCOMPARE(s.store().supportGrid, -4);
+    QCOMPARE(s.store().supportGrid, 4);
     QVERIFY(s.store().rxM == Num::real(45));
     QVERIFY(s.store().rzM == Num::real(0));
     // shown as stored when the page is built again
@@ -226,6 +228,94 @@ class SettingsPageTest : public QObject {
     QCOMPARE(field(s.app(), "maxDimField")->text(), QString("44"));
     click(s.app(), "genB");
     QCOMPARE(s.store().desiredMaxDimension, 44);
+  }
+
+  void aNumberTheEngineWouldRefuseIsRefusedWhereItWasTyped() {
+    const char* length = "Length (studs) must be a number from 1 to 10000.";
+    const char* wall = "Wall thickness (studs) must be a whole number from 0 to 2147483647.";
+    const char* grid = "Grid interval (studs) must be a whole number from 1 to 2147483647.";
+    const struct {
+      const char* field;
+      const char* typed;
+      const char* message;
+    } cases[] = {
+        {"maxDimField", "1e9", length},    {"maxDimField", "1e19", length},
+        {"maxDimField", "1e300", length},  {"maxDimField", "1e999", length},
+        {"maxDimField", "20000", length},  {"maxDimField", "10000.6", length},
+        {"maxDimField", "0", length},      {"maxDimField", "-2", length},
+        {"wallThicknessField", "-2", wall}, {"wallThicknessField", "99999999999999999999", wall},
+        {"floorThicknessField", "-1", "Floor thickness (plates) must be a whole number from 0 to 2147483647."},
+        {"gridSizeField", "0", grid},      {"gridSizeField", "2147483648", grid},
+    };
+    // each case leaves by another way out: none of them leaves with the value
+    const char* exits[] = {"genB", "advB", "backSM"};
+    int k = 0;
+    for (const auto& c : cases) {
+      fs::remove(home_->path() / "kconfigs.txt");
+      fs::remove(home_->path() / "KelvaroEstimator.argument");
+      Started s = open();
+      App& app = s.app();
+      clickBox(app, "stud8");
+      clickBox(app, "stud9");
+      QLineEdit* f = field(app, c.field);
+      f->setText(c.typed);
+      click(app, exits[k++ % 3]);
+      QVERIFY2(find(app, "title") && field(app, c.field) == f, c.typed);  // the page stays
+      QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(c.message));
+      QVERIFY(f->property("refused").toBool());
+      QCOMPARE(QApplication::focusWidget(), f);
+      QCOMPARE(s.store().desiredMaxDimension, 30);
+      QCOMPARE(fakeArgument(home_->path(), "KelvaroEstimator"), std::string());
+      // typing again takes the frame away; a good value goes on
+      QTest::keyClicks(f, "5");
+      QVERIFY(!f->property("refused").toBool());
+      click(app, "genB");
+      QTRY_VERIFY(find<QLabel>(app, "estimate"));
+    }
+  }
+
+  void aFieldThatIsOffIsNotRefused() {
+    Started s = open();
+    App& app = s.app();
+    field(app, "wallThicknessField")->setText("-2");  // hollowing is off
+    click(app, "genB");
+    QTRY_VERIFY(find<QLabel>(app, "estimate"));
+    QCOMPARE(s.store().voidX, 3);
+  }
+
+  void whileTheEstimateRunsThePageIsOffAndReturnDoesNothing() {
+    // a slow estimate that counts its runs
+    fakeProgram(home_->path(), "KelvaroEstimator", "echo run >> \"$here/estimates\"\nsleep 1\necho '0:00:01,7'");
+    Started s = open();
+    App& app = s.app();
+    field(app, "maxDimField")->setFocus();
+    for (int k = 0; k < 3; ++k) key(app, Qt::Key_Return);
+    QCOMPARE(find<WrapButton>(app, "genB")->text(), QString("Loading..."));
+    for (const char* name : {"genB", "advB", "backSM", "stud3", "stud8", "maxDimField", "rotXField"})
+      QVERIFY2(!find(app, name)->isEnabled(), name);
+    QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "estimate"), 10000);
+    // back on the settings page, no late estimate rebuilds the generation page
+    click(app, "backButton");
+    QVERIFY(find(app, "genB"));
+    QTest::qWait(1500);
+    QVERIFY(find(app, "genB") && !find(app, "estimate"));
+    QCOMPARE(readFile(home_->path() / "estimates"), std::string("run\n"));
+  }
+
+  void anEstimateWhosePageWasLeftIsStoppedAndChangesNothing() {
+    fakeProgram(home_->path(), "KelvaroEstimator", "sleep 1\necho '0:00:01,7'");
+    Started s = open();
+    App& app = s.app();
+    click(app, "genB");
+    QVERIFY(app.child());
+    startPage(app);  // as a key left bound by an earlier page could do
+    settle();
+    QVERIFY(!app.child());
+    QTest::qWait(1500);
+    QVERIFY(find(app, "sculptureTileButton"));
+    QVERIFY(!find(app, "estimate"));
+    QVERIFY(readFile(s.program->state->log.path()).find("Stopped the running child program because its page was left") !=
+            std::string::npos);
   }
 
   void returnInAnyFieldActsAsProceed() {

@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <fstream>
 
+#include "frontend/application.h"
 #include "frontend/core/version.h"
 #include "support/ui_support.h"
 
@@ -210,7 +211,61 @@ class ShellTest : public QObject {
       QVERIFY2(err.contains(QString::fromStdString((home.path() / c.file).string())), qPrintable(err));
     }
   }
+
+  void aStartThatFailsSaysWhyInABoxAndInTheLog() {
+    // started from a desktop menu there is no console: the box and the log tell the user
+    TempHome home;
+    fs::remove(home.path() / "parts.json");
+    auto dialogs = std::make_unique<FakeDialogs>();
+    std::shared_ptr<QStringList> boxes = dialogs->messages;
+    std::string error;
+    auto program = loadProgram(home.path(), std::move(dialogs), std::make_unique<FakeDesktop>(), error);
+    QVERIFY(!program);
+    QCOMPARE(boxes->size(), 1);
+    QVERIFY2(boxes->front().startsWith("Kelvaro cannot start: "), qPrintable(boxes->front()));
+    QVERIFY(boxes->front().contains(QString::fromStdString((home.path() / "parts.json").string())));
+    bool logged = false;
+    for (const auto& e : fs::directory_iterator(home.path() / "Logs"))
+      logged = logged || readFile(e.path()).find((home.path() / "parts.json").string()) != std::string::npos;
+    QVERIFY(logged);
+  }
+
+  void anAssetFolderThatCannotBeWrittenIsSaidAtStart() {
+    TempHome home;
+    fs::create_directories(home.path() / "Logs");  // a Logs folder made while it could be written
+    ReadOnlyFolder locked(home.path());
+    if (!locked.locked()) QSKIP("the asset folder cannot be made read-only here");
+    Started s = startProgram(home.path());
+    QCOMPARE(s.dialogs->messages->size(), 1);
+    const QString& box = s.dialogs->messages->front();
+    QVERIFY2(box.startsWith("Kelvaro cannot save anything: Kelvaro cannot write to its folder \"" +
+                            QString::fromStdString(home.path().string())),
+             qPrintable(box));
+    QVERIFY(find(s.app(), "sculptureTileButton"));  // the program goes on: find and replace still works
+    QVERIFY(readFile(s.program->state->log.path()).find("The asset folder cannot be written") != std::string::npos);
+  }
+
+  void aFailureThatReachesTheEventLoopEndsOnTheFatalPage() {
+    TempHome home;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    app.bindKey("Return", [] { throw std::logic_error("a fault nobody foresaw"); });
+    key(app, Qt::Key_Return);
+    QVERIFY(find(app, "fatal"));
+    std::string log = readFile(s.program->state->log.path());
+    QVERIFY(log.find("A failure reached the event loop") != std::string::npos);
+    QVERIFY(log.find("a fault nobody foresaw") != std::string::npos);
+    click(app, "startPage");
+    QVERIFY(find(app, "sculptureTileButton"));
+  }
 };
 
-QTEST_MAIN(ShellTest)
+// the program's own application object, whose last resort a test above needs
+int main(int argc, char** argv) {
+  KelvaroApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  ShellTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "shell_test.moc"

@@ -4,6 +4,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <fstream>
 
 namespace kelvaro::uitest {
@@ -23,6 +28,44 @@ TempHome::TempHome() {
 TempHome::~TempHome() {
   std::error_code ec;
   fs::remove_all(path_, ec);
+}
+
+namespace {
+
+bool canCreateIn(const fs::path& folder) {
+  fs::path probe = folder / ".kelvaro-probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return true;
+}
+
+bool setImmutable(const fs::path& folder, bool on) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (ok) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+  fs::permissions(folder_, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  if (canCreateIn(folder_)) immutable_ = setImmutable(folder_, true);
+  locked_ = !canCreateIn(folder_);
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+  if (immutable_) setImmutable(folder_, false);
+  fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::add);
 }
 
 QString FakeDialogs::nextAnswer() {

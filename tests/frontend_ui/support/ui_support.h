@@ -33,6 +33,21 @@ class TempHome {
   std::filesystem::path path_;
 };
 
+// Makes a folder read-only while it lives: its permissions, and for a user whom permissions do
+// not stop (root) the file system's immutable flag. locked() tells whether creating a file in it
+// now fails.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path folder);
+  ~ReadOnlyFolder();
+  bool locked() const { return locked_; }
+
+ private:
+  std::filesystem::path folder_;
+  bool immutable_ = false;
+  bool locked_ = false;
+};
+
 // Answers the file dialogs from a script; records what was asked.
 class FakeDialogs : public Dialogs {
  public:
@@ -41,6 +56,10 @@ class FakeDialogs : public Dialogs {
   QString openFile(QWidget*, const QString& title, const QString& filter) override;
   QString saveFile(QWidget*, const QString& title, const QString& suggestedName, const QString& filter,
                    const QString& defaultSuffix) override;
+  // the message boxes shown, "title: text"; shared, so that a start that fails and drops its
+  // dialogs still tells the test
+  std::shared_ptr<QStringList> messages = std::make_shared<QStringList>();
+  void message(QWidget*, const QString& title, const QString& text) override { *messages << title + ": " + text; }
 
  private:
   QString nextAnswer();
