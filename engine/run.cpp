@@ -8,6 +8,7 @@
 
 #include "engine/fatal.h"
 #include "engine/format.h"
+#include "engine/mosaic.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_memory.h"
 #include "engine/voxel/surface.h"
@@ -140,13 +141,18 @@ void sizeDomain(RunState& run) {
   int domx = static_cast<int>(std::round(ex));
   int domy = static_cast<int>(std::round(ey));
   int domz = static_cast<int>(std::round(ez));
-  run.univScale = s.desiredMaxDimension / across;
-  if (s.objScale) run.univScale = s.objScaleFactor / run.utilityScale;
-  if (!(run.univScale > 0) || !std::isfinite(run.univScale))
-    fatal("The model " + s.filePath + " cannot be scaled to a positive size.");
-  run.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / run.univScale);
-  run.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / run.univScale);
-  run.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / run.univScale);
+  if (s.mosaic) {
+    // the mosaic's grid model is laid out on its wall already
+    mosaicFrame(run);
+  } else {
+    run.univScale = s.desiredMaxDimension / across;
+    if (s.objScale) run.univScale = s.objScaleFactor / run.utilityScale;
+    if (!(run.univScale > 0) || !std::isfinite(run.univScale))
+      fatal("The model " + s.filePath + " cannot be scaled to a positive size.");
+    run.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / run.univScale);
+    run.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / run.univScale);
+    run.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / run.univScale);
+  }
   double sx = std::round(domx * run.univScale) + 4;
   double sy = std::round(domy * run.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
   double sz = std::round(domz * run.univScale) + 4;
