@@ -2,8 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <set>
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "frontend/core/engine_prefs.h"
+#include "frontend/core/json_text.h"
+#include "ldraw_check.h"
 #include "support/testing.h"
 
 namespace kelvaro::frontend {
@@ -32,8 +45,11 @@ TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
                  Case{"5", 1.0, 12, "4"},  // 12.5 plates: the half goes to the even neighbour
                  Case{"7", 1.0, 18, "6"},  // 17.5 likewise
                  Case{"3", 1.0, 8, "2 2/3"}, Case{"40", 0.6666666666666666, 67, "22 1/3"},
-                 Case{"300", 0.6666666666666666, 500, "166 2/3"}, Case{"40.5", 0.75, 76, "25 1/3"},
-                 Case{"1", 0.0001, 0, "0"}}) {
+                 Case{"300", 0.6666666666666666, 500, "166 2/3"},
+                 // the engine builds whole studs: 40 studs, not 40.5
+                 Case{"40.5", 0.75, 75, "25"}, Case{"40.9", 1.0, 100, "33 1/3"},
+                 // a wall is at least one plate tall
+                 Case{"1", 0.0001, 1, "0 1/3"}}) {
     std::optional<MosaicSize> size = mosaicSize(width(c.width), c.ratio);
     ASSERT_TRUE(size);
     EXPECT_EQ(size->plates, c.plates) << c.width << " x " << c.ratio;
@@ -43,7 +59,7 @@ TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
   EXPECT_EQ(mosaicSummaryText(*mosaicSize(width("40"), 0.75), "1200"),
             "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts.");
   EXPECT_EQ(mosaicSummaryText(*mosaicSize(width("40.5"), 0.75), "10"),
-            "Created a mosaic 40.5 studs wide and 25 1/3 bricks tall using 10 parts.");
+            "Created a mosaic 40 studs wide and 25 bricks tall using 10 parts.");
   EXPECT_EQ(mosaicSavedText("photos"), "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file.");
 }
 
@@ -192,6 +208,131 @@ TEST(MosaicFinish, FailedRunsMoveNothing) {
   EXPECT_NE(o.cause.find("No such file or directory"), std::string::npos) << o.cause;
   EXPECT_TRUE(fs::exists(run.working));
 }
+
+// The wall a written mosaic reads back as: the cells of its elements, by stud column of depth
+// and by stud across and plate up on its face.
+struct WallReadBack {
+  std::set<int> depths;
+  std::map<std::pair<int, int>, int> cover;  // (stud across, plate up) -> elements on it
+  long sideways = 0;                         // cells outside the upward grid
+  long long width() const { return extent(true); }
+  long long height() const { return extent(false); }
+  long emptyCells() const { return static_cast<long>(width() * height()) - static_cast<long>(cover.size()); }
+  long doubledCells() const {
+    long n = 0;
+    for (const auto& [cell, count] : cover) n += count > 1;
+    return n;
+  }
+
+ private:
+  long long extent(bool across) const {
+    if (cover.empty()) return 0;
+    int lo = 1 << 30, hi = -(1 << 30);
+    for (const auto& [cell, count] : cover) {
+      int v = across ? cell.first : cell.second;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+    return hi - lo + 1;
+  }
+};
+
+WallReadBack readWall(const fs::path& ldr, const ldrawcheck::Catalogue& catalogue) {
+  ldrawcheck::Report report = ldrawcheck::checkFile(ldr, catalogue);
+  EXPECT_TRUE(report.unknownParts.empty() && report.problems.empty()) << ldrawcheck::summary(report);
+  auto floorDiv = [](int v, int d) { return v >= 0 ? v / d : -((-v + d - 1) / d); };
+  WallReadBack wall;
+  for (const ldrawcheck::Element& e : report.elementList) {
+    const ldrawcheck::PartGeometry* geometry = catalogue.find(e.part);
+    if (!geometry) continue;
+    for (const ldrawcheck::CellBox& c : ldrawcheck::elementCells(*geometry, e.code, e.position)) {
+      if (c.grid != 5) {
+        ++wall.sideways;
+        continue;
+      }
+      // the wall stands across LDraw z; LDraw y counts down
+      wall.depths.insert(floorDiv(c.lo[0], 20));
+      ++wall.cover[{floorDiv(c.lo[2], 20), -floorDiv(c.lo[1], 8)}];
+    }
+  }
+  return wall;
+}
+
+void writePicture(const fs::path& path, int w, int h, const std::function<std::array<unsigned char, 3>(int, int)>& at) {
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (unsigned char v : at(x, y)) rgb.push_back(v);
+  ASSERT_TRUE(stbi_write_png(path.string().c_str(), w, h, 3, rgb.data(), w * 3));
+}
+
+// The mosaic road of the settings page without its widgets: the page's engine argument, the
+// engine run in this process, and the page's end of the run, for real catalogues and pictures
+// of the photos folder.
+struct MosaicRoad {
+  TempDir dir;
+  fs::path assets = dir.path() / "Assets";
+  fs::path photos = dir.path() / "photos";
+  Catalogs catalogs = loadCatalogs(testing::assetDir());
+  ldrawcheck::Catalogue partGeometry = ldrawcheck::Catalogue::load(fs::path(testing::assetDir()) / "parts.json");
+  MosaicRoad() {
+    fs::create_directory(assets);
+    fs::create_directory(photos);
+    testing::copyCatalogueAssets(assets);
+    // a photo-like picture: a sky darkening upward, a sun and green hills, 4:3
+    writePicture(photos / "photo.png", 32, 24, [](int x, int y) -> std::array<unsigned char, 3> {
+      if ((x - 21) * (x - 21) + (y - 10) * (y - 10) < 12) return {255, 230, 80};
+      if (y > 15 + 2 * std::sin(x * 0.5)) return {static_cast<unsigned char>(40 + 3 * x), 120, 40};
+      return {static_cast<unsigned char>(70 + 7 * y), static_cast<unsigned char>(50 + 5 * y), 200};
+    });
+    writePicture(photos / "one.png", 1, 1, [](int, int) -> std::array<unsigned char, 3> { return {51, 102, 204}; });
+  }
+
+  MosaicOutcome generate(const char* picture, const std::string& widthText) {
+    MosaicWidthCheck check = checkMosaicWidth(widthText);
+    EXPECT_TRUE(check.width) << check.cause;
+    if (!check.width) return {};
+    Store store;
+    store.mwidth = *check.width;
+    OrderedJson ep = epTemplate();
+    fillEp(ep, store, catalogs, assets.string() + "/", true, RunPictures{(photos / picture).string(), {}, false});
+    testing::EngineResult r = testing::runEngineInProcess({jsonText(ep)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string lastLine = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+    if (!lastLine.empty() && lastLine.back() == '\n') lastLine.pop_back();
+    return finishMosaic(lastLine, *check.width, *mosaicPictureNames((photos / picture).string()), assets);
+  }
+};
+
+// Every width builds a wall one stud deep whose face has exactly one element on every stud x
+// plate cell, as wide and as tall as the result page says, from a photo and from a single pixel.
+void expectFlatWholeWalls(MosaicRoad& road, int width) {
+  for (const char* picture : {"photo.png", "one.png"}) {
+    SCOPED_TRACE(std::string(picture) + " at " + std::to_string(width) + " studs");
+    MosaicOutcome o = road.generate(picture, std::to_string(width));
+    ASSERT_TRUE(o.ok) << o.cause;
+    WallReadBack wall = readWall(o.resultFile, road.partGeometry);
+    EXPECT_EQ(wall.depths.size(), 1u);
+    EXPECT_EQ(wall.sideways, 0);
+    EXPECT_EQ(wall.emptyCells(), 0);
+    EXPECT_EQ(wall.doubledCells(), 0);
+    EXPECT_EQ(Num::whole(wall.width()), o.size.width);
+    EXPECT_EQ(wall.height(), o.size.plates);
+    fs::remove(o.resultFile);
+  }
+}
+
+TEST(MosaicWall, EveryWidthFromOneTo64IsFlatWholeAndAsBigAsThePageSays) {
+  MosaicRoad road;
+  for (int width = 1; width <= 64; ++width) expectFlatWholeWalls(road, width);
+}
+
+class WideMosaic : public ::testing::TestWithParam<int> {};
+TEST_P(WideMosaic, IsFlatWholeAndAsBigAsThePageSays) {
+  MosaicRoad road;
+  expectFlatWholeWalls(road, GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(Widths, WideMosaic, ::testing::Values(100, 299, 300));
 
 }  // namespace
 }  // namespace kelvaro::frontend

@@ -80,7 +80,7 @@ class MosaicRoad : public QObject {
     QCOMPARE(find<QLabel>(app, "saved")->text(),
              QString("Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file."));
     QVERIFY(elements > 24);
-    QVERIFY(!depth.empty() && depth.size() <= 2);
+    QCOMPARE(depth.size(), std::size_t{1});  // one stud deep
 
     // the picture's four colours and no other, each in a band of its own, in the picture's order
     QCOMPARE(band.size(), std::size_t{4});

@@ -148,8 +148,9 @@ class MosaicPages : public QObject {
       find<QLineEdit>(app, "maxDimFieldM")->setText("40.5");
       generateAndWait(app);
       QVERIFY(fs::is_regular_file(photos / "cat3.ldr"));
+      // the wall built is 40 studs wide: the summary says so, not 40.5
       QCOMPARE(find<QLabel>(app, "summary")->text(),
-               QString("Created a mosaic 40.5 studs wide and 25 1/3 bricks tall using 12 parts."));
+               QString("Created a mosaic 40 studs wide and 25 bricks tall using 12 parts."));
     }
     // the preferences written after the run come back at the next start
     Started again = startProgram(home.path());

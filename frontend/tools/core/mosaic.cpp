@@ -1,5 +1,6 @@
 #include "frontend/tools/core/mosaic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
@@ -103,11 +104,13 @@ std::string bricksText(long long plates) {
 }
 
 std::optional<MosaicSize> mosaicSize(const Num& width, double ratio) {
-  double plates = width.value() * ratio * 15 / 6;
+  // the engine builds whole studs: the width's fraction is dropped
+  const double studs = std::trunc(width.value());
+  double plates = studs * ratio * 15 / 6;
   if (!std::isfinite(plates) || plates < 0 || plates > 1e15) return std::nullopt;
   MosaicSize size;
-  size.width = width;
-  size.plates = pyRound(plates);
+  size.width = Num::whole(static_cast<std::int64_t>(studs));
+  size.plates = std::max<long long>(1, pyRound(plates));
   size.bricks = bricksText(size.plates);
   return size;
 }

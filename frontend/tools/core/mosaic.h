@@ -54,8 +54,9 @@ struct MosaicResultLine {
 // parts and a finite positive ratio.
 std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std::string& cause);
 
-// The wall's size: the width in studs, the height in plates (width x ratio x 15 / 6, a half to
-// the even neighbour) and in bricks ("33", or "33 1/3" and "33 2/3").
+// The size of the wall the engine builds: the width in whole studs (a typed width's fraction
+// dropped), the height in plates (that width x ratio x 15 / 6, a half to the even neighbour, at
+// least one plate) and in bricks ("33", or "33 1/3" and "33 2/3").
 struct MosaicSize {
   Num width;
   long long plates = 0;
