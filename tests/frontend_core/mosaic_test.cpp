@@ -14,6 +14,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include "engine/lines.h"
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/json_text.h"
 #include "ldraw_check.h"
@@ -298,9 +299,9 @@ struct MosaicRoad {
     fillEp(ep, store, catalogs, assets.string() + "/", true, RunPictures{(photos / picture).string(), {}, false});
     testing::EngineResult r = testing::runEngineInProcess({jsonText(ep)});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::string lastLine = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
-    if (!lastLine.empty() && lastLine.back() == '\n') lastLine.pop_back();
-    return finishMosaic(lastLine, *check.width, *mosaicPictureNames((photos / picture).string()), assets);
+    std::vector<std::string> lines = splitLines(r.out);
+    return finishMosaic(lines.empty() ? "" : lines.back(), *check.width,
+                        *mosaicPictureNames((photos / picture).string()), assets);
   }
 };
 
@@ -322,7 +323,7 @@ void expectFlatWholeWalls(MosaicRoad& road, int width) {
   }
 }
 
-TEST(MosaicWall, EveryWidthFromOneTo64IsFlatWholeAndAsBigAsThePageSays) {
+TEST(MosaicWalls, EveryWidthFromOneTo64IsFlatWholeAndAsBigAsThePageSays) {
   MosaicRoad road;
   for (int width = 1; width <= 64; ++width) expectFlatWholeWalls(road, width);
 }
