@@ -6,18 +6,22 @@
 
 namespace kelvaro::frontend {
 
+namespace {
+// how much of the end of standard error is kept for the owner
+constexpr std::size_t errorTailBytes = 4096;
+}  // namespace
+
 ChildRun::ChildRun(QString program, QString argument, QString stderrLog, QObject* parent)
     : QObject(parent), program_(std::move(program)), argument_(std::move(argument)) {
-  // a missing log folder sends the child's errors nowhere rather than failing the start
-  if (QFileInfo(stderrLog).absoluteDir().exists())
-    process_.setStandardErrorFile(stderrLog, QIODevice::Append);
-  else
-    process_.setStandardErrorFile(QProcess::nullDevice());
+  // a missing log folder sends the child's errors nowhere but still keeps their end
+  if (QFileInfo(stderrLog).absoluteDir().exists()) log_.setFileName(stderrLog);
   process_.setStandardInputFile(QProcess::nullDevice());
   process_.setWorkingDirectory(QFileInfo(program_).absolutePath());
   connect(&process_, &QProcess::readyReadStandardOutput, this, &ChildRun::readLines);
-  connect(&process_, &QProcess::readChannelFinished, this, &ChildRun::finishOutput);
-  connect(&process_, &QProcess::finished, this, &ChildRun::finishOutput);
+  connect(&process_, &QProcess::readyReadStandardError, this, &ChildRun::readErrors);
+  connect(&process_, &QProcess::finished, this, [this](int, QProcess::ExitStatus status) {
+    finishOutput(status == QProcess::CrashExit ? ChildEnd::How::crashed : ChildEnd::How::exited);
+  });
   connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
     if (e == QProcess::FailedToStart && !started_ && !ended_) {
       ended_ = true;
@@ -31,7 +35,10 @@ ChildRun::ChildRun(QString program, QString argument, QString stderrLog, QObject
 
 ChildRun::~ChildRun() { stop(); }
 
-void ChildRun::start() { process_.start(program_, {argument_}, QIODevice::ReadOnly); }
+void ChildRun::start() {
+  if (!log_.fileName().isEmpty()) log_.open(QIODevice::WriteOnly | QIODevice::Append);
+  process_.start(program_, {argument_}, QIODevice::ReadOnly);
+}
 
 void ChildRun::readLines() {
   while (reading_ && process_.canReadLine()) {
@@ -42,7 +49,19 @@ void ChildRun::readLines() {
   }
 }
 
-void ChildRun::finishOutput() {
+void ChildRun::readErrors() {
+  QByteArray bytes = process_.readAllStandardError();
+  if (bytes.isEmpty()) return;
+  if (log_.isOpen()) {
+    log_.write(bytes);
+    log_.flush();
+  }
+  errorTail_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+  if (errorTail_.size() > errorTailBytes) errorTail_.erase(0, errorTail_.size() - errorTailBytes);
+}
+
+void ChildRun::finishOutput(ChildEnd::How how) {
+  readErrors();
   if (ended_) return;
   if (reading_) {
     readLines();
@@ -54,8 +73,12 @@ void ChildRun::finishOutput() {
   if (ended_) return;
   ended_ = true;
   reading_ = false;
-  auto end = onEnd;
-  if (end) end();
+  ChildEnd end;
+  end.how = how;
+  if (how == ChildEnd::How::exited) end.exitCode = process_.exitCode();
+  end.errorTail = errorTail_;
+  auto handler = onEnd;
+  if (handler) handler(end);
 }
 
 void ChildRun::stopReading() {
@@ -63,7 +86,7 @@ void ChildRun::stopReading() {
   reading_ = false;
   process_.closeReadChannel(QProcess::StandardOutput);
   // the caller's line handler is still on the stack: end after it returns
-  QTimer::singleShot(0, this, [this] { finishOutput(); });
+  QTimer::singleShot(0, this, [this] { finishOutput(ChildEnd::How::stoppedReading); });
 }
 
 void ChildRun::release() {
@@ -86,6 +109,7 @@ void ChildRun::stop() {
     process_.kill();
     process_.waitForFinished(2000);
   }
+  log_.close();
 }
 
 }  // namespace kelvaro::frontend

@@ -109,9 +109,13 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   };
   // the run's scope ends (switches back, copies gone) before the caller hears; the child calls
   // its handlers from copies, so what they hold outlives the release
-  child->onEnd = [&app, child, scope, result, callbacksPtr] {
+  child->onEnd = [&app, child, scope, result, callbacksPtr](const ChildEnd& end) {
     app.releaseChild(child);
     scope->reset();
+    if (result->empty() && end.failedWithCode() && callbacksPtr->unsuccessful) {
+      std::string reason = engineReason(end.errorTail);
+      if (!reason.empty()) return callbacksPtr->unsuccessful(reason);
+    }
     callbacksPtr->done(*result);
   };
   child->onStartFailure = [&app, child, scope, callbacksPtr](const QString& reason) {

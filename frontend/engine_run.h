@@ -17,6 +17,9 @@ struct EngineRunCallbacks {
   std::function<void(const std::string& result)> done;
   // the run could not be made or started (a picture that cannot be converted, no engine program)
   std::function<void(const std::string& reason)> failed;
+  // the engine ended with its one-line reason (a non-zero exit status and a time-stamped line on
+  // standard error) and no result line: a mistake the user can mend. Unset: done("") instead.
+  std::function<void(const std::string& reason)> unsuccessful = nullptr;
 };
 
 // Starts the run; the callbacks come later, from the event loop. Return does nothing meanwhile.

@@ -23,7 +23,9 @@ WrapButton* goBack(App& app, std::function<void()> action) {
   return actionButton(app, "backButton", "Go back", 36, 9, 1, std::move(action));
 }
 
-void unreadableNotice(App& app) {
+// The estimate failed: the model cannot be read. What the estimator said about it, if anything,
+// stands under the notice, above the way back.
+void unreadableNotice(App& app, const std::string& reason) {
   genPageGrid(app);
   QLabel* l = makeLabel(
       "Your 3D model file is unreadable.\nPlease try selecting a different file or re-exporting your model from a "
@@ -31,7 +33,14 @@ void unreadableNotice(App& app) {
       app.font(20), "#ff0000", db);
   l->setObjectName("unreadable");
   place(app.grid(), l, 1, 0, Place().span(2));
-  place(app.grid(), goBack(app, [&app] { sculptFileType(app); }), 2, 0, Place().span(2));
+  int buttonRow = 2;
+  if (!reason.empty()) {
+    QLabel* why = makeLabel(QString::fromStdString(reason), app.font(16), wh, db, app.layout.px(1100));
+    why->setObjectName("unreadableReason");
+    place(app.grid(), why, 2, 0, Place().span(2).stick("n"));
+    buttonRow = 3;
+  }
+  place(app.grid(), goBack(app, [&app] { sculptFileType(app); }), buttonRow, 0, Place().span(2).stick("n"));
   app.bindKey("Return", [&app] { sculptFileType(app); });
 }
 
@@ -99,17 +108,17 @@ void genPage(App& app) {
     *estimate = readEstimateLine(line.toStdString());
     child->stopReading();
   };
-  child->onEnd = [&app, child, estimate] {
+  child->onEnd = [&app, child, estimate](const ChildEnd& end) {
     app.releaseChild(child);
-    if (!*estimate) return unreadableNotice(app);
+    if (!*estimate) return unreadableNotice(app, lastErrorLine(end.errorTail));
     app.writeError("\nEnd estimation\n\n");
     app.store.timeEst = (*estimate)->clock;
     app.store.timeSecs = frontSeconds(**estimate);
     buildGenPage(app);
   };
-  child->onStartFailure = [&app, child](const QString&) {
+  child->onStartFailure = [&app, child](const QString& reason) {
     app.releaseChild(child);
-    unreadableNotice(app);
+    unreadableNotice(app, "KelvaroEstimator cannot be started: " + reason.toStdString());
   };
   child->start();
 }

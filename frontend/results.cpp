@@ -50,12 +50,14 @@ void fatalPage(App& app, const std::string& reason) {
   fatalPage(app, std::make_exception_ptr(std::runtime_error(reason)));
 }
 
-void postGen(App& app) {
+// The result page. `engineMessage`: the engine ended with its reason, which is `finalText`; the
+// page is the unsuccessful one, without a save note.
+void postGen(App& app, bool engineMessage = false) {
   Store& s = app.store;
   const FrontState& r = app.state;
   pageFrame(app, {1, 1}, {1, 1, 1, 1, 1, 1}, 2);
   const Layout& L = app.layout;
-  bool success = !r.partsPlaced.empty() && r.finalText.find("may be too small") == std::string::npos;
+  bool success = !engineMessage && !r.partsPlaced.empty() && r.finalText.find("may be too small") == std::string::npos;
   QLabel* title = makeLabel(success ? "Generation complete." : "Generation unsuccessful.", app.font(36), wh, db);
   title->setObjectName("text");
   place(app.grid(), title, 1, 0, Place().span(2));
@@ -70,7 +72,7 @@ void postGen(App& app) {
   QLabel* text = makeLabel(QString::fromStdString(r.finalText), app.font(18), wh, db, L.px(650));
   text->setObjectName("finalText");
   place(app.grid(), text, 2, 0, Place().span(2));
-  QString noteText = !r.finalText.empty() && r.finalText[0] == 'G'
+  QString noteText = engineMessage || (!r.finalText.empty() && r.finalText[0] == 'G')
                          ? QString()
                          : "Your model will be saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, "
                            "MecaBricks, LDD, and LDraw programs.";
@@ -131,7 +133,15 @@ void kelvaroHandler(App& app) {
                 if (c == '$') c = '\n';
               postGen(app);
             },
-            [&app](const std::string& reason) { fatalPage(app, reason); }});
+            [&app](const std::string& reason) { fatalPage(app, reason); },
+            // the engine's own reason: the user's to mend, so the page says it
+            [&app](const std::string& reason) {
+              FrontState& r = app.state;
+              r.tempFileName.clear();
+              r.partsPlaced.clear();
+              r.finalText = reason;
+              postGen(app, true);
+            }});
 }
 
 void saveModel(App& app) {

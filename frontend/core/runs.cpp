@@ -1,6 +1,7 @@
 #include "frontend/core/runs.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/number_forms.h"
@@ -66,6 +67,56 @@ std::vector<std::string> splitResult(const std::string& line) {
   }
   fields.push_back(line.substr(start));
   return fields;
+}
+
+}  // namespace kelvaro::frontend
+
+namespace kelvaro::frontend {
+
+namespace {
+
+// the lines of a text, without their line breaks (a CR before a LF included)
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    std::size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    text.remove_prefix(nl + 1);
+  }
+  return lines;
+}
+
+// "yyyy/mm/dd hh:mm:ss " at the start of the line
+bool stamped(std::string_view line) {
+  static const char pattern[] = "dddd/dd/dd dd:dd:dd ";
+  if (line.size() < sizeof pattern - 1) return false;
+  for (std::size_t k = 0; k + 1 < sizeof pattern; ++k) {
+    char p = pattern[k], c = line[k];
+    if (p == 'd' ? (c < '0' || c > '9') : c != p) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string engineReason(const std::string& errorText) {
+  auto lines = linesOf(errorText);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    if (!stamped(*it)) continue;
+    std::string_view reason = trimBlanks(it->substr(20));
+    if (!reason.empty()) return std::string(reason);
+  }
+  return {};
+}
+
+std::string lastErrorLine(const std::string& errorText) {
+  auto lines = linesOf(errorText);
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (!trimBlanks(*it).empty()) return std::string(trimBlanks(*it));
+  return {};
 }
 
 }  // namespace kelvaro::frontend

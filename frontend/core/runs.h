@@ -46,4 +46,11 @@ class EngineLines {
 // The result line split at every " (8965429) "; a run succeeded only with exactly three fields.
 std::vector<std::string> splitResult(const std::string& line);
 
+// The engine's one-line reason in what it wrote on standard error: the last line that begins with
+// its time stamp ("2024/05/01 09:07:03 "), without the stamp. Empty when there is none.
+std::string engineReason(const std::string& errorText);
+
+// The last line that is not blank, as it stands (the estimator's messages have no stamp).
+std::string lastErrorLine(const std::string& errorText);
+
 }  // namespace kelvaro::frontend

@@ -35,6 +35,17 @@ TEST(Estimate, TheSentenceForTheEstimatorsSeconds) {
     EXPECT_EQ(estimateSentence(frontSeconds(Estimate{"", c.seconds})), c.sentence) << c.seconds;
 }
 
+TEST(ChildMessages, TheEnginesStampedReasonAndTheLastLine) {
+  EXPECT_EQ(engineReason("2024/05/01 09:07:03 The model m.obj has no vertices.\n"), "The model m.obj has no vertices.");
+  EXPECT_EQ(engineReason("noise\n2024/05/01 09:07:03 first\r\n2024/12/31 23:59:59 second\nafter\n\n"), "second");
+  for (const char* none : {"", "\n\n", "no stamp\n", "2024/05/01 09:07:03 \n", "2024-05-01 09:07:03 dashes\n",
+                           "2024/05/01 09:07 short\n"})
+    EXPECT_EQ(engineReason(none), "") << none;
+  EXPECT_EQ(lastErrorLine("one\n  two  \r\n\n \n"), "two");
+  EXPECT_EQ(lastErrorLine("last without a break"), "last without a break");
+  EXPECT_EQ(lastErrorLine("\n\n"), "");
+}
+
 TEST(Estimate, ExactlyTwoFieldsAndAFiniteNumber) {
   auto e = readEstimateLine("0:02:44,1148.5");
   ASSERT_TRUE(e);

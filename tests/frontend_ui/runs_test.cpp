@@ -90,7 +90,8 @@ class RunsTest : public QObject {
   }
 
   void theEstimateNoticeForOutputThatDoesNotRead() {
-    for (const char* out : {"", "echo '1,2,3'", "echo 'x,abc'", "echo '0:00:01,nan'", "exit 3"}) {
+    for (const char* out : {"", "echo '1,2,3'", "echo 'x,abc'", "echo '0:00:01,nan'", "exit 3",
+                            "echo '/m/cube.obj line 3: a face needs at least three corners' >&2\nexit 2"}) {
       fakeProgram(home_->path(), "KelvaroEstimator", out);
       fs::remove(home_->path() / "kconfigs.txt");
       Started s = startProgram(home_->path());
@@ -98,6 +99,10 @@ class RunsTest : public QObject {
       settle();
       click(s.app(), "genB");
       QTRY_VERIFY(find(s.app(), "unreadable"));
+      // what the estimator said of the model stands under the notice
+      bool said = std::string(out).find(">&2") != std::string::npos;
+      QCOMPARE(labelText(s.app(), "unreadableReason"),
+               said ? QString("/m/cube.obj line 3: a face needs at least three corners") : QString("<none>"));
       QVERIFY(!fs::exists(home_->path() / "kconfigs.txt"));  // not written after a failed estimate
       click(s.app(), "backButton");
       QVERIFY(find(s.app(), "fileTypeText"));
@@ -187,6 +192,39 @@ class RunsTest : public QObject {
       QVERIFY(s.program->state->logText.empty());
       QVERIFY(logWith(home_->path(), "Kelvaro Interface Log").find("Posted sculpture generation fatal error") !=
               std::string::npos);
+    }
+  }
+
+  void anEngineThatEndsWithItsReasonShowsItOnTheUnsuccessfulPage() {
+    const struct {
+      const char* script;
+      const char* reason;  // nullptr: the fatal page
+    } cases[] = {
+        {"echo 'Kelvaro 2.3'\necho '2024/05/01 09:07:03 Generation preferences: the key \"grid\" must be at least 1, "
+         "not 0' >&2\nexit 2",
+         "Generation preferences: the key \"grid\" must be at least 1, not 0"},
+        // the last stamped line is the reason; other lines around it are not
+        {"echo 'a warning' >&2\necho '2024/05/01 09:07:03 first' >&2\n"
+         "echo '2024/05/01 09:07:04 The model /m/cube.obj has no vertices.' >&2\necho '' >&2\nexit 1",
+         "The model /m/cube.obj has no vertices."},
+        {"echo 'no stamp' >&2\nexit 1", nullptr},
+        {"echo '2024/05/01 09:07:03 stamped' >&2\nexit 0", nullptr},
+        {"echo '2024/05/01 09:07:03 stamped' >&2\nkill -9 $$", nullptr},
+    };
+    for (const auto& c : cases) {
+      fakeProgram(home_->path(), "KelvaroCore", c.script);
+      Started s = atGenerationPage();
+      App& app = s.app();
+      generate(s, c.reason ? "text" : "fatal");
+      if (!c.reason) continue;
+      QCOMPARE(labelText(app, "text"), QString("Generation unsuccessful."));
+      QCOMPARE(labelText(app, "finalText"), QString(c.reason));
+      QCOMPARE(labelText(app, "text3"), QString());
+      QVERIFY(!find(app, "save"));
+      // the reason is in the interface log as the engine wrote it, and the way back is there
+      QVERIFY(logWith(home_->path(), "Kelvaro Interface Log").find(std::string(" ") + c.reason + "\n") != std::string::npos);
+      click(app, "back");
+      QCOMPARE(labelText(app, "title"), QString("Studs-up Generation Options"));
     }
   }
 
