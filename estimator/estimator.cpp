@@ -1,5 +1,6 @@
 #include "estimator/estimator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "engine/format.h"
 #include "engine/voxel/obj_import.h"
 #include "engine/voxel/stl_import.h"
+#include "engine/voxel/subdivision.h"
 
 namespace kelvaro::estimator {
 namespace {
@@ -84,10 +86,47 @@ Model vertexTransformT(std::vector<vertex> vertices) {
   return m;
 }
 
+namespace {
+
+double longestEdge(const vertex& a, const vertex& b, const vertex& c) {
+  auto length = [](const vertex& p, const vertex& q) { return std::hypot(q.x - p.x, q.y - p.y, q.z - p.z); };
+  return std::max({length(a, b), length(b, c), length(c, a)});
+}
+
+// every three corners of an STL file are one triangle
+Model stlModel(const std::string& path) {
+  std::vector<vertex> vs = readStlVertices(path);
+  std::vector<double> edges;
+  edges.reserve(vs.size() / 3);
+  for (std::size_t i = 0; i + 2 < vs.size(); i += 3) edges.push_back(longestEdge(vs[i], vs[i + 1], vs[i + 2]));
+  Model m = vertexTransformT(std::move(vs));
+  m.longestEdges = std::move(edges);
+  return m;
+}
+
+// an OBJ face of n corners is the fan of n - 2 triangles the engine makes of it
+Model objModel(const std::string& path) {
+  ObjModel obj = readObjModel(path);
+  std::vector<double> edges;
+  edges.reserve(obj.faces.size());
+  for (const ObjFace& f : obj.faces) {
+    auto corner = [&](std::uint32_t k) -> const vertex& {
+      return obj.vertices[static_cast<std::size_t>(obj.corners[f.firstCorner + k].v - 1)];
+    };
+    edges.push_back(longestEdge(corner(0), corner(1), corner(2)));
+    for (std::uint32_t k = 3; k < f.cornerCount; ++k) edges.push_back(longestEdge(corner(k - 1), corner(k), corner(0)));
+  }
+  Model m = vertexTransformT(std::move(obj.vertices));
+  m.longestEdges = std::move(edges);
+  return m;
+}
+
+}  // namespace
+
 Model readModel(const Preferences& prefs) {
   try {
-    if (prefs.fileFormat == "stl") return vertexTransformT(readStlVertices(prefs.filePath));
-    if (prefs.fileFormat == "obj") return vertexTransformT(readObjModel(prefs.filePath).vertices);
+    if (prefs.fileFormat == "stl") return stlModel(prefs.filePath);
+    if (prefs.fileFormat == "obj") return objModel(prefs.filePath);
   } catch (const FatalError& e) {
     throw EstimatorError(e.what());
   }
@@ -95,32 +134,43 @@ Model readModel(const Preferences& prefs) {
                        prefs.fileFormat + "\"");
 }
 
-double estimateSeconds(const Preferences& prefs, const Model& model) {
-  const double mx = model.maxDim[0], my = model.maxDim[1], mz = model.maxDim[2];
-  const double n = static_cast<double>(model.vertexCount);
-  const double pdp = static_cast<double>(prefs.pdp);
+Workload workloadOf(const Preferences& prefs, const Model& model) {
+  Workload w;
+  w.vertices = static_cast<double>(model.vertexCount);
+  w.parts = std::max(0.0, static_cast<double>(prefs.pdp));
+  w.snot = prefs.doSNOT;
+  if (model.vertexCount == 0) return w;
+  std::array<double, 3> extent;
+  for (int k = 0; k < 3; ++k) extent[k] = model.maxDim[k] - 1;
+  const double across = std::max(extent[0], extent[2]);
   const double dim = static_cast<double>(prefs.desiredMaxDimension);
-  double m = mx;
-  if (my > m) m = my;
-  if (mz > m) m = mz;
-  const double univScale = prefs.objScale ? prefs.objScaleFactor : 1.14 * dim / (m + 0.5);
-  const double domx = std::round((mx + 0.5) * univScale * 1.6);
-  const double domy = std::round((my + 0.5) * univScale * 1.6);
-  const double domz = std::round((mz + 0.5) * univScale * 1.6);
-  const double v = domz * (domy * domx);
-  double analysisTime = 3.22 * ((37.549 + 0.0024 * n) * (v / 510000));
-  const double c = std::pow((50 * (pdp - 36)) * (v / 512000) + v, 0.33333);
-  double partTime =
-      (3.2222 + ((0.0143 * std::pow(c, 2) + 0.0002 * std::pow(c, 3)) - 0.3878 * c)) * ((1 + pdp) / 142);
-  if (prefs.doSNOT) {
-    analysisTime = analysisTime * 1.6;
-    partTime = partTime * 1.2;
+  const double studsPerUnit = prefs.objScale ? prefs.objScaleFactor : (dim - 1) / across;
+  // a model the engine cannot scale ends its run before any grid is made
+  if (!(studsPerUnit > 0) || !std::isfinite(studsPerUnit)) return w;
+  for (int k = 0; k < 3; ++k) w.domain[k] = std::round(extent[k] * studsPerUnit) + 4;
+  w.cells = w.domain[0] * w.domain[1] * w.domain[2];
+  // each cut into four halves the edges, until none is longer than the sampling distance or
+  // the depth limit is reached
+  const double limit = interpolationRequiredDensityStuds / studsPerUnit;
+  for (double edge : model.longestEdges) {
+    double pieces = 1;
+    for (int depth = 0; edge > limit && depth <= interpolationDepthLimit; ++depth) {
+      edge /= 2;
+      pieces *= 4;
+    }
+    w.subFaces += pieces;
   }
-  if (prefs.doColor) {
-    analysisTime = analysisTime + 40;
-    partTime = partTime * 1.6;
-  }
-  return 0.37 * (analysisTime + partTime);
+  return w;
+}
+
+double runSeconds(const Workload& w) {
+  using namespace runtime;
+  const double grids = perSubFace * w.subFaces + w.cells * (perCell + perCellPart * w.parts);
+  return startSeconds + perVertex * w.vertices + grids * (w.snot ? snotFactor : 1);
+}
+
+double estimateSeconds(const Preferences& prefs, const Model& model) {
+  return 7 * runSeconds(workloadOf(prefs, model));
 }
 
 std::string estimateLine(double t) {

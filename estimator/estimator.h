@@ -35,11 +35,12 @@ struct Preferences {
 // of another JSON type, or out of range for its whole-number conversion.
 Preferences readPreferences(const std::string& text);
 
-// The normalised model: per-axis maxima after the shift to 0 and the added 1, and the number
-// of vertices read.
+// The normalised model: per-axis maxima after the shift to 0 and the added 1, the number of
+// vertices read and the longest edge of every triangle the engine will cut the surface into.
 struct Model {
   std::array<double, 3> maxDim{-2147483648.0, -2147483648.0, -2147483648.0};
   std::size_t vertexCount = 0;
+  std::vector<double> longestEdges;  // model units, one per triangle
 };
 
 // Shifts every coordinate so that its smallest value is 0, adds 1, and takes the maxima
@@ -50,7 +51,45 @@ Model vertexTransformT(std::vector<vertex> vertices);
 // neither "obj" nor "stl" or the file cannot be read.
 Model readModel(const Preferences& prefs);
 
-// The estimate in seconds, evaluated in the order of the formula.
+// What a generation's run time grows with, as far as it can be known before the run.
+struct Workload {
+  std::array<double, 3> domain{0, 0, 0};  // the engine's domain in studs, x, y (up), z; 0 without one
+  double cells = 0;                        // its volume, domain x * y * z
+  double subFaces = 0;                     // pieces the engine cuts the surface into before voxelising
+  double vertices = 0;
+  double parts = 0;  // "active"
+  bool snot = false;
+};
+
+// The domain and surface pieces the engine will work on for these settings: the model's longer
+// horizontal side (x or z) fitted to "dim" - 1 studs, or "obj_scale_factor" studs per model
+// unit, plus 4 studs of margin on every axis; pieces until no edge is longer than the engine's
+// sampling distance.
+Workload workloadOf(const Preferences& prefs, const Model& model);
+
+// The engine's run time on one core of a machine like the CI machine:
+//   startSeconds + perVertex * vertices
+//   + (perSubFace * subFaces + cells * (perCell + perCellPart * parts)) * (snotFactor for SNOT, else 1)
+// Reading the model costs per vertex; voxelising costs per surface piece; the placement passes
+// walk every cell of the domain once per part, and SNOT adds the four sideways grids. The
+// constants are fitted by bench/fit-estimate: CPU time (user + system) of the engine over a grid
+// of generated meshes at 30 to 200 studs, both styles, all parts and a preset, and terrains,
+// by least squares weighted to relative error (absolute below 1 s); the script checks the fit on
+// other meshes and writes the block below.
+namespace runtime {
+// FIT_BEGIN
+inline constexpr double startSeconds = 0.01592;
+inline constexpr double perVertex = 3.212e-06;
+inline constexpr double perSubFace = 1.22e-07;
+inline constexpr double perCell = 8.657e-07;
+inline constexpr double perCellPart = 4.267e-09;
+inline constexpr double snotFactor = 1.71;
+// FIT_END
+}  // namespace runtime
+
+double runSeconds(const Workload& w);
+
+// The estimate line's number: the run time times 7, the factor the desktop program divides by.
 double estimateSeconds(const Preferences& prefs, const Model& model);
 
 // "hours:minutes:seconds,estimate\n" with minutes and seconds of two digits.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/voxel/subdivision.h"
 #include "support/testing.h"
 
 namespace kelvaro::estimator {
@@ -50,48 +52,109 @@ Result run(const json& prefs) { return run(std::vector<std::string>{prefs.dump()
 
 double estimateOf(const Result& r) { return std::strtod(r.out.c_str() + r.out.find(',') + 1, nullptr); }
 
-TEST(Estimator, GivesTheWorkedExamplesOfTheBox) {
-  TempDir dir;
-  std::string box = writeFile(dir, "box.obj", boxObj);
-  struct Case {
-    bool snot, color;
-    const char* clock;
-    double seconds;
-  } cases[] = {{false, false, "0:00:18,", 18.0542}, {true, true, "0:00:47,", 46.6964},
-               {true, false, "0:00:25,", 0.37 * (23.3756 * 1.6 + 25.4196 * 1.2)},
-               {false, true, "0:00:38,", 0.37 * (23.3756 + 40 + 25.4196 * 1.6)}};
-  for (const auto& c : cases) {
-    json p = prefsFor(box);
-    p["SNOT"] = c.snot;
-    p["color"] = c.color;
-    Result r = run(p);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind(c.clock, 0), 0u) << r.out;
-    EXPECT_NEAR(estimateOf(r), c.seconds, 1e-4) << r.out;
-    EXPECT_EQ(r.out.find('\n'), r.out.size() - 1);  // one line, ended by a line feed alone
-  }
+// The box: 20 x 10 x 30 units, "dim" 40. Its longer horizontal side (z, 30 units) is fitted to
+// 39 studs, 1.3 studs a unit, and 4 studs of margin go on every axis: a domain of 30 x 17 x 43
+// studs. Its two quads are four triangles whose longest edge, the diagonal of 20 by 10 units,
+// is 29.07 studs: six cuts into four bring it under the 0.49-stud sampling distance, so each
+// triangle is 4^6 pieces.
+constexpr double boxCells = 30 * 17 * 43, boxPieces = 4 * 4096;
+
+double boxSeconds(bool snot, double parts) {
+  using namespace runtime;
+  return startSeconds + perVertex * 8 +
+         (perSubFace * boxPieces + boxCells * (perCell + perCellPart * parts)) * (snot ? snotFactor : 1);
 }
 
-TEST(Estimator, FollowsTheFormulaStepByStep) {
-  // the box of the worked example: domain 50 x 27 x 73, 8 vertices, 100 parts
+TEST(Estimator, PrintsSevenTimesTheRunTimeOfTheBox) {
+  TempDir dir;
+  std::string box = writeFile(dir, "box.obj", boxObj);
+  for (bool snot : {false, true})
+    for (bool color : {false, true}) {
+      json p = prefsFor(box);
+      p["SNOT"] = snot;
+      p["color"] = color;
+      Result r = run(p);
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      const double t = 7 * boxSeconds(snot, 100);
+      EXPECT_NEAR(estimateOf(r), t, 1e-9 * t) << r.out;
+      EXPECT_EQ(r.out, estimateLine(estimateOf(r)));  // one line, ended by a line feed alone
+    }
+  // more parts, more passes over the grids
+  json fewer = prefsFor(box);
+  fewer["active"] = 40;
+  EXPECT_NEAR(estimateOf(run(fewer)), 7 * boxSeconds(false, 40), 1e-9);
+}
+
+TEST(Workload, SizesTheDomainAsTheEngineDoes) {
+  struct Case {
+    const char* name;
+    std::array<double, 3> extent;
+    std::int64_t dim;
+    bool objScale;
+    double factor;
+    std::array<double, 3> domain;
+  } cases[] = {
+      {"the longer of x and z is fitted to dim - 1", {20, 10, 30}, 40, false, 1, {30, 17, 43}},
+      {"the height is not", {10, 50, 20}, 21, false, 1, {14, 54, 24}},
+      {"in the model's own units", {20, 10, 30}, 40, true, 2, {44, 24, 64}},
+      {"a size the engine cannot scale to", {20, 10, 30}, 1, false, 1, {0, 0, 0}},
+      {"a factor the engine cannot scale by", {20, 10, 30}, 40, true, -2, {0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    Preferences p;
+    p.desiredMaxDimension = c.dim;
+    p.objScale = c.objScale;
+    p.objScaleFactor = c.factor;
+    Model m;
+    m.maxDim = {c.extent[0] + 1, c.extent[1] + 1, c.extent[2] + 1};
+    m.vertexCount = 8;
+    m.longestEdges = {0.1};  // under the sampling distance at these scales: one piece
+    Workload w = workloadOf(p, m);
+    EXPECT_EQ(w.domain, c.domain) << c.name;
+    EXPECT_EQ(w.cells, c.domain[0] * c.domain[1] * c.domain[2]) << c.name;
+    EXPECT_EQ(w.subFaces, c.domain[0] > 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(w.vertices, 8) << c.name;
+  }
+  // without vertices there is nothing to build: only the start is estimated
   Preferences p;
-  p.pdp = 100;
-  p.desiredMaxDimension = 40;
-  Model m;
-  m.maxDim = {21, 11, 31};
-  m.vertexCount = 8;
-  const double v = 73 * (27 * 50.0);
-  const double analysis = 3.22 * ((37.549 + 0.0024 * 8) * (v / 510000));
-  const double c = std::pow((50 * (100.0 - 36)) * (v / 512000) + v, 0.33333);
-  const double part = (3.2222 + ((0.0143 * std::pow(c, 2) + 0.0002 * std::pow(c, 3)) - 0.3878 * c)) * (101.0 / 142);
-  EXPECT_NEAR(analysis, 23.3756, 1e-4);
-  EXPECT_NEAR(part, 25.4196, 1e-4);
-  EXPECT_EQ(estimateSeconds(p, m), 0.37 * (analysis + part));
-  // in the model's own units the factor replaces the fit to "dim"
+  p.desiredMaxDimension = 30;
+  Workload w = workloadOf(p, Model{});
+  EXPECT_EQ(w.cells, 0);
+  EXPECT_EQ(runSeconds(w), runtime::startSeconds);
+}
+
+TEST(Workload, CountsThePiecesTheEngineCutsTheSurfaceInto) {
+  // one stud a model unit; each triangle is checked against the engine's own subdivision
+  Preferences p;
   p.objScale = true;
-  p.objScaleFactor = 45.6 / 31.5;
-  EXPECT_EQ(estimateSeconds(p, m), 0.37 * (analysis + part));
+  p.objScaleFactor = 1;
+  const double limit = interpolationRequiredDensityStuds;
+  struct Case {
+    const char* name;
+    vertex a, b, c;
+    double pieces;
+  } cases[] = {
+      {"short edges stay whole", {0, 0, 0}, {limit, 0, 0}, {limit / 2, limit / 2, 0}, 1},
+      {"a little too long: one cut", {0, 0, 0}, {limit * 1.01, 0, 0}, {0, 0.1, 0}, 4},
+      {"three times the distance: two cuts", {0, 0, 0}, {0, 0, limit * 3}, {0.1, 0, 0}, 16},
+      {"a long thin sliver", {0, 0, 0}, {100, 0, 0}, {100, 0.5, 0}, 65536},
+      {"no deeper than the depth limit", {0, 0, 0}, {5000, 0, 0}, {0, 5000, 0}, 1048576},
+  };
+  for (const auto& c : cases) {
+    Model m;
+    m.maxDim = {1, 1, 1};
+    m.vertexCount = 3;
+    m.longestEdges = {std::max({std::hypot(c.b.x - c.a.x, c.b.y - c.a.y, c.b.z - c.a.z),
+                                std::hypot(c.c.x - c.b.x, c.c.y - c.b.y, c.c.z - c.b.z),
+                                std::hypot(c.a.x - c.c.x, c.a.y - c.c.y, c.a.z - c.c.z)})};
+    face f;
+    f.a = c.a;
+    f.b = c.b;
+    f.c = c.c;
+    EXPECT_EQ(detail::subFaceCount(f, limit), c.pieces) << c.name;
+    EXPECT_EQ(workloadOf(p, m).subFaces, c.pieces) << c.name;
+  }
 }
 
 TEST(EstimateLine, PrintsClockFieldsAndTheShortestSeconds) {
@@ -126,25 +189,27 @@ TEST(Estimator, TruncatesWholeNumberSettings) {
   ASSERT_EQ(ra.status, 0);
   EXPECT_EQ(ra.out, rb.out);
   json c = prefsFor(box);
-  c["dim"] = -0.5;  // truncates to 0: a domain without cells leaves the constant part time
-  Result rc = run(c);
-  EXPECT_EQ(rc.out.substr(0, 8), "0:00:01,");
-  EXPECT_NEAR(estimateOf(rc), 0.37 * (3.2222 * (101.0 / 142)), 1e-12);
+  c["dim"] = -0.5;  // truncates to 0: no size to build at, only reading the model is left
+  EXPECT_NEAR(estimateOf(run(c)), 7 * (runtime::startSeconds + runtime::perVertex * 8), 1e-12);
 }
 
-TEST(Estimator, ModelsWithoutVerticesAreEstimatedAsTheFormulaSays) {
+TEST(Estimator, ModelsWithoutVerticesGetTheStartAlone) {
   TempDir dir;
   json p = prefsFor(writeFile(dir, "empty.obj", ""));
-  p["dim"] = 30;
-  Result r = run(p);
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out.substr(0, 14), "0:00:30,30.058");
-  // in the model's own units the formula has no value: no estimate is printed
-  p["obj_scale"] = true;
-  r = run(p);
+  for (bool objScale : {false, true}) {
+    p["obj_scale"] = objScale;
+    Result r = run(p);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, estimateLine(7 * runtime::startSeconds));
+  }
+  // a size whose run time is no number gives no estimate
+  json huge = prefsFor(writeFile(dir, "box.obj", boxObj));
+  huge["obj_scale"] = true;
+  huge["obj_scale_factor"] = 1e300;
+  Result r = run(huge);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "No estimate for these settings: the formula gives NaN (check \"dim\", \"active\" and \"obj_scale_factor\")\n");
+  EXPECT_EQ(r.err, "No estimate for these settings: the formula gives +Inf (check \"dim\", \"active\" and \"obj_scale_factor\")\n");
 }
 
 TEST(ReadModel, SharesTheEngineReadersVertexRules) {
@@ -156,14 +221,17 @@ TEST(ReadModel, SharesTheEngineReadersVertexRules) {
     const char* format;
     std::array<double, 3> maxima;
     std::size_t count;
+    std::vector<double> edges;  // longest edge of each triangle
   } cases[] = {
-      {"OBJ vertex lines give their first three numbers", "a.obj", "v 1 2 3 4\nv 3 5 9 1\n", "obj", {3, 4, 7}, 2},
-      {"OBJ reading goes on after an empty line", "b.obj", "v 0 0 0\n\nv 1 1 1\n", "obj", {2, 2, 2}, 2},
-      {"OBJ with CR LF and tabs", "c.obj", "v\t0 0 0\r\nv 2\t4 6\r\n", "obj", {3, 5, 7}, 2},
-      {"every STL corner counts", "a.stl",
-       "solid s\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 0 1\nendsolid\n",
-       "stl", {2, 2, 2}, 6},
-      {"indented STL text", "b.stl", "solid s\r\n  facet\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n", "stl", {5, 3, 2}, 2},
+      {"OBJ vertex lines give their first three numbers", "a.obj", "v 1 2 3 4\nv 3 5 9 1\n", "obj", {3, 4, 7}, 2, {}},
+      {"OBJ reading goes on after an empty line", "b.obj", "v 0 0 0\n\nv 1 1 1\n", "obj", {2, 2, 2}, 2, {}},
+      {"OBJ with CR LF and tabs", "c.obj", "v\t0 0 0\r\nv 2\t4 6\r\n", "obj", {3, 5, 7}, 2, {}},
+      {"OBJ faces are fans of triangles", "d.obj",
+       "v 0 0 0\nv 3 0 0\nv 3 4 0\nv 0 4 0\nv -1 2 0\nf 1 2 3 4 5\nf 1 2 3\n", "obj", {5, 5, 1}, 5, {5, 5, 4, 5}},
+      {"every STL corner counts, three to a triangle", "a.stl",
+       "solid s\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 0 1\nendsolid\n",
+       "stl", {3, 2, 2}, 6, {std::sqrt(2.0), std::sqrt(5.0)}},
+      {"indented STL text", "b.stl", "solid s\r\n  facet\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n", "stl", {5, 3, 2}, 2, {}},
   };
   for (const auto& c : cases) {
     Preferences p;
@@ -172,6 +240,7 @@ TEST(ReadModel, SharesTheEngineReadersVertexRules) {
     Model m = readModel(p);
     EXPECT_EQ(m.maxDim, c.maxima) << c.name;
     EXPECT_EQ(m.vertexCount, c.count) << c.name;
+    EXPECT_EQ(m.longestEdges, c.edges) << c.name;
   }
 }
 
@@ -265,7 +334,7 @@ TEST(Estimator, TheProgramPrintsTheLineAndExitsWithItsStatus) {
   EXPECT_EQ(exec(prefsFor(box).dump()), 0);
   std::string out;
   std::ifstream(outFile) >> out;
-  EXPECT_EQ(out.substr(0, 15), "0:00:18,18.0542");
+  EXPECT_EQ(out + "\n", estimateLine(7 * boxSeconds(false, 100)));
   EXPECT_EQ(exec("{}"), 2);
   EXPECT_EQ(std::filesystem::file_size(outFile), 0u);
   EXPECT_GT(std::filesystem::file_size(errFile), 0u);
