@@ -78,12 +78,12 @@ Workload workloadOf(const Preferences& prefs, const Model& model);
 // other meshes and writes the block below.
 namespace runtime {
 // FIT_BEGIN
-inline constexpr double startSeconds = 0.01592;
-inline constexpr double perVertex = 3.212e-06;
-inline constexpr double perSubFace = 1.22e-07;
-inline constexpr double perCell = 8.657e-07;
-inline constexpr double perCellPart = 4.267e-09;
-inline constexpr double snotFactor = 1.71;
+inline constexpr double startSeconds = 0.05098;
+inline constexpr double perVertex = 2.489e-06;
+inline constexpr double perSubFace = 1.2e-07;
+inline constexpr double perCell = 1.09e-06;
+inline constexpr double perCellPart = 3.028e-09;
+inline constexpr double snotFactor = 1.77;
 // FIT_END
 }  // namespace runtime
 
