@@ -143,7 +143,7 @@ QGridLayout* App::newRoot(const QString& title, int width, int height) {
   root_->setWindowTitle(title);
   fillBackground(root_, db);
   root_->setFixedSize(width, height);
-  grid_ = new QGridLayout(root_);
+  grid_ = new TkGrid(root_);
   grid_->setContentsMargins(0, 0, 0, 0);
   grid_->setSpacing(0);
   return grid_;

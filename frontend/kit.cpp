@@ -82,10 +82,159 @@ void setColors(QWidget* w, const QString& fg, const QString& bg) {
 
 }  // namespace
 
+namespace {
+
+// what a grid item asks for: its preferred size with its padding, at least its minimum, and for
+// text that wraps the height it needs at that width
+QSize askedSize(const QLayoutItem* item) {
+  QSize s = item->sizeHint().expandedTo(item->minimumSize()).expandedTo(QSize(0, 0));
+  if (item->hasHeightForWidth()) s.setHeight(std::max(s.height(), item->heightForWidth(s.width())));
+  return s;
+}
+
+struct Span {
+  int first, count, asked;
+};
+
+// widens the slots under spans that ask for more than their sum: the slots with weight in
+// proportion to it, else the last slot
+void widenForSpans(std::vector<int>& size, const std::vector<int>& weight, const std::vector<Span>& spans) {
+  for (const Span& sp : spans) {
+    int have = 0, weights = 0;
+    for (int k = sp.first; k < sp.first + sp.count; ++k) {
+      have += size[k];
+      weights += weight[k];
+    }
+    int missing = sp.asked - have;
+    if (missing <= 0) continue;
+    if (weights == 0) {
+      size[sp.first + sp.count - 1] += missing;
+      continue;
+    }
+    int given = 0, before = 0;
+    for (int k = sp.first; k < sp.first + sp.count; ++k) {
+      before += weight[k];
+      int upTo = static_cast<int>(static_cast<long long>(missing) * before / weights);
+      size[k] += upTo - given;
+      given = upTo;
+    }
+  }
+}
+
+// shares out the difference between the room and the slots' sum by weight; a shortfall is
+// taken from slots with weight, in proportion, down to their minimum sizes
+void shareByWeight(std::vector<int>& size, const std::vector<int>& weight, const std::vector<int>& minimum,
+                   int room) {
+  int sum = 0;
+  for (int v : size) sum += v;
+  int diff = room - sum;
+  if (diff > 0) {
+    long long weights = 0;
+    for (int w : weight) weights += w;
+    if (weights == 0) return;
+    long long before = 0;
+    int given = 0;
+    for (std::size_t k = 0; k < size.size(); ++k) {
+      before += weight[k];
+      int upTo = static_cast<int>(diff * before / weights);
+      size[k] += upTo - given;
+      given = upTo;
+    }
+    return;
+  }
+  while (diff < 0) {
+    long long weights = 0;
+    for (std::size_t k = 0; k < size.size(); ++k)
+      if (weight[k] > 0 && size[k] > minimum[k]) weights += weight[k];
+    if (weights == 0) return;
+    int need = -diff, taken = 0;
+    long long before = 0;
+    int planned = 0;
+    for (std::size_t k = 0; k < size.size(); ++k) {
+      if (!(weight[k] > 0 && size[k] > minimum[k])) continue;
+      before += weight[k];
+      int upTo = static_cast<int>((need * before + weights - 1) / weights);
+      int take = std::min(upTo - planned, size[k] - minimum[k]);
+      planned = upTo;
+      size[k] -= take;
+      taken += take;
+    }
+    if (taken == 0) return;
+    diff += taken;
+  }
+}
+
+std::vector<int> offsets(const std::vector<int>& size, int start) {
+  std::vector<int> at(size.size() + 1, start);
+  for (std::size_t k = 0; k < size.size(); ++k) at[k + 1] = at[k] + size[k];
+  return at;
+}
+
+}  // namespace
+
+void TkGrid::requested(Axis& rows, Axis& columns) const {
+  const int nr = rowCount(), nc = columnCount();
+  rows = {std::vector<int>(nr), std::vector<int>(nr), std::vector<int>(nr)};
+  columns = {std::vector<int>(nc), std::vector<int>(nc), std::vector<int>(nc)};
+  for (int r = 0; r < nr; ++r) {
+    rows.minimum[r] = rows.size[r] = rowMinimumHeight(r);
+    rows.weight[r] = rowStretch(r);
+  }
+  for (int c = 0; c < nc; ++c) {
+    columns.minimum[c] = columns.size[c] = columnMinimumWidth(c);
+    columns.weight[c] = columnStretch(c);
+  }
+  std::vector<Span> rowSpans, columnSpans;
+  for (int i = 0; i < count(); ++i) {
+    QLayoutItem* item = itemAt(i);
+    if (item->isEmpty()) continue;
+    int r, c, rs, cs;
+    getItemPosition(i, &r, &c, &rs, &cs);
+    rs = std::max(1, std::min(rs, nr - r));
+    cs = std::max(1, std::min(cs, nc - c));
+    QSize asked = askedSize(item);
+    if (rs == 1) rows.size[r] = std::max(rows.size[r], asked.height());
+    else rowSpans.push_back({r, rs, asked.height()});
+    if (cs == 1) columns.size[c] = std::max(columns.size[c], asked.width());
+    else columnSpans.push_back({c, cs, asked.width()});
+  }
+  widenForSpans(rows.size, rows.weight, rowSpans);
+  widenForSpans(columns.size, columns.weight, columnSpans);
+}
+
+void TkGrid::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  Axis rows, columns;
+  requested(rows, columns);
+  QRect room = rect.marginsRemoved(contentsMargins());
+  shareByWeight(rows.size, rows.weight, rows.minimum, room.height());
+  shareByWeight(columns.size, columns.weight, columns.minimum, room.width());
+  std::vector<int> y = offsets(rows.size, room.top()), x = offsets(columns.size, room.left());
+  for (int i = 0; i < count(); ++i) {
+    QLayoutItem* item = itemAt(i);
+    if (item->isEmpty()) continue;
+    int r, c, rs, cs;
+    getItemPosition(i, &r, &c, &rs, &cs);
+    int lastRow = std::min<int>(r + std::max(1, rs), static_cast<int>(rows.size.size()));
+    int lastColumn = std::min<int>(c + std::max(1, cs), static_cast<int>(columns.size.size()));
+    item->setGeometry(QRect(x[c], y[r], x[lastColumn] - x[c], y[lastRow] - y[r]));
+  }
+}
+
+QSize TkGrid::sizeHint() const {
+  Axis rows, columns;
+  requested(rows, columns);
+  int h = 0, w = 0;
+  for (int v : rows.size) h += v;
+  for (int v : columns.size) w += v;
+  QMargins m = contentsMargins();
+  return {w + m.left() + m.right(), h + m.top() + m.bottom()};
+}
+
 QFont uiFont(const Layout& layout, double nominal, FontStyle style) {
   QFont f;
   f.setFamilies({"Avenir", "Avenir Next", "Nunito Sans", "DejaVu Sans"});
-  f.setPixelSize(layout.font(nominal));
+  f.setPixelSize(std::max(readableFontPixels, layout.font(nominal)));
   f.setBold(style == FontStyle::bold || style == FontStyle::boldItalic);
   f.setItalic(style == FontStyle::italic || style == FontStyle::boldItalic);
   return f;

@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "frontend/core/layout.h"
 
@@ -28,7 +29,12 @@ inline constexpr const char* refusalColor = "#7a0600";
 
 enum class FontStyle { plain, bold, italic, boldItalic };
 
-// "Avenir" at int(nominal x fontFactor) pixels, with fallbacks where Avenir is not installed.
+// The smallest text a reader can read on a desktop screen: smaller sizes (the start page's
+// footer, 6 pixels on a 768-pixel screen) are drawn at this size.
+inline constexpr int readableFontPixels = 10;
+
+// "Avenir" at int(nominal x fontFactor) pixels, at least readableFontPixels, with fallbacks where
+// Avenir is not installed.
 QFont uiFont(const Layout& layout, double nominal, FontStyle style = FontStyle::bold);
 
 // How a widget sits in its grid cell: spans, the sides it sticks to, and the empty space around it.
@@ -45,6 +51,26 @@ struct Place {
   Place& padx(int l, int r) { padLeft = l; padRight = r; return *this; }
   Place& pady(int both) { padTop = padBottom = both; return *this; }
   Place& pady(int t, int b) { padTop = t; padBottom = b; return *this; }
+};
+
+// The window's grid, laid out as the pages were designed: every row and column takes what its
+// widgets ask for (at least its minimum size), and only the space left over is shared out by
+// weight (rows and columns of weight 0 get none; with no weight at all the grid keeps to the top
+// left). A widget spanning several rows or columns that are too small for it widens those of
+// them that have weight, or the last one. When the window is too small, rows and columns with
+// weight give up space in proportion, down to their minimum size.
+class TkGrid : public QGridLayout {
+ public:
+  using QGridLayout::QGridLayout;
+  void setGeometry(const QRect& rect) override;
+  QSize sizeHint() const override;
+  QSize minimumSize() const override { return {0, 0}; }
+
+ private:
+  struct Axis {
+    std::vector<int> size, weight, minimum;
+  };
+  void requested(Axis& rows, Axis& columns) const;
 };
 
 // Paints the widget's background in one colour.

@@ -48,6 +48,46 @@ struct Tile {
   const char* description;
 };
 
+// A tile: its white background holding the title, the picture and the description, so that
+// nothing leaves it. The title and the picture stand at their spaces from the top; the
+// description at its space from the bottom, or, where that would reach into the picture, in the
+// middle of the room between the picture and the bottom edge.
+class TileWidget : public QWidget {
+ public:
+  TileWidget(App& app, const Tile& t) {
+    const Layout& L = app.layout;
+    setObjectName(t.name);
+    fillBackground(this, wh);
+    setFixedSize(static_cast<int>(t.bgWidth * L.ww), static_cast<int>(t.bgHeight * L.hh));
+    auto action = t.action;
+
+    // the title's black frame (3 pixels) is part of the button, so the frame's edge is at the
+    // frame's space and the text where the title's own space puts it
+    auto* title = new WrapButton(t.title, app.font(37), 13, 2, L.px(250), bl, bkgb, this);
+    title->setObjectName(QString(t.name) + "Button");
+    title->setBorder(3, bl);
+    QObject::connect(title, &QAbstractButton::clicked, [&app, action] { action(app); });
+    title->resize(title->sizeHint());
+    title->move((width() - title->width()) / 2, L.rpx(53) - 3);
+
+    auto* pic = new PictureLabel(app.pictures.*(t.picture), [&app, action] { action(app); });
+    pic->setParent(this);
+    pic->setObjectName(QString(t.name) + "Picture");
+    pic->resize(pic->sizeHint());
+    pic->move((width() - pic->width()) / 2, L.rpx(t.pictureSpace));
+
+    QLabel* text = makeLabel(t.description, app.font(19, FontStyle::boldItalic), bl, wh, L.px(300));
+    text->setParent(this);
+    text->setObjectName(QString(t.name) + "Description");
+    int textHeight = text->heightForWidth(text->width());
+    text->resize(text->width(), textHeight);
+    int pictureBottom = pic->y() + pic->height();
+    int top = height() - L.rpx(60) - textHeight;
+    if (top < pictureBottom) top = pictureBottom + std::max(0, (height() - pictureBottom - textHeight) / 2);
+    text->move((width() - text->width()) / 2, top);
+  }
+};
+
 }  // namespace
 
 void startPage(App& app) {
@@ -73,44 +113,16 @@ void startPage(App& app) {
       {"mosaicTile", 0.27, 0.6125, &Pictures::instruct2, 175, "Create Mosaics", mosaicImage,
        "Create vertical (wall) mosaics from images"},
   };
-  for (int c = 0; c < 3; ++c) {
-    const Tile& t = tiles[c];
-    auto* bg = new QWidget;
-    bg->setObjectName(t.name);
-    fillBackground(bg, wh);
-    bg->setFixedSize(static_cast<int>(t.bgWidth * L.ww), static_cast<int>(t.bgHeight * L.hh));
-    place(g, bg, 1, c, Place().stick("n"));
-  }
+  for (int c = 0; c < 3; ++c) place(g, new TileWidget(app, tiles[c]), 1, c, Place().stick("n"));
 
   if (!app.headerMade()) app.makeHeader();
   app.gridHeader(3);
   app.bindKey("k", [&app] { fileKVVS(app); });
 
-  for (int c = 0; c < 3; ++c) {
-    const Tile& t = tiles[c];
-    auto action = t.action;
-    auto* pic = new PictureLabel(app.pictures.*(t.picture), [&app, action] { action(app); });
-    pic->setObjectName(QString(t.name) + "Picture");
-    place(g, pic, 1, c, Place().stick("n").pady(L.rpx(t.pictureSpace)));
-  }
-
   auto* help = new WrapButton("Help", app.font(16), 13, 2, L.px(250), bl, bkgb);
   help->setObjectName("linkH");
   QObject::connect(help, &QAbstractButton::clicked, [&app] { linkH(app); });
   place(g, help, 0, 2, Place().stick("ne").pady(L.px(20)).padx(0, L.px(20)));
-
-  for (int c = 0; c < 3; ++c) {
-    const Tile& t = tiles[c];
-    auto* title = new WrapButton(t.title, app.font(37), 13, 2, L.px(250), bl, bkgb);
-    title->setObjectName(QString(t.name) + "Button");
-    title->setBorder(3, bl);
-    auto action = t.action;
-    QObject::connect(title, &QAbstractButton::clicked, [&app, action] { action(app); });
-    place(g, title, 1, c, Place().stick("n").pady(L.rpx(53)));
-    QLabel* text = makeLabel(t.description, app.font(19, FontStyle::boldItalic), bl, wh, L.px(300));
-    text->setObjectName(QString(t.name) + "Description");
-    place(g, text, 1, c, Place().stick("s").pady(L.rpx(60)));
-  }
 
   QLabel* footer = makeLabel(QString(footerText).arg(versionID), app.font(7, FontStyle::plain), "#dddddd", db, 0);
   footer->setObjectName("footer");

@@ -42,6 +42,47 @@ class ShellTest : public QObject {
     shot(s.app(), perScreen("start-page"));
   }
 
+  void theStartSettingsAndGenerationPagesKeepEveryTextInsideItsBox() {
+    TempHome home;
+    fakeProgram(home.path(), "KelvaroEstimator", "echo '0:05:00,630'");
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    const QRect window = app.root()->rect();
+    auto in = [&](QWidget* w) { return w->mapTo(app.root(), QPoint(0, 0)); };
+    auto box = [&](QWidget* w) { return QRect(in(w), w->size()); };
+
+    // start page: the pieces of each tile stay on its white background, apart from each other
+    for (const char* tile : {"terrainTile", "sculptureTile", "mosaicTile"}) {
+      QRect bg = box(find(app, tile));
+      QVERIFY2(window.contains(bg), tile);
+      QRect title = box(find(app, QString(tile) + "Button"));
+      QRect picture = box(find(app, QString(tile) + "Picture"));
+      QRect text = box(find(app, QString(tile) + "Description"));
+      for (const QRect& piece : {title, picture, text}) QVERIFY2(bg.contains(piece), tile);
+      QVERIFY2(title.bottom() < picture.top() && picture.bottom() < text.top(), tile);
+    }
+    auto* footer = find<QLabel>(app, "footer");
+    QVERIFY(window.contains(box(footer)));
+    QVERIFY(footer->font().pixelSize() >= readableFontPixels);
+    shot(app, perScreen("start-page-boxes"));
+
+    // settings page: everything inside the window, Proceed clear of its bottom edge
+    genSpecs(app);
+    settle();
+    for (QWidget* w : app.root()->findChildren<QWidget*>())
+      if (w->isVisible() && w->parentWidget() == app.root()) QVERIFY2(window.contains(box(w)), qPrintable(w->objectName()));
+    QVERIFY(box(find(app, "genB")).bottom() < window.bottom());
+    shot(app, perScreen("settings-page-boxes"));
+
+    // generation page: the buttons above the output box, which stands clear of the bottom edge
+    click(app, "genB");
+    QTRY_VERIFY(find(app, "outputB"));
+    QRect out = box(find(app, "outputB"));
+    for (const char* name : {"backButton", "genButton", "estimate"}) QVERIFY2(box(find(app, name)).bottom() + 1 < out.top(), name);  // space between
+    QVERIFY(out.bottom() < window.bottom());
+    shot(app, perScreen("generation-page-boxes"));
+  }
+
   void splashShowsUntilTheStartPage() {
     TempHome home;
     Started s = startProgram(home.path(), false);
