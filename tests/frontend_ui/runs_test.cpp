@@ -225,7 +225,7 @@ class RunsTest : public QObject {
       QCOMPARE(labelText(app, "text3"), QString());
       QVERIFY(!find(app, "save"));
       // the reason is in the interface log as the engine wrote it, and the way back is there
-      QVERIFY(logWith(home_->path(), "Kelvaro Interface Log").find(std::string(" ") + c.reason + "\n") != std::string::npos);
+      QVERIFY(readFile(s.program->state->log.path()).find(std::string(" ") + c.reason + "\n") != std::string::npos);
       click(app, "back");
       QCOMPARE(labelText(app, "title"), QString("Studs-up Generation Options"));
     }
