@@ -51,7 +51,8 @@ void reportPlaceholder(RunState& run, const char* number, const char* name) {
 
 void writeWorkingFile(RunState& run) {
   const Settings& s = run.settings;
-  run.f = std::make_shared<WorkingFile>(s.tempFileName);
+  // a run opens its working file at the start; a stage run on its own opens it here
+  if (!run.f) run.f = std::make_shared<WorkingFile>(s.tempFileName);
   header(run);
   if (s.landscape) lsObjectPlace(run);
   if (s.doSNOT) {
@@ -170,15 +171,16 @@ void finishRun(RunState& run) {
   writeWorkingFile(run);
   const std::string finalText = reportText(run);
 
-  // the file is complete before the run reports it
+  // the file is complete and named before the run reports it
   run.f->close();
+  const std::string file = run.f->path();
   run.f.reset();
   if (!run.tempMosaicObjPath.empty()) {
     std::error_code ignored;
     std::filesystem::remove(run.tempMosaicObjPath, ignored);
   }
   run.out.line("FINISHED");
-  run.out.write(s.tempFileName + " (8965429) " + formatV(run.partsPlaced[0]) + " (8965429) " +
+  run.out.write(file + " (8965429) " + formatV(run.partsPlaced[0]) + " (8965429) " +
                 finalText + "\n");
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/fatal.h"
 #include "engine/format.h"
@@ -14,49 +15,30 @@ namespace kelvaro {
 
 // ---- the working file -----------------------------------------------------------------------
 
-WorkingFile::WorkingFile(std::string path) : path_(std::move(path)) {
-  file_ = std::fopen(path_.c_str(), "w+");
-  if (!file_) fail("create");
-  std::setvbuf(file_, nullptr, _IONBF, 0);  // the buffer is ours
+WorkingFile::WorkingFile(const std::string& path)
+    : file_("the working file", std::filesystem::path(path).parent_path(),
+            std::filesystem::path(path).stem().string(), std::filesystem::path(path).extension().string()) {
   buffer_.reserve(kBufferBytes);
-}
-
-WorkingFile::~WorkingFile() {
-  if (file_) std::fclose(file_);
-}
-
-void WorkingFile::fail(const char* what) {
-  std::string reason = std::strerror(errno);
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  fatal(std::string("Could not ") + what + " the working file " + path_ + ": " + reason);
 }
 
 void WorkingFile::flush() {
   if (buffer_.empty()) return;
   errno = 0;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) fail("write");
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.stream()) != buffer_.size())
+    file_.fail("write", errno ? errno : EIO);
   buffer_.clear();
 }
 
 void WorkingFile::write(std::string_view text) {
-  if (!file_) fatal("The working file " + path_ + " is not open for writing.");
+  if (!file_.isOpen()) fatal("The working file " + path_ + " is not open for writing.");
   buffer_.append(text);
   if (buffer_.size() >= kBufferBytes) flush();
 }
 
 void WorkingFile::close() {
-  if (!file_) return;
+  if (!file_.isOpen()) return;
   flush();
-  errno = 0;
-  std::FILE* f = file_;
-  file_ = nullptr;
-  if (std::fclose(f) != 0) {
-    std::string reason = std::strerror(errno);
-    fatal("Could not write the working file " + path_ + ": " + reason);
-  }
+  path_ = file_.publish();
 }
 
 // ---- header and pieces ----------------------------------------------------------------------

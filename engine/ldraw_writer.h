@@ -8,34 +8,35 @@
 #include <string_view>
 
 #include "engine/model.h"
+#include "engine/result_file.h"
 
 namespace kelvaro {
 
-// The working LDraw file, written through a large buffer. A file that cannot be created or
-// written ends the run (a result line always means a complete file).
+// The working LDraw file, written through a large buffer into a file no other run sees until it
+// is complete (engine/result_file.h). A file that cannot be created or written ends the run (a
+// result line always means a complete file); nothing of it is left behind then.
 class WorkingFile {
  public:
   static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
-  // creates the file or empties an existing one
-  explicit WorkingFile(std::string path);
-  // closes without reporting when close() was not reached (the run is ending through an error)
-  ~WorkingFile();
+  // Opens the file in the folder of `path`; it takes the name of `path` when complete, or the
+  // first free numbered name beside it ("KelvaroWorking14.05.09-1.ldr") when that is taken.
+  explicit WorkingFile(const std::string& path);
   WorkingFile(const WorkingFile&) = delete;
   WorkingFile& operator=(const WorkingFile&) = delete;
 
   void write(std::string_view text);
-  // writes what is buffered and closes the file
+  // writes what is buffered and names the complete file
   void close();
-  bool isOpen() const { return file_ != nullptr; }
+  bool isOpen() const { return file_.isOpen(); }
+  // the file's path once closed
   const std::string& path() const { return path_; }
 
  private:
   void flush();
-  [[noreturn]] void fail(const char* what);
 
+  ResultFile file_;
   std::string path_;
-  std::FILE* file_ = nullptr;
   std::string buffer_;
 };
 

@@ -3,13 +3,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
+#include "engine/clock.h"
 #include "engine/fatal.h"
 #include "engine/format.h"
 #include "engine/intake.h"
+#include "engine/result_file.h"
 #include "engine/stages.h"
 #include "engine/voxel/picture.h"
 
@@ -176,18 +175,14 @@ void mosaicSetup(RunState& run) {
     fatal("The mosaic would be " + formatV(wall.plates) + " plates tall; a mosaic is at most " +
           formatV(mosaicMaxPlates) + " plates (" + formatV(mosaicMaxPlates * 2 / 5) + " studs) tall.");
 
-  // the temporary model must be written whole: a model file left over from an earlier run
-  // must never be read in its place
-  run.tempMosaicObjPath = (std::filesystem::path(s.assetPath) / tempMosaicObjName).string();
-  std::FILE* f = std::fopen(run.tempMosaicObjPath.c_str(), "wb");
-  if (!f) fatal("Failed to create the temporary mosaic model " + run.tempMosaicObjPath + ": " + std::strerror(errno));
-  bool written = writeMosaicObj(f, wall, picture.width, picture.height);
-  written = std::fclose(f) == 0 && written;
-  if (!written) {
-    std::error_code ec;
-    std::filesystem::remove(run.tempMosaicObjPath, ec);
-    fatal("Failed to write the temporary mosaic model " + run.tempMosaicObjPath);
-  }
+  // The temporary model is this run's own: written unseen and named when whole, under the
+  // run's time and the first free number, so that a mosaic beside it never reads it half-written
+  // and a model left over from an earlier run is never read in its place.
+  ResultFile model("the temporary mosaic model", s.assetPath,
+                   tempMosaicObjName + formatDotTime(run.clock.localNow()), ".obj");
+  errno = 0;
+  if (!writeMosaicObj(model.stream(), wall, picture.width, picture.height)) model.fail("write", errno ? errno : EIO);
+  run.tempMosaicObjPath = model.publish();
   s.filePath = run.tempMosaicObjPath;
 }
 

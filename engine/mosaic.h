@@ -1,7 +1,8 @@
 #pragma once
-// Mosaic set-up: a picture becomes a flat grid model with texture coordinates, the temporary
-// OBJ file "KelvaroTempObj.obj" in the asset folder, which the run then imports and colours
-// like any textured model. The stage entry point is mosaicSetup (engine/stages.h).
+// Mosaic set-up: a picture becomes a flat grid model with texture coordinates, the run's own
+// temporary OBJ file in the asset folder ("KelvaroTempObj14.05.09.obj" after the run's start
+// time, numbered when that name is taken), which the run then imports and colours like any
+// textured model. The stage entry point is mosaicSetup (engine/stages.h).
 //
 // The model is laid out on the wall it becomes: one small quad inside every stud x plate cell,
 // its corners clear of the cell's edges, all in a plane across the middle of one stud column of
@@ -14,7 +15,8 @@ namespace kelvaro {
 
 struct RunState;
 
-inline constexpr const char* tempMosaicObjName = "KelvaroTempObj.obj";
+// the start of the temporary model's name
+inline const std::string tempMosaicObjName = "KelvaroTempObj";
 
 // the widths a mosaic is built for, in studs
 inline constexpr double mosaicMinStuds = 1;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/fatal.h"
+#include "engine/ldraw_writer.h"
 #include "engine/format.h"
 #include "engine/mosaic.h"
 #include "engine/stages.h"
@@ -332,6 +333,8 @@ void allocateGrids(RunState& run) {
 void runGeneration(RunState& run, const std::vector<std::string>& args) {
   Settings& s = run.settings;
   readJSON(run, args);
+  // the asset folder must take the working file before any work is done
+  run.f = std::make_shared<WorkingFile>(s.tempFileName);
   if (s.mosaic) mosaicSetup(run);
   if (s.landscape) run.rng.seed(100);
 
@@ -365,7 +368,8 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
 }
 
 namespace {
-// a run that ends early leaves no temporary mosaic model behind
+// a run that ends early leaves no temporary mosaic model behind (the working file, unnamed
+// until complete, goes with the run's state)
 void removeTemporaryModel(const RunState& run) {
   if (run.tempMosaicObjPath.empty()) return;
   std::error_code ec;

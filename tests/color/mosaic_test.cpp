@@ -57,7 +57,7 @@ TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
   mosaicSetup(run);
   const Settings& s = run.settings;
   EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
-  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj.obj");
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj00.00.00.obj");  // the run's time
   EXPECT_EQ(s.filePath, run.tempMosaicObjPath);
   EXPECT_EQ(s.fileFormat, "obj");
   for (bool off : {s.doSupportGrid, s.doSNOT, s.doVoid, s.brickMode, s.doKVVS, s.doMTL, s.tileSurface, s.useCheapest,
@@ -86,13 +86,17 @@ TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
   EXPECT_EQ(testing::readBytes(run.tempMosaicObjPath).back(), '\n');
 }
 
-TEST_F(Mosaic, TheFractionOfTheWidthIsDroppedAndAnOldFileIsReplaced) {
-  testing::writeBytes(dir.path() / "KelvaroTempObj.obj", std::string(3000000, 'x'));
+TEST_F(Mosaic, TheFractionOfTheWidthIsDroppedAndAFileOfTheSameNameIsLeftAlone) {
+  // another run's model (or one left over) under the name this run would take
+  const std::string other(3000000, 'x');
+  testing::writeBytes(dir.path() / "KelvaroTempObj00.00.00.obj", other);
   run.settings.desiredMaxDimension = 40.9;
   mosaicSetup(run);
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj00.00.00-1.obj");
   auto lines = linesOf(run.tempMosaicObjPath);
   EXPECT_EQ(withPrefix(lines, "vt ").size(), 40u * 67);
   EXPECT_EQ(lines.size(), 6u * 40 * 67);
+  EXPECT_EQ(testing::readBytes(dir.path() / "KelvaroTempObj00.00.00.obj"), other);
 }
 
 TEST(MosaicWall, WholeStudsAcrossAndAtLeastOnePlateUp) {
@@ -182,7 +186,7 @@ TEST_F(Mosaic, APictureThatCannotBeReadEndsTheRunBeforeAnyFileIsWritten) {
       std::string want = "Failed to read the mosaic picture " + c.file + ": " + c.message;
       EXPECT_EQ(std::string(e.what()).substr(0, want.size()), want);
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj.obj"));
+    EXPECT_EQ(testing::fileNames(dir.path()), (std::set<std::string>{"bad.png", "wall.png"}));
   }
 }
 

@@ -204,11 +204,11 @@ TEST_F(EngineRun, MosaicReturnsThePicturesRatioAndRemovesItsTemporaryModel) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
   EXPECT_THAT(lines.back(), ::testing::EndsWith(" (8965429) 0.6666666666666666"));
-  EXPECT_THAT(r.out, HasSubstr("3D model: " + dir.withSlash() + "KelvaroTempObj.obj\n"));
+  EXPECT_THAT(r.out, HasSubstr("3D model: " + dir.withSlash() + "KelvaroTempObj14.05.09.obj\n"));
   EXPECT_THAT(r.out, HasSubstr("Boosting\n"));
   for (const char* absent : {"Hollowing interior", "Processing voxel orientations", "Analyzing SNOT connections"})
     EXPECT_THAT(r.out, Not(HasSubstr(absent)));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj.obj"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj14.05.09.obj"));
   Written w = readWorkingFile(r.out);
   std::set<int> colours;
   for (const auto& [cell, c] : w.colour) colours.insert(c);
@@ -221,13 +221,14 @@ TEST_F(EngineRun, AMosaicRunThatFailsLeavesNoTemporaryModel) {
   prefs["mosaic"] = true;
   prefs["image"] = picture.string();
   prefs["base_size"] = 8;
-  // a folder in the way of the working file ends the run after the model was written
-  std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09.ldr");
+  // landscape data the asset folder lacks ends the run after the model was written
+  prefs["kvl"] = true;
+  const auto before = testing::fileNames(dir.path());
   auto r = testing::runEngineInProcess({prefs.dump()});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, Not(HasSubstr("FINISHED")));
-  EXPECT_THAT(r.out, HasSubstr("KelvaroTempObj.obj"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj.obj"));
+  EXPECT_THAT(r.out, HasSubstr("KelvaroTempObj14.05.09.obj"));
+  EXPECT_EQ(testing::fileNames(dir.path()), before);
 }
 
 TEST_F(EngineRun, UnreadablePicturesEndTheRunWithAMessageAndNoResultLine) {
@@ -250,7 +251,7 @@ TEST_F(EngineRun, UnreadablePicturesEndTheRunWithAMessageAndNoResultLine) {
     EXPECT_EQ(r.status, 1);
     EXPECT_THAT(r.err, HasSubstr(c.message + (dir.path() / c.image).string() + ": the file "));
     EXPECT_THAT(r.out, Not(HasSubstr("(8965429)")));
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj.obj"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj14.05.09.obj"));
   }
 }
 

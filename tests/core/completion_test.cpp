@@ -307,16 +307,33 @@ TEST_F(Finish, MosaicReturnsTheAspectRatioAndRemovesItsTemporaryModel) {
 
 TEST_F(Finish, AWorkingFileThatCannotBeCreatedEndsTheRunBeforeAnyResult) {
   typicalModel();
-  std::filesystem::create_directory(d.run.settings.tempFileName);  // the name is taken
+  d.run.settings.tempFileName = (dir.path() / "gone" / "KelvaroWorking14.05.09.ldr").string();
   try {
     finishRun(d.run);
     ADD_FAILURE() << "the run went on";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status, 1);
-    EXPECT_THAT(e.what(), HasSubstr(d.run.settings.tempFileName));
+    EXPECT_THAT(e.what(), HasSubstr("Could not create the working file in " + (dir.path() / "gone").string()));
   }
   EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("FINISHED")));
   EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("(8965429)")));
+}
+
+TEST_F(Finish, ANameTakenByAnotherFileGivesTheNextFreeNameInTheResultLine) {
+  typicalModel();
+  // another run's file and a folder in the way; neither is touched
+  testing::writeText(d.run.settings.tempFileName, "another run's model");
+  std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09-1.ldr");
+  checkDims(d.run);
+  finishRun(d.run);
+  const std::string own = (dir.path() / "KelvaroWorking14.05.09-2.ldr").string();
+  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + own + " (8965429) 4 (8965429) Created a model with "
+                                              "dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 shapes."
+                                              "$Time elapsed: 0s\n"));
+  std::string text;
+  ASSERT_TRUE(readWholeFile(own, text));
+  EXPECT_THAT(text, ::testing::StartsWith(kHeader));
+  EXPECT_EQ(file(), "another run's model");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #pragma once
 // Small asset folders and preferences for the engine core's tests: a handful of catalogue
 // parts and colours, written as the four data files, and a complete set of preferences.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -134,6 +137,29 @@ inline const std::vector<std::string>& everyReadKey() {
       "v_limit", "v_pvcap", "v_ppv_threshold", "obj_scale", "obj_scale_factor"};
   return keys;
 }
+
+// While it lives, files this process writes stop at `bytes`: a write beyond fails as on a full
+// file system (with "File too large" instead of "No space left on device").
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = SIG_DFL;
+};
 
 // A run-state object with captured output and the fixed test clock.
 struct TestRun {

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -60,6 +61,8 @@ class EmptyModelRun : public ::testing::Test {
 };
 
 TEST_F(EmptyModelRun, InProcessRunEndsWithAHeaderOnlyFile) {
+  // the second run in the same second keeps the first one's file and takes the next name
+  const char* names[] = {"KelvaroWorking14.05.09.ldr", "KelvaroWorking14.05.09-1.ldr"};
   for (bool steps : {false, true}) {
     prefs["instructions"] = steps;
     prefs["i_parts"] = 1;  // with one line per step a run without elements leaves the header alone
@@ -68,7 +71,7 @@ TEST_F(EmptyModelRun, InProcessRunEndsWithAHeaderOnlyFile) {
     EXPECT_EQ(r.err, "");
     ResultLine result;
     expectFinished(r.out, result);
-    EXPECT_EQ(result.file, (dir.path() / "KelvaroWorking14.05.09.ldr").string());
+    EXPECT_EQ(result.file, (dir.path() / names[steps]).string());
     EXPECT_EQ(result.elements, "0");
     EXPECT_THAT(result.text, HasSubstr("may be too small"));
     EXPECT_THAT(result.text, ::testing::EndsWith("$Time elapsed: 0s"));
@@ -78,24 +81,29 @@ TEST_F(EmptyModelRun, InProcessRunEndsWithAHeaderOnlyFile) {
   }
 }
 
-TEST_F(EmptyModelRun, UnwritableWorkingFileEndsWithStatusOneAndNoResultLine) {
-  // the working file's name is taken by a folder
-  std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09.ldr");
-  auto r = testing::runEngineInProcess({prefs.dump()});
+TEST_F(EmptyModelRun, AFullFileSystemEndsWithStatusOneAndLeavesNoWorkingFile) {
+  const auto before = testing::fileNames(dir.path());
+  testing::EngineResult r;
+  {
+    testing::FileSizeLimit limit(16);  // the header alone is longer
+    r = testing::runEngineInProcess({prefs.dump()});
+  }
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("FINISHED")));
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("(8965429)")));
-  EXPECT_THAT(r.err, ::testing::MatchesRegex("2026/04/04 14:05:09 .*KelvaroWorking14.05.09.ldr.*\n"));
+  EXPECT_THAT(r.err, ::testing::MatchesRegex("2026/04/04 14:05:09 Could not write the working file in " +
+                                             dir.path().string() + ": .*\n"));
+  EXPECT_EQ(testing::fileNames(dir.path()), before);
 }
 
-TEST_F(EmptyModelRun, FailedWritesEndWithStatusOneAndNoResultLine) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  // the working file leads to a device that refuses every byte
-  std::filesystem::create_symlink("/dev/full", dir.path() / "KelvaroWorking14.05.09.ldr");
+TEST_F(EmptyModelRun, AnAssetFolderThatTakesNoFileEndsTheRunBeforeTheWork) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
   auto r = testing::runEngineInProcess({prefs.dump()});
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   EXPECT_EQ(r.status, 1);
-  EXPECT_THAT(r.out, ::testing::Not(HasSubstr("FINISHED")));
-  EXPECT_THAT(r.err, HasSubstr("Could not write the working file"));
+  EXPECT_EQ(r.out, "");  // not even the banner
+  EXPECT_THAT(r.err, HasSubstr("Could not create the working file in " + dir.path().string() + ": "));
 }
 
 TEST_F(EmptyModelRun, MissingAssetFolderEndsWithStatusOneAndNoResultLine) {

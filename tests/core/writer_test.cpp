@@ -314,50 +314,33 @@ TEST_F(WorkingFileTest, ElementsGoStraightToTheFileWithoutBuildingSteps) {
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});  // recorded in every run
 }
 
-TEST_F(WorkingFileTest, LargeOutputArrivesWholeAndAnExistingFileIsEmptied) {
+TEST_F(WorkingFileTest, LargeOutputArrivesWholeUnderTheFirstFreeName) {
   auto path = dir.path() / "w.ldr";
-  testing::writeText(path, std::string(5000, 'x'));
+  testing::writeText(path, std::string(5000, 'x'));  // another run's file keeps its text
   std::string expected;
-  {
-    WorkingFile f(path.string());
-    for (int i = 0; i < 200000; ++i) {
-      std::string line = "\n1 15 " + std::to_string(i) + ".0 0.0 0.0 1 0 0 0 1 0 0 0 1 3024.dat";
-      f.write(line);
-      expected += line;
-    }
-    ASSERT_GT(expected.size(), 3 * WorkingFile::kBufferBytes);
-    f.close();
+  WorkingFile f(path.string());
+  for (int i = 0; i < 200000; ++i) {
+    std::string line = "\n1 15 " + std::to_string(i) + ".0 0.0 0.0 1 0 0 0 1 0 0 0 1 3024.dat";
+    f.write(line);
+    expected += line;
   }
-  EXPECT_EQ(read(path), expected);
+  ASSERT_GT(expected.size(), 3 * WorkingFile::kBufferBytes);
+  f.close();
+  EXPECT_EQ(f.path(), (dir.path() / "w-1.ldr").string());
+  EXPECT_EQ(read(f.path()), expected);
+  EXPECT_EQ(read(path), std::string(5000, 'x'));
 }
 
-TEST_F(WorkingFileTest, AFileThatCannotBeCreatedIsFatal) {
-  std::filesystem::create_directory(dir.path() / "taken.ldr");
-  for (auto path : {dir.path() / "missing" / "w.ldr", dir.path() / "taken.ldr"}) {
-    try {
-      WorkingFile f(path.string());
-      ADD_FAILURE() << "opened " << path;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.status, 1);
-      EXPECT_THAT(e.what(), HasSubstr(path.string()));
-    }
-  }
-}
-
-TEST_F(WorkingFileTest, AWriteThatFailsIsFatal) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  WorkingFile f("/dev/full");
-  f.write("0 // header ");
+TEST_F(WorkingFileTest, AFolderThatTakesNoFileIsFatal) {
+  auto path = dir.path() / "missing" / "w.ldr";
   try {
-    f.close();
-    ADD_FAILURE() << "a full device took the text";
+    WorkingFile f(path.string());
+    ADD_FAILURE() << "opened " << path;
   } catch (const FatalError& e) {
     EXPECT_EQ(e.status, 1);
-    EXPECT_THAT(e.what(), HasSubstr("/dev/full"));
+    EXPECT_THAT(e.what(), HasSubstr("Could not create the working file in " + path.parent_path().string() +
+                                    ": No such file or directory"));
   }
-  // a full buffer is written as it fills
-  WorkingFile g("/dev/full");
-  EXPECT_THROW(g.write(std::string(WorkingFile::kBufferBytes, 'x')), FatalError);
 }
 
 }  // namespace
