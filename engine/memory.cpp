@@ -1,7 +1,14 @@
 #include "engine/memory.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+
+#include "engine/format.h"
 
 // (not under the address sanitizer, whose allocator keeps its own ground)
 #if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -59,6 +66,36 @@ void adviseHeapGrowth() {
   ::madvise(reinterpret_cast<void*>(advisedEnd), top - advisedEnd, MADV_HUGEPAGE);
   advisedEnd = top;
 #endif
+}
+
+MemoryRoom memoryRoom() {
+  MemoryRoom room;
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && pageSize > 0) room.physical = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) room.addressLimit = limit.rlim_cur;
+  // the first figure of statm: the pages mapped now
+  std::uint64_t mappedPages = 0;
+  if (std::ifstream statm("/proc/self/statm"); statm >> mappedPages && pageSize > 0)
+    room.mapped = mappedPages * static_cast<std::uint64_t>(pageSize);
+  return room;
+}
+
+std::string formatGigabytes(std::uint64_t bytes) {
+  return formatV(std::round(static_cast<double>(bytes) / 1e8) / 10) + " GB";
+}
+
+std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room) {
+  const bool overPhysical = room.physical > 0 && need > room.physical;
+  const std::uint64_t left = room.addressLimit > room.mapped ? room.addressLimit - room.mapped : 0;
+  const bool overLimit = room.addressLimit > 0 && need > left;
+  if (!overPhysical && !overLimit) return "";
+  std::string text = "this computer has " +
+                     (room.physical > 0 ? formatGigabytes(room.physical) : std::string("an unknown amount")) +
+                     " of physical memory and ";
+  if (room.addressLimit == 0) return text + "no address-space limit";
+  return text + "the process's address-space limit of " + formatGigabytes(room.addressLimit) + " leaves " +
+         formatGigabytes(left);
 }
 
 }  // namespace kelvaro

@@ -6,6 +6,8 @@
 // grants them on request), one fault serves 2 MiB.
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 
 namespace kelvaro {
 
@@ -21,5 +23,24 @@ void useHugePageHeap();
 // Marks the heap grown since the last call for huge pages (cheap when it has not grown). The
 // parts of a run that allocate much call it now and then.
 void adviseHeapGrowth();
+
+// The memory a run can count on: the machine's physical memory and the room the process's
+// address-space limit leaves.
+struct MemoryRoom {
+  std::uint64_t physical = 0;      // bytes; 0 when unknown
+  std::uint64_t addressLimit = 0;  // bytes; 0 when there is no limit
+  std::uint64_t mapped = 0;        // bytes of address space the process uses now
+};
+
+// The room of this process now.
+MemoryRoom memoryRoom();
+
+// Empty when `need` more bytes fit in `room`; otherwise why not, naming the physical memory and
+// the address-space limit ("this computer has 7.8 GB of physical memory and no address-space
+// limit").
+std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room);
+
+// Bytes in gigabytes (10^9) with one decimal, as messages give them ("19.4 GB").
+std::string formatGigabytes(std::uint64_t bytes);
 
 }  // namespace kelvaro

@@ -7,8 +7,9 @@
 #include <system_error>
 
 #include "engine/fatal.h"
-#include "engine/ldraw_writer.h"
 #include "engine/format.h"
+#include "engine/ldraw_writer.h"
+#include "engine/memory.h"
 #include "engine/mosaic.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_memory.h"
@@ -19,8 +20,14 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr int maxLsObjectHeight = 79;
+// the largest domain extent on any axis; the grids' indices stay far from the int limits
+constexpr double kMaxDomainStuds = 100000;
 
 std::string plural(long n) { return n == 1 ? "" : "s"; }
+
+std::string domainText(const RunState& run) {
+  return formatV(run.domx) + " x " + formatV(run.domy) + " x " + formatV(run.domz) + " studs";
+}
 
 // every master voxel at odd x < domx, odd y < domy, odd z < domz
 template <class F>
@@ -139,9 +146,8 @@ void sizeDomain(RunState& run) {
   // the perturbation turn leaves a flat model about 1e-7 of its size across: that is no extent
   if (!s.objScale && !(across > 1e-6 * std::max({ex, ey, ez})))
     fatal("The model " + s.filePath + " has no extent to scale to the target size.");
-  int domx = static_cast<int>(std::round(ex));
-  int domy = static_cast<int>(std::round(ey));
-  int domz = static_cast<int>(std::round(ez));
+  // whole model units, kept as doubles: a stray coordinate far out must not wrap an int
+  const double domx = std::round(ex), domy = std::round(ey), domz = std::round(ez);
   if (s.mosaic) {
     // the mosaic's grid model is laid out on its wall already
     mosaicFrame(run);
@@ -157,7 +163,7 @@ void sizeDomain(RunState& run) {
   double sx = std::round(domx * run.univScale) + 4;
   double sy = std::round(domy * run.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
   double sz = std::round(domz * run.univScale) + 4;
-  if (sx > 100000 || sy > 100000 || sz > 100000)
+  if (!(sx <= kMaxDomainStuds && sy <= kMaxDomainStuds && sz <= kMaxDomainStuds))
     fatal("The domain of " + formatV(sx) + " x " + formatV(sy) + " x " + formatV(sz) +
           " studs is too large to build.");
   run.domx = static_cast<int>(sx);
@@ -288,10 +294,40 @@ void voxeliseMesh(RunState& run) {
 
 }  // namespace
 
+namespace {
+
+std::uint64_t cells(int n0, int n1, int n2) {
+  return n0 > 0 && n1 > 0 && n2 > 0 ? std::uint64_t(n0) * std::uint64_t(n1) * std::uint64_t(n2) : 0;
+}
+
+}  // namespace
+
+std::uint64_t gridBytes(const RunState& run) {
+  const Settings& s = run.settings;
+  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
+  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+  const std::uint64_t up = cells(X, PY, Z), across = cells(X, PZ, Y), deep = cells(Z, PX, Y);
+  std::uint64_t bytes = up * (sizeof(pointvT) + sizeof(pointT));
+  if (s.landscape) bytes += cells(X + 4, PY + 4, Z + 4) * sizeof(std::uint16_t) + up;  // materials, studs
+  if (s.doSNOT) {
+    bytes += 2 * (across + deep) * sizeof(pointT);
+    if (s.landscape) bytes += 2 * (across + deep);
+    if (s.doUpsideDown) bytes += up * sizeof(pointT);
+  }
+  return bytes;
+}
+
 void allocateGrids(RunState& run) {
   const Settings& s = run.settings;
   const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
   const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+  // refused before anything is allocated: a domain the memory cannot hold would run for minutes
+  // and then end in the middle of its work, or not at all
+  const std::uint64_t need = gridBytes(run);
+  const std::string shortfall = memoryShortfall(need, memoryRoom());
+  if (!shortfall.empty())
+    fatal("The grids for a domain of " + domainText(run) + " need " + formatGigabytes(need) +
+          " of memory, but " + shortfall + ".");
   assignGrid(run.pointv, X, PY, Z);
   // the material of each master voxel matters to landscapes only; other runs never touch it
   if (s.landscape)
@@ -330,41 +366,63 @@ void allocateGrids(RunState& run) {
   }
 }
 
+namespace {
+
+// Runs one step of the generation; when memory runs out in it, the run ends with a message that
+// says what was being made.
+template <class F>
+void step(const std::string& making, F&& f) {
+  try {
+    f();
+  } catch (const std::bad_alloc&) {
+    fatal("Not enough memory for " + making + ".");
+  }
+}
+
+}  // namespace
+
 void runGeneration(RunState& run, const std::vector<std::string>& args) {
   Settings& s = run.settings;
-  readJSON(run, args);
+  step("the generation preferences and the catalogues", [&] { readJSON(run, args); });
   // the asset folder must take the working file before any work is done
   run.f = std::make_shared<WorkingFile>(s.tempFileName);
-  if (s.mosaic) mosaicSetup(run);
+  if (s.mosaic) step("the mosaic model", [&] { mosaicSetup(run); });
   if (s.landscape) run.rng.seed(100);
 
   printBanner(run);
-  if (s.landscape) lsSetup(run);
-  importModel(run);
+  step("the landscape data", [&] {
+    if (s.landscape) lsSetup(run);
+  });
+  step("the model " + s.filePath + " and its pictures", [&] { importModel(run); });
 
   if (s.doKVVS) {
-    parseKVVS(run);
+    step("the voxels of " + s.filePath, [&] { parseKVVS(run); });
   } else {
     sizeDomain(run);
   }
 
-  allocateGrids(run);
+  step("the grids of a domain of " + domainText(run) + " (" + formatGigabytes(gridBytes(run)) + ")",
+       [&] { allocateGrids(run); });
   run.out.line("Instantiated datasets");
-  partAndColourData(run);
-  linkGrids(run);
+  step("the part data", [&] {
+    partAndColourData(run);
+    linkGrids(run);
+  });
 
-  if (s.doKVVS) {
-    createKVVSStructure(run);
-    if (s.doVoid && !s.landscape) {
-      run.out.line("Hollowing interior");
-      voidInterior(run);
+  step("the voxels of the model", [&] {
+    if (s.doKVVS) {
+      createKVVSStructure(run);
+      if (s.doVoid && !s.landscape) {
+        run.out.line("Hollowing interior");
+        voidInterior(run);
+      }
+    } else {
+      voxeliseMesh(run);
     }
-  } else {
-    voxeliseMesh(run);
-  }
+  });
   checkDims(run);
-  placementSchedule(run);
-  finishRun(run);
+  step("the parts of the model", [&] { placementSchedule(run); });
+  step("the finished model", [&] { finishRun(run); });
 }
 
 namespace {
@@ -380,19 +438,25 @@ void removeTemporaryModel(const RunState& run) {
 int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
               Random& random) {
   RunState run(out, clock, random);
+  std::string message;
+  int status = 1;
   try {
     runGeneration(run, args);
     return 0;
   } catch (const FatalError& e) {
-    removeTemporaryModel(run);
-    err.line(formatLogStamp(clock.localNow()) + " " + e.what());
-    return e.status;
+    message = e.what();
+    status = e.status;
   } catch (const std::bad_alloc&) {
-    removeTemporaryModel(run);
-    err.line(formatLogStamp(clock.localNow()) + " Not enough memory for a domain of " +
-             formatV(run.domx) + " x " + formatV(run.domy) + " x " + formatV(run.domz) + " studs.");
-    return 1;
+    message = "Not enough memory.";
+  } catch (const std::exception& e) {
+    message = std::string("Internal error: ") + e.what();
+  } catch (...) {
+    message = "Internal error of an unknown kind.";
   }
+  removeTemporaryModel(run);
+  run.f.reset();
+  err.line(formatLogStamp(clock.localNow()) + " " + message);
+  return status;
 }
 
 }  // namespace kelvaro

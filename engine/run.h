@@ -1,5 +1,6 @@
 #pragma once
 // One generation from the preferences to the result line.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ void printBanner(RunState& run);
 void importModel(RunState& run);
 void sizeDomain(RunState& run);
 
-// Allocates the grids for the domain in the run's settings, in the order the run needs them.
+// The bytes of the grids allocateGrids makes for the run's domain and settings.
+std::uint64_t gridBytes(const RunState& run);
+
+// Allocates the grids for the domain in the run's settings, in the order the run needs them;
+// fatal, before allocating anything, when the machine or the process's limit cannot hold them.
 void allocateGrids(RunState& run);
 
 // Runs a generation as the program does: fatal errors become one time-stamped line on `err`
