@@ -1,6 +1,8 @@
 #include "engine/catalog.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -19,6 +21,16 @@ std::filesystem::path assetFile(const RunState& run, const char* name) {
   return std::filesystem::path(run.settings.assetPath + name);
 }
 
+// A part's cells lie this far from its origin at most, and its sizes are at most this large; the
+// largest LDraw bricks and plates are 48 studs across. Beyond it a part would only make the
+// placement passes run out of time or memory.
+constexpr int kMaxPartExtent = 256;
+
+// A value of a part entry that no part can have: reported with the part's number.
+struct OutOfRange {
+  std::string what;
+};
+
 // one point: an array of three or four integers; anything else is not a point
 bool readPoint(const json& j, Pt& out) {
   if (!j.is_array() || j.size() < 3 || j.size() > 4) return false;
@@ -26,7 +38,11 @@ bool readPoint(const json& j, Pt& out) {
   out.n = static_cast<std::uint8_t>(j.size());
   for (std::size_t k = 0; k < j.size(); ++k) {
     if (!j[k].is_number_integer()) return false;
-    out.v[k] = j[k].get<int>();
+    const std::int64_t v = j[k].get<std::int64_t>();
+    if (v < -kMaxPartExtent || v > kMaxPartExtent)
+      throw OutOfRange{"the point " + j.dump() + " lies more than " + formatV(kMaxPartExtent) +
+                       " cells from the part's origin"};
+    out.v[k] = static_cast<int>(v);
   }
   return true;
 }
@@ -57,11 +73,14 @@ std::string readString(const json& entry, const char* key) {
   return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// a number truncated toward zero; one beyond the range of int is out of range
 int readInt(const json& entry, const char* key) {
   auto it = entry.find(key);
   if (it == entry.end() || !it->is_number()) return 0;
-  if (it->is_number_integer()) return it->get<int>();
-  return static_cast<int>(it->get<double>());
+  const double v = std::trunc(it->get<double>());
+  if (!(v >= INT32_MIN && v <= INT32_MAX))
+    throw OutOfRange{"\"" + std::string(key) + "\" " + it->dump() + " is out of range"};
+  return static_cast<int>(v);
 }
 
 // an array of numbers; any other value (or an array holding a non-number) gives an empty list
@@ -149,7 +168,7 @@ std::string getPartsInformation(RunState& run) {
   json doc;
   std::string problem = readJsonObject(assetFile(run, "parts.json"), doc);
   if (!problem.empty()) return problem;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
+  for (auto it = doc.begin(); it != doc.end(); ++it) try {
     partInfo info;
     const json& e = it.value();
     if (e.is_object()) {
@@ -167,8 +186,14 @@ std::string getPartsInformation(RunState& run) {
       info.Ss = readInt(e, "ss");
       info.D = readNumbers(e, "d");
       if (auto h = e.find("hide"); h != e.end() && h->is_boolean()) info.Hide = h->get<bool>();
+      for (double d : info.D)
+        if (!(std::fabs(d) <= kMaxPartExtent))
+          throw OutOfRange{"the size " + formatV(d) + " of \"d\" is not a number from -" +
+                           formatV(kMaxPartExtent) + " to " + formatV(kMaxPartExtent)};
     }
     run.pdp[it.key()] = std::move(info);
+  } catch (const OutOfRange& e) {
+    return "parts.json: part " + it.key() + ": " + e.what;
   }
   return "";
 }
@@ -179,7 +204,7 @@ std::string getColorData(RunState& run) {
   json doc;
   std::string problem = readJsonObject(assetFile(run, "colors.json"), doc);
   if (!problem.empty()) return problem;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
+  for (auto it = doc.begin(); it != doc.end(); ++it) try {
     color col;
     const json& e = it.value();
     if (e.is_object()) {
@@ -189,6 +214,8 @@ std::string getColorData(RunState& run) {
       col.LEGONumber = readInt(e, "legoNumber");
     }
     run.cdPre[it.key()] = col;
+  } catch (const OutOfRange& e) {
+    return "colors.json: colour " + it.key() + ": " + e.what;
   }
   for (const auto& [key, col] : run.cdPre) run.cd[parseColorCode(key)] = col;
   return "";

@@ -1,6 +1,7 @@
 #include "engine/voxel/kvvs.h"
 
 #include <charconv>
+#include <cstdint>
 #include <unordered_set>
 
 #include "engine/fatal.h"
@@ -45,6 +46,18 @@ std::int64_t parseWhole(std::string text) {
   fatal("KVVS file " + path + " line " + formatV(line) + ": " + what);
 }
 
+// Stored numbers beyond this cannot be decoded without overflow, and none decodes to a size,
+// position or colour the engine takes.
+constexpr std::int64_t kMaxStored = std::int64_t{1} << 62;
+
+// A field decoded with its transform; a stored number out of range ends the run.
+std::int64_t decodeField(const kvvs::FieldTransform& transform, const std::string& field,
+                         const std::string& path, long line) {
+  const std::int64_t stored = parseWhole(field);
+  if (stored < -kMaxStored || stored > kMaxStored) badFile(path, line, "the number " + field + " is out of range");
+  return transform.decode(stored);
+}
+
 struct CellKey {
   std::int64_t x, y, z;
   bool operator==(const CellKey&) const = default;
@@ -68,7 +81,7 @@ KvvsModel readKVVS(const std::string& path) {
     if (!in.next(line)) badFile(path, h + 1, "the header ends early (three lines of domain size expected)");
     auto fields = splitBlanks(line);
     if (fields.size() < 2) badFile(path, h + 1, "a header line needs a label and a number");
-    *extent[h] = header[h]->decode(parseWhole(fields[1]));
+    *extent[h] = decodeField(*header[h], fields[1], path, h + 1);
     if (*extent[h] <= 0 || *extent[h] > kMaxExtent)
       badFile(path, h + 1, "the domain size " + formatV(*extent[h]) + " is outside 1 to " + formatV(kMaxExtent));
   }
@@ -76,19 +89,21 @@ KvvsModel readKVVS(const std::string& path) {
   std::unordered_set<CellKey, CellKeyHash> seen;
   while (in.next(line) && !(line.size() > 0 && line[0] == 'e')) {
     auto fields = splitBlanks(line);
-    if (fields.size() < 5) badFile(path, in.lineNumber(), "a voxel line needs type, x, colour, z and y");
+    const long at = in.lineNumber();
+    if (fields.size() < 5) badFile(path, at, "a voxel line needs type, x, colour, z and y");
     pointKVVS p;
     p.t = fields[0];
-    p.mx = kvvs::kVoxelX.decode(parseWhole(fields[1]));
-    p.c = kvvs::kVoxelColor.decode(parseWhole(fields[2]));
-    p.mz = kvvs::kVoxelZ.decode(parseWhole(fields[3]));
-    p.my = kvvs::kVoxelY.decode(parseWhole(fields[4]));
+    p.mx = decodeField(kvvs::kVoxelX, fields[1], path, at);
+    p.c = decodeField(kvvs::kVoxelColor, fields[2], path, at);
+    p.mz = decodeField(kvvs::kVoxelZ, fields[3], path, at);
+    p.my = decodeField(kvvs::kVoxelY, fields[4], path, at);
+    if (p.c < INT32_MIN || p.c > INT32_MAX) badFile(path, at, "the colour " + formatV(p.c) + " is out of range");
     if (p.mx < 0 || p.mx >= model.x || p.my < 0 || p.my >= plates || p.mz < 0 || p.mz >= model.z)
-      badFile(path, in.lineNumber(),
+      badFile(path, at,
               "voxel (" + formatV(p.mx) + ", " + formatV(p.my) + ", " + formatV(p.mz) +
                   ") lies outside the declared domain");
     if (!seen.insert(CellKey{p.mx, p.my, p.mz}).second)
-      badFile(path, in.lineNumber(),
+      badFile(path, at,
               "voxel (" + formatV(p.mx) + ", " + formatV(p.my) + ", " + formatV(p.mz) + ") is listed twice");
     model.voxels.push_back(std::move(p));
   }

@@ -184,7 +184,7 @@ class ObjReader {
       auto slash = corner.find('/');
       long long written = modelIndex(corner.substr(0, slash));
       if (k == 1 && written < 0) m_.negativeIndices = true;
-      if (written < 0 && -written > static_cast<long long>(m_.vertices.size()))
+      if (written < -static_cast<long long>(m_.vertices.size()))
         fatal(at(path_, line_) + "the face names vertex " + formatV(written) + ", but only " +
               formatV(static_cast<long long>(m_.vertices.size())) + " vertices come before it");
       ObjCorner c;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <system_error>
 
 #include "engine/lines.h"
@@ -64,6 +65,12 @@ bool decodePicture(std::string_view bytes, Picture& out, std::string& error) {
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
     error = startsAsPicture(bytes) ? damaged() : "is not a GIF, JPEG or PNG picture";
+    return false;
+  }
+  // the size is known before decoding: a small file may declare a picture of gigabytes
+  if (static_cast<std::int64_t>(w) * h > kMaxPicturePixels) {
+    error = "is " + std::to_string(w) + " x " + std::to_string(h) + " pixels, more than the " +
+            std::to_string(kMaxPicturePixels / 1000000) + " million pixels (8192 x 8192) a picture may have";
     return false;
   }
   std::unique_ptr<stbi_us, StbFree> px(stbi_load_16_from_memory(data, len, &w, &h, &comp, 4));
