@@ -116,7 +116,12 @@ class Prefs {
 };
 
 std::string readPreferencesText(RunState& run, const std::vector<std::string>& args) {
-  if (!args.empty() && !args[0].empty()) return args[0];
+  if (!args.empty() && !args[0].empty()) {
+    // a long text comes in a file named by "@PATH"
+    std::string text, error;
+    if (!argumentText(args[0], text, error)) fatal("Could not read generation preferences: " + error);
+    return text;
+  }
   std::string path = fallbackPreferencesPath();
   run.out.line(path);
   std::string text;

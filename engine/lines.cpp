@@ -107,4 +107,18 @@ bool readWholeFile(const std::filesystem::path& path, std::string& out, std::str
   return true;
 }
 
+bool argumentText(const std::string& argument, std::string& text, std::string& error) {
+  if (!argument.starts_with('@')) {
+    text = argument;
+    return true;
+  }
+  const std::filesystem::path path = argument.substr(1);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "open " + path.string() + ": it is a folder";
+    return false;
+  }
+  return readWholeFile(path, text, &error);
+}
+
 }  // namespace kelvaro

@@ -47,4 +47,9 @@ std::vector<std::string> splitLines(const std::string& text);
 // Reads a whole file; false when it cannot be opened (error gets the system's message).
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error = nullptr);
 
+// The text a program argument stands for: the argument itself, or for "@PATH" the contents of
+// the file at PATH (how a caller passes a text longer than the system allows one argument to
+// be). False when that file cannot be read; `error` then says why.
+bool argumentText(const std::string& argument, std::string& text, std::string& error);
+
 }  // namespace kelvaro

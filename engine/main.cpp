@@ -1,4 +1,5 @@
-// KelvaroCore: one generation per run. The generation preferences arrive as the only argument.
+// KelvaroCore: one generation per run. The generation preferences arrive as the only argument
+// ("@PATH" names a file holding them).
 #include <string>
 #include <vector>
 
