@@ -30,8 +30,9 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 1500
 
-# The tests under AddressSanitizer and UndefinedBehaviorSanitizer, then a short libFuzzer run
-# (clang) of the Minecraft region reader over mutated synthetic regions.
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer, then short libFuzzer runs
+# (clang) of the Minecraft region reader over mutated synthetic regions and of the engine's OBJ,
+# STL and KVVS readers over mutated small models.
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVARO_SANITIZE=ON -DKELVARO_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
@@ -39,6 +40,7 @@ asan: deps
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 	  -DCMAKE_CXX_COMPILER=clang++ -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF -DKELVARO_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target run_region_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target run_model_fuzz
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
