@@ -298,6 +298,12 @@ void checkValues(const Settings& s) {
     if (s.doSupportGrid && s.supportGrid < 1)
       prefsError("the key \"grid\" must be at least 1, not " + formatV(s.supportGrid));
   }
+  if (s.cullVoid && s.cullPasses > kMaxCullPasses)
+    prefsError("the key \"c_v_passes\" must be at most " + formatV(kMaxCullPasses) + ", not " +
+               formatV(s.cullPasses));
+  if (s.connectivity && s.connectivityIterations > kMaxConnectivityIterations)
+    prefsError("the key \"c_iterations\" must be at most " + formatV(kMaxConnectivityIterations) + ", not " +
+               formatV(s.connectivityIterations));
   if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
     prefsError("the key \"presmooth_radius\" must not be negative, not " +
                formatV(s.colorSmoothRadius));

@@ -22,6 +22,14 @@ inline constexpr std::array<const char*, 33> brickModeIncludes = {
 // Exit status of a run stopped by bad preferences (a missing key, a wrong type, a bad value).
 inline constexpr int kPreferencesErrorStatus = 2;
 
+// The most cull passes and connectivity iterations a run makes. Measured on sculptures of 60 and
+// 120 studs (four meshes, studs up and SNOT): the cull removes everything it ever removes in its
+// first pass, and the repair stops lowering the number of disconnected parts after 12 iterations
+// at the latest (after 3 to 6 in most runs). The bounds leave room above both; every pass costs a
+// scan of the whole model, so a count of millions would run for hours.
+inline constexpr int kMaxCullPasses = 10;
+inline constexpr int kMaxConnectivityIterations = 32;
+
 // The settings file read when the engine gets no preferences on its command line.
 std::string fallbackPreferencesPath();
 

@@ -432,6 +432,14 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
        }, "\"presmooth_radius\""},
       {"a whole number beyond the setting's range", [](json& p) { p["c_iterations"] = 1e12; },
        "\"c_iterations\""},
+      {"one cull pass more than a run makes", [](json& p) {
+         p["c_void"] = true;
+         p["c_v_passes"] = kMaxCullPasses + 1;
+       }, "\"c_v_passes\" must be at most 10, not 11"},
+      {"one connectivity iteration more than a run makes", [](json& p) {
+         p["connectivity"] = true;
+         p["c_iterations"] = kMaxConnectivityIterations + 1;
+       }, "\"c_iterations\" must be at most 32, not 33"},
       {"a colour code beyond range", [](json& p) { p["colors"] = {1e12}; }, "\"colors\""},
       {"an unknown model format", [](json& p) { p["format"] = "ply"; }, "\"format\""},
   };
@@ -454,6 +462,10 @@ TEST_F(Intake, UnusedValuesAreNotRefused) {
   p["floor"] = -1;
   p["presmooth_radius"] = -4;
   p["obj_scale_factor"] = 0;
+  p["c_void"] = false;
+  p["c_v_passes"] = 1e6;
+  p["connectivity"] = false;
+  p["c_iterations"] = 1e6;
   auto o = read(p);
   EXPECT_FALSE(o.failed) << o.message;
 
