@@ -110,6 +110,13 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
        [](Folder& f) { f.prefs["connectivity"] = true, f.prefs["c_iterations"] = 1e9; }, 2,
        "the key \"c_iterations\" must be at most " + std::to_string(kMaxConnectivityIterations) +
            ", not 1000000000"},
+      {"a mosaic 10000 studs wide",
+       [](Folder& f) {
+         f.prefs["mosaic"] = true;
+         f.prefs["image"] = f.file("small.png", pngHeader(4, 3));
+         f.prefs["base_size"] = 10000;
+       },
+       2, "the key \"base_size\" of a mosaic must be from 1 to 300 studs, not 10000"},
       {"a texture picture of 12000 x 12000 pixels",
        [](Folder& f) {
          f.prefs["color"] = true;
