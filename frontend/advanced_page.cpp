@@ -28,6 +28,9 @@ struct Field {
 };
 
 const FieldRange anyWhole = {NumberKind::whole, engineWholeMin, engineWholeMax};
+// the engine's bounds: more cull passes or connectivity iterations change nothing
+const FieldRange cullPasses = {NumberKind::whole, 0, 10};
+const FieldRange connectivityIterations = {NumberKind::whole, 0, 32};
 const FieldRange anyDecimal = {NumberKind::decimal, -noBound, noBound};
 
 const Field fields[] = {
@@ -38,7 +41,7 @@ const Field fields[] = {
     {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold, "Price-per-volume override threshold", anyWhole},
     {"ptileSurface", &Store::tileSurface},
     {"pcullVoid", &Store::cullVoid},
-    {"eCullPasses", &Store::cullPasses, "Iterations of removing superfluous parts", anyWhole},
+    {"eCullPasses", &Store::cullPasses, "Iterations of removing superfluous parts", cullPasses},
     {"pinstructions", &Store::instructions},
     {"ePPS", &Store::partsPerStep, "Maximum parts per step", anyWhole},
     {"pmaxHeightMode", &Store::maxHeightMode},
@@ -46,7 +49,7 @@ const Field fields[] = {
     {"eNeutral", &Store::neutralColor, "Color LDraw ID number", anyWhole},
     {"pcheapest", &Store::cheapest},
     {"pconnectivity", &Store::connectivity},
-    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity", anyWhole},
+    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity", connectivityIterations},
     {"eConC", &Store::connectivityChunks, "Chunks", anyWhole},
     {"pbrick", &Store::brickMode},
     {"pobjScale", &Store::objScale},

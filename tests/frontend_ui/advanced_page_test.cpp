@@ -172,6 +172,8 @@ class AdvancedPageTest : public QObject {
   void aNumberTheEngineWouldRefuseIsRefusedWhereItWasTyped() {
     const char* factor = "Studs per model unit must be a number above 0.";
     const char* steps = "Maximum parts per step must be a whole number from -2147483648 to 2147483647.";
+    const char* iterations = "Iterations of optimizing connectivity must be a whole number from 0 to 32.";
+    const char* passes = "Iterations of removing superfluous parts must be a whole number from 0 to 10.";
     const struct {
       const char* entry;
       const char* typed;
@@ -186,8 +188,14 @@ class AdvancedPageTest : public QObject {
         {"eObjScale", "1e300", true, nullptr},
         {"ePPS", "2147483648", false, steps},
         {"ePPS", "-99999999999999999999", false, steps},
-        {"eConIt", "10000000000000000000", false,
-         "Iterations of optimizing connectivity must be a whole number from -2147483648 to 2147483647."},
+        {"eConIt", "10000000000000000000", false, iterations},
+        {"eConIt", "33", false, iterations},
+        {"eConIt", "-1", false, iterations},
+        {"eConIt", "32", false, nullptr},
+        {"eCullPasses", "11", false, passes},
+        {"eCullPasses", "1000000000", false, passes},
+        {"eCullPasses", "10", false, nullptr},
+        {"eCullPasses", "0", false, nullptr},
         {"ePPS", "1e19", false, nullptr},  // no whole number: the old value stays
         {"ePriceCap", "20000", false, nullptr},
     };
@@ -218,6 +226,8 @@ class AdvancedPageTest : public QObject {
     }
     QVERIFY(s.store().objScaleFactor == Num::real(1e300));
     QCOMPARE(s.store().partsPerStep, 50);
+    QCOMPARE(s.store().connectivityIterations, 32);
+    QCOMPARE(s.store().cullPasses, 0);
   }
 
   void aValueTypedBeforeAVisitToASelectionPageIsShownOnReturn() {
