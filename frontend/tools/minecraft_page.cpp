@@ -80,7 +80,7 @@ class MinecraftRun : public QObject {
     // the next conversion may start at once
     setObjectName(QString());
     deleteLater();
-    if (outcome.result) postGenMC(app_, outcome.result->text, outcome.result->excluded);
+    if (outcome.result) postGenMC(app_, *outcome.result);
     else conversionFailed(app_, outcome.error);
   }
 
@@ -182,20 +182,23 @@ void kelvaroMinecraft(App& app) {
   new MinecraftRun(app, std::move(request));
 }
 
-void postGenMC(App& app, const std::string& result, const std::vector<std::string>& excluded) {
+void postGenMC(App& app, const MinecraftResult& result) {
   const Layout& L = app.layout;
-  pageFrame(app, {1}, {1, 1, 1, 1}, 1);
+  pageFrame(app, {1}, {1, 1, 1, 1, 1}, 1);
   QGridLayout* g = app.grid();
   backButton(app, "mcResultBack", [&app] { minecraftPage(app); });
   QLabel* title = makeLabel("Generation complete.", app.font(36), wh, db);
   title->setObjectName("mcDone");
   place(g, title, 1, 0);
-  QLabel* text = makeLabel(QString::fromStdString(result), app.font(20), wh, db, L.px(650));
+  QLabel* text = makeLabel(QString::fromStdString(result.text), app.font(20), wh, db, L.px(650));
   text->setObjectName("mcResult");
   place(g, text, 2, 0);
-  QLabel* names = makeLabel(QString::fromStdString(excludedBlocksText(excluded)), app.font(14), wh, db, L.px(650));
+  QLabel* saved = makeLabel(QString::fromStdString(savedModelsText(result)), app.font(16), wh, db, L.px(900));
+  saved->setObjectName("mcSaved");
+  place(g, saved, 3, 0);
+  QLabel* names = makeLabel(QString::fromStdString(excludedBlocksText(result.excluded)), app.font(14), wh, db, L.px(650));
   names->setObjectName("mcExcluded");
-  place(g, names, 3, 0);
+  place(g, names, 4, 0);
   app.bindKey("Return", [&app] { startPage(app); });
   app.root()->update();
   app.root()->setFocus();

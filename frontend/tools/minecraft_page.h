@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/tools/core/minecraft.h"
 
 namespace kelvaro::frontend {
 
@@ -17,7 +18,7 @@ void kelvaroMinecraftSendoff(App& app);
 // One conversion of the stored choice, run beside the window, which keeps repainting and shows
 // the progress on Generate; an error is shown on the page, which stays usable.
 void kelvaroMinecraft(App& app);
-// The result page: the result text and the excluded block types.
-void postGenMC(App& app, const std::string& result, const std::vector<std::string>& excluded);
+// The result page: the result text, where the two models are and the excluded block types.
+void postGenMC(App& app, const MinecraftResult& result);
 
 }  // namespace kelvaro::frontend

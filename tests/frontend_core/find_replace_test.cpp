@@ -139,9 +139,7 @@ TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
     chain.pick((dir.path() / "car.ldr").string());
     FindReplaceOutcome o = findReplace(chain, request("3001", "3002"), at(), guide);
     EXPECT_EQ(o.status, Status::failed);
-    EXPECT_EQ(o.label,
-              "Failed to open file. Please try running Kelvaro with administrator permissions.\nFor instructions, "
-              "visit https://example.org/find-and-replace");
+    EXPECT_EQ(o.label, "The replacement failed: " + o.cause + ".\nFor instructions, visit https://example.org/find-and-replace");
     EXPECT_NE(o.cause.find(c.cause), std::string::npos) << o.cause;
     EXPECT_NE(o.cause.find("car.ldr"), std::string::npos) << o.cause;
     EXPECT_TRUE(chain.firstTime);

@@ -257,27 +257,42 @@ TEST_F(MinecraftConversionTest, AModelThatCannotBeReadIsExcludedAndKeepsWhatWasW
   EXPECT_EQ(out.separatedPieces, 2);
 }
 
-TEST_F(MinecraftConversionTest, EarlierResultsAreReplacedWholeAndFailuresWriteNothing) {
+TEST_F(MinecraftConversionTest, EachConversionTakesTheNextNumberBothFilesShareAndFailuresWriteNothing) {
   writeRegion({{{0, 0}, mc::sparseChunk({{0, 0, 0, "minecraft:stone"}}, 1)}});
   request.yStart = -64;
   request.yStop = -64;
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(request.outputFolder))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  // an earlier separated model alone: the pair takes 1, although the connected name is free
   writeFile(request.outputFolder / "Chunk Separated.mpd", "an earlier conversion\n");
   const MinecraftOutcome first = kelvaroMinecraft(request);
   ASSERT_TRUE(first.result) << first.error;
-  EXPECT_TRUE(readFile(request.outputFolder / "Chunk Separated.mpd").starts_with("0 FILE main.ldr\n1 4 0 -2560 600 "));
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(request.outputFolder))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"Chunk Connected.ldr", "Chunk Separated.mpd"}));
+  EXPECT_EQ(readFile(request.outputFolder / "Chunk Separated.mpd"), "an earlier conversion\n");
+  EXPECT_TRUE(readFile(request.outputFolder / "Chunk Separated1.mpd").starts_with("0 FILE main.ldr\n1 4 0 -2560 600 "));
+  EXPECT_EQ(first.result->separatedFile, request.outputFolder / "Chunk Separated1.mpd");
+  EXPECT_EQ(first.result->connectedFile, request.outputFolder / "Chunk Connected1.ldr");
+  EXPECT_EQ(savedModelsText(*first.result), "The models are saved as \"Chunk Separated1.mpd\" and \"Chunk Connected1.ldr\" "
+                                            "in the folder " + request.outputFolder.string() + ".");
+  // the next one: 2, even with a lone connected model at 3
+  writeFile(request.outputFolder / "Chunk Connected3.ldr", "another earlier one\n");
+  const MinecraftOutcome second = kelvaroMinecraft(request);
+  ASSERT_TRUE(second.result) << second.error;
+  EXPECT_EQ(second.result->connectedFile, request.outputFolder / "Chunk Connected2.ldr");
+  EXPECT_EQ(names(), (std::vector<std::string>{"Chunk Connected1.ldr", "Chunk Connected2.ldr", "Chunk Connected3.ldr",
+                                               "Chunk Separated.mpd", "Chunk Separated1.mpd", "Chunk Separated2.mpd"}));
 
-  // a chunk that fails leaves the earlier files as they were
-  const std::string before = readFile(request.outputFolder / "Chunk Separated.mpd");
+  // a chunk that fails writes nothing
+  const std::vector<std::string> before = names();
   request.chunks = {{0, 0}, {4, 4}};
   const MinecraftOutcome failed = kelvaroMinecraft(request);
   EXPECT_FALSE(failed.result);
   EXPECT_EQ(failed.error, "Chunk (4, 4) has not been generated: its location entry is empty.");
-  EXPECT_EQ(readFile(request.outputFolder / "Chunk Separated.mpd"), before);
+  EXPECT_EQ(names(), before);
 
   request.chunks = {{0, 0}};
   request.outputFolder = dir.path() / "missing";

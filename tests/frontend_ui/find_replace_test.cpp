@@ -162,9 +162,9 @@ class FindReplacePage : public QObject {
     type(find<QLineEdit>(app, "findField"), "3001");
     type(find<QLineEdit>(app, "replaceField"), "3002");
     click(app, "findReplaceH");
-    QCOMPARE(resultText(app), QString("Failed to open file. Please try running Kelvaro with administrator "
-                                      "permissions.\nFor instructions, visit %1/find-and-replace")
-                                  .arg(app.web.site));
+    QCOMPARE(resultText(app), QString("The replacement failed: \"%1\" has no line that begins with 1.\nFor "
+                                      "instructions, visit %2/find-and-replace")
+                                  .arg(QString::fromStdString((models / "notes.ldr").string()), app.web.site));
     std::string log = readFile(s.program->state->log.path());
     QVERIFY(log.find("\nCould not open file\n") != std::string::npos);
     QVERIFY(log.find("has no line that begins with 1") != std::string::npos);
@@ -181,6 +181,20 @@ class FindReplacePage : public QObject {
 
     click(app, "link");
     QCOMPARE(s.desktop->urls.back(), app.web.colorReference);
+
+    // a folder that cannot be written: the label names the cause, not the user's permissions
+    s.dialogs->answers.push_back(QString::fromStdString((models / "notes.ldr").string()));
+    frLdraw(app);
+    settle();
+    type(find<QLineEdit>(app, "findField"), "3001");
+    type(find<QLineEdit>(app, "replaceField"), "3002");
+    ReadOnlyFolder locked(models);
+    if (!locked.locked()) return;
+    click(app, "findReplaceH");
+    QVERIFY2(resultText(app).startsWith(QString("The replacement failed: cannot create a file in \"%1\": ")
+                                            .arg(QString::fromStdString(models.string() + "/"))),
+             qPrintable(resultText(app)));
+    QVERIFY(!resultText(app).contains("administrator"));
   }
 };
 

@@ -125,12 +125,19 @@ class MinecraftPageTest : public QObject {
     QVERIFY(mpd.find("\n0 FILE grass_block.ldr\n1 10 0 0 0 1 0 0 0 1 0 0 0 1 3022.dat\n") != std::string::npos);
     QVERIFY(fs::file_size(home_->path() / "Chunk Connected.ldr") > 0);
     QCOMPARE(s.store().m2.whole, 66);
+    QCOMPARE(labelText(s.app(), "mcSaved"),
+             QString("The models are saved as \"Chunk Separated.mpd\" and \"Chunk Connected.ldr\" in the folder %1.")
+                 .arg(QString::fromStdString(home_->path().string())));
 
-    // Back returns to the page with the values used; Return on the result page goes to start
+    // Back returns to the page with the values used; the next conversion keeps the first one's
+    // files and says where its own are; Return on the result page goes to start
     click(s.app(), "mcResultBack");
     QCOMPARE(field(s.app(), "m2Field")->text(), QString("66"));
     click(s.app(), "mcGen");
     QTRY_VERIFY_WITH_TIMEOUT(find(s.app(), "mcDone"), 60000);
+    QCOMPARE(readFile(home_->path() / "Chunk Separated.mpd"), mpd);
+    QVERIFY(fs::exists(home_->path() / "Chunk Connected1.ldr"));
+    QVERIFY(labelText(s.app(), "mcSaved").contains("\"Chunk Separated1.mpd\" and \"Chunk Connected1.ldr\""));
     key(s.app(), Qt::Key_Return);
     QVERIFY(find(s.app(), "sculptureTile"));
   }

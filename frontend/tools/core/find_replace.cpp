@@ -172,9 +172,10 @@ std::string frResultText(int count, std::string_view find, std::string_view repl
   return text;
 }
 
-std::string frFailureText(std::string_view instructionsAddress) {
-  std::string text =
-      "Failed to open file. Please try running Kelvaro with administrator permissions.\nFor instructions, visit ";
+std::string frFailureText(std::string_view cause, std::string_view instructionsAddress) {
+  std::string text = "The replacement failed: ";
+  text += cause;
+  text += ".\nFor instructions, visit ";
   text += instructionsAddress;
   return text;
 }
@@ -184,7 +185,8 @@ FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest
   using Status = FindReplaceOutcome::Status;
   if (request.find.empty() || request.replace.empty()) return {Status::refused, frRefusalText, {}, 0, {}};
   auto fail = [&](std::string cause) {
-    return FindReplaceOutcome{Status::failed, frFailureText(instructionsAddress), std::move(cause), 0, {}};
+    std::string label = frFailureText(cause, instructionsAddress);
+    return FindReplaceOutcome{Status::failed, std::move(label), std::move(cause), 0, {}};
   };
 
   const std::string& input = chain.firstTime ? chain.pickedFile : chain.currentFile;

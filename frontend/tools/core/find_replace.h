@@ -50,7 +50,8 @@ std::optional<LdrawPathNames> ldrawPathNames(std::string_view path);
 // The texts of the page's result label.
 std::string frResultText(int count, std::string_view find, std::string_view replace, std::string_view baseName,
                          int number, std::string_view folderName);
-std::string frFailureText(std::string_view instructionsAddress);
+// "The replacement failed: <the real cause>.", then the address of the instructions.
+std::string frFailureText(std::string_view cause, std::string_view instructionsAddress);
 inline constexpr const char* frRefusalText = "Please enter a part ID to find and a replacement part ID.";
 // Title of the interface log entry of a failure; the outcome's `cause` goes with it.
 inline constexpr const char* frLogTitle = "Could not open file";

@@ -147,8 +147,9 @@ MinecraftOutcome kelvaroMinecraft(const MinecraftRequest& request, const Minecra
     const FileRegionBytes bytes(request.regionFile);
     MinecraftConversion conversion = convertRegion(bytes, request, progress);
     MinecraftResult result;
-    result.separatedFile = writeResultFile(request.outputFolder, separatedFileName, conversion.separated);
-    result.connectedFile = writeResultFile(request.outputFolder, connectedFileName, conversion.connected);
+    ResultPair written = writeResultPair(request.outputFolder, conversion.separated, conversion.connected);
+    result.separatedFile = written.separated;
+    result.connectedFile = written.connected;
     result.text = minecraftResultText(conversion);
     result.excluded = std::move(conversion.excluded);
     outcome.result = std::move(result);
@@ -176,6 +177,16 @@ std::string excludedBlocksText(const std::vector<std::string>& excluded) {
     s += '\'';
   }
   return s + "]";
+}
+
+}  // namespace kelvaro::frontend
+
+namespace kelvaro::frontend {
+
+std::string savedModelsText(const MinecraftResult& result) {
+  return "The models are saved as \"" + result.separatedFile.filename().string() + "\" and \"" +
+         result.connectedFile.filename().string() + "\" in the folder " + result.separatedFile.parent_path().string() +
+         ".";
 }
 
 }  // namespace kelvaro::frontend

@@ -1,7 +1,8 @@
 #pragma once
 // One Minecraft region conversion: the requested chunks of a region file between two heights
 // become the separated model "Chunk Separated.mpd" and the connected model "Chunk Connected.ldr"
-// in an output folder. Any error ends the conversion with a message and writes nothing.
+// in an output folder, both with the next number they share free when earlier conversions are
+// there. Any error ends the conversion with a message and writes nothing.
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -74,5 +75,7 @@ MinecraftOutcome kelvaroMinecraft(const MinecraftRequest& request, const Minecra
 std::string minecraftResultText(const MinecraftConversion& conversion);
 // "Excluded blocks: ['a', 'b']".
 std::string excludedBlocksText(const std::vector<std::string>& excluded);
+// "The models are saved as "Chunk Separated1.mpd" and "Chunk Connected1.ldr" in the folder <folder>."
+std::string savedModelsText(const MinecraftResult& result);
 
 }  // namespace kelvaro::frontend

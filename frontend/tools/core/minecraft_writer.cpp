@@ -1,6 +1,10 @@
 #include "frontend/tools/core/minecraft_writer.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <limits>
 
 #include "frontend/core/file_ops.h"
 #include "frontend/tools/core/minecraft_region.h"
@@ -78,12 +82,46 @@ long long appendConnectedModel(std::string& out, const WorldPieces& pieces, long
   return lines;
 }
 
-std::filesystem::path writeResultFile(const std::filesystem::path& folder, std::string_view name,
-                                      std::string_view text) {
-  const std::filesystem::path target = folder / std::string(name);
-  if (const FileStatus s = writeFileSafely(target, text); !s.ok())
-    throw MinecraftError("The models cannot be written: " + s.error + ".");
-  return target;
+ResultPair writeResultPair(const std::filesystem::path& folder, std::string_view separated,
+                           std::string_view connected) {
+  namespace fs = std::filesystem;
+  auto cannot = [](const FileStatus& s) { return MinecraftError("The models cannot be written: " + s.error + "."); };
+  const std::string separatedStem(separatedFileName.substr(0, separatedFileName.rfind('.')));
+  const std::string connectedStem(connectedFileName.substr(0, connectedFileName.rfind('.')));
+  const std::string separatedExt(separatedFileName.substr(separatedFileName.rfind('.')));
+  const std::string connectedExt(connectedFileName.substr(connectedFileName.rfind('.')));
+
+  fs::path separatedTemp, connectedTemp;
+  if (FileStatus s = writeExclusiveFile(folder, "." + separatedStem, ".tmp", separated, separatedTemp); !s.ok())
+    throw cannot(s);
+  if (FileStatus s = writeExclusiveFile(folder, "." + connectedStem, ".tmp", connected, connectedTemp); !s.ok()) {
+    ::unlink(separatedTemp.c_str());
+    throw cannot(s);
+  }
+  auto taken = [](const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+  };
+  for (int k = 0; k < std::numeric_limits<int>::max(); ++k) {
+    const fs::path sep = numberedName(folder, separatedStem, separatedExt, k);
+    const fs::path con = numberedName(folder, connectedStem, connectedExt, k);
+    if (taken(sep) || taken(con)) continue;
+    FileStatus s = moveNoReplace(separatedTemp, sep);
+    if (s.code == EEXIST) continue;
+    if (s.ok()) {
+      s = moveNoReplace(connectedTemp, con);
+      if (s.ok()) return {sep, con, k};
+      // the separated model goes back to its temporary name, for the next number or for removal
+      ::rename(sep.c_str(), separatedTemp.c_str());
+      if (s.code == EEXIST) continue;
+    }
+    ::unlink(separatedTemp.c_str());
+    ::unlink(connectedTemp.c_str());
+    throw cannot(s);
+  }
+  ::unlink(separatedTemp.c_str());
+  ::unlink(connectedTemp.c_str());
+  throw MinecraftError("The models cannot be written: every numbered name is taken.");
 }
 
 }  // namespace kelvaro::frontend

@@ -29,10 +29,18 @@ void appendSubFile(std::string& out, std::string_view name, std::string_view cop
 long long appendConnectedModel(std::string& out, const WorldPieces& pieces, long long yShift, const TextIds& parts,
                                const TextIds& colours);
 
-// Writes `text` to `folder`/`name`, replacing an earlier file in one step: the earlier file stays
-// whole until the new one is complete. Throws MinecraftError with the reason when it cannot be
-// written.
-std::filesystem::path writeResultFile(const std::filesystem::path& folder, std::string_view name,
-                                      std::string_view text);
+// Where one conversion's two models went: the number both names share (0: none).
+struct ResultPair {
+  std::filesystem::path separated, connected;
+  int number = 0;
+};
+
+// Writes the two models into `folder` under the smallest number that both names have free
+// ("Chunk Separated.mpd" with "Chunk Connected.ldr", then "Chunk Separated1.mpd" with
+// "Chunk Connected1.ldr", ...), never replacing a file: each is written whole to a temporary file
+// and moved to its name only if the name is still free; a name taken meanwhile moves both on to
+// the next number. On failure nothing is left behind. Throws MinecraftError with the reason.
+ResultPair writeResultPair(const std::filesystem::path& folder, std::string_view separated,
+                           std::string_view connected);
 
 }  // namespace kelvaro::frontend
