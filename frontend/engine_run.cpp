@@ -1,6 +1,7 @@
 #include "frontend/engine_run.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "frontend/child_run.h"
 #include "frontend/core/engine_prefs.h"
+#include "frontend/core/file_ops.h"
 #include "frontend/core/json_text.h"
 #include "frontend/core/runs.h"
 
@@ -15,27 +17,31 @@ namespace kelvaro::frontend {
 
 namespace fs = std::filesystem;
 
-bool convertToPng(const fs::path& from, const fs::path& to) {
+std::optional<std::string> convertToPng(const fs::path& from) {
   QImage image;
-  if (!image.load(QString::fromStdString(from.string()))) return false;
-  return image.save(QString::fromStdString(to.string()), "PNG");
+  if (!image.load(QString::fromStdString(from.string()))) return std::nullopt;
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return std::nullopt;
+  return bytes.toStdString();
 }
 
 namespace {
 
 // What one run changes for itself and must put back whatever happens: the colour switches turned
-// off by a failed picture collection, and the temporary picture copies.
+// off by a failed picture collection, and its own files (picture copies, a preferences file).
 struct RunScope {
   App& app;
-  std::vector<fs::path> temporaries;
+  TemporaryFiles files;
+  std::vector<fs::path>& temporaries = files.paths;
   bool collectionFailed = false;
 
   explicit RunScope(App& a) : app(a) {}
   RunScope(const RunScope&) = delete;
   RunScope& operator=(const RunScope&) = delete;
   ~RunScope() {
-    std::error_code ec;
-    for (const auto& t : temporaries) fs::remove(t, ec);
+    files.removeAll();
     if (collectionFailed) {
       app.store.doMTL = 1;
       app.store.doColor = 1;
@@ -62,7 +68,7 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   const fs::path& assets = state.folders.assets;
   RunPictures pictures;
   if (!mosaic && s.fileFormat == "obj" && s.doMTL) {
-    pictures.imageMap = collectPictures(s.filePath, assets, convertToPng);
+    pictures.imageMap = collectPictures(s.filePath, assets, convertToPng, (*scope)->temporaries);
     if (!pictures.imageMap) {
       app.writeError("Disabled image texture due to failure collecting images");
       pictures.collectionFailed = (*scope)->collectionFailed = true;
@@ -73,9 +79,9 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   // the single picture: a mosaic's, or the texture of picture colouring
   std::optional<std::string> image;
   if (mosaic) {
-    image = singlePicture(s.mosaicFile, assets / "KelvaroTempPngM.png", convertToPng, (*scope)->temporaries);
+    image = singlePicture(s.mosaicFile, assets, "KelvaroTempPngM", convertToPng, (*scope)->temporaries);
   } else if (s.doColor && !s.doMTL) {
-    image = singlePicture(s.textureFile, assets / "KelvaroTempPngT.png", convertToPng, (*scope)->temporaries);
+    image = singlePicture(s.textureFile, assets, "KelvaroTempPngT", convertToPng, (*scope)->temporaries);
   } else {
     image = s.textureFile;
   }
@@ -86,10 +92,16 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   pictures.image = *image;
   fillEp(state.ep, s, app.catalogs, state.folders.assetText(), mosaic, pictures);
 
+  std::string error;
+  std::optional<std::string> argument = preferencesArgument(jsonText(state.ep), assets, (*scope)->temporaries, error);
+  if (!argument) {
+    callbacks.failed(error);
+    return;
+  }
+
   show(app, "Launching sculpture engine");
   app.writeError("\n\n\nStarting generation: " + s.filePath + "\n\n");
-  auto* child = new ChildRun(QString::fromStdString((assets / "KelvaroCore").string()),
-                             QString::fromStdString(jsonText(state.ep)),
+  auto* child = new ChildRun(QString::fromStdString((assets / "KelvaroCore").string()), QString::fromStdString(*argument),
                              QString::fromStdString(state.log.path().string()), &app);
   app.setChild(child);
   auto lines = std::make_shared<EngineLines>();

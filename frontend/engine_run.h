@@ -3,14 +3,15 @@
 // PNG copies of the pictures the engine needs, KelvaroCore started from the asset folder with the
 // document as its one argument, its lines shown as they arrive, and its result line handed back.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "frontend/app.h"
 
 namespace kelvaro::frontend {
 
-// Converts a picture to PNG (any format the window program reads).
-bool convertToPng(const std::filesystem::path& from, const std::filesystem::path& to);
+// A picture (any format the window program reads) encoded as PNG; nullopt when it cannot be read.
+std::optional<std::string> convertToPng(const std::filesystem::path& from);
 
 struct EngineRunCallbacks {
   // the result line, or empty text when the output ended without one

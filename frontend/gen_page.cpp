@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "frontend/child_run.h"
+#include "frontend/core/file_ops.h"
 #include "frontend/core/json_text.h"
 #include "frontend/core/prefs.h"
 #include "frontend/core/runs.h"
@@ -95,10 +96,15 @@ void genPage(App& app) {
   // one estimator run; the settings page shows "Loading..." meanwhile
   if (app.child()) return;
   FrontState& state = app.state;
+  // a preferences file the estimate needs goes when its handlers go, whatever happens
+  auto files = std::make_shared<TemporaryFiles>();
+  std::string error;
+  std::optional<std::string> argument =
+      preferencesArgument(jsonText(estimatorPrefs(s, app.catalogs)), state.folders.assets, files->paths, error);
+  if (!argument) return unreadableNotice(app, error);
   app.writeError("\n\n\nStarting estimation: " + s.filePath + "\n\n");
   auto* child = new ChildRun(QString::fromStdString((state.folders.assets / "KelvaroEstimator").string()),
-                             QString::fromStdString(jsonText(estimatorPrefs(s, app.catalogs))),
-                             QString::fromStdString(state.log.path().string()), &app);
+                             QString::fromStdString(*argument), QString::fromStdString(state.log.path().string()), &app);
   app.setChild(child);
   auto estimate = std::make_shared<std::optional<Estimate>>();
   auto gotLine = std::make_shared<bool>(false);
@@ -108,16 +114,18 @@ void genPage(App& app) {
     *estimate = readEstimateLine(line.toStdString());
     child->stopReading();
   };
-  child->onEnd = [&app, child, estimate](const ChildEnd& end) {
+  child->onEnd = [&app, child, estimate, files](const ChildEnd& end) {
     app.releaseChild(child);
+    files->removeAll();
     if (!*estimate) return unreadableNotice(app, lastErrorLine(end.errorTail));
     app.writeError("\nEnd estimation\n\n");
     app.store.timeEst = (*estimate)->clock;
     app.store.timeSecs = frontSeconds(**estimate);
     buildGenPage(app);
   };
-  child->onStartFailure = [&app, child](const QString& reason) {
+  child->onStartFailure = [&app, child, files](const QString& reason) {
     app.releaseChild(child);
+    files->removeAll();
     unreadableNotice(app, "KelvaroEstimator cannot be started: " + reason.toStdString());
   };
   child->start();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <system_error>
 
+#include "frontend/core/file_ops.h"
 #include "frontend/core/version.h"
 
 namespace kelvaro::frontend {
@@ -79,8 +81,21 @@ std::size_t activePartCount(const Store& store, const Catalogs& catalogs) {
   return n;
 }
 
+std::optional<fs::path> writePictureCopy(const std::string& png, const fs::path& assetDir, const std::string& stem,
+                                         std::vector<fs::path>& temporaries) {
+  // a file name holds at most 255 bytes: a long picture name is cut (at a character's start) to
+  // leave room for the free suffix and ".png"
+  constexpr std::size_t longestStem = 255 - std::string_view("-xxxxxxxx.png").size();
+  std::size_t cut = std::min(stem.size(), longestStem);
+  while (cut > 0 && cut < stem.size() && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+  fs::path copy;
+  if (!writeExclusiveFile(assetDir, stem.substr(0, cut), ".png", png, copy).ok()) return std::nullopt;
+  temporaries.push_back(copy);
+  return copy;
+}
+
 std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs::path& assetDir,
-                                           const PngConverter& convert) {
+                                           const PngConverter& convert, std::vector<fs::path>& temporaries) {
   std::ifstream in(replaceAll(filePath, ".obj", ".mtl"), std::ios::binary);
   if (!in) return std::nullopt;
   OrderedJson map = OrderedJson::object();
@@ -92,6 +107,8 @@ std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs
     if (c == '/' || c == '\\') c = fs::path::preferred_separator;
   folder = folder.substr(0, folder.find_last_of(fs::path::preferred_separator) + 1);
 
+  // the copy made for each picture name in this run: a name found again gives the same picture
+  std::map<std::string, std::string> copies;
   std::string line;
   while (std::getline(in, line)) {
     line = removeAll(line, '\t');
@@ -99,41 +116,51 @@ std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs
     std::string reference = removeAll(removeAll(replaceAll(line, "map_Kd ", ""), '\n'), '\r');
     std::size_t cut = reference.find('/') != std::string::npos ? reference.rfind('/') : reference.rfind('\\');
     std::string name = cut == std::string::npos ? reference : reference.substr(cut + 1);
-    fs::path copy = assetDir / ("kvtp" + removeAll(name, '.') + ".png");
-
-    if (convert(fs::path(folder) / name, copy)) {
-      map[reference] = copy.string();
+    if (auto known = copies.find(name); known != copies.end()) {
+      map[reference] = known->second;
       continue;
     }
-    // not beside the model: every file of that exact name in the folder's tree, walked
-    // top-down (a folder's files, then its subfolders in turn); the last match gives the copy
-    bool copied = true;
-    std::function<void(const fs::path&)> walk = [&](const fs::path& dir) {
-      std::error_code ec;
-      std::vector<fs::path> files, dirs;
-      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        (it->is_directory(ec) && !it->is_symlink(ec) ? dirs : files).push_back(it->path());
-      std::sort(files.begin(), files.end());
-      std::sort(dirs.begin(), dirs.end());
-      for (const auto& f : files) {
-        if (f.filename().string() != name) continue;
-        if (!convert(f, copy)) copied = false;
-        map[reference] = copy.string();
-      }
-      for (const auto& d : dirs) walk(d);
-    };
-    walk(fs::path(folder));
-    if (!copied) return std::nullopt;
+
+    std::optional<std::string> png = convert(fs::path(folder) / name);
+    if (!png) {
+      // not beside the model: every file of that exact name in the folder's tree, walked
+      // top-down (a folder's files, then its subfolders in turn); the last match gives the copy
+      bool converted = true;
+      std::function<void(const fs::path&)> walk = [&](const fs::path& dir) {
+        std::error_code ec;
+        std::vector<fs::path> files, dirs;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+          (it->is_directory(ec) && !it->is_symlink(ec) ? dirs : files).push_back(it->path());
+        std::sort(files.begin(), files.end());
+        std::sort(dirs.begin(), dirs.end());
+        for (const auto& f : files) {
+          if (f.filename().string() != name) continue;
+          std::optional<std::string> found = convert(f);
+          if (found) png = std::move(found);
+          else converted = false;
+        }
+        for (const auto& d : dirs) walk(d);
+      };
+      walk(fs::path(folder));
+      if (!converted) return std::nullopt;
+      if (!png) continue;  // found nowhere
+    }
+    std::optional<fs::path> copy = writePictureCopy(*png, assetDir, "kvtp" + removeAll(name, '.'), temporaries);
+    if (!copy) return std::nullopt;
+    copies[name] = copy->string();
+    map[reference] = copy->string();
   }
   return map;
 }
 
-std::optional<std::string> singlePicture(const std::string& picture, const fs::path& tempCopy,
+std::optional<std::string> singlePicture(const std::string& picture, const fs::path& assetDir, const std::string& stem,
                                          const PngConverter& convert, std::vector<fs::path>& temporaries) {
   if (endsWith(picture, ".png") || endsWith(picture, ".jpg") || endsWith(picture, ".jpeg")) return picture;
-  if (!convert(picture, tempCopy)) return std::nullopt;
-  temporaries.push_back(tempCopy);
-  return tempCopy.string();
+  std::optional<std::string> png = convert(picture);
+  if (!png) return std::nullopt;
+  std::optional<fs::path> copy = writePictureCopy(*png, assetDir, stem, temporaries);
+  if (!copy) return std::nullopt;
+  return copy->string();
 }
 
 void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std::string& assetText, bool mosaic,

@@ -28,21 +28,33 @@ std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t pres
 // a custom selection is in force
 std::size_t activePartCount(const Store& store, const Catalogs& catalogs);
 
-// Converts a picture to PNG at the target path; false when it cannot be read or written.
-using PngConverter = std::function<bool(const std::filesystem::path& from, const std::filesystem::path& to)>;
+// Encodes a picture as PNG: its bytes, or nullopt when it cannot be read or encoded.
+using PngConverter = std::function<std::optional<std::string>(const std::filesystem::path& from)>;
+
+// A picture copy of one run: the PNG bytes written whole into a file created exclusively in the
+// asset folder, named `stem`.png or, while another run holds that name, `stem`-XXXXXXXX.png (a
+// stem too long for a file name is cut to fit). The
+// copy is listed in `temporaries`, which the run removes whatever happens. nullopt when it cannot
+// be written.
+std::optional<std::filesystem::path> writePictureCopy(const std::string& png, const std::filesystem::path& assetDir,
+                                                      const std::string& stem,
+                                                      std::vector<std::filesystem::path>& temporaries);
 
 // The picture map of an OBJ model's MTL file: "kvllp_empty_" first, then every "map_Kd" line's
-// reference mapped to its PNG copy "kvtp<name without points>.png" in the asset folder. A picture
-// not beside the model is searched for in the model folder's tree (the last match wins); one
-// found nowhere is left out. nullopt when the MTL file cannot be read or a found picture cannot
-// be copied.
+// reference mapped to its PNG copy "kvtp<name without points>.png" in the asset folder (one copy
+// per picture name). A picture not beside the model is searched for in the model folder's tree
+// (the last match wins); one found nowhere is left out. nullopt when the MTL file cannot be read
+// or a found picture cannot be copied. The copies made are listed in `temporaries`, also when the
+// collection fails.
 std::optional<OrderedJson> collectPictures(const std::string& filePath, const std::filesystem::path& assetDir,
-                                           const PngConverter& convert);
+                                           const PngConverter& convert,
+                                           std::vector<std::filesystem::path>& temporaries);
 
 // What the run sends as "image": the picture itself when it ends in ".png", ".jpg" or ".jpeg",
-// otherwise a PNG copy at tempCopy (listed in temporaries). nullopt when the copy fails.
-std::optional<std::string> singlePicture(const std::string& picture, const std::filesystem::path& tempCopy,
-                                         const PngConverter& convert, std::vector<std::filesystem::path>& temporaries);
+// otherwise a PNG copy named after `stem` (listed in temporaries). nullopt when the copy fails.
+std::optional<std::string> singlePicture(const std::string& picture, const std::filesystem::path& assetDir,
+                                         const std::string& stem, const PngConverter& convert,
+                                         std::vector<std::filesystem::path>& temporaries);
 
 // What one run puts into the document beyond the store: the picture sent as "image", the
 // picture map of a material run, and whether the picture collection failed (material and colour

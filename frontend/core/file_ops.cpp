@@ -188,6 +188,11 @@ FileStatus noReplaceOnce(const fs::path& from, const fs::path& to, const fs::pat
 
 }  // namespace
 
+void TemporaryFiles::removeAll() {
+  for (const auto& p : paths) ::unlink(p.c_str());
+  paths.clear();
+}
+
 namespace detail {
 FileStatus moveNoReplaceByLink(const fs::path& from, const fs::path& to) { return linkAndUnlink(from, to, from); }
 }  // namespace detail

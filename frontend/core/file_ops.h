@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvaro::frontend {
 
@@ -78,6 +79,19 @@ struct PlacedFile {
 // source is kept.
 PlacedFile placeResult(const std::filesystem::path& from, const std::filesystem::path& folder,
                        std::string_view stem, std::string_view extension);
+
+// The files one run makes for itself (picture copies, a preferences file): removed by
+// removeAll, and at the latest when this goes, whatever happened.
+class TemporaryFiles {
+ public:
+  TemporaryFiles() = default;
+  TemporaryFiles(const TemporaryFiles&) = delete;
+  TemporaryFiles& operator=(const TemporaryFiles&) = delete;
+  ~TemporaryFiles() { removeAll(); }
+  void removeAll();
+
+  std::vector<std::filesystem::path> paths;
+};
 
 namespace detail {
 // The no-replace move by a hard link and an unlink, for file systems without renameat2's

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "frontend/core/engine_prefs.h"
+#include "frontend/core/file_ops.h"
 #include "frontend/core/number_forms.h"
 
 namespace kelvaro::frontend {
@@ -101,6 +102,19 @@ bool stamped(std::string_view line) {
 }
 
 }  // namespace
+
+std::optional<std::string> preferencesArgument(const std::string& text, const std::filesystem::path& assetDir,
+                                               std::vector<std::filesystem::path>& temporaries, std::string& error) {
+  if (text.size() + 1 <= argumentLimit) return text;
+  std::filesystem::path file;
+  FileStatus st = writeExclusiveFile(assetDir, "KelvaroPreferences", ".json", text, file, 0600);
+  if (!st.ok()) {
+    error = "the preferences do not fit one argument and cannot be written to a file: " + st.error;
+    return std::nullopt;
+  }
+  temporaries.push_back(file);
+  return "@" + file.string();
+}
 
 std::string engineReason(const std::string& errorText) {
   auto lines = linesOf(errorText);

@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop program makes of its two child programs' output: the estimator's preferences,
 // its estimate line and the sentence it gives, and the engine's lines up to its result line.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,17 @@ class EngineLines {
 
 // The result line split at every " (8965429) "; a run succeeded only with exactly three fields.
 std::vector<std::string> splitResult(const std::string& line);
+
+// The longest argument the system passes to a program, its terminating NUL included (Linux:
+// 32 pages of 4 KiB).
+inline constexpr std::size_t argumentLimit = 131072;
+
+// The argument that gives a child program its preferences: the text itself when it fits one
+// argument, otherwise "@" and the path of a file created exclusively in the asset folder that
+// holds the text (listed in `temporaries`, for removal whatever happens). nullopt, with the
+// reason in `error`, when that file cannot be written.
+std::optional<std::string> preferencesArgument(const std::string& text, const std::filesystem::path& assetDir,
+                                               std::vector<std::filesystem::path>& temporaries, std::string& error);
 
 // The engine's one-line reason in what it wrote on standard error: the last line that begins with
 // its time stamp ("2024/05/01 09:07:03 "), without the stamp. Empty when there is none.

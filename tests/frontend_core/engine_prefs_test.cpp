@@ -177,14 +177,14 @@ TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {
   EXPECT_FALSE(ep.contains("image_map"));
 }
 
-// a converter that copies bytes and records what it was asked
+// a converter that gives a picture's bytes as they are and records what it was asked
 struct CopyConverter {
-  std::vector<std::pair<fs::path, fs::path>> calls;
-  bool operator()(const fs::path& from, const fs::path& to) {
-    calls.emplace_back(from, to);
+  std::vector<fs::path> calls;
+  std::optional<std::string> operator()(const fs::path& from) {
+    calls.push_back(from);
     std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) return false;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!fs::is_regular_file(from, ec)) return std::nullopt;
+    return testing::readFile(from);
   }
 };
 
@@ -196,43 +196,76 @@ TEST(PictureCollection, DirectPicturesAndTheFolderWalk) {
   writeFile(model / "m.obj", "v 0 0 0\n");
   writeFile(model / "m.mtl",
             "newmtl a\n\tmap_Kd leaf.png\nnewmtl b\nmap_Kd textures/wood.jpg\n  map_Kd indented.png\n"
-            "map_Kd nowhere.png\n");
+            "map_Kd nowhere.png\nmap_Kd other/leaf.png\n");
   writeFile(model / "leaf.png", "leaf");
   writeFile(model / "a" / "wood.jpg", "first");
   writeFile(model / "b" / "wood.jpg", "last");
   CopyConverter conv;
-  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(conv));
+  std::vector<fs::path> temporaries;
+  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(conv), temporaries);
   ASSERT_TRUE(map);
-  EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"leaf.png\": \"" + (assets / "kvtpleafpng.png").string() +
-                                "\", \"textures/wood.jpg\": \"" + (assets / "kvtpwoodjpg.png").string() + "\"}");
+  // a picture name met again maps to the copy already made
+  const std::string leaf = (assets / "kvtpleafpng.png").string(), wood = (assets / "kvtpwoodjpg.png").string();
+  EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"leaf.png\": \"" + leaf + "\", \"textures/wood.jpg\": \"" + wood +
+                                "\", \"other/leaf.png\": \"" + leaf + "\"}");
   // the last match of the walk gives the copy
-  std::ifstream copy(assets / "kvtpwoodjpg.png");
-  std::string text;
-  copy >> text;
-  EXPECT_EQ(text, "last");
+  EXPECT_EQ(testing::readFile(wood), "last");
+  EXPECT_EQ(temporaries, (std::vector<fs::path>{leaf, wood}));
+}
+
+TEST(PictureCollection, CopiesAreCreatedUnderNamesNoOtherRunHolds) {
+  testing::TempDir dir;
+  fs::path model = dir.path() / "model";
+  fs::path assets = dir.path() / "assets";
+  writeFile(model / "m.obj", "v 0 0 0\n");
+  writeFile(model / "m.mtl", "map_Kd wood.jpg\n");
+  writeFile(model / "wood.jpg", "mine");
+  writeFile(model / "b.bmp", "picture");
+  // another run's copies hold the plain names
+  writeFile(assets / "kvtpwoodjpg.png", "theirs");
+  writeFile(assets / "KelvaroTempPngT.png", "theirs too");
+  CopyConverter conv;
+  std::vector<fs::path> temporaries;
+  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(conv), temporaries);
+  ASSERT_TRUE(map);
+  std::optional<std::string> image =
+      singlePicture((model / "b.bmp").string(), assets, "KelvaroTempPngT", std::ref(conv), temporaries);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(temporaries.size(), 2u);
+  const std::string copy = (*map)["wood.jpg"].get<std::string>();
+  EXPECT_EQ(copy, temporaries[0].string());
+  EXPECT_EQ(*image, temporaries[1].string());
+  EXPECT_THAT(fs::path(copy).filename().string(), ::testing::MatchesRegex("kvtpwoodjpg-[a-z0-9]{8}\\.png"));
+  EXPECT_THAT(fs::path(*image).filename().string(), ::testing::MatchesRegex("KelvaroTempPngT-[a-z0-9]{8}\\.png"));
+  EXPECT_EQ(testing::readFile(copy), "mine");
+  EXPECT_EQ(testing::readFile(assets / "kvtpwoodjpg.png"), "theirs");
+  EXPECT_EQ(testing::readFile(assets / "KelvaroTempPngT.png"), "theirs too");
 }
 
 TEST(PictureCollection, AMissingMtlFileFails) {
   testing::TempDir dir;
   CopyConverter conv;
-  EXPECT_FALSE(collectPictures((dir.path() / "none.obj").string(), dir.path(), std::ref(conv)));
+  std::vector<fs::path> temporaries;
+  EXPECT_FALSE(collectPictures((dir.path() / "none.obj").string(), dir.path(), std::ref(conv), temporaries));
 }
 
 TEST(PictureCollection, OnlyPngAndJpegPicturesAreSentAsTheyAre) {
   CopyConverter conv;
   std::vector<fs::path> temps;
-  EXPECT_EQ(singlePicture("/p/a.png", "/t/x.png", std::ref(conv), temps), "/p/a.png");
-  EXPECT_EQ(singlePicture("/p/a.jpeg", "/t/x.png", std::ref(conv), temps), "/p/a.jpeg");
+  EXPECT_EQ(singlePicture("/p/a.png", "/t", "x", std::ref(conv), temps), "/p/a.png");
+  EXPECT_EQ(singlePicture("/p/a.jpeg", "/t", "x", std::ref(conv), temps), "/p/a.jpeg");
   EXPECT_TRUE(conv.calls.empty());
   testing::TempDir dir;
   writeFile(dir.path() / "a.PNG", "x");
   writeFile(dir.path() / "b.bmp", "y");
-  EXPECT_EQ(singlePicture((dir.path() / "a.PNG").string(), dir.path() / "t1.png", std::ref(conv), temps),
+  EXPECT_EQ(singlePicture((dir.path() / "a.PNG").string(), dir.path(), "t1", std::ref(conv), temps),
             (dir.path() / "t1.png").string());
-  EXPECT_EQ(singlePicture((dir.path() / "b.bmp").string(), dir.path() / "t2.png", std::ref(conv), temps),
+  EXPECT_EQ(singlePicture((dir.path() / "b.bmp").string(), dir.path(), "t2", std::ref(conv), temps),
             (dir.path() / "t2.png").string());
   EXPECT_EQ(temps.size(), 2u);
-  EXPECT_FALSE(singlePicture((dir.path() / "gone.tga").string(), dir.path() / "t3.png", std::ref(conv), temps));
+  EXPECT_FALSE(singlePicture((dir.path() / "gone.tga").string(), dir.path(), "t3", std::ref(conv), temps));
+  EXPECT_FALSE(singlePicture((dir.path() / "b.bmp").string(), dir.path() / "missing", "t4", std::ref(conv), temps));
+  EXPECT_EQ(temps.size(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "frontend/core/json_text.h"
+#include "support/testing.h"
 
 namespace kelvaro::frontend {
 namespace {
@@ -33,6 +34,29 @@ TEST(Estimate, TheSentenceForTheEstimatorsSeconds) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(estimateSentence(frontSeconds(Estimate{"", c.seconds})), c.sentence) << c.seconds;
+}
+
+TEST(ChildArgument, PreferencesLongerThanOneArgumentGoThroughAFile) {
+  testing::TempDir dir;
+  std::vector<std::filesystem::path> temporaries;
+  std::string error;
+  // the text and its terminating NUL fit: the text itself
+  const std::string fits(argumentLimit - 1, 'a');
+  EXPECT_EQ(preferencesArgument(fits, dir.path(), temporaries, error), fits);
+  EXPECT_TRUE(temporaries.empty());
+  // one byte more: "@" and a file of its own holding the text
+  const std::string longer(argumentLimit, 'b');
+  for (int run = 0; run < 2; ++run) {
+    auto argument = preferencesArgument(longer, dir.path(), temporaries, error);
+    ASSERT_TRUE(argument);
+    ASSERT_EQ(temporaries.size(), std::size_t(run + 1));
+    EXPECT_EQ(*argument, "@" + temporaries.back().string());
+    EXPECT_EQ(testing::readFile(temporaries.back()), longer);
+  }
+  EXPECT_NE(temporaries[0], temporaries[1]);  // two runs side by side: two files
+  EXPECT_FALSE(preferencesArgument(longer, dir.path() / "missing", temporaries, error));
+  EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+  EXPECT_EQ(temporaries.size(), 2u);
 }
 
 TEST(ChildMessages, TheEnginesStampedReasonAndTheLastLine) {

@@ -4,12 +4,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QtTest>
 #include <csignal>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/core/runs.h"
 #include "frontend/engine_run.h"
 #include "support/ui_support.h"
 
@@ -315,6 +317,91 @@ class RunsTest : public QObject {
     auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
     QCOMPARE(ep["image"].get<std::string>(), (home_->path() / "KelvaroTempPngT.png").string());
     QVERIFY(!fs::exists(home_->path() / "KelvaroTempPngT.png"));  // gone after the run
+  }
+
+  void aRunsPictureCopiesAreItsOwnAndGoWhateverHappens() {
+    // the engine lists the copies it was given while it runs
+    const std::string listCopies = "ls \"$here\" | grep -E '^(kvtp|KelvaroTempPng)' > \"$here/copies\"\n";
+    fakeProgram(home_->path(), "KelvaroCore", listCopies + engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    Started s = atGenerationPage();
+    fs::path folder = home_->path() / "m";
+    QImage(2, 2, QImage::Format_RGB32).save(QString::fromStdString((folder / "wood.png").string()), "PNG");
+    QImage(2, 2, QImage::Format_RGB32).save(QString::fromStdString((folder / "pear.bmp").string()), "BMP");
+    writeFile(folder / "cube.mtl", "newmtl a\nmap_Kd wood.png\n");
+    // another run's copies hold the plain names
+    writeFile(home_->path() / "KelvaroTempPngT.png", "theirs");
+    auto ownCopies = [&] {
+      std::vector<std::string> names;
+      for (const auto& e : fs::directory_iterator(home_->path())) {
+        std::string n = e.path().filename().string();
+        if ((n.rfind("kvtp", 0) == 0 || n.rfind("KelvaroTempPng", 0) == 0) && n != "KelvaroTempPngT.png") names.push_back(n);
+      }
+      return names;
+    };
+
+    // a material run: its "kvtp" copy while the engine runs, none after
+    s.store().doMTL = 1;
+    s.store().doColor = 1;
+    generate(s);
+    auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    QCOMPARE(ep["image_map"]["wood.png"].get<std::string>(), (home_->path() / "kvtpwoodpng.png").string());
+    QVERIFY(readFile(home_->path() / "copies").find("kvtpwoodpng.png") != std::string::npos);
+    QVERIFY(ownCopies().empty());
+
+    // picture colouring: the held name is left to its run, this run takes a free one
+    s.store().doMTL = 0;
+    s.store().textureFile = (folder / "pear.bmp").string();
+    click(s.app(), "back");
+    click(s.app(), "genB");
+    QTRY_VERIFY(find(s.app(), "genButton"));
+    generate(s);
+    ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    std::string image = fs::path(ep["image"].get<std::string>()).filename().string();
+    QVERIFY2(QRegularExpression("^KelvaroTempPngT-[a-z0-9]{8}\\.png$").match(QString::fromStdString(image)).hasMatch(),
+             image.c_str());
+    QCOMPARE(readFile(home_->path() / "KelvaroTempPngT.png"), std::string("theirs"));
+    QVERIFY(ownCopies().empty());
+
+    // an engine that cannot start leaves no copy either
+    fs::remove(home_->path() / "KelvaroCore");
+    click(s.app(), "back");
+    click(s.app(), "genB");
+    QTRY_VERIFY(find(s.app(), "genButton"));
+    generate(s, "fatal");
+    QVERIFY(ownCopies().empty());
+  }
+
+  void preferencesTooLongForOneArgumentGoThroughAFile() {
+    // the engine keeps what the named file held
+    fakeProgram(home_->path(), "KelvaroCore",
+                "case \"$1\" in @*) cp \"${1#@}\" \"$here/prefs.copy\";; esac\n" +
+                    engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    Started s = atGenerationPage();
+    // an MTL naming a few hundred long picture names
+    fs::path folder = home_->path() / "m";
+    QImage picture(1, 1, QImage::Format_RGB32);
+    std::string mtl;
+    const int pictures = 300;
+    for (int k = 0; k < pictures; ++k) {
+      std::string name = "texture-" + std::to_string(k) + std::string(240, 'x') + ".png";
+      picture.save(QString::fromStdString((folder / name).string()), "PNG");
+      mtl += "newmtl m" + std::to_string(k) + "\nmap_Kd " + name + "\n";
+    }
+    writeFile(folder / "cube.mtl", mtl);
+    s.store().doMTL = 1;
+    s.store().doColor = 1;
+    generate(s);
+    QCOMPARE(labelText(s.app(), "text"), QString("Generation complete."));
+    std::string argument = fakeArgument(home_->path(), "KelvaroCore");
+    QVERIFY2(argument.rfind("@" + (home_->path() / "KelvaroPreferences").string(), 0) == 0, argument.c_str());
+    auto ep = nlohmann::ordered_json::parse(readFile(home_->path() / "prefs.copy"));
+    QCOMPARE(ep["image_map"].size(), std::size_t(pictures + 1));
+    QVERIFY(readFile(home_->path() / "prefs.copy").size() + 1 > argumentLimit);
+    // the file and the copies are gone after the run
+    for (const auto& e : fs::directory_iterator(home_->path())) {
+      std::string n = e.path().filename().string();
+      QVERIFY2(n.rfind("KelvaroPreferences", 0) != 0 && n.rfind("kvtp", 0) != 0, n.c_str());
+    }
   }
 
   void theRunIsTidiedBeforeItsCallerHears() {
