@@ -86,7 +86,15 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
     image = s.textureFile;
   }
   if (!image) {
-    callbacks.failed("the picture \"" + (mosaic ? s.mosaicFile : s.textureFile) + "\" cannot be converted to PNG");
+    // a picture moved or deleted since it was picked is the user's to mend: said like the engine's reasons
+    const std::string& picture = mosaic ? s.mosaicFile : s.textureFile;
+    std::error_code ec;
+    std::string reason = fs::exists(picture, ec)
+                             ? "The picture \"" + picture + "\" cannot be read, or its PNG copy cannot be written to the "
+                               "asset folder."
+                             : "The picture \"" + picture + "\" is not there any more: it was moved or deleted after it "
+                               "was picked.";
+    (callbacks.unsuccessful ? callbacks.unsuccessful : callbacks.failed)(reason);
     return;
   }
   pictures.image = *image;

@@ -19,7 +19,8 @@ struct EngineRunCallbacks {
   // the run could not be made or started (a picture that cannot be converted, no engine program)
   std::function<void(const std::string& reason)> failed;
   // the engine ended with its one-line reason (a non-zero exit status and a time-stamped line on
-  // standard error) and no result line: a mistake the user can mend. Unset: done("") instead.
+  // standard error) and no result line, or the run's picture cannot be read: a mistake the user
+  // can mend. Unset: done("") for the engine's reason, failed for the picture.
   std::function<void(const std::string& reason)> unsuccessful = nullptr;
 };
 

@@ -233,6 +233,20 @@ class RunsTest : public QObject {
     }
   }
 
+  void aPictureDeletedAfterItWasPickedIsSaidOnTheUnsuccessfulPage() {
+    Started s = atGenerationPage();
+    fs::path bmp = home_->path() / "m" / "gone.bmp";
+    s.store().doColor = 1;
+    s.store().doMTL = 0;
+    s.store().textureFile = bmp.string();
+    generate(s);
+    QCOMPARE(labelText(s.app(), "text"), QString("Generation unsuccessful."));
+    QCOMPARE(labelText(s.app(), "finalText"),
+             QString("The picture \"%1\" is not there any more: it was moved or deleted after it was picked.")
+                 .arg(QString::fromStdString(bmp.string())));
+    QCOMPARE(fakeArgument(home_->path(), "KelvaroCore"), std::string());  // no engine run
+  }
+
   void anEngineThatCannotStart() {
     Started s = atGenerationPage();
     fs::remove(home_->path() / "KelvaroCore");
