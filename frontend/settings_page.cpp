@@ -3,7 +3,7 @@
 // read into the store whenever the page is left.
 #include <QApplication>
 #include <array>
-
+#include <string_view>
 #include <variant>
 
 #include "frontend/core/field_ranges.h"
@@ -183,8 +183,9 @@ const TypedField typedFields[] = {
     {"rotZField", "The rotation about z (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::rzM, 0},
 };
 
+// the size field's row says "Height (studs)" in maximum height mode, and so do its messages
 std::string labelOf(const Store& s, const TypedField& f) {
-  if (f.target == decltype(f.target)(&Store::desiredMaxDimension) && s.maxHeightMode) return "Height (studs)";
+  if (std::string_view(f.widget) == "maxDimField" && s.maxHeightMode) return "Height (studs)";
   return f.label;
 }
 
