@@ -191,6 +191,7 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
   lsObjectDataT d;
   if (!in.isOpen()) return d;  // the caller tests that the file opens
   std::string line;
+  long firstPartLine = 0;  // origin and part lines come in any order; the origin is applied at the end
   int section = 1;  // 1 comments, 2 parts and origin, 3 cells, 4 colours, 5 keep, 6 ground,
                     // 7 probability, 8 alternatives; 9: only turn lines are read
   auto begins = [&](std::string_view prefix) { return std::string_view(line).substr(0, prefix.size()) == prefix; };
@@ -234,7 +235,7 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
           d.or_ = {lsDouble(f[2]), lsDouble(f[3]), lsDouble(f[4])};
         } else {
           need(f, 15, "a part line");
-          if (d.or_.empty()) lineFault(path, in.lineNumber(), "a part line comes before the origin line");
+          if (firstPartLine == 0) firstPartLine = in.lineNumber();
           d.c.push_back(lsWhole(f[1]));
           d.l[0].push_back({lsDouble(f[2]), lsDouble(f[3]), lsDouble(f[4])});
           LsMatrix m;
@@ -274,6 +275,8 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
         break;
     }
   }
+
+  if (firstPartLine != 0 && d.or_.empty()) lineFault(path, firstPartLine, "the object has part lines but no origin line");
 
   // the quarter turns of the matrices
   const bool turn = d.rr == 0;

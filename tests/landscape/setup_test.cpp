@@ -161,8 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ShortRow", "grass,2,0,,0,2,,0,,0,0,0,\n", "", "KVL Landscape Data.csv:2: ", "needs 14 fields, this one has 13"},
         FaultCase{"ObjectNameWithSlash", "a,2,0,,0,2,,0,,0,0,0,ok;../etc/x,\n", "", "KVL Landscape Data.csv:2: ", "is a path"},
         FaultCase{"ObjectNameWithBackslash", "a,2,0,,0,2,,0,,0,0,0,a\\b,\n", "", "KVL Landscape Data.csv:2: ", "is a path"},
-        FaultCase{"PartBeforeOrigin", "a,2,0,,0,2,,0,,0,0,0,tree,\n",
-                  "0 t\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n1 16 0 0 0 origin\n", "tree.kvl:2: ", "before the origin line"},
+        FaultCase{"PartLinesWithoutOrigin", "a,2,0,,0,2,,0,,0,0,0,tree,\n",
+                  "0 t\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n1 2 0 -24 0 1 0 0 0 1 0 0 0 1 3005.dat\n", "tree.kvl:2: ",
+                  "the object has part lines but no origin line"},
         FaultCase{"ShortPartLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n",
                   "1 16 0 0 0 origin\n1 2 0 0 0 1 0 0 0 1 0 0 0 3005.dat\n", "tree.kvl:2: ", "a part line needs 15 fields"},
         FaultCase{"ShortOriginLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "1 0 origin\n", "tree.kvl:1: ", "an origin line needs 5"},
@@ -249,6 +250,20 @@ TEST(LandscapeObject, QuarterTurnsNegateZerosAndTurnCellsAboutTheOrigin) {
   EXPECT_EQ(d.p, 0.25);
   EXPECT_THAT(d.alt, ElementsAre("a", "b", ""));  // a trailing blank leaves an empty name
   EXPECT_EQ(d.rr, 0);
+}
+
+TEST(LandscapeObject, OriginAndPartLinesComeInAnyOrderAndTheLastOriginCounts) {
+  LandscapeRun t;
+  const lsObjectDataT d = load(t,
+                               "1 4 20 -32 30 1 0 0 0 1 0 0 0 1 3024.dat\n"
+                               "1 16 0 0 0 origin\n"
+                               "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n"
+                               "1 16 10 -8 30 origin\n"
+                               "2 0 1 0\n");
+  EXPECT_THAT(d.id, ElementsAre("3024", "3005"));
+  EXPECT_EQ(d.l[0][0], (LsVec3{10, -24, 0}));
+  EXPECT_EQ(d.l[0][1], (LsVec3{-10, 8, -30}));
+  EXPECT_THAT(d.col[0], ElementsAre(LsCell{0, 1, 0}));
 }
 
 TEST(LandscapeObject, ATurnLineKeepsAllFourQuarterTurnsAlike) {
