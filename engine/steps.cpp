@@ -105,13 +105,14 @@ void fileWriteInstructions(RunState& run) {
   if (!run.settings.landscape) return;
 
   if (!countRuleHolds(placed, partsPerStep)) f.write(kStep);
-  // the objects, the last one produced first; each object's highest parts first
+  // the objects, the last one produced first; each object from the bottom up (LDraw's y points
+  // down), so that a builder sets a trunk before its crown
   for (auto it = run.outputLSBuffer.rbegin(); it != run.outputLSBuffer.rend(); ++it) {
     bufferTS lines;
     forEachLine(it->b, [&](std::string_view line) {
       lines.push_back({std::string(line), objectLineKey(line)});
     });
-    sortLines(lines);
+    std::stable_sort(lines.begin(), lines.end(), [](const bufferT& a, const bufferT& b) { return a.y > b.y; });
     for (const bufferT& line : lines) {
       writeLine(line.b);
       if (countRuleHolds(placed, partsPerStep)) f.write(kStep);

@@ -124,7 +124,7 @@ TEST(BuildingSteps, NanKeysSortLastAndAlwaysStartAStep) {
             "\na" + S + "\nb" + S + "\nn1" + S + "\nn2" + S + S + repeat(S, 5));
 }
 
-TEST(BuildingSteps, LandscapeObjectsComeLastNewestFirstHighestPartsFirst) {
+TEST(BuildingSteps, LandscapeObjectsComeLastNewestFirstLowestPartsFirst) {
   std::vector<Line> lines = {{5, 0, "P"}};
   std::vector<std::string> objects = {
       "\n1 2 10 -8 10 M A.dat\n1 2 10 -24 10 M B.dat",  // first object
@@ -134,15 +134,15 @@ TEST(BuildingSteps, LandscapeObjectsComeLastNewestFirstHighestPartsFirst) {
   EXPECT_EQ(writeSteps(lines, 1000, true, objects),
             "\nP" + S + S + repeat(S, 5) +  // the grid groups
                 S +                          // before the objects
-                "\n1 6 30 -40 30 M E.dat\n1 6 30 -16 30 M C.dat\n1 6 30 x 30 M D.dat" + S + S +
-                "\n1 2 10 -24 10 M B.dat\n1 2 10 -8 10 M A.dat" + S);
+                "\n1 6 30 x 30 M D.dat\n1 6 30 -16 30 M C.dat\n1 6 30 -40 30 M E.dat" + S + S +
+                "\n1 2 10 -8 10 M A.dat\n1 2 10 -24 10 M B.dat" + S);
 }
 
 TEST(BuildingSteps, ObjectLinesBreakByCountOnly) {
   std::vector<std::string> objects = {"\n1 0 0 -8 0 a\n1 0 0 -8 0 b\n1 0 0 -16 0 c\n1 0 0 -16 0 d"};
   // placed counts 1..4 with step size 3: the count rule holds at 2
   std::string text = writeSteps({}, 3, true, objects);
-  EXPECT_EQ(text, repeat(S, 6) + S + "\n1 0 0 -16 0 c\n1 0 0 -16 0 d" + S + "\n1 0 0 -8 0 a\n1 0 0 -8 0 b" + S);
+  EXPECT_EQ(text, repeat(S, 6) + S + "\n1 0 0 -8 0 a\n1 0 0 -8 0 b" + S + "\n1 0 0 -16 0 c\n1 0 0 -16 0 d" + S);
 }
 
 TEST(BuildingSteps, CountRule) {
