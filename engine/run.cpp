@@ -394,6 +394,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
     if (s.landscape) lsSetup(run);
   });
   step("the model " + s.filePath + " and its pictures", [&] { importModel(run); });
+  if (s.landscape) lsCheckTerrainMaterials(run);
 
   if (s.doKVVS) {
     step("the voxels of " + s.filePath, [&] { parseKVVS(run); });

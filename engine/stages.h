@@ -79,6 +79,9 @@ void voidInterior(RunState& run);  // hollowing and support grid
 
 // ---- landscape mode ----
 void lsSetup(RunState& run);
+// Ends the run when a face of the terrain has a material that the landscape data table has no row
+// for: such a terrain would be built without colours, parts, skin or objects.
+void lsCheckTerrainMaterials(const RunState& run);
 void lsVoxelCascade(RunState& run);
 void lsSNOT(RunState& run);
 void lsElevation(RunState& run);

@@ -10,6 +10,7 @@
 #include "engine/landscape/landscape.h"
 #include "engine/lines.h"
 #include "engine/stages.h"
+#include "engine/voxel/obj_import.h"
 
 namespace kelvaro {
 namespace {
@@ -350,6 +351,23 @@ void lsSetup(RunState& run) {
   for (const std::string& alt : alternatives)
     if (std::find(st.lsObjectArr.begin(), st.lsObjectArr.end(), alt) == st.lsObjectArr.end())
       lsObjectLoad(run, alt);
+}
+
+void lsCheckTerrainMaterials(const RunState& run) {
+  const LandscapeState* st = landscapeStateIf(run);
+  if (!st) return;
+  std::set<std::string> rows;  // the table's material names; the built-in "0" is no row
+  for (std::uint16_t m : st->lsMaterials) rows.insert(run.lsMaterialNames[m]);
+  const fs::path table = fs::path(run.settings.lsDirectory) / ls::dataTableName;
+  std::set<std::string> seen;
+  for (const std::vector<face>& object : run.faces)
+    for (const face& f : object) {
+      if (!seen.insert(f.m).second || rows.count(f.m)) continue;
+      if (f.m.empty() || f.m == unspecifiedMaterial)
+        fatal("The terrain has faces without a material; each needs a material of the landscape data table " +
+              table.string() + ".");
+      fatal("The terrain material \"" + f.m + "\" has no row in the landscape data table " + table.string() + ".");
+    }
 }
 
 bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part) {

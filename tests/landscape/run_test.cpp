@@ -112,6 +112,49 @@ INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeStyles,
                                            StyleCase{"ArmyOnAFlatField", Shape::flat, "pelennorurukhai", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct MaterialCase {
+  const char* name;
+  const char* code;        // the terrain's material
+  bool headerOnlyTable;    // the landscape data table has no rows
+  bool dropMaterialLine;   // the terrain names no material
+  const char* message;     // what the run ends with
+};
+void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.name; }
+
+class LandscapeMaterials : public ::testing::TestWithParam<MaterialCase> {};
+
+// A terrain material the table has no row for ends the run before any model work, naming the
+// material and the table; there is no result line.
+TEST_P(LandscapeMaterials, WithoutATableRowEndTheRunNamingMaterialAndTable) {
+  const MaterialCase& c = GetParam();
+  testing::TempDir dir;
+  const auto kvl = dir.path() / "KVL";
+  std::filesystem::copy(testing::sourceDir() / "assets" / "KVL", kvl, std::filesystem::copy_options::recursive);
+  if (c.headerOnlyTable) testing::writeFile(kvl / ls::dataTableName, testing::kTableHeader);
+  auto edit = [&] {
+    if (!c.dropMaterialLine) return;
+    const auto obj = dir.path() / "KelvaroTerrain.obj";
+    std::string text = testing::readFile(obj);
+    const auto at = text.find("usemtl");
+    text.erase(at, text.find('\n', at) - at + 1);
+    testing::writeFile(obj, text);
+  };
+  const auto r = testing::runTerrain(dir, Shape::flat, c.code, 12, 12, 4, true, "{}", edit);
+  EXPECT_EQ(r->status, 1);
+  EXPECT_THAT(r->error, ::testing::HasSubstr(c.message));
+  EXPECT_THAT(r->error, ::testing::HasSubstr((kvl / ls::dataTableName).string()));
+  EXPECT_EQ(r->out.text.find("FINISHED"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LandscapeMaterials,
+    ::testing::Values(MaterialCase{"UnknownCode", "marsh", false, false, "material \"marsh\" has no row"},
+                      MaterialCase{"WrongCase", "Forest1", false, false, "material \"Forest1\" has no row"},
+                      MaterialCase{"BuiltInZero", "0", false, false, "material \"0\" has no row"},
+                      MaterialCase{"TableWithOnlyItsHeader", "forest1", true, false, "material \"forest1\" has no row"},
+                      MaterialCase{"NoMaterialLine", "forest1", false, true, "faces without a material"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct TopCase {
   const char* name;
   Shape shape;

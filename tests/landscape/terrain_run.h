@@ -2,6 +2,7 @@
 // Whole landscape runs on terrains written by the terrain writer, with the preferences the
 // desktop program sends for a landscape ("kvl", "snot", "material" and "color" true).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,10 +31,12 @@ struct TerrainRun {
 };
 
 // Runs a landscape generation in `dir`: our catalogue, our landscape data (or the table and
-// objects already in dir/KVL when `ownData`), a dx by dx terrain of `shape` with factor `har`.
+// objects already in dir/KVL when `ownData`), a dx by dx terrain of `shape` with factor `har`;
+// `edit` may change the files in dir before the run.
 inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes::Shape shape, const std::string& code,
                                               int size, int dx = 12, double har = 4, bool ownData = false,
-                                              const std::string& changes = "{}") {
+                                              const std::string& changes = "{}",
+                                              const std::function<void()>& edit = {}) {
   namespace fs = std::filesystem;
   copyCatalogueAssets(dir.path());
   if (!ownData) fs::copy(sourceDir() / "assets" / "KVL", dir.path() / "KVL", fs::copy_options::recursive);
@@ -45,6 +48,7 @@ inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes:
     r.error = error;
     return result;
   }
+  if (edit) edit();
   nlohmann::json parts = nlohmann::json::array(), colors = nlohmann::json::array();
   const auto catalogue = nlohmann::ordered_json::parse(readFile(dir.path() / "parts.json"));
   for (const auto& [number, rec] : catalogue.items()) parts.push_back(number);
