@@ -1,6 +1,7 @@
 #include "kvl_lint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <set>
@@ -11,6 +12,7 @@
 #include "engine/fatal.h"
 #include "engine/landscape/landscape.h"
 #include "engine/lines.h"
+#include "ldraw_shape.h"
 
 namespace kelvaro::kvllint {
 namespace fs = std::filesystem;
@@ -46,14 +48,66 @@ bool isWhole(const std::string& s) {
   return std::all_of(s.begin() + static_cast<long>(i), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// a decimal number with an optional sign, fraction and exponent, and nothing else
 bool isNumber(const std::string& s) {
-  if (s.empty() || s.find(' ') != std::string::npos) return false;
-  if (s == "0") return true;
-  return lsDouble(s) != 0 || s.find_first_not_of("+-0.eE") == std::string::npos;
+  std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+  std::size_t digits = 0;
+  auto run = [&] {
+    std::size_t n = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++n;
+    return n;
+  };
+  digits += run();
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    digits += run();
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    if (run() == 0) return false;
+  }
+  return i == s.size();
 }
+
+// Geometry of the object checks, in LDU with LDraw's axes (y down) and the origin on the top face
+// of the surface cell: the ground is y >= 0, stud columns are centred on multiples of 20.
+constexpr double kTouch = 0.05;      // bodies this close touch
+constexpr long kStrayCubes = 20;  // cubes of a part that may lie below the ground or beyond its cells
+
+bool upright(const LsMatrix& m) {
+  return std::fabs(m[4] - 1) < 1e-3 && std::fabs(m[1]) < 1e-3 && std::fabs(m[3]) < 1e-3 && std::fabs(m[5]) < 1e-3 &&
+         std::fabs(m[7]) < 1e-3;
+}
+
+// rows of unit length at right angles, and no mirror
+bool rotation(const LsMatrix& m) {
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      const double dot = m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2];
+      if (std::fabs(dot - (a == b ? 1 : 0)) > 2e-3) return false;
+    }
+  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                     m[2] * (m[3] * m[7] - m[4] * m[6]);
+  return det > 0;
+}
+
+bool touching(const ldrawshape::Box& a, const ldrawshape::Box& b) {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (a.hi[i] < b.lo[i] - kTouch || b.hi[i] < a.lo[i] - kTouch) return false;
+  return true;
+}
+
+bool overOneAnother(const ldrawshape::Box& a, const ldrawshape::Box& b) {
+  return a.lo[0] < b.hi[0] && b.lo[0] < a.hi[0] && a.lo[2] < b.hi[2] && b.lo[2] < a.hi[2];
+}
+
+bool onGrid(double v) { return std::fabs(v / 10 - std::round(v / 10)) < 1e-6; }
 
 struct Lint {
   const Inputs& in;
+  ldrawshape::Library library{in.ldrawDir};
   std::vector<std::string> problems;
   std::set<int> colours;                        // colour catalogue
   std::set<std::pair<std::string, int>> available;  // part and colour pairs
@@ -106,18 +160,166 @@ struct Lint {
     return first.rfind("0 ~Moved", 0) != 0;  // a moved part is an alias, not a part
   }
 
-  // the lines of an object file that the loader does not judge: cells below the ground and
-  // empty alternative names
-  void scanObjectLines(const fs::path& file) {
+  // the lines of an object file that the loader does not judge: numbers that do not read in
+  // full, cells below the ground and empty alternative names; the line numbers of the part lines
+  std::vector<long> scanObjectLines(const fs::path& file) {
     LineReader r(file);
     std::string line;
+    std::vector<long> partLines;
     while (r.next(line)) {
+      const long n = r.lineNumber();
       const auto f = split(line, ' ');
-      if (line.rfind("2 ", 0) == 0 && f.size() >= 4 && lsWhole(f[2]) < 1)
-        report(file, r.lineNumber(), "occupied cell (" + f[1] + ", " + f[2] + ", " + f[3] + ") is not above the ground");
-      if (line.rfind("7 ", 0) == 0 &&
+      auto numbers = [&](std::size_t from, std::size_t to, bool whole) {
+        for (std::size_t k = from; k < to && k < f.size(); ++k)
+          if (!(whole ? isWhole(f[k]) : isNumber(f[k])))
+            report(file, n, "field " + std::to_string(k) + " \"" + f[k] + "\" does not read as a " +
+                                (whole ? "whole number" : "number"));
+      };
+      const char type = line.size() >= 2 && line[1] == ' ' ? line[0] : '\0';
+      if (type == '1' && line.find("origin") != std::string::npos) {
+        numbers(2, 5, false);
+      } else if (type == '1') {
+        partLines.push_back(n);
+        numbers(1, 2, true);
+        numbers(2, 14, false);
+      } else if (type == '2' || type == '5') {
+        numbers(1, 4, true);
+      } else if (type == '3') {
+        numbers(2, f.size(), true);
+      } else if (type == '4' || type == '6') {
+        numbers(type == '4' ? 2 : 1, type == '4' ? 3 : 2, false);
+      } else if (type == '8') {
+        numbers(1, 2, true);
+      }
+      if (type == '4' && f.size() >= 3 && isNumber(f[2]) && !(lsDouble(f[2]) >= 0 && lsDouble(f[2]) <= 1))
+        report(file, n, "the keep probability " + f[2] + " is not in [0, 1]");
+      if (type == '2' && f.size() >= 4 && lsWhole(f[2]) < 1)
+        report(file, n, "occupied cell (" + f[1] + ", " + f[2] + ", " + f[3] + ") is not above the ground");
+      if (type == '7' &&
           (f.size() < 2 || std::any_of(f.begin() + 1, f.end(), [](const std::string& s) { return s.empty(); })))
-        report(file, r.lineNumber(), "the alternatives line has an empty name");
+        report(file, n, "the alternatives line has an empty name");
+    }
+    return partLines;
+  }
+
+  // How the parts of an object stand, as the LDraw library shapes them. Every part touches the
+  // ground or a part that stands, through parts that are always kept: a part with a keep
+  // probability carries nothing. An upright part that sits on the ground or on another part's top
+  // stands on a stud of it, on the stud grid. No two parts fill the same space, none reaches into
+  // the ground, and none reaches beyond the cells the object takes.
+  void checkObjectShapes(const fs::path& file, const lsObjectDataT& d, const std::vector<long>& partLines) {
+    const std::size_t n = d.id.size();
+    auto where = [&](std::size_t i) {
+      return "part " + d.id[i] + (i < partLines.size() ? " (line " + std::to_string(partLines[i]) + ")" : "");
+    };
+    auto lineOf = [&](std::size_t i) { return i < partLines.size() ? partLines[i] : 0L; };
+    std::vector<const ldrawshape::Shape*> shapes(n);
+    std::vector<ldrawshape::Placement> at(n);
+    std::vector<ldrawshape::Box> body(n);
+    std::vector<bool> optional(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!rotation(d.r[0][i])) report(file, lineOf(i), "the matrix of " + where(i) + " is not a rotation");
+      shapes[i] = library.find(d.id[i] + ".dat");
+      at[i] = {d.l[0][i], d.r[0][i]};
+      if (shapes[i]) body[i] = ldrawshape::bodyBox(*shapes[i], at[i]);
+      auto keep = d.sp.find(d.id[i]);
+      optional[i] = keep != d.sp.end() && keep->second < 1;
+    }
+    auto known = [&](std::size_t i) { return shapes[i] && !body[i].empty; };
+    auto onGround = [&](std::size_t i) { return body[i].hi[1] >= -kTouch; };
+
+    // parts that stand through parts that are always kept
+    std::vector<bool> stands(n, false);
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (stands[i] || optional[i] || !known(i)) continue;
+        bool ok = onGround(i);
+        for (std::size_t j = 0; j < n && !ok; ++j) ok = j != i && stands[j] && touching(body[i], body[j]);
+        if (ok) stands[i] = grew = true;
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!known(i) || stands[i]) continue;
+      bool held = onGround(i);
+      for (std::size_t j = 0; j < n && !held; ++j) held = j != i && stands[j] && touching(body[i], body[j]);
+      if (held) continue;
+      std::string dropped;
+      for (std::size_t j = 0; j < n && dropped.empty(); ++j)
+        if (j != i && optional[j] && known(j) && touching(body[i], body[j])) dropped = where(j);
+      report(file, lineOf(i),
+             dropped.empty() ? where(i) + " rests on nothing"
+                             : where(i) + " rests on " + dropped + ", which has a keep probability and may be left out");
+    }
+
+    // upright parts sitting on a top: on a stud of it, on the stud grid
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!known(i) || !upright(d.r[0][i])) continue;
+      const ldrawshape::Box& b = body[i];
+      const double bottom = b.hi[1];
+      auto under = [&](double x, double z) { return b.lo[0] < x && x < b.hi[0] && b.lo[2] < z && z < b.hi[2]; };
+      bool sits = false;
+      if (std::fabs(bottom) <= kTouch) {
+        sits = true;
+        bool stud = false;
+        for (double x = std::ceil(b.lo[0] / 20) * 20; x < b.hi[0]; x += 20)
+          for (double z = std::ceil(b.lo[2] / 20) * 20; z < b.hi[2]; z += 20) stud = stud || under(x, z);
+        if (!stud) report(file, lineOf(i), where(i) + " stands on the ground between its studs");
+      }
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j == i || !known(j) || std::fabs(bottom - body[j].lo[1]) > kTouch || !overOneAnother(b, body[j])) continue;
+        sits = true;
+        // a part with studs only below its top (a bowl with a stud inside) holds what sits on
+        // its rim another way; a part without studs holds nothing on its top
+        bool studOnTop = false, stud = false;
+        for (const ldrawshape::Stud& s : shapes[j]->studs) {
+          const ldrawshape::Vec base = ldrawshape::apply(at[j], s.base);
+          if (std::fabs(base[1] - bottom) > kTouch) continue;
+          studOnTop = true;
+          stud = stud || under(base[0], base[2]);
+        }
+        if (!stud && (studOnTop || shapes[j]->studs.empty()))
+          report(file, lineOf(i), where(i) + " sits on " + where(j) + " where it has no stud");
+      }
+      if (sits && !(onGrid(d.l[0][i][0]) && onGrid(d.l[0][i][2])))
+        report(file, lineOf(i), where(i) + " is off the stud grid");
+    }
+
+    // the space the parts fill
+    std::vector<ldrawshape::Solid> whole(n), solid(n);
+    for (std::size_t i = 0; i < n; ++i)
+      if (known(i)) {
+        whole[i] = ldrawshape::solidOf(*shapes[i], at[i]);
+        solid[i] = ldrawshape::inner(whole[i]);
+      }
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (!known(i) || !known(j)) continue;
+        const long shared = ldrawshape::overlap(whole[i], solid[i], whole[j], solid[j]);
+        if (shared > ldrawshape::kFitCubes)
+          report(file, lineOf(j), where(i) + " and " + where(j) + " fill the same space (" + std::to_string(shared) + " LDU3)");
+      }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!known(i)) continue;
+      long below = 0, outside = 0;
+      const ldrawshape::Solid& s = solid[i];
+      for (int z = s.origin[2]; z < s.origin[2] + s.size[2]; ++z)
+        for (int y = s.origin[1]; y < s.origin[1] + s.size[1]; ++y)
+          for (int x = s.origin[0]; x < s.origin[0] + s.size[0]; ++x) {
+            if (!s.at(x, y, z)) continue;
+            if (y >= 0) {
+              ++below;
+              continue;
+            }
+            bool inCell = false;
+            for (const LsCell& c : d.col[0])
+              inCell = inCell || (x >= 20 * c[0] - 10 && x < 20 * c[0] + 10 && y >= -8 * c[1] && y < -8 * c[1] + 8 &&
+                                  z >= 20 * c[2] - 10 && z < 20 * c[2] + 10);
+            if (!inCell) ++outside;
+          }
+      if (below > kStrayCubes) report(file, lineOf(i), where(i) + " reaches into the ground (" + std::to_string(below) + " LDU3)");
+      if (outside > kStrayCubes)
+        report(file, lineOf(i), where(i) + " reaches out of the object's cells (" + std::to_string(outside) + " LDU3)");
     }
   }
 
@@ -131,7 +333,7 @@ struct Lint {
     } catch (const FatalError& e) {
       return report(file, 0, std::string("does not load: ") + e.what());
     }
-    scanObjectLines(file);
+    const std::vector<long> partLines = scanObjectLines(file);
     if (d.id.size() < 2 || d.id.size() > 60) report(file, 0, "an object has 2 to 60 parts, this one " + std::to_string(d.id.size()));
     if (d.or_.empty()) report(file, 0, "the object has no origin line");
     if (!(d.p > 0 && d.p <= 1)) report(file, 0, "the placement probability is not in (0, 1]");
@@ -150,6 +352,7 @@ struct Lint {
     for (const auto& [part, p] : d.sp)
       if (!parts.count(part)) report(file, 0, "keep probability for part " + part + ", which the object does not hold");
     for (const std::string& alt : d.alt) pending.push_back(alt);
+    checkObjectShapes(file, d, partLines);
   }
 
   void run() {
@@ -223,7 +426,7 @@ struct Lint {
 }  // namespace
 
 std::vector<std::string> lint(const Inputs& in) {
-  Lint l{in, {}, {}, {}};
+  Lint l{in, ldrawshape::Library{in.ldrawDir}, {}, {}, {}};
   l.run();
   return l.problems;
 }

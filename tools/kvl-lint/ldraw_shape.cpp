@@ -224,4 +224,8 @@ long sharedCubes(const Solid& a, const Solid& b) {
   return n;
 }
 
+long overlap(const Solid& a, const Solid& aInner, const Solid& b, const Solid& bInner) {
+  return std::max(sharedCubes(aInner, b), sharedCubes(a, bInner));
+}
+
 }  // namespace kelvaro::ldrawshape

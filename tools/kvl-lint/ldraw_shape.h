@@ -80,10 +80,20 @@ struct Solid {
 };
 Solid solidOf(const Shape& shape, const Placement& at);
 
-// The solid without its outer layer of cubes: two parts that only touch share nothing of it.
+// The solid without its outer layer of cubes.
 Solid inner(const Solid& s);
 
 // Cubes that two solids share.
 long sharedCubes(const Solid& a, const Solid& b);
+
+// How far two placed parts fill the same space: the cubes of one part's inside (its solid without
+// the outer layer) that the other part's solid takes, the larger of the two ways round. Parts that
+// only touch share nothing; a thin wall inside the other part counts.
+long overlap(const Solid& a, const Solid& aInner, const Solid& b, const Solid& bInner);
+
+// The most that parts fitting together measure by `overlap`: where round surfaces meet (a stud in
+// a tube, a pin in a hole, a hand round a bar, a shaft in a socket) the cube grid counts up to
+// about 750 cubes; parts set into one another measure well over a thousand.
+inline constexpr long kFitCubes = 1000;
 
 }  // namespace kelvaro::ldrawshape
