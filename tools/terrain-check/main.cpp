@@ -1,6 +1,7 @@
 // terrain-check: measures a written landscape model (see terrain_check.h).
-//   terrain-check [--parts PARTS.JSON] --ldraw LDRAW_DIR MODEL.ldr
-// Prints one "name value" line per measure. Exit status 0, or 2 on a usage or read error.
+//   terrain-check [--parts PARTS.JSON] --ldraw LDRAW_DIR [--floating] MODEL.ldr
+// Prints one "name value" line per measure, with --floating also the line number of every floating
+// object part. Exit status 0, or 2 on a usage or read error.
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,10 +12,12 @@
 int main(int argc, char** argv) {
   using namespace kelvaro;
   std::string parts = "parts.json", ldraw, model;
+  bool floating = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--parts" && i + 1 < argc) parts = argv[++i];
     else if (a == "--ldraw" && i + 1 < argc) ldraw = argv[++i];
+    else if (a == "--floating") floating = true;
     else if (model.empty() && !a.empty() && a[0] != '-') model = a;
     else {
       model.clear();
@@ -22,7 +25,7 @@ int main(int argc, char** argv) {
     }
   }
   if (model.empty() || ldraw.empty()) {
-    std::cerr << "usage: terrain-check [--parts PARTS.JSON] --ldraw LDRAW_DIR MODEL.ldr\n";
+    std::cerr << "usage: terrain-check [--parts PARTS.JSON] --ldraw LDRAW_DIR [--floating] MODEL.ldr\n";
     return 2;
   }
   try {
@@ -33,7 +36,10 @@ int main(int argc, char** argv) {
     if (!in) throw std::runtime_error("cannot read the model " + model);
     std::stringstream text;
     text << in.rdbuf();
-    std::cout << terraincheck::report(terraincheck::measure(text.str(), catalogue, connectors, library));
+    const auto m = terraincheck::measure(text.str(), catalogue, connectors, library);
+    std::cout << terraincheck::report(m);
+    if (floating)
+      for (long line : m.floatingLines) std::cout << "floating line " << line << "\n";
     return 0;
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";

@@ -149,8 +149,8 @@ int codeOf(const ldrawshape::Matrix& m) {
   return ldrawcheck::codeOfMatrix(whole);
 }
 
-// An object part's solid without its outer layer, shared by the parts of one file, matrix and
-// fractional position, and moved by whole LDU.
+// An object part's solid (whole, or without its outer layer), shared by the parts of one file,
+// matrix and fractional position, and moved by whole LDU.
 struct PlacedSolid {
   const Solid* solid = nullptr;
   std::array<int, 3> shift{0, 0, 0};
@@ -164,9 +164,13 @@ struct PlacedSolid {
   }
 };
 
+struct PartSolids {
+  PlacedSolid whole, inner;
+};
+
 class SolidCache {
  public:
-  PlacedSolid get(const ldrawshape::Shape& shape, const Line& line) {
+  PartSolids get(const ldrawshape::Shape& shape, const Line& line) {
     PlacedSolid p;
     ldrawshape::Placement at = line.at;
     std::ostringstream key;
@@ -179,13 +183,18 @@ class SolidCache {
       key << ' ' << std::llround(at.position[i] * 1000);
     }
     auto& slot = solids_[key.str()];
-    if (!slot) slot = std::make_unique<Solid>(ldrawshape::inner(ldrawshape::solidOf(shape, at)));
-    p.solid = slot.get();
-    return p;
+    if (!slot.first) {
+      slot.first = std::make_unique<Solid>(ldrawshape::solidOf(shape, at));
+      slot.second = std::make_unique<Solid>(ldrawshape::inner(*slot.first));
+    }
+    PlacedSolid inner = p;
+    p.solid = slot.first.get();
+    inner.solid = slot.second.get();
+    return {p, inner};
   }
 
  private:
-  std::unordered_map<std::string, std::unique_ptr<Solid>> solids_;
+  std::unordered_map<std::string, std::pair<std::unique_ptr<Solid>, std::unique_ptr<Solid>>> solids_;
 };
 
 long shared(const PlacedSolid& a, const PlacedSolid& b) {
@@ -295,6 +304,7 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
   std::vector<Terrain> terrain;
   struct ObjectPart {
     std::uint32_t element;
+    long lineNumber;
     Line line;
     const ldrawshape::Shape* shape;
     Box body;
@@ -302,12 +312,14 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
   std::vector<ObjectPart> objects;
   std::uint32_t count = 0;
   std::size_t pos = 0;
+  long lineNumber = 0;
   while (pos < ldr.size()) {
     std::size_t end = ldr.find('\n', pos);
     if (end == std::string_view::npos) end = ldr.size();
     Line line;
     const bool element = readLine(ldr.substr(pos, end - pos), line);
     pos = end + 1;
+    ++lineNumber;
     if (!element) continue;
     const std::uint32_t id = count++;
     const PartGeometry* g = catalogue.find(line.part);
@@ -328,7 +340,7 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
       ++m.unknownParts;
       continue;
     }
-    objects.push_back({id, line, shape, ldrawshape::bodyBox(*shape, line.at)});
+    objects.push_back({id, lineNumber, line, shape, ldrawshape::bodyBox(*shape, line.at)});
   }
   m.elements = count;
   m.terrainElements = static_cast<long>(terrain.size());
@@ -389,14 +401,16 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
   m.pieces = static_cast<long>(size.size());
   for (const auto& [r, n] : size) m.largestPiece = std::max(m.largestPiece, n);
   for (const ObjectPart& o : objects)
-    if (!holdsTerrain[pieces.root(o.element)]) ++m.floatingObjectParts;
+    if (!holdsTerrain[pieces.root(o.element)]) m.floatingLines.push_back(o.lineNumber);
+  m.floatingObjectParts = static_cast<long>(m.floatingLines.size());
 
   // overlaps of object parts, with the terrain's cells and with each other
   SolidCache solids;
-  std::vector<PlacedSolid> placed;
+  std::vector<PartSolids> placed;
   placed.reserve(objects.size());
   for (const ObjectPart& o : objects) placed.push_back(solids.get(*o.shape, o.line));
-  for (const PlacedSolid& s : placed) {
+  for (const PartSolids& part : placed) {
+    const PlacedSolid& s = part.inner;
     const auto lo = s.lo(), hi = s.hi();
     long n = 0;
     std::vector<const CellBox*> seen;
@@ -413,11 +427,13 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
   }
   for (std::size_t i = 0; i < placed.size(); ++i)
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
-      const auto alo = placed[i].lo(), ahi = placed[i].hi(), blo = placed[j].lo(), bhi = placed[j].hi();
+      const PartSolids &a = placed[i], &b = placed[j];
+      const auto alo = a.whole.lo(), ahi = a.whole.hi(), blo = b.whole.lo(), bhi = b.whole.hi();
       bool apart = false;
-      for (std::size_t a = 0; a < 3; ++a) apart = apart || ahi[a] <= blo[a] || bhi[a] <= alo[a];
+      for (std::size_t k = 0; k < 3; ++k) apart = apart || ahi[k] <= blo[k] || bhi[k] <= alo[k];
       if (apart) continue;
-      if (const long n = shared(placed[i], placed[j]); n > 0) {
+      const long n = std::max(shared(a.inner, b.whole), shared(a.whole, b.inner));
+      if (n > ldrawshape::kFitCubes) {
         ++m.objectObjectOverlaps;
         m.objectObjectCubes += n;
       }

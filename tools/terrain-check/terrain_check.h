@@ -11,12 +11,14 @@
 // - the bodies of two object parts touch (clips, pins and stacks alike).
 // Measured: the share of the stud columns whose topmost terrain cell is sideways, the share of the
 // elements in the largest piece that holds together, the object parts that hold to no terrain
-// element through parts of objects, and the cubes of 1 LDU that object parts share with the
-// terrain's cells or with each other (their outer layers left out, so touching is no overlap).
+// element through parts of objects, the cubes of 1 LDU of object parts' insides (their solids
+// without the outer layer, so touching is no overlap) that lie in terrain cells, and the pairs of
+// object parts that fill the same space beyond what a fit measures (ldrawshape::overlap).
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ldraw_check.h"
 #include "ldraw_shape.h"
@@ -33,9 +35,10 @@ struct Measures {
   long pieces = 0;               // sets of elements that hold together
   long largestPiece = 0;
   long floatingObjectParts = 0;  // object parts of pieces without a terrain element
+  std::vector<long> floatingLines;  // their line numbers, from 1
   long objectTerrainOverlaps = 0;  // object parts sharing cubes with terrain cells
   long objectTerrainCubes = 0;
-  long objectObjectOverlaps = 0;   // pairs of object parts sharing cubes
+  long objectObjectOverlaps = 0;   // pairs of object parts filling the same space
   long objectObjectCubes = 0;
   long terrainOverlapCells = 0;    // terrain cells sharing space with another element's (ldraw-check)
 };
