@@ -81,7 +81,41 @@ void lsObjectReplace(RunState& run, const std::string& objectName, const std::st
       }
 }
 
+namespace {
+
+// Whether the part in cell (x, y, z) of the upright grid shows a stud on that cell's top: one of
+// its stud points (the cells its studs reach into) is the cell above. A cell whose instance is not
+// on record counts as showing one.
+bool showsStud(const RunState& run, const pointT& c, int x, int y, int z) {
+  const part& rec = run.md[c.p];
+  if (c.i < 0 || static_cast<std::size_t>(c.i) >= rec.ids.size()) return true;
+  const piID& id = rec.ids[static_cast<std::size_t>(c.i)];
+  const int r = id.q % 10 - 1;
+  if (r < 0 || static_cast<std::size_t>(r) >= rec.studs.size()) return false;
+  for (const Pt& s : rec.studs[static_cast<std::size_t>(r)])
+    if (id.x + s.x() == x && id.y + s.y() == y + 1 && id.z + s.z() == z) return true;
+  return false;
+}
+
+}  // namespace
+
+void lsClearCoveredStuds(RunState& run) {
+  OrientationGrid& grid = run.point(5);
+  Grid3<std::uint8_t>* studs = lsStudGrid(run, 5);
+  if (grid.empty() || !studs) return;
+  Grid3<pointT>& g = grid.cells;
+  for (int x = 0; x < g.len0(); ++x)
+    for (int y = 0; y < g.len1(); ++y)
+      for (int z = 0; z < g.len2(); ++z) {
+        const pointT& c = g(x, y, z);
+        if (c.s != cellSolid || c.p == noPartId || c.p == objectCellMarkId) continue;
+        std::uint8_t* flag = studs->find(x, y, z);
+        if (flag && *flag && !showsStud(run, c, x, y, z)) *flag = 0;
+      }
+}
+
 void lsObjectReplaceAll(RunState& run) {
+  lsClearCoveredStuds(run);
   LandscapeState& st = landscapeState(run);
   for (int i = 0; i < st.lsObjectMatCount && static_cast<std::size_t>(i) < st.lsmi.size(); ++i) {
     const std::uint16_t m = st.lsmi[static_cast<std::size_t>(i)];

@@ -170,6 +170,32 @@ TEST_F(FlatTerrain, ObjectsNeverStandOnObjectCellsOrOutsideUprightVoxels) {
   }
 }
 
+TEST_F(FlatTerrain, CellsOfPlacedPartsWithoutAStudOnTopLoseTheirStudFlag) {
+  build("ground,2,0,,0,2,,0,,0,0,0,,\n");
+  part& plate = t.run.md.at(platePlaceholder);
+  plate.studs = {{Pt{{0, 1, 0, 0}, 3}}};
+  // a part over two cells of which only the first carries a stud, turned once
+  const PartId slope = t.run.md.intern("slope");
+  part& rec = t.run.md[slope];
+  rec.studs = {{}, {Pt{{0, 1, 0, 0}, 3}}, {}, {}};
+  rec.ids.push_back(piID{slope, 0, 2, 3, 2, 52, 5});
+  for (int z : {2, 3}) {
+    pointT& c = t.cell(5, 2, 3, z);
+    c.p = slope;
+    c.i = 0;
+  }
+  // a tile placeholder has no stud
+  t.cell(5, 4, 3, 4).p = t.run.md.intern(tilePlaceholder);
+  t.cell(5, 4, 3, 4).i = 0;
+  t.run.md[t.cell(5, 4, 3, 4).p].ids.push_back(piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5});
+  lsClearCoveredStuds(t.run);
+  EXPECT_EQ(stud(2, 3, 2), 1);
+  EXPECT_EQ(stud(2, 3, 3), 0);
+  EXPECT_EQ(stud(4, 3, 4), 0);
+  EXPECT_EQ(stud(0, 3, 0), 1);  // a plate placeholder keeps its stud
+  EXPECT_EQ(stud(0, 4, 0), 1);  // empty cells are left alone
+}
+
 TEST_F(FlatTerrain, AnObjectWithAlternativesDrawsForEveryCellOfItsMaterial) {
   t.object("stone", std::string(kStone) + "7 pebble\n");
   t.object("pebble", "0 pebble\n6 0\n");

@@ -166,7 +166,7 @@ void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
 class LandscapeTops : public ::testing::TestWithParam<TopCase> {};
 
 // What a builder meets on the sculptor's terrains: the top shows its studs, the model holds
-// together, and objects grow over the whole top, not only on the rim.
+// together, objects grow over the whole top, not only on the rim, and every object stands.
 TEST_P(LandscapeTops, AreStudsUpInOnePieceWithObjectsOverTheWholeTop) {
   const TopCase& c = GetParam();
   testing::TempDir dir;
@@ -192,6 +192,9 @@ TEST_P(LandscapeTops, AreStudsUpInOnePieceWithObjectsOverTheWholeTop) {
   const terraincheck::Measures m = terraincheck::measure(r->ldr, catalogue, connectors, library);
   EXPECT_LE(m.sidewaysColumns * 10, m.columns) << terraincheck::report(m);
   EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
+  EXPECT_EQ(m.floatingObjectParts, 0) << terraincheck::report(m);
+  EXPECT_EQ(m.objectTerrainOverlaps, 0) << terraincheck::report(m);
+  EXPECT_EQ(m.objectObjectOverlaps, 0) << terraincheck::report(m);
 
   // objects off the rim: anchors whose columns are at least three columns from the terrain's edge
   const LandscapeState* st = landscapeStateIf(run);
