@@ -101,11 +101,12 @@ void lsTileSurface(RunState& run, OrientationGrid& grid);
 void lsFixMaterialGaps(RunState& run, OrientationGrid& grid);
 void lsSUVoxels(RunState& run);
 void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material);
-// lsObjectReplace for every object of every landscape material, materials in data-table order
 // The stud flags of the upright grid start true; the placement passes put parts on the terrain
 // whose cells have no stud on top (the faces of slopes, tiles). Their flags are cleared, so that
 // objects and skin plates stand on studs only.
 void lsClearCoveredStuds(RunState& run);
+// lsClearCoveredStuds, then lsObjectReplace for every object of every landscape material,
+// materials in data-table order
 void lsObjectReplaceAll(RunState& run);
 void lsSkin(RunState& run, OrientationGrid& grid);
 // terrain height of a column of the upward grid (0 for a column without terrain)

@@ -73,7 +73,7 @@ bool isNumber(const std::string& s) {
 
 // Geometry of the object checks, in LDU with LDraw's axes (y down) and the origin on the top face
 // of the surface cell: the ground is y >= 0, stud columns are centred on multiples of 20.
-constexpr double kTouch = 0.05;      // bodies this close touch
+constexpr double kTouch = 0.05;   // bodies this close touch
 constexpr long kStrayCubes = 20;  // cubes of a part that may lie below the ground or beyond its cells
 
 bool upright(const LsMatrix& m) {
@@ -106,8 +106,9 @@ bool overOneAnother(const ldrawshape::Box& a, const ldrawshape::Box& b) {
 bool onGrid(double v) { return std::fabs(v / 10 - std::round(v / 10)) < 1e-6; }
 
 struct Lint {
+  explicit Lint(const Inputs& inputs) : in(inputs), library(inputs.ldrawDir) {}
   const Inputs& in;
-  ldrawshape::Library library{in.ldrawDir};
+  ldrawshape::Library library;
   std::vector<std::string> problems;
   std::set<int> colours;                        // colour catalogue
   std::set<std::pair<std::string, int>> available;  // part and colour pairs
@@ -186,8 +187,10 @@ struct Lint {
         numbers(1, 4, true);
       } else if (type == '3') {
         numbers(2, f.size(), true);
-      } else if (type == '4' || type == '6') {
-        numbers(type == '4' ? 2 : 1, type == '4' ? 3 : 2, false);
+      } else if (type == '4') {
+        numbers(2, 3, false);
+      } else if (type == '6') {
+        numbers(1, 2, false);
       } else if (type == '8') {
         numbers(1, 2, true);
       }
@@ -426,7 +429,7 @@ struct Lint {
 }  // namespace
 
 std::vector<std::string> lint(const Inputs& in) {
-  Lint l{in, ldrawshape::Library{in.ldrawDir}, {}, {}, {}};
+  Lint l(in);
   l.run();
   return l.problems;
 }
