@@ -26,7 +26,9 @@ struct MosaicWidgets {
   QPointer<QAbstractButton> generate, back, colors, parts;
 };
 
-void mosaicGen(App& app, const std::string& failureTitle = {});
+// `failureTitle`: the title of the failure that brought the user back; `engineReason`: the
+// engine's own one-line reason for it, shown under the title
+void mosaicGen(App& app, const std::string& failureTitle = {}, const std::string& engineReason = {});
 void mosaicTexture(App& app);
 
 void mosaicGenShortcut(App& app) {
@@ -73,10 +75,10 @@ void aspecsMSend(App& app, const MosaicWidgets& w) {
   partSelectionPage(app, mosaicPartPage([](App& a) { mosaicGen(a); }, mosaicGenShortcut));
 }
 
-void mosaicFailed(App& app, const std::string& title, const std::string& cause) {
+void mosaicFailed(App& app, const std::string& title, const std::string& cause, const std::string& engineReason = {}) {
   app.writeError(mosaicFailedTitle, std::make_exception_ptr(std::runtime_error(cause)));
   app.state.doingMosaic = false;
-  mosaicGen(app, title);
+  mosaicGen(app, title, engineReason);
 }
 
 void postGenM(App& app, const MosaicOutcome& outcome) {
@@ -134,7 +136,9 @@ void kelvaroMosaic(App& app, const MosaicWidgets& w) {
               app.state.doingMosaic = false;
               postGenM(app, outcome);
             },
-            [&app](const std::string& reason) { mosaicFailed(app, mosaicFailedTitle, reason); }});
+            [&app](const std::string& reason) { mosaicFailed(app, mosaicFailedTitle, reason); },
+            // the engine's own reason (an unreadable picture, a full disk): the user's to mend
+            [&app](const std::string& reason) { mosaicFailed(app, mosaicFailedTitle, reason, reason); }});
 }
 
 // a white panel with the width's label and entry
@@ -146,7 +150,7 @@ QLineEdit* widthPanel(App& app, int row) {
   return entry;
 }
 
-void mosaicGen(App& app, const std::string& failureTitle) {
+void mosaicGen(App& app, const std::string& failureTitle, const std::string& engineReason) {
   Store& s = app.store;
   const Layout& L = app.layout;
   pageFrame(app, {1}, {1, 1, 1, 1, 1, 1, 1}, 2);
@@ -158,6 +162,11 @@ void mosaicGen(App& app, const std::string& failureTitle) {
                        app.font(43), failureTitle.empty() ? wh : mosaicFailureColour, db, L.px(1200));
   w->title->setObjectName("textTM");
   place(g, w->title, 1, 0, Place().span(2));
+  if (!engineReason.empty()) {
+    QLabel* reason = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));
+    reason->setText(QString::fromStdString(engineReason));
+    place(g, reason, 1, 0, Place().span(2).stick("s"));
+  }
 
   w->width = widthPanel(app, 2);
   w->colors = actionButton(app, "colButton", "Color preferences", 24, 19, 1, [&app, w] { mspecSend(app, *w); });

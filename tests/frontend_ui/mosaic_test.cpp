@@ -209,6 +209,25 @@ class MosaicPages : public QObject {
     QVERIFY(!fs::exists(home.path() / "photos" / "cat.ldr"));
   }
 
+  void anEngineThatEndsWithItsReasonShowsItUnderTheTitle() {
+    TempHome home;
+    fakeProgram(home.path(), "KelvaroCore",
+                "echo 'Placing parts'\n"
+                "echo '2026/12/16 08:41:07 cannot read the picture \"/photos/cat.png\": not a picture' >&2\nexit 1");
+    fs::path pic = picture(home.path() / "photos", "cat.png");
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    openWith(s, pic);
+    generateAndWait(app);
+    QCOMPARE(title(app), QString("Mosaic generation failed"));
+    QCOMPARE(find<QLabel>(app, "reasonTM")->text(), QString("cannot read the picture \"/photos/cat.png\": not a picture"));
+    QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
+    // the next attempt starts from a clean title
+    fakeEngine(home.path(), 3, "1.0");
+    generateAndWait(app);
+    QVERIFY(find<QLabel>(app, "summary"));
+  }
+
   void thePreferencePagesTakeTheWidthAndTheTickOnTheirWayIn() {
     TempHome home;
     fs::path pic = picture(home.path() / "photos", "cat.png");
