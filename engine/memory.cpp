@@ -74,10 +74,12 @@ MemoryRoom memoryRoom() {
   if (pages > 0 && pageSize > 0) room.physical = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) room.addressLimit = limit.rlim_cur;
-  // the first figure of statm: the pages mapped now
-  std::uint64_t mappedPages = 0;
-  if (std::ifstream statm("/proc/self/statm"); statm >> mappedPages && pageSize > 0)
+  // the first two figures of statm: the pages mapped now, and those of them in memory
+  std::uint64_t mappedPages = 0, residentPages = 0;
+  if (std::ifstream statm("/proc/self/statm"); statm >> mappedPages >> residentPages && pageSize > 0) {
     room.mapped = mappedPages * static_cast<std::uint64_t>(pageSize);
+    room.resident = residentPages * static_cast<std::uint64_t>(pageSize);
+  }
   return room;
 }
 
@@ -86,7 +88,7 @@ std::string formatGigabytes(std::uint64_t bytes) {
 }
 
 std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room) {
-  const bool overPhysical = room.physical > 0 && need > room.physical;
+  const bool overPhysical = room.physical > 0 && need + room.resident > room.physical;
   const std::uint64_t left = room.addressLimit > room.mapped ? room.addressLimit - room.mapped : 0;
   const bool overLimit = room.addressLimit > 0 && need > left;
   if (!overPhysical && !overLimit) return "";

@@ -30,14 +30,15 @@ struct MemoryRoom {
   std::uint64_t physical = 0;      // bytes; 0 when unknown
   std::uint64_t addressLimit = 0;  // bytes; 0 when there is no limit
   std::uint64_t mapped = 0;        // bytes of address space the process uses now
+  std::uint64_t resident = 0;      // bytes of physical memory the process holds now
 };
 
 // The room of this process now.
 MemoryRoom memoryRoom();
 
-// Empty when `need` more bytes fit in `room`; otherwise why not, naming the physical memory and
-// the address-space limit ("this computer has 7.8 GB of physical memory and no address-space
-// limit").
+// Empty when `need` more bytes fit in `room` beside what the process holds; otherwise why not,
+// naming the physical memory and the address-space limit ("this computer has 7.8 GB of physical
+// memory and no address-space limit").
 std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room);
 
 // Bytes in gigabytes (10^9) with one decimal, as messages give them ("19.4 GB").
