@@ -30,7 +30,7 @@ void WorkingFile::flush() {
 }
 
 void WorkingFile::write(std::string_view text) {
-  if (!file_.isOpen()) fatal("The working file " + path_ + " is not open for writing.");
+  if (!file_.isOpen()) fatal("The working file is not open for writing.");
   buffer_.append(text);
   if (buffer_.size() >= kBufferBytes) flush();
 }
