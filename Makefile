@@ -3,6 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 45
+MODEL_FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
@@ -38,7 +39,8 @@ asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure --timeout 3000
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-	  -DCMAKE_CXX_COMPILER=clang++ -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF -DKELVARO_FUZZ_SECONDS=$(FUZZ_SECONDS)
+	  -DCMAKE_CXX_COMPILER=clang++ -DKELVARO_FUZZ=ON -DKELVARO_BENCH=OFF -DKELVARO_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  -DKELVARO_MODEL_FUZZ_SECONDS=$(MODEL_FUZZ_SECONDS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target run_region_fuzz
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target run_model_fuzz
 
