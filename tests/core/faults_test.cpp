@@ -104,10 +104,19 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
          f.prefs["filepath"] = f.file("big.kvvs", kvvs::encodeKVVS(KvvsModel{4096, 4096, 4096, {}}));
        },
        1, "The grids for a domain of 4096 x 4096 x 4096 studs need 3643.8 GB of memory, but this computer has "},
-      {"1e9 cull passes", [](Folder& f) { f.prefs["c_void"] = true, f.prefs["c_v_passes"] = 1e9; }, 2,
+      {"1e9 cull passes",
+       [](Folder& f) {
+         f.prefs["c_void"] = true;
+         f.prefs["c_v_passes"] = 1e9;
+       },
+       2,
        "the key \"c_v_passes\" must be at most " + std::to_string(kMaxCullPasses) + ", not 1000000000"},
       {"1e9 connectivity iterations",
-       [](Folder& f) { f.prefs["connectivity"] = true, f.prefs["c_iterations"] = 1e9; }, 2,
+       [](Folder& f) {
+         f.prefs["connectivity"] = true;
+         f.prefs["c_iterations"] = 1e9;
+       },
+       2,
        "the key \"c_iterations\" must be at most " + std::to_string(kMaxConnectivityIterations) +
            ", not 1000000000"},
       {"a mosaic 10000 studs wide",
