@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -200,6 +202,13 @@ int runEstimator(const std::vector<std::string>& args, Console& out, Console& er
     return 0;
   } catch (const EstimatorError& e) {
     err.line(e.what());
+    return 2;
+  } catch (const std::bad_alloc&) {
+    err.line("Not enough memory to read the model for an estimate");
+    return 2;
+  } catch (const std::exception& e) {
+    // anything else is a failure of this run too: said, never an abort
+    err.line(std::string("No estimate: ") + e.what());
     return 2;
   }
 }
