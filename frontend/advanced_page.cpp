@@ -15,6 +15,9 @@ namespace kelvaro::frontend {
 
 namespace {
 
+// the face of the page's entries, a shade off the white list
+constexpr const char* entryFace = "#f5f5f5";
+
 // A control of the page and the store variable behind it: a tick for a flag, an entry read with
 // tInt for a whole number, an entry read with tFloat for a decimal. In the order the controls are
 // taken back. An entry also has the name messages give it, the numbers the engine takes in it,
@@ -248,13 +251,14 @@ void collectPSpecsData(App& app, ScrollList* list) {
 // a tick box and its text; the box alone toggles it
 QWidget* optionTick(App& app, const Option& o) {
   QWidget* row = nullptr;
-  tickRow(app, row, o.control, o.text, storedFlag(app.store, fieldOf(o.control)), bl, wh, app.layout.px(8));
+  tickRow(app, row, o.control, o.text, storedFlag(app.store, fieldOf(o.control)), colour::black, colour::white,
+          app.layout.px(8));
   return row;
 }
 
 QLineEdit* entryFor(App& app, const Option& o) {
   // emptied, then given the stored value's text
-  QLineEdit* e = makeEntry(QString(), app.font(14, FontStyle::plain), 10, "#f5f5f5");
+  QLineEdit* e = makeEntry(QString(), app.font(14, FontStyle::plain), 10, entryFace);
   e->setObjectName(o.control);
   e->setText(storedText(app.store, fieldOf(o.control)));
   return e;
@@ -267,33 +271,34 @@ void buildOptions(App& app, QGridLayout* g) {
     const Option& o = options[r];
     switch (o.kind) {
       case Row::tick:
-        place(g, optionTick(app, o), r, 0, Place().span(2).stick("w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        place(g, optionTick(app, o), r, 0, Place().span(2).stick(Stick::left).padx(o.indent, 0).pady(o.spaceAbove, 0));
         break;
       case Row::help: {
         QString text = o.text;
         if (o.marketplace) text += " " + app.web.marketplace + ".";
         Qt::Alignment justify = o.halfWrap ? Qt::AlignHCenter : Qt::AlignLeft;
-        QLabel* help = makeLabel(text, app.font(14, FontStyle::italic), bl, wh, o.halfWrap ? wrap / 2 : wrap,
-                                 justify | Qt::AlignTop);
-        place(g, help, r, 0, Place().span(2).stick(o.centred ? "" : "w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        QLabel* help = makeLabel(text, app.font(14, FontStyle::italic), colour::black, colour::white,
+                                 o.halfWrap ? wrap / 2 : wrap, justify | Qt::AlignTop);
+        place(g, help, r, 0,
+              Place().span(2).stick(o.centred ? Stick::none : Stick::left).padx(o.indent, 0).pady(o.spaceAbove, 0));
         break;
       }
       case Row::heading:
-        place(g, makeLabel(o.text, app.font(14), bl, wh, 0, Qt::AlignLeft), r, 0,
-              Place().span(2).stick("w").padx(o.indent, 0).pady(o.spaceAbove, 0));
+        place(g, makeLabel(o.text, app.font(14), colour::black, colour::white, 0, Qt::AlignLeft), r, 0,
+              Place().span(2).stick(Stick::left).padx(o.indent, 0).pady(o.spaceAbove, 0));
         break;
       case Row::entry:
-        place(g, makeLabel(o.text, app.font(14), bl, wh, 0, Qt::AlignRight | Qt::AlignVCenter), r, 0,
-              Place().stick("e").padx(0, L.px(10)).pady(o.spaceAbove, 0));
-        place(g, entryFor(app, o), r, 1, Place().stick("w").pady(o.spaceAbove, 0));
+        place(g, makeLabel(o.text, app.font(14), colour::black, colour::white, 0, Qt::AlignRight | Qt::AlignVCenter), r,
+              0, Place().stick(Stick::right).padx(0, L.px(10)).pady(o.spaceAbove, 0));
+        place(g, entryFor(app, o), r, 1, Place().stick(Stick::left).pady(o.spaceAbove, 0));
         break;
       case Row::linkEntry: {
-        auto* link = new WrapButton(o.text, app.font(14), 0, 1, 0, bl, wh);
+        auto* link = new WrapButton(o.text, app.font(14), 0, 1, 0, colour::black, colour::white);
         link->setObjectName("link");
-        link->setBorder(1, db);  // a button among labels: a thin frame shows it can be pressed
+        link->setBorder(1, colour::page);  // a button among labels: a thin frame shows it can be pressed
         QObject::connect(link, &QAbstractButton::clicked, [&app] { app.link(); });
-        place(g, link, r, 0, Place().stick("e").padx(0, L.px(10)).pady(o.spaceAbove, 0));
-        place(g, entryFor(app, o), r, 1, Place().stick("w").pady(o.spaceAbove, 0));
+        place(g, link, r, 0, Place().stick(Stick::right).padx(0, L.px(10)).pady(o.spaceAbove, 0));
+        place(g, entryFor(app, o), r, 1, Place().stick(Stick::left).pady(o.spaceAbove, 0));
         break;
       }
     }
@@ -330,17 +335,17 @@ void pspecs(App& app) {
   g->setRowMinimumHeight(2, L.px(60));
   g->setRowMinimumHeight(3, L.px(385));
 
-  QLabel* title = makeLabel("Advanced Generation Options", app.font(36), wh, db, 0);
+  QLabel* title = makeLabel("Advanced Generation Options", app.font(36), colour::white, colour::page, 0);
   title->setObjectName("title");
-  place(g, title, 1, 0, Place().span(2).stick("n"));
+  place(g, title, 1, 0, Place().span(2).stick(Stick::top));
   // a refused value's message, under the title
-  place(g, fieldMessageLabel(app, "fieldMessage", 16, L.px(1200)), 1, 0, Place().span(2).stick("s"));
+  place(g, fieldMessageLabel(app, "fieldMessage", 16, L.px(1200)), 1, 0, Place().span(2).stick(Stick::bottom));
 
   // the options as one block in the middle of the list, two columns of equal weight
   auto* list = new ScrollList;
   list->setObjectName("pspecsList");
   auto* block = new QWidget;
-  fillBackground(block, wh);
+  fillBackground(block, colour::white);
   block->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
   auto* options = new QGridLayout(block);
   options->setContentsMargins(0, L.px(10), 0, L.px(10));
@@ -353,7 +358,8 @@ void pspecs(App& app) {
   QPointer<ScrollList> controls = list;
 
   auto button = [&](const QString& text, const char* name, void (*exit)(App&, ScrollList*)) {
-    return actionButton(app, name, text, 22, 30, 1, [&app, controls, exit] { exit(app, controls); }, wh, 0);
+    return actionButton(
+        app, name, text, 22, 30, 1, [&app, controls, exit] { exit(app, controls); }, colour::white, 0);
   };
   WrapButton* parts = button("Parts selection", "exitPSpecsA", exitPSpecsA);
   if (app.store.doColor) {
@@ -363,10 +369,11 @@ void pspecs(App& app) {
     place(g, parts, 2, 0, Place().span(2));
   }
 
-  backButton(app, "exitPSpecsG", [&app, controls] { exitPSpecsG(app, controls); }, bkgb, "Save");
+  backButton(
+      app, "exitPSpecsG", [&app, controls] { exitPSpecsG(app, controls); }, colour::buttonFace, "Save");
   app.bindKey("Return", [&app, controls] { exitPSpecsG(app, controls); });
 
-  place(g, list, 3, 0, Place().span(2).stick("nsew").padx(L.px(130)).pady(L.px(30)));
+  place(g, list, 3, 0, Place().span(2).stick(allSides).padx(L.px(130)).pady(L.px(30)));
   app.setWheelTarget(list);
   app.root()->setFocus();
 }

@@ -141,7 +141,7 @@ QGridLayout* App::newRoot(const QString& title, int width, int height) {
   root_ = new RootWindow(*this);
   root_->setObjectName("root");
   root_->setWindowTitle(title);
-  fillBackground(root_, db);
+  fillBackground(root_, colour::page);
   root_->setFixedSize(width, height);
   grid_ = new TkGrid(root_);
   grid_->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +154,7 @@ void App::rootSetup() {
 
   // the splash: name and version, placed at relative positions over the empty window
   auto splash = [&](const QString& text, double size, double rely) {
-    QLabel* l = makeLabel(text, font(size), wh, db, 500);
+    QLabel* l = makeLabel(text, font(size), colour::white, colour::page, 500);
     l->setParent(root_);
     l->adjustSize();
     l->move(layout.ww / 2 - l->width() / 2, static_cast<int>(rely * layout.hh) - l->height() / 2);
@@ -221,12 +221,12 @@ void App::stopChild(const std::string& why) {
 void App::makeHeader() {
   header_ = new QWidget(root_);
   header_->setObjectName("head");
-  fillBackground(header_, bl);
+  fillBackground(header_, colour::black);
   header_->setFixedSize(layout.ww, layout.headerHeight());
   logo_ = new QLabel(root_);
   logo_->setObjectName("logo");
   logo_->setPixmap(pictures.kvlp2);
-  fillBackground(logo_, bl);
+  fillBackground(logo_, colour::black);
 }
 
 void App::gridHeader(int colSpan) {
@@ -234,8 +234,8 @@ void App::gridHeader(int colSpan) {
     int k = grid_->indexOf(w);
     if (k >= 0) delete grid_->takeAt(k);
   }
-  place(grid_, header_, 0, 0, Place().span(colSpan).stick("n"));
-  place(grid_, logo_, 0, 0, Place().span(colSpan).stick("n").pady(layout.rpx(20)));
+  place(grid_, header_, 0, 0, Place().span(colSpan).stick(Stick::top));
+  place(grid_, logo_, 0, 0, Place().span(colSpan).stick(Stick::top).pady(layout.rpx(20)));
   logo_->raise();
 }
 

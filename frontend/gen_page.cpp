@@ -16,6 +16,9 @@ namespace kelvaro::frontend {
 
 namespace {
 
+constexpr const char* unreadableColour = "#ff0000";  // the notice of a model that cannot be read
+constexpr const char* generateFace = "#efefef";      // the Generate button
+
 void genPageGrid(App& app) {
   pageFrame(app, {1, 1}, {1, 1, 1, 4, 2}, 2);
 }
@@ -31,17 +34,18 @@ void unreadableNotice(App& app, const std::string& reason) {
   QLabel* l = makeLabel(
       "Your 3D model file is unreadable.\nPlease try selecting a different file or re-exporting your model from a "
       "program like Blender.",
-      app.font(20), "#ff0000", db);
+      app.font(20), unreadableColour, colour::page);
   l->setObjectName("unreadable");
   place(app.grid(), l, 1, 0, Place().span(2));
   int buttonRow = 2;
   if (!reason.empty()) {
-    QLabel* why = makeLabel(QString::fromStdString(reason), app.font(16), wh, db, app.layout.px(1100));
+    QLabel* why =
+        makeLabel(QString::fromStdString(reason), app.font(16), colour::white, colour::page, app.layout.px(1100));
     why->setObjectName("unreadableReason");
-    place(app.grid(), why, 2, 0, Place().span(2).stick("n"));
+    place(app.grid(), why, 2, 0, Place().span(2).stick(Stick::top));
     buttonRow = 3;
   }
-  place(app.grid(), goBack(app, [&app] { sculptFileType(app); }), buttonRow, 0, Place().span(2).stick("n"));
+  place(app.grid(), goBack(app, [&app] { sculptFileType(app); }), buttonRow, 0, Place().span(2).stick(Stick::top));
   app.bindKey("Return", [&app] { sculptFileType(app); });
 }
 
@@ -56,22 +60,24 @@ void buildGenPage(App& app) {
   QFontMetrics fm(out->font());
   out->setFixedSize(95 * fm.averageCharWidth() + 24, 18 * fm.lineSpacing() + 12);
   out->setFocusPolicy(Qt::NoFocus);
-  place(app.grid(), out, 3, 0, Place().span(2).stick("s"));
+  place(app.grid(), out, 3, 0, Place().span(2).stick(Stick::bottom));
   app.outputB = out;
   app.setWheelTarget(out);
 
-  QLabel* sentence = makeLabel(QString::fromStdString(estimateSentence(s.timeSecs)), app.font(24), wh, db);
+  QLabel* sentence =
+      makeLabel(QString::fromStdString(estimateSentence(s.timeSecs)), app.font(24), colour::white, colour::page);
   sentence->setObjectName("estimate");
-  place(app.grid(), sentence, 1, 0, Place().span(2).stick("n"));
+  place(app.grid(), sentence, 1, 0, Place().span(2).stick(Stick::top));
 
   std::function<void()> back;
   if (s.fileFormat == "kvvs") back = [&app] { suSpecs(app); };
   else if (s.doLandscape) back = [&app] { terrainSculptor(app); };
   else if (s.doSNOT) back = [&app] { snotSpecs(app); };
   else back = [&app] { suSpecs(app); };
-  place(app.grid(), goBack(app, back), 2, 0, Place().stick("n"));
-  auto* gen = actionButton(app, "genButton", "Generate", 36, 9, 1, [&app] { kelvaroHandler(app); }, "#efefef");
-  place(app.grid(), gen, 2, 1, Place().stick("n"));
+  place(app.grid(), goBack(app, back), 2, 0, Place().stick(Stick::top));
+  auto* gen = actionButton(
+      app, "genButton", "Generate", 36, 9, 1, [&app] { kelvaroHandler(app); }, generateFace);
+  place(app.grid(), gen, 2, 1, Place().stick(Stick::top));
   app.bindKey("Return", [&app] { kelvaroHandler(app); });
   (void)L;
 

@@ -13,6 +13,10 @@ namespace kelvaro::frontend {
 
 namespace {
 
+// the text of a disabled button, and of a disabled entry
+constexpr const char* disabledText = "#a3a3a3";
+constexpr const char* disabledEntryText = "#6d6d6d";
+
 // A grid item with empty space around its widget (the cell's padding). Along an axis where the
 // widget is not stretched it keeps its own preferred size and sits as aligned.
 class PaddedItem : public QWidgetItem {
@@ -55,8 +59,9 @@ class PaddedItem : public QWidgetItem {
   QMargins pad_;
 };
 
-Qt::Alignment alignmentOf(const QString& sticky) {
-  bool n = sticky.contains('n'), s = sticky.contains('s'), e = sticky.contains('e'), w = sticky.contains('w');
+Qt::Alignment alignmentOf(Stick sticky) {
+  bool n = sticksTo(sticky, Stick::top), s = sticksTo(sticky, Stick::bottom);
+  bool e = sticksTo(sticky, Stick::right), w = sticksTo(sticky, Stick::left);
   Qt::Alignment a;
   if (n && !s) a |= Qt::AlignTop;
   if (s && !n) a |= Qt::AlignBottom;
@@ -331,7 +336,7 @@ void WrapButton::paintEvent(QPaintEvent*) {
   } else {
     p.fillRect(rect(), bg);
   }
-  p.setPen(isEnabled() ? fg_ : QColor("#a3a3a3"));
+  p.setPen(isEnabled() ? fg_ : QColor(disabledText));
   p.setFont(font());
   p.drawText(rect(), Qt::AlignCenter, wrapped());
 }
@@ -361,10 +366,10 @@ QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, con
   QFontMetrics fm(font);
   e->setFixedWidth(widthChars * fm.averageCharWidth() + 8);
   // a thin frame, so that an entry shows on a panel of its own colour; grey while disabled
-  e->setStyleSheet(QString("QLineEdit { border: 1px solid #8c8c8c; padding: 1px 3px; background: %1; color: %2; }"
-                           "QLineEdit:disabled { background: %3; color: #6d6d6d; }"
+  e->setStyleSheet(QString("QLineEdit { border: 1px solid %5; padding: 1px 3px; background: %1; color: %2; }"
+                           "QLineEdit:disabled { background: %3; color: %6; }"
                            "QLineEdit[refused=\"true\"] { border: 2px solid %4; padding: 0px 2px; }")
-                       .arg(bg, bl, llgr, refusalColor));
+                       .arg(bg, colour::black, colour::strip, colour::refusal, colour::frame, disabledEntryText));
   QObject::connect(e, &QLineEdit::textEdited, e, [e] { setEntryRefused(e, false); });
   return e;
 }
@@ -385,13 +390,13 @@ ScrollList::ScrollList(QWidget* parent) : QScrollArea(parent) {
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setWidgetResizable(true);
   inner_ = new QWidget;
-  setColors(inner_, bl, wh);
+  setColors(inner_, colour::black, colour::white);
   rows_ = new QGridLayout(inner_);
   rows_->setContentsMargins(0, 0, 0, 0);
   rows_->setSpacing(0);
   rows_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   setWidget(inner_);
-  setColors(viewport(), bl, wh);
+  setColors(viewport(), colour::black, colour::white);
 }
 
 bool wheelScrolls(double top, double bottom, int d) {

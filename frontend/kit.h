@@ -18,14 +18,17 @@
 
 namespace kelvaro::frontend {
 
-// interface colours
-inline constexpr const char* wh = "#ffffff";
-inline constexpr const char* bl = "#000000";
-inline constexpr const char* db = "#858585";
-inline constexpr const char* bkgb = "#ffffff";
-inline constexpr const char* llgr = "#d9d9d9";
-// text of refusals and of what went wrong, on the page background
-inline constexpr const char* refusalColor = "#7a0600";
+// The interface's colours.
+namespace colour {
+inline constexpr const char* white = "#ffffff";       // text on the page; panels, lists and entries
+inline constexpr const char* black = "#000000";       // the header; text on white
+inline constexpr const char* page = "#858585";        // the page's background
+inline constexpr const char* buttonFace = "#ffffff";  // the face of the large buttons (Back, Help, the tiles)
+inline constexpr const char* strip = "#d9d9d9";       // the indented option strips; disabled entries
+inline constexpr const char* frame = "#8c8c8c";       // the thin frame of entries and small buttons
+inline constexpr const char* refusal = "#7a0600";     // a refused value's message, on the page
+inline constexpr const char* failure = "#850900";     // what went wrong with a tool's work, as its title
+}  // namespace colour
 
 enum class FontStyle { plain, bold, italic, boldItalic };
 
@@ -37,16 +40,30 @@ inline constexpr int readableFontPixels = 10;
 // Avenir is not installed.
 QFont uiFont(const Layout& layout, double nominal, FontStyle style = FontStyle::bold);
 
+// The sides of its grid cell a widget sticks to: none centres it, one side aligns it there, two
+// opposite sides stretch it across the cell.
+enum class Stick : unsigned { none = 0, top = 1, bottom = 2, left = 4, right = 8 };
+constexpr Stick operator|(Stick a, Stick b) {
+  return static_cast<Stick>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+constexpr bool sticksTo(Stick sides, Stick side) {
+  return (static_cast<unsigned>(sides) & static_cast<unsigned>(side)) != 0;
+}
+inline constexpr Stick allSides = Stick::top | Stick::bottom | Stick::left | Stick::right;
+
 // How a widget sits in its grid cell: spans, the sides it sticks to, and the empty space around it.
 struct Place {
   int rowSpan = 1;
   int colSpan = 1;
-  QString sticky;  // any of "n", "s", "e", "w"; empty centres the widget in its cell
+  Stick sticky = Stick::none;
   int padLeft = 0, padRight = 0, padTop = 0, padBottom = 0;
 
   Place& span(int cols) { colSpan = cols; return *this; }
   Place& rows(int r) { rowSpan = r; return *this; }
-  Place& stick(const QString& s) { sticky = s; return *this; }
+  Place& stick(Stick s) {
+    sticky = s;
+    return *this;
+  }
   Place& padx(int both) { padLeft = padRight = both; return *this; }
   Place& padx(int l, int r) { padLeft = l; padRight = r; return *this; }
   Place& pady(int both) { padTop = padBottom = both; return *this; }
@@ -124,7 +141,7 @@ class PictureCheck : public QAbstractButton {
 };
 
 // A text entry sized in characters, in the interface's colours.
-QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, const QString& bg = wh);
+QLineEdit* makeEntry(const QString& text, const QFont& font, int widthChars, const QString& bg = colour::white);
 void setEntryEnabled(QLineEdit* entry, bool enabled);
 // A refused entry wears a red frame until its text is edited.
 void setEntryRefused(QLineEdit* entry, bool refused);

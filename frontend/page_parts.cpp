@@ -22,7 +22,7 @@ void pageFrame(App& app, std::initializer_list<int> columnWeights, std::initiali
 WrapButton* actionButton(App& app, const QString& name, const QString& text, double size, int widthChars,
                          int heightLines, std::function<void()> action, const QString& bg, int wrapLength) {
   auto* b = new WrapButton(text, app.font(size), widthChars, heightLines,
-                           wrapLength < 0 ? app.layout.px(250) : wrapLength, bl, bg);
+                           wrapLength < 0 ? app.layout.px(250) : wrapLength, colour::black, bg);
   b->setObjectName(name);
   QObject::connect(b, &QAbstractButton::clicked, b, [action = std::move(action)] {
     QTimer::singleShot(0, qApp, action);
@@ -33,7 +33,7 @@ WrapButton* actionButton(App& app, const QString& name, const QString& text, dou
 WrapButton* backButton(App& app, const QString& name, std::function<void()> action, const QString& bg,
                        const QString& text) {
   WrapButton* b = actionButton(app, name, text, 28, 13, 2, std::move(action), bg);
-  place(app.grid(), b, 0, 0, Place().stick("nw").padx(app.layout.px(20)).pady(app.layout.px(40)));
+  place(app.grid(), b, 0, 0, Place().stick(Stick::top | Stick::left).padx(app.layout.px(20)).pady(app.layout.px(40)));
   b->raise();
   return b;
 }
@@ -42,16 +42,16 @@ QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std:
                        int margin, bool centred, int spacing) {
   const Layout& L = app.layout;
   auto* panel = new QWidget;
-  fillBackground(panel, wh);
+  fillBackground(panel, colour::white);
   panel->setFixedSize(static_cast<int>(widthFraction * L.ww), static_cast<int>(0.07 * L.hh));
   auto* line = new QHBoxLayout(panel);
   line->setContentsMargins(margin, 0, margin, 0);
   if (spacing >= 0) line->setSpacing(spacing);
   if (centred) {
     line->addStretch(1);
-    line->addWidget(makeLabel(text, app.font(19), bl, wh));
+    line->addWidget(makeLabel(text, app.font(19), colour::black, colour::white));
   } else {
-    line->addWidget(makeLabel(text, app.font(19), bl, wh, 0, Qt::AlignLeft | Qt::AlignVCenter));
+    line->addWidget(makeLabel(text, app.font(19), colour::black, colour::white, 0, Qt::AlignLeft | Qt::AlignVCenter));
     line->addStretch(1);
   }
   for (QWidget* w : widgets) line->addWidget(w);
@@ -76,7 +76,7 @@ PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QStrin
 }
 
 QLabel* fieldMessageLabel(App& app, const QString& name, double size, int width) {
-  QLabel* l = makeLabel("", app.font(size), refusalColor, db);
+  QLabel* l = makeLabel("", app.font(size), colour::refusal, colour::page);
   l->setObjectName(name);
   l->setWordWrap(true);
   l->setFixedWidth(width);

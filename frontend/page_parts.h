@@ -16,12 +16,12 @@ void pageFrame(App& app, std::initializer_list<int> columnWeights, std::initiali
 
 // A button whose action runs once the click is over (the page it sits on may be replaced).
 WrapButton* actionButton(App& app, const QString& name, const QString& text, double size, int widthChars,
-                         int heightLines, std::function<void()> action, const QString& bg = wh,
+                         int heightLines, std::function<void()> action, const QString& bg = colour::white,
                          int wrapLength = -1);
 
 // "Back" (or another text) at the top left of row 0.
-WrapButton* backButton(App& app, const QString& name, std::function<void()> action, const QString& bg = bkgb,
-                       const QString& text = "Back");
+WrapButton* backButton(App& app, const QString& name, std::function<void()> action,
+                       const QString& bg = colour::buttonFace, const QString& text = "Back");
 
 // A white panel `widthFraction` of the window wide and 0.07 of it high, holding a label in the
 // 19-point font and then the widgets given, in one line with `margin` at both ends. `centred`

@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* fatalColour = "#78000c";  // the fatal page's text
+
 // the lines shown during the run go into a log file, and the run's text is emptied
 bool writeRunLog(App& app, const fs::path& file) {
   std::string text;
@@ -38,7 +40,7 @@ void fatalPage(App& app, std::exception_ptr failure) {
                  "Press n to access this folder.\n"
                  "Additionally, please attach your .obj or .stl file and, if applicable, the associated .mtl file and "
                  "any image textures.\n\n";
-  QLabel* l = makeLabel(text, app.font(20, FontStyle::plain), "#78000c", db, app.layout.ww - 40);
+  QLabel* l = makeLabel(text, app.font(20, FontStyle::plain), fatalColour, colour::page, app.layout.ww - 40);
   l->setObjectName("fatal");
   place(app.grid(), l, 1, 0);
   place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 2, 0);
@@ -58,7 +60,8 @@ void postGen(App& app, bool engineMessage = false) {
   pageFrame(app, {1, 1}, {1, 1, 1, 1, 1, 1}, 2);
   const Layout& L = app.layout;
   bool success = !engineMessage && !r.partsPlaced.empty() && r.finalText.find("may be too small") == std::string::npos;
-  QLabel* title = makeLabel(success ? "Generation complete." : "Generation unsuccessful.", app.font(36), wh, db);
+  QLabel* title = makeLabel(success ? "Generation complete." : "Generation unsuccessful.", app.font(36), colour::white,
+                            colour::page);
   title->setObjectName("text");
   place(app.grid(), title, 1, 0, Place().span(2));
   if (success) {
@@ -69,17 +72,17 @@ void postGen(App& app, bool engineMessage = false) {
           Place().span(2));
     app.bindKey("Return", [&app] { startPage(app); });
   }
-  QLabel* text = makeLabel(QString::fromStdString(r.finalText), app.font(18), wh, db, L.px(650));
+  QLabel* text = makeLabel(QString::fromStdString(r.finalText), app.font(18), colour::white, colour::page, L.px(650));
   text->setObjectName("finalText");
   place(app.grid(), text, 2, 0, Place().span(2));
   QString noteText = engineMessage || (!r.finalText.empty() && r.finalText[0] == 'G')
                          ? QString()
                          : "Your model will be saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, "
                            "MecaBricks, LDD, and LDraw programs.";
-  QLabel* note = makeLabel(noteText, app.font(18), wh, db, L.px(650));
+  QLabel* note = makeLabel(noteText, app.font(18), colour::white, colour::page, L.px(650));
   note->setObjectName("text3");
   place(app.grid(), note, 5, 0, Place().span(2));
-  QLabel* empty = makeLabel("", app.font(18), wh, db);
+  QLabel* empty = makeLabel("", app.font(18), colour::white, colour::page);
   empty->setObjectName("text4");
   place(app.grid(), empty, 3, 0, Place().span(2));
 

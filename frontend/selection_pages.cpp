@@ -65,7 +65,7 @@ class SelectionList : public QWidget {
  public:
   SelectionList(App& app, Kind kind, SetId set, RowLook look)
       : app_(app), kind_(kind), set_(set), look_(std::move(look)) {
-    fillBackground(this, wh);
+    fillBackground(this, colour::white);
     rowOf_.assign(kind == Kind::parts ? app.catalogs.parts.size() : app.catalogs.colors.size(), nullptr);
   }
 
@@ -108,7 +108,7 @@ class SelectionList : public QWidget {
 };
 
 QLabel* pageTitle(App& app, const QString& text) {
-  QLabel* title = makeLabel(text, app.font(26), wh, db, 0);
+  QLabel* title = makeLabel(text, app.font(26), colour::white, colour::page, 0);
   title->setObjectName("title");
   title->setContentsMargins(10, 10, 10, 10);
   return title;
@@ -116,8 +116,8 @@ QLabel* pageTitle(App& app, const QString& text) {
 
 // a button that leaves the page: its action runs once the click is over
 WrapButton* exitButton(App& app, const ButtonSpec& b, const PageAction& action) {
-  WrapButton* button =
-      actionButton(app, b.name, b.text, b.fontSize, b.widthChars, b.heightLines, [&app, action] { action(app); }, wh, 0);
+  WrapButton* button = actionButton(
+      app, b.name, b.text, b.fontSize, b.widthChars, b.heightLines, [&app, action] { action(app); }, colour::white, 0);
   button->setFont(app.font(b.fontSize, b.style));
   return button;
 }
@@ -140,7 +140,7 @@ void placeList(App& app, SelectionList* content) {
   auto* list = new ScrollList;
   list->setObjectName("frame2");
   list->rows()->addWidget(content, 0, 0);
-  place(app.grid(), list, 2, 0, Place().stick("nsew").padx(app.layout.px(50)));
+  place(app.grid(), list, 2, 0, Place().stick(allSides).padx(app.layout.px(50)));
   app.setWheelTarget(list);
 }
 
@@ -148,7 +148,7 @@ void placeList(App& app, SelectionList* content) {
 QGridLayout* groupPanel(QWidget*& panel, const QString& name) {
   panel = new QWidget;
   panel->setObjectName(name);
-  fillBackground(panel, db);
+  fillBackground(panel, colour::page);
   auto* grid = new QGridLayout(panel);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
@@ -205,11 +205,11 @@ QSize SelectionRow::sizeHint() const { return {look_.width, look_.height}; }
 
 void SelectionRow::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(wh));
+  p.fillRect(rect(), QColor(colour::white));
   p.drawPixmap(look_.box.topLeft(), look_.empty);
   if (ticked_) p.drawPixmap(look_.box.topLeft(), look_.ticked);
   p.setFont(look_.font);
-  p.setPen(QColor(bl));
+  p.setPen(QColor(colour::black));
   QFontMetrics fm(look_.font);
   for (std::size_t k = 0; k < cells_.size() && k < look_.cells.size(); ++k) {
     const QRect& cell = look_.cells[k];
@@ -245,7 +245,7 @@ PartPageSpec standardPartPage() {
                           status ? 0 : 1});
     }
   }
-  s.save = {"Save and return", "aGenSpecs", 20, FontStyle::bold, 35, 2, Spot{3, 0, 2, "", 0, 0, 20, 20}};
+  s.save = {"Save and return", "aGenSpecs", 20, FontStyle::bold, 35, 2, Spot{3, 0, 2, Stick::none, 0, 0, 20, 20}};
   s.enter = [](App& app) { app.store.doneAspec = 0; };
   s.back = aGenSpecs;
   s.returnKey = aGenSpecs;
@@ -270,7 +270,13 @@ PartPageSpec mosaicPartPage(PageAction back, PageAction returnKey) {
   s.groupWidthChars = 30;
   s.groupPadX = s.groupPadY = 10;
   s.groupPadUnscaled = true;
-  s.save = {"Save and return", "mosaicGen", 20, FontStyle::bold, 20, 2, Spot{3, 0, 2, "sw", 203, 0, 0, 20}};
+  s.save = {"Save and return",
+            "mosaicGen",
+            20,
+            FontStyle::bold,
+            20,
+            2,
+            Spot{3, 0, 2, Stick::bottom | Stick::left, 203, 0, 0, 20}};
   s.back = std::move(back);
   s.returnKey = std::move(returnKey);
   return s;
@@ -297,7 +303,7 @@ ColorPageSpec standardColorPage() {
   s.rowAction = "cchange";
   s.columnWeights = {2, 1};
   s.groups = colorGroups("cact", "cdeact");
-  s.save = {"Save and return", "pspecs", 20, FontStyle::bold, 35, 2, Spot{6, 0, 2, "", 0, 0, 20, 20}};
+  s.save = {"Save and return", "pspecs", 20, FontStyle::bold, 35, 2, Spot{6, 0, 2, Stick::none, 0, 0, 20, 20}};
   s.back = pspecs;
   s.returnKey = pspecs;
   return s;
@@ -309,7 +315,13 @@ ColorPageSpec mosaicColorPage(PageAction back, PageAction returnKey) {
   s.rowAction = "cchangem";
   s.columnMinWidths = {625, 625};
   s.groups = colorGroups("cactm", "cdeactm");
-  s.save = {"Save and return", "mosaicGen", 17, FontStyle::bold, 50, 2, Spot{6, 1, 1, "se", 0, 200, 0, 20}};
+  s.save = {"Save and return",
+            "mosaicGen",
+            17,
+            FontStyle::bold,
+            50,
+            2,
+            Spot{6, 1, 1, Stick::bottom | Stick::right, 0, 200, 0, 20}};
   s.back = std::move(back);
   s.returnKey = std::move(returnKey);
   return s;
@@ -347,7 +359,7 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
   SetId set = spec.set;
   for (const PartGroupButton& b : spec.groups) {
     auto* button = new WrapButton(b.text, app.font(spec.groupFontSize, spec.groupStyle), spec.groupWidthChars, 1, 0,
-                                  bl, wh);
+                                  colour::black, colour::white);
     button->setObjectName(b.name);
     std::string category = b.category;
     bool on = b.on;
@@ -355,9 +367,9 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
       if (target) target->changeAll(partGroupSwitches(app.catalogs, set, category, on));
     });
     // the buttons of a column share the width of its widest text
-    place(pg, button, b.row, b.col, Place().stick("new").padx(padX).pady(padY));
+    place(pg, button, b.row, b.col, Place().stick(Stick::top | Stick::right | Stick::left).padx(padX).pady(padY));
   }
-  place(g, panel, 2, 1, Place().stick("n").padx(0, L.px(spec.panelPadRight)));
+  place(g, panel, 2, 1, Place().stick(Stick::top).padx(0, L.px(spec.panelPadRight)));
 
   saveAndReturn(app, spec.save, spec.back, spec.returnKey, 395,
                 std::max(L.px(175), L.headerHeight()) + rowHeight(title, {}, L.px(90)), L.px(90));
@@ -393,16 +405,16 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
   SetId set = spec.set;
   int row = 0;
   for (const ColorGroupButton& b : spec.groups) {
-    auto* button = new WrapButton(b.text, app.font(18), 30, 1, 0, bl, wh);
+    auto* button = new WrapButton(b.text, app.font(18), 30, 1, 0, colour::black, colour::white);
     button->setObjectName(b.name);
     int group = b.group;
     bool on = b.on;
     QObject::connect(button, &QAbstractButton::clicked, [&app, target, set, group, on] {
       if (target) target->changeAll(colorGroupSwitches(app.catalogs, set, group, on));
     });
-    place(pg, button, row++, 0, Place().stick("new").padx(10).pady(10));
+    place(pg, button, row++, 0, Place().stick(Stick::top | Stick::right | Stick::left).padx(10).pady(10));
   }
-  place(g, panel, 2, 1, Place().stick("ne").padx(0, L.px(200)));
+  place(g, panel, 2, 1, Place().stick(Stick::top | Stick::right).padx(0, L.px(200)));
 
   saveAndReturn(app, spec.save, spec.back, spec.returnKey, 410,
                 std::max(L.px(130), L.headerHeight()) + rowHeight(title, {}, L.px(100)), 0);

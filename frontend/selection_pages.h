@@ -21,7 +21,7 @@ namespace kelvaro::frontend {
 // `ws` unless `unscaled`).
 struct Spot {
   int row = 0, col = 0, colSpan = 1;
-  QString sticky;
+  Stick sticky = Stick::none;
   double padLeft = 0, padRight = 0, padTop = 0, padBottom = 0;
   bool unscaled = false;
   Place at(const Layout& layout) const;

@@ -128,7 +128,7 @@ void strip(App& app, int row, int col, double widthFraction, int left, const cha
   auto* w = new QWidget;
   fillBackground(w, colour);
   w->setFixedSize(static_cast<int>(widthFraction * app.layout.ww), static_cast<int>(0.05 * app.layout.hh));
-  place(app.grid(), w, row, col, Place().stick("w").padx(left, 0));
+  place(app.grid(), w, row, col, Place().stick(Stick::left).padx(left, 0));
 }
 
 PictureCheck* box(App& app, const QString& name, const QPixmap& tick, int row, int col, int left,
@@ -136,21 +136,21 @@ PictureCheck* box(App& app, const QString& name, const QPixmap& tick, int row, i
   auto* c = new PictureCheck(app.pictures.boxE2, tick);
   c->setObjectName(name);
   QObject::connect(c, &QAbstractButton::clicked, c, [toggle = std::move(toggle)] { toggle(); });
-  place(app.grid(), c, row, col, Place().stick("w").padx(left, 0));
+  place(app.grid(), c, row, col, Place().stick(Stick::left).padx(left, 0));
   return c;
 }
 
 QLabel* rowLabel(App& app, const QString& text, int row, int col, int left, const char* bg, double size = 15,
                  FontStyle style = FontStyle::plain) {
-  QLabel* l = makeLabel(text, app.font(size, style), bl, bg, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  place(app.grid(), l, row, col, Place().stick("w").padx(left, 0));
+  QLabel* l = makeLabel(text, app.font(size, style), colour::black, bg, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  place(app.grid(), l, row, col, Place().stick(Stick::left).padx(left, 0));
   return l;
 }
 
 QLineEdit* field(App& app, const char* name, int row, int col, int left, int chars = 6) {
   QLineEdit* e = makeEntry("", app.font(15, FontStyle::plain), chars);
   e->setObjectName(name);
-  place(app.grid(), e, row, col, Place().stick("w").padx(left, 0));
+  place(app.grid(), e, row, col, Place().stick(Stick::left).padx(left, 0));
   return e;
 }
 
@@ -234,14 +234,15 @@ void genSpecs(App& app) {
   g->setColumnMinimumWidth(0, L.px(750));
   g->setColumnMinimumWidth(1, L.px(675));
 
-  QLabel* title = makeLabel(s.doSNOT ? "SNOT Generation Options" : "Studs-up Generation Options", app.font(36), wh, db);
+  QLabel* title = makeLabel(s.doSNOT ? "SNOT Generation Options" : "Studs-up Generation Options", app.font(36),
+                            colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2));
 
-  for (int r = 2; r <= 8; ++r) strip(app, r, 0, 0.28, L.px(200), wh);
-  for (int r : {2, 3, 6, 8}) strip(app, r, 1, 0.28, 0, wh);
-  if (s.doSNOT) strip(app, 9, 1, 0.28, 0, wh);
-  for (int r : {4, 5, 7}) strip(app, r, 1, 0.26, 30, llgr);
+  for (int r = 2; r <= 8; ++r) strip(app, r, 0, 0.28, L.px(200), colour::white);
+  for (int r : {2, 3, 6, 8}) strip(app, r, 1, 0.28, 0, colour::white);
+  if (s.doSNOT) strip(app, 9, 1, 0.28, 0, colour::white);
+  for (int r : {4, 5, 7}) strip(app, r, 1, 0.26, 30, colour::strip);
 
   // preset rows 1 to 7 in rows 2 to 8 of the first column
   for (int n = 1; n <= 7; ++n) {
@@ -250,30 +251,30 @@ void genSpecs(App& app) {
       else checkf(app, n);
     });
     bool custom = n == 1 && s.doneAspec == 1;
-    QLabel* l = rowLabel(app, custom ? "Custom selection" : presetLabels[n], n + 1, 0, L.px(280), wh, 15,
+    QLabel* l = rowLabel(app, custom ? "Custom selection" : presetLabels[n], n + 1, 0, L.px(280), colour::white, 15,
                          custom ? FontStyle::bold : FontStyle::plain);
     if (n == 1) l->setObjectName("g1");
   }
 
   // options in the second column
-  rowLabel(app, s.maxHeightMode ? "Height (studs)" : "Length (studs)", 2, 1, L.px(10), wh);
+  rowLabel(app, s.maxHeightMode ? "Height (studs)" : "Length (studs)", 2, 1, L.px(10), colour::white);
   QLineEdit* size = field(app, "maxDimField", 2, 1, L.px(316));
-  rowLabel(app, "Hollow interior", 3, 1, L.px(10), wh);
+  rowLabel(app, "Hollow interior", 3, 1, L.px(10), colour::white);
   box(app, "stud8", app.pictures.boxC2, 3, 1, L.px(316), [&app] { check8f(app); });
-  rowLabel(app, "Wall thickness (studs)", 4, 1, L.px(55), llgr);
+  rowLabel(app, "Wall thickness (studs)", 4, 1, L.px(55), colour::strip);
   setEntryEnabled(field(app, "wallThicknessField", 4, 1, L.px(316)), false);
-  rowLabel(app, "Floor thickness (plates)", 5, 1, L.px(55), llgr);
+  rowLabel(app, "Floor thickness (plates)", 5, 1, L.px(55), colour::strip);
   setEntryEnabled(field(app, "floorThicknessField", 5, 1, L.px(316)), false);
-  rowLabel(app, "Generate support grid", 6, 1, L.px(10), wh);
+  rowLabel(app, "Generate support grid", 6, 1, L.px(10), colour::white);
   box(app, "stud9", app.pictures.boxC2, 6, 1, L.px(316), [&app] { check9f(app); });
-  rowLabel(app, "Grid interval (studs)", 7, 1, L.px(55), llgr);
+  rowLabel(app, "Grid interval (studs)", 7, 1, L.px(55), colour::strip);
   setEntryEnabled(field(app, "gridSizeField", 7, 1, L.px(316)), false);
-  rowLabel(app, "Rotate\n(deg. x,y,z)", 8, 1, L.px(10), wh, 11);
+  rowLabel(app, "Rotate\n(deg. x,y,z)", 8, 1, L.px(10), colour::white, 11);
   field(app, "rotXField", 8, 1, L.px(80), 7);
   field(app, "rotYField", 8, 1, L.px(150), 7);
   field(app, "rotZField", 8, 1, L.px(220), 7);
   if (s.doSNOT) {
-    rowLabel(app, "Generate downward-facing studs", 9, 1, L.px(10), wh);
+    rowLabel(app, "Generate downward-facing studs", 9, 1, L.px(10), colour::white);
     box(app, "stud20", app.pictures.boxC2, 9, 1, L.px(316), [&app] { check20f(app); });
   }
   setEntryEnabled(size, !s.objScale);
@@ -282,9 +283,9 @@ void genSpecs(App& app) {
   place(g, fieldMessageLabel(app, "fieldMessage", 17, L.px(1200)), 10, 0, Place().span(2));
 
   auto* adv = actionButton(app, "advB", "Advanced", 22, 10, 1, [&app] { aspecsExit(app); });
-  place(g, adv, 11, 0, Place().stick("w").padx(L.px(200), 0));
+  place(g, adv, 11, 0, Place().stick(Stick::left).padx(L.px(200), 0));
   auto* proceed = actionButton(app, "genB", "Proceed", 37, 13, 1, [&app] { generate(app); });
-  place(g, proceed, 11, 1, Place().stick("e").padx(0, L.px(250)));
+  place(g, proceed, 11, 1, Place().stick(Stick::right).padx(0, L.px(250)));
   backButton(app, "backSM", [&app] { specsBack(app); });
   app.bindKey("Return", [&app] { generate(app); });
 

@@ -10,6 +10,8 @@ namespace kelvaro::frontend {
 
 namespace {
 
+constexpr const char* footerColour = "#dddddd";  // the footer's small text
+
 const char* footerText =
     "Press F for LDraw Find and Replace\n"
     "Version %1 \u00b7 Kelvaro is made by the Kelvaro team. LEGO\u00ae is a trademark of the LEGO Group, which "
@@ -23,7 +25,7 @@ class PictureLabel : public QLabel {
   PictureLabel(const QPixmap& pix, std::function<void()> onClick) : onClick_(std::move(onClick)) {
     setPixmap(pix);
     setCursor(Qt::PointingHandCursor);
-    fillBackground(this, wh);
+    fillBackground(this, colour::white);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   }
 
@@ -57,15 +59,15 @@ class TileWidget : public QWidget {
   TileWidget(App& app, const Tile& t) {
     const Layout& L = app.layout;
     setObjectName(t.name);
-    fillBackground(this, wh);
+    fillBackground(this, colour::white);
     setFixedSize(static_cast<int>(t.bgWidth * L.ww), static_cast<int>(t.bgHeight * L.hh));
     auto action = t.action;
 
     // the title's black frame (3 pixels) is part of the button, so the frame's edge is at the
     // frame's space and the text where the title's own space puts it
-    auto* title = new WrapButton(t.title, app.font(37), 13, 2, L.px(250), bl, bkgb, this);
+    auto* title = new WrapButton(t.title, app.font(37), 13, 2, L.px(250), colour::black, colour::buttonFace, this);
     title->setObjectName(QString(t.name) + "Button");
-    title->setBorder(3, bl);
+    title->setBorder(3, colour::black);
     QObject::connect(title, &QAbstractButton::clicked, [&app, action] { action(app); });
     title->resize(title->sizeHint());
     title->move((width() - title->width()) / 2, L.rpx(53) - 3);
@@ -76,7 +78,8 @@ class TileWidget : public QWidget {
     pic->resize(pic->sizeHint());
     pic->move((width() - pic->width()) / 2, L.rpx(t.pictureSpace));
 
-    QLabel* text = makeLabel(t.description, app.font(19, FontStyle::boldItalic), bl, wh, L.px(300));
+    QLabel* text =
+        makeLabel(t.description, app.font(19, FontStyle::boldItalic), colour::black, colour::white, L.px(300));
     text->setParent(this);
     text->setObjectName(QString(t.name) + "Description");
     int textHeight = text->heightForWidth(text->width());
@@ -113,20 +116,21 @@ void startPage(App& app) {
       {"mosaicTile", 0.27, 0.6125, &Pictures::instruct2, 175, "Create Mosaics", mosaicImage,
        "Create vertical (wall) mosaics from images"},
   };
-  for (int c = 0; c < 3; ++c) place(g, new TileWidget(app, tiles[c]), 1, c, Place().stick("n"));
+  for (int c = 0; c < 3; ++c) place(g, new TileWidget(app, tiles[c]), 1, c, Place().stick(Stick::top));
 
   if (!app.headerMade()) app.makeHeader();
   app.gridHeader(3);
   app.bindKey("k", [&app] { fileKVVS(app); });
 
-  auto* help = new WrapButton("Help", app.font(16), 13, 2, L.px(250), bl, bkgb);
+  auto* help = new WrapButton("Help", app.font(16), 13, 2, L.px(250), colour::black, colour::buttonFace);
   help->setObjectName("linkH");
   QObject::connect(help, &QAbstractButton::clicked, [&app] { linkH(app); });
-  place(g, help, 0, 2, Place().stick("ne").pady(L.px(20)).padx(0, L.px(20)));
+  place(g, help, 0, 2, Place().stick(Stick::top | Stick::right).pady(L.px(20)).padx(0, L.px(20)));
 
-  QLabel* footer = makeLabel(QString(footerText).arg(versionID), app.font(7, FontStyle::plain), "#dddddd", db, 0);
+  QLabel* footer =
+      makeLabel(QString(footerText).arg(versionID), app.font(7, FontStyle::plain), footerColour, colour::page, 0);
   footer->setObjectName("footer");
-  place(g, footer, 3, 0, Place().span(3).stick("s").padx(L.rpx(5)).pady(0, L.rpx(5)));
+  place(g, footer, 3, 0, Place().span(3).stick(Stick::bottom).padx(L.rpx(5)).pady(0, L.rpx(5)));
 
   if (app.doMinecraft) app.bindKey("M", [&app] { minecraftPage(app); });
   switch (app.store.isp) {
@@ -147,14 +151,14 @@ void updaterPage(App& app) {
   QGridLayout* g = app.newRoot("Kelvaro Update Manager", 400, 270);
   Layout unscaled = app.layout;
   unscaled.fontFactor = platformFontFactor;
-  QLabel* text = makeLabel("A newer version of Kelvaro is available.\nWould you like to update?",
-                           uiFont(unscaled, 14), wh, db, 300);
+  QLabel* text = makeLabel("A newer version of Kelvaro is available.\nWould you like to update?", uiFont(unscaled, 14),
+                           colour::white, colour::page, 300);
   place(g, text, 0, 0, Place().span(2).pady(40));
-  auto* yes = new WrapButton("Yes", uiFont(unscaled, 20), 8, 2, 250, bl, bkgb);
+  auto* yes = new WrapButton("Yes", uiFont(unscaled, 20), 8, 2, 250, colour::black, colour::buttonFace);
   yes->setObjectName("updateLink");
   QObject::connect(yes, &QAbstractButton::clicked, [&app] { updateLink(app); });
   place(g, yes, 2, 0, Place().pady(20).padx(50));
-  auto* no = new WrapButton("No", uiFont(unscaled, 20), 8, 2, 250, bl, bkgb);
+  auto* no = new WrapButton("No", uiFont(unscaled, 20), 8, 2, 250, colour::black, colour::buttonFace);
   no->setObjectName("updateNo");
   QObject::connect(no, &QAbstractButton::clicked, no, [&app] {
     // the normal start: the main window with its splash, the pictures, the start page

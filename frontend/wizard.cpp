@@ -11,14 +11,14 @@ namespace kelvaro::frontend {
 namespace {
 
 QLabel* heading(App& app, const QString& name, const QString& text) {
-  QLabel* l = makeLabel(text, app.font(37), wh, db);
+  QLabel* l = makeLabel(text, app.font(37), colour::white, colour::page);
   l->setObjectName(name);
-  place(app.grid(), l, 1, 0, Place().span(2).stick("n"));
+  place(app.grid(), l, 1, 0, Place().span(2).stick(Stick::top));
   return l;
 }
 
 void note(App& app, int row, const QString& text, double size, int wrap) {
-  QLabel* l = makeLabel(text, app.font(size), wh, db, wrap);
+  QLabel* l = makeLabel(text, app.font(size), colour::white, colour::page, wrap);
   l->setObjectName("note");
   place(app.grid(), l, row, 0, Place().span(2));
 }
@@ -53,13 +53,13 @@ void refuse(App& app, const char* text) {
   QLabel* where = pageWidget<QLabel>(app, "fileTypeText");
   if (!where) {
     // the KVVS picker is opened from the start page, which shows the refusal under its tiles
-    where = makeLabel("", app.font(21), refusalColor, db);
+    where = makeLabel("", app.font(21), colour::refusal, colour::page);
     where->setObjectName("kvvsRefusal");
     place(app.grid(), where, 2, 0, Place().span(3));
   }
   where->setText(text);
   QPalette p = where->palette();
-  p.setColor(QPalette::WindowText, QColor(refusalColor));
+  p.setColor(QPalette::WindowText, QColor(colour::refusal));
   where->setPalette(p);
 }
 
@@ -161,8 +161,10 @@ void fileOBJColor(App& app) {
         1, Place().pady(L.px(35)));
   QString third = s.doLandscape ? "Use landscape materials for generation"
                                 : "Automatically use colors and textures specified in .mtl file";
-  place(app.grid(), actionButton(app, "mtlimage", third, 25, 48, 3, [&app] { sculptMTL(app); }, wh, L.px(450)), 3, 0,
-        Place().span(2).pady(L.px(35)));
+  place(app.grid(),
+        actionButton(
+            app, "mtlimage", third, 25, 48, 3, [&app] { sculptMTL(app); }, colour::white, L.px(450)),
+        3, 0, Place().span(2).pady(L.px(35)));
   backButton(app, "sculptFileType", [&app] { sculptFileType(app); });
   note(app, 4,
        "Your .obj file must contain UV texture mapping data to support images.\nIf using an .mtl file, the .mtl file "
@@ -238,7 +240,9 @@ void snotMode(App& app) {
         Place().pady(L.px(55)));
   place(app.grid(), actionButton(app, "suSpecs", "Studs-up", 37, 13, 2, [&app] { suSpecs(app); }), 2, 1,
         Place().pady(L.px(55)));
-  if (s.fileFormat == "obj") backButton(app, "fileOBJColor", [&app] { fileOBJColor(app); }, wh);
+  if (s.fileFormat == "obj")
+    backButton(
+        app, "fileOBJColor", [&app] { fileOBJColor(app); }, colour::white);
   else backButton(app, "sculptFileType", [&app] { sculptFileType(app); });
   note(app, 3,
        "Advanced generation features like SNOT, slope elements, and support structure\nwork best when your 3D object "

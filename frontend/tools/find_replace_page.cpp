@@ -14,6 +14,8 @@ namespace kelvaro::frontend {
 
 namespace {
 
+constexpr const char* linkColour = "#0000ff";  // "Guide", a link to the colour reference
+
 // the page's widgets that its actions read or change
 struct FrWidgets {
   QPointer<QLineEdit> find, replace, color;
@@ -75,7 +77,7 @@ void frPage(App& app) {
   auto w = std::make_shared<FrWidgets>();
 
   backButton(app, "back", [&app] { startPage(app); });
-  QLabel* title = makeLabel("Find and Replace", app.font(43), wh, db);
+  QLabel* title = makeLabel("Find and Replace", app.font(43), colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2));
 
@@ -92,12 +94,12 @@ void frPage(App& app) {
   w->color = toolEntry(app, "findCField");
   setEntryEnabled(w->color, false);
   // "Guide": blue text on white, opens the LDraw colour reference
-  auto* guide = new WrapButton("Guide", app.font(15), 11, 1, 0, "#0000ff", wh);
+  auto* guide = new WrapButton("Guide", app.font(15), 11, 1, 0, linkColour, colour::white);
   guide->setObjectName("link");
   QObject::connect(guide, &QAbstractButton::clicked, guide, [&app] { app.link(); });
   panel(app, 4, 0, 0.37, "Color ID:", {w->color, guide});
 
-  w->result = makeLabel("", app.font(22), wh, db, L.px(900));
+  w->result = makeLabel("", app.font(22), colour::white, colour::page, L.px(900));
   w->result->setObjectName("textfr");
   w->result->setFixedWidth(L.px(900));
   showResult(w->result, "\n\n\n");
@@ -107,7 +109,7 @@ void frPage(App& app) {
   place(g, replace, 6, 0, Place().span(2));
   QLabel* advice =
       makeLabel("It is recommended that you only replace elements with identical dimensions and connectivity.",
-                app.font(20), wh, db, L.px(900));
+                app.font(20), colour::white, colour::page, L.px(900));
   advice->setObjectName("advice");
   place(g, advice, 7, 0, Place().span(2).pady(L.px(10)));
 

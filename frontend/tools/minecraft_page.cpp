@@ -97,7 +97,7 @@ void minecraftPage(App& app) {
   pageFrame(app, {1, 1}, {2, 1, 2, 1}, 2);
   QGridLayout* g = app.grid();
 
-  QLabel* title = makeLabel("Minecraft Chunk Conversion", app.font(43), wh, db);
+  QLabel* title = makeLabel("Minecraft Chunk Conversion", app.font(43), colour::white, colour::page);
   title->setObjectName("mcTitle");
   place(g, title, 1, 0, Place().span(2));
 
@@ -116,7 +116,7 @@ void minecraftPage(App& app) {
   panel(app, 4, 0, 0.37, "Rectangle Corners", corners);
 
   // the empty row under the fields shows what went wrong with a conversion
-  QLabel* message = makeLabel("", app.font(22), wh, db);
+  QLabel* message = makeLabel("", app.font(22), colour::white, colour::page);
   message->setObjectName("mcMessage");
   message->setWordWrap(true);
   message->setFixedWidth(L.px(900));
@@ -126,7 +126,7 @@ void minecraftPage(App& app) {
   auto* gen = actionButton(app, "mcGen", "Generate", 37, 19, 1, [&app] { kelvaroMinecraftSendoff(app); });
   place(g, gen, 6, 0, Place().span(2));
   QLabel* note = makeLabel("Chunk coordinates are relative to the bounds of the region file, not absolute.",
-                           app.font(20), wh, db, L.px(900));
+                           app.font(20), colour::white, colour::page, L.px(900));
   note->setObjectName("mcNote");
   place(g, note, 7, 0, Place().span(2).pady(0, L.px(20)));
   backButton(app, "mcBack", [&app] { startPage(app); });
@@ -187,16 +187,18 @@ void postGenMC(App& app, const MinecraftResult& result) {
   pageFrame(app, {1}, {1, 1, 1, 1, 1}, 1);
   QGridLayout* g = app.grid();
   backButton(app, "mcResultBack", [&app] { minecraftPage(app); });
-  QLabel* title = makeLabel("Generation complete.", app.font(36), wh, db);
+  QLabel* title = makeLabel("Generation complete.", app.font(36), colour::white, colour::page);
   title->setObjectName("mcDone");
   place(g, title, 1, 0);
-  QLabel* text = makeLabel(QString::fromStdString(result.text), app.font(20), wh, db, L.px(650));
+  QLabel* text = makeLabel(QString::fromStdString(result.text), app.font(20), colour::white, colour::page, L.px(650));
   text->setObjectName("mcResult");
   place(g, text, 2, 0);
-  QLabel* saved = makeLabel(QString::fromStdString(savedModelsText(result)), app.font(16), wh, db, L.px(900));
+  QLabel* saved =
+      makeLabel(QString::fromStdString(savedModelsText(result)), app.font(16), colour::white, colour::page, L.px(900));
   saved->setObjectName("mcSaved");
   place(g, saved, 3, 0);
-  QLabel* names = makeLabel(QString::fromStdString(excludedBlocksText(result.excluded)), app.font(14), wh, db, L.px(650));
+  QLabel* names = makeLabel(QString::fromStdString(excludedBlocksText(result.excluded)), app.font(14), colour::white,
+                            colour::page, L.px(650));
   names->setObjectName("mcExcluded");
   place(g, names, 4, 0);
   app.bindKey("Return", [&app] { startPage(app); });

@@ -86,17 +86,18 @@ void postGenM(App& app, const MosaicOutcome& outcome) {
   pageFrame(app, {1}, {1, 1, 1, 1, 1, 1}, 1);
   QGridLayout* g = app.grid();
   backButton(app, "back", [&app] { mosaicGen(app); });
-  QLabel* title = makeLabel("Mosaic generation complete.", app.font(36), wh, db);
+  QLabel* title = makeLabel("Mosaic generation complete.", app.font(36), colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0);
-  QLabel* summary = makeLabel(QString::fromStdString(outcome.summary), app.font(18), wh, db, L.px(650));
+  QLabel* summary =
+      makeLabel(QString::fromStdString(outcome.summary), app.font(18), colour::white, colour::page, L.px(650));
   summary->setObjectName("summary");
   place(g, summary, 2, 0);
-  QLabel* saved = makeLabel(QString::fromStdString(outcome.savedText), app.font(24), wh, db, 650);
+  QLabel* saved = makeLabel(QString::fromStdString(outcome.savedText), app.font(24), colour::white, colour::page, 650);
   saved->setObjectName("saved");
   place(g, saved, 3, 0);
-  QLabel* note =
-      makeLabel("LDraw files can be imported into Studio, MecaBricks, LDD, and LDraw programs.", app.font(18), wh, db, 650);
+  QLabel* note = makeLabel("LDraw files can be imported into Studio, MecaBricks, LDD, and LDraw programs.",
+                           app.font(18), colour::white, colour::page, 650);
   place(g, note, 4, 0);
   place(g, actionButton(app, "startPage", "Back to start", 37, 13, 2, [&app] { startPage(app); }), 5, 0);
   app.bindKey("Return", [&app] { startPage(app); });
@@ -159,13 +160,13 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& eng
 
   w->back = backButton(app, "backSM", [&app] { startPage(app); });
   w->title = makeLabel(failureTitle.empty() ? QString("Wall Mosaic Generation") : QString::fromStdString(failureTitle),
-                       app.font(43), failureTitle.empty() ? wh : mosaicFailureColour, db, L.px(1200));
+                       app.font(43), failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
   w->title->setObjectName("textTM");
   place(g, w->title, 1, 0, Place().span(2));
   if (!engineReason.empty()) {
     QLabel* reason = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));
     reason->setText(QString::fromStdString(engineReason));
-    place(g, reason, 1, 0, Place().span(2).stick("s"));
+    place(g, reason, 1, 0, Place().span(2).stick(Stick::bottom));
   }
 
   w->width = widthPanel(app, 2);
@@ -177,7 +178,7 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& eng
   // "Use parts in available colors only", ticked as the store says
   QWidget* row = nullptr;
   w->validate = tickRow(app, row, "mcolorValidate", "Use parts in available colors only", s.colorValidateMosaic == 1,
-                        wh, db, L.px(10), Qt::AlignCenter);
+                        colour::white, colour::page, L.px(10), Qt::AlignCenter);
   place(g, row, 5, 0, Place().span(2));
 
   w->generate = actionButton(app, "genBM", "Generate", 37, 13, 1, [&app, w] { kelvaroMosaic(app, *w); });
@@ -195,14 +196,14 @@ void mosaicImage(App& app) {
   pageFrame(app, {1}, {2, 1, 2, 1}, 1);
   QGridLayout* g = app.grid();
   backButton(app, "back", [&app] { startPage(app); });
-  QLabel* title = makeLabel("Open an image to create your mosiac", app.font(37), wh, db);
+  QLabel* title = makeLabel("Open an image to create your mosiac", app.font(37), colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0);
   place(g, actionButton(app, "mosaicTexture", "Choose image", 37, 13, 2, [&app] { mosaicTexture(app); }), 2, 0);
   QLabel* note = makeLabel(
       "This program will create a mosaic in the form of a wall of stacked plates and bricks. To create a flat mosaic, "
       "please use the mosaic feature built into Studio.",
-      app.font(21), wh, db, L.px(900));
+      app.font(21), colour::white, colour::page, L.px(900));
   note->setObjectName("note");
   place(g, note, 3, 0, Place().pady(0, L.px(20)));
   app.bindKey("Return", [&app] { mosaicGenShortcut(app); });

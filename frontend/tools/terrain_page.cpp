@@ -150,7 +150,7 @@ void shape(App& app, const std::shared_ptr<Controls>& c, void (*make)(Terrain&, 
 }
 
 QLabel* panelLabel(App& app, const QString& text, double size = 12) {
-  return makeLabel(text, app.font(size), bl, wh, 0, Qt::AlignLeft | Qt::AlignVCenter);
+  return makeLabel(text, app.font(size), colour::black, colour::white, 0, Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 // a slider in whole steps, with its value shown beside it
@@ -190,7 +190,7 @@ void processTerrain(App& app, const std::shared_ptr<Controls>& c) {
       c->title->setWordWrap(true);
       c->title->setFixedWidth(app.layout.px(1000));
       QPalette p = c->title->palette();
-      p.setColor(QPalette::WindowText, QColor("#850900"));
+      p.setColor(QPalette::WindowText, QColor(colour::failure));
       c->title->setPalette(p);
     }
     return;
@@ -222,7 +222,7 @@ void terrainSculptor(App& app) {
   g->setRowMinimumHeight(3, L.px(100));
   auto c = std::make_shared<Controls>();
 
-  QLabel* title = makeLabel("Landscape Terrain Sculptor", app.font(37), wh, db);
+  QLabel* title = makeLabel("Landscape Terrain Sculptor", app.font(37), colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2));
   c->title = title;
@@ -247,7 +247,7 @@ void terrainSculptor(App& app) {
   rows->setVerticalSpacing(L.px(6));
   QLabel* help = makeLabel(
       "Lighter squares represent higher elevations. Click on the map to increase elevation; right-click to decrease.",
-      app.font(12), bl, wh, 350, Qt::AlignLeft | Qt::AlignVCenter);
+      app.font(12), colour::black, colour::white, 350, Qt::AlignLeft | Qt::AlignVCenter);
   help->setObjectName("help");
   rows->addWidget(help, 0, 0, 1, 3, Qt::AlignLeft);
   s.desiredMaxDimension = std::clamp<std::int64_t>(s.desiredMaxDimension, 8, 48);
@@ -283,9 +283,9 @@ void terrainSculptor(App& app) {
   int row = 9;
   for (const auto& b : shapes) {
     auto make = b.make;
-    auto* button = new WrapButton(b.text, app.font(12), 26, 2, 0, bl, bkgb);
+    auto* button = new WrapButton(b.text, app.font(12), 26, 2, 0, colour::black, colour::buttonFace);
     button->setObjectName(b.name);
-    button->setBorder(1, "#8c8c8c");
+    button->setBorder(1, colour::frame);
     QObject::connect(button, &QAbstractButton::clicked, button, [&app, c, make] { shape(app, c, make); });
     rows->addWidget(button, row++, 0, 1, 3, Qt::AlignLeft);
   }

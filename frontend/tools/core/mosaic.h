@@ -14,7 +14,6 @@ namespace kelvaro::frontend {
 inline constexpr const char* mosaicFailedTitle = "Mosaic generation failed";
 inline constexpr const char* mosaicWidthTitle = "Mosaic width must be a number from 1 to 300 studs";
 inline constexpr const char* mosaicEmptyTitle = "Mosaic generation failed: no parts were placed";
-inline constexpr const char* mosaicFailureColour = "#850900";
 inline constexpr double mosaicMinWidth = 1;
 inline constexpr double mosaicMaxWidth = 300;
 
