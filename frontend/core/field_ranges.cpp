@@ -19,7 +19,7 @@ bool isDigitText(std::string_view text) {
 
 std::string boundText(double v) {
   if (v == std::trunc(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
-  return pyDouble(v);
+  return doubleText(v);
 }
 
 // an infinity (a decimal too large for a double) is outside every range

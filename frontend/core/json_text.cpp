@@ -47,7 +47,7 @@ void write(std::string& out, const nlohmann::ordered_json& v) {
       double d = v.get<double>();
       if (std::isnan(d)) out += "NaN";
       else if (std::isinf(d)) out += d < 0 ? "-Infinity" : "Infinity";
-      else out += pyDouble(d);
+      else out += doubleText(d);
       break;
     }
     case T::string: out += jsonQuote(v.get_ref<const std::string&>()); break;

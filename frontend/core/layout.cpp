@@ -6,15 +6,15 @@
 
 namespace kelvaro::frontend {
 
-int Layout::rpx(double nominal) const { return static_cast<int>(pyRound(nominal * ws)); }
+int Layout::rpx(double nominal) const { return static_cast<int>(roundHalfEven(nominal * ws)); }
 
 int Layout::font(double nominal) const { return std::max(1, static_cast<int>(nominal * fontFactor)); }
 
 Layout layoutFor(int screenWidth, int screenHeight, double oFontFactor) {
   Layout l;
   l.ws = std::min(1.0, 0.88 * screenHeight / 750);
-  l.ww = static_cast<int>(pyRound(screenWidth));
-  l.hh = static_cast<int>(pyRound(750 * l.ws));
+  l.ww = static_cast<int>(roundHalfEven(screenWidth));
+  l.hh = static_cast<int>(roundHalfEven(750 * l.ws));
   l.fontFactor = oFontFactor * l.ws;
   return l;
 }

@@ -13,7 +13,7 @@ struct Layout {
 
   // a nominal length in pixels, cut to whole pixels
   int px(double nominal) const { return static_cast<int>(nominal * ws); }
-  // a nominal length rounded (the Parts' round(... x ws))
+  // a nominal length rounded to whole pixels, a half to the even neighbour
   int rpx(double nominal) const;
   // a font's size: int(nominal x fontFactor), at least 1
   int font(double nominal) const;

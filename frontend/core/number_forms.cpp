@@ -8,7 +8,7 @@
 
 namespace kelvaro::frontend {
 
-std::string pyDouble(double v) {
+std::string doubleText(double v) {
   if (std::isnan(v)) return "nan";
   if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
   if (v == 0) return std::signbit(v) ? "-0.0" : "0.0";
@@ -43,7 +43,7 @@ namespace {
 std::int64_t checkedWhole(double v) {
   // doubles in [-2^63, 2^63) convert exactly
   if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0))
-    throw std::range_error("number out of range: " + pyDouble(v));
+    throw std::range_error("number out of range: " + doubleText(v));
   return static_cast<std::int64_t>(v);
 }
 
@@ -51,14 +51,14 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
-std::int64_t pyRound(double v) {
-  if (!std::isfinite(v)) throw std::range_error("cannot round " + pyDouble(v));
+std::int64_t roundHalfEven(double v) {
+  if (!std::isfinite(v)) throw std::range_error("cannot round " + doubleText(v));
   double r = std::nearbyint(v);  // the default rounding mode sends halves to even
   return checkedWhole(r);
 }
 
-std::int64_t pyInt(double v) {
-  if (!std::isfinite(v)) throw std::range_error("cannot truncate " + pyDouble(v));
+std::int64_t truncateToWhole(double v) {
+  if (!std::isfinite(v)) throw std::range_error("cannot truncate " + doubleText(v));
   return checkedWhole(std::trunc(v));
 }
 

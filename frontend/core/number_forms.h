@@ -8,17 +8,22 @@
 
 namespace kelvaro::frontend {
 
-// Shortest text that reads back as the same double; ".0" on whole values ("90.0"), exponent form
-// below 1e-4 and from 1e16 on ("1e-05", "1.5e+16"); "inf", "-inf", "nan"; "-0.0".
-std::string pyDouble(double v);
+// The text of a double in the preferences file and the engine's argument: the shortest digits
+// that read back as the same double; a whole value keeps ".0" ("90.0"); exponent form below 1e-4
+// and from 1e16 on, with a sign and at least two exponent digits ("1e-05", "1.5e+16"); "-0.0",
+// "inf", "-inf" and "nan" for the special values.
+std::string doubleText(double v);
 
-// round(): the nearest whole number, a half to the even neighbour. int(): the fraction dropped,
-// toward zero. Both throw std::range_error for values that do not fit (NaN, infinities, huge).
-std::int64_t pyRound(double v);
-std::int64_t pyInt(double v);
+// Rounding to the nearest whole number, a half going to the even neighbour (2.5 gives 2, 3.5
+// gives 4): sizes in pixels and plates, minutes of an estimate. Throws std::range_error for NaN,
+// an infinity or a value beyond a 64-bit whole number.
+std::int64_t roundHalfEven(double v);
+// Dropping the fraction, toward zero (-2.7 gives -2); throws std::range_error as roundHalfEven.
+std::int64_t truncateToWhole(double v);
 
-// A number as the settings store keeps it: a whole number stays whole ("90"), a double stays a
-// double ("90.0"), as the preferences file and the engine's argument show them.
+// A number as the settings store keeps it: a whole number stays whole and is written as digits
+// ("90"), a double stays a double and is written as doubleText writes it ("90.0"), both in the
+// preferences file and in the engine's argument.
 struct Num {
   bool isInt = true;
   std::int64_t i = 0;
@@ -27,7 +32,7 @@ struct Num {
   static Num whole(std::int64_t v) { return Num{true, v, 0}; }
   static Num real(double v) { return Num{false, 0, v}; }
   double value() const { return isInt ? static_cast<double>(i) : d; }
-  std::string text() const { return isInt ? std::to_string(i) : pyDouble(d); }
+  std::string text() const { return isInt ? std::to_string(i) : doubleText(d); }
   bool operator==(const Num&) const = default;
 };
 

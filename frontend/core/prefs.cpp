@@ -150,7 +150,7 @@ class LineReader {
 std::string literalText(const Literal& v) {
   switch (v.kind) {
     case Literal::Kind::whole: return std::to_string(v.whole);
-    case Literal::Kind::real: return pyDouble(v.real);
+    case Literal::Kind::real: return doubleText(v.real);
     case Literal::Kind::flag: return v.whole ? "True" : "False";
     case Literal::Kind::text: return (v.text.find('\'') == std::string::npos ? "'" + v.text + "'" : "\"" + v.text + "\"");
     case Literal::Kind::list: {

@@ -36,7 +36,7 @@ std::string estimateSentence(double timeSecs) {
   // minutes beyond any count (or no number at all) are no time a user can wait for
   double wholeMinutes = std::nearbyint(timeSecs / 60);
   if (!(wholeMinutes < 1e15)) return "With current settings, the sculpture will take far too long to generate.";
-  std::int64_t minutes = pyRound(timeSecs / 60);
+  std::int64_t minutes = roundHalfEven(timeSecs / 60);
   const char* wording = "roughly";
   if (minutes == 0) {
     minutes = 1;

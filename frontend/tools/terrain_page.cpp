@@ -255,7 +255,7 @@ void terrainSculptor(App& app) {
   c->dz = slider(app, rows, 2, "dzSlider", "Vertical data points", 5, 30, static_cast<int>(s.dz));
   c->radius = slider(app, rows, 3, "radiusSlider", "Brush radius", 1, 8, static_cast<int>(s.lscRad));
   c->strength = slider(app, rows, 4, "strengthSlider", "Brush strength", 0, 100, static_cast<int>(s.lscSharp));
-  c->factor = slider(app, rows, 5, "factorSlider", "Width : height factor", 2, 50, static_cast<int>(pyRound(s.har * 10)));
+  c->factor = slider(app, rows, 5, "factorSlider", "Width : height factor", 2, 50, static_cast<int>(roundHalfEven(s.har * 10)));
   c->length = slider(app, rows, 6, "lengthSlider", "Model length (studs)", 8, 48,
                      static_cast<int>(s.desiredMaxDimension));
   rows->addWidget(panelLabel(app, "Landscape style"), 7, 0, Qt::AlignLeft | Qt::AlignVCenter);

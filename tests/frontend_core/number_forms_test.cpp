@@ -20,10 +20,10 @@ TEST(PyDouble, ShortestRoundTripWithPointOrExponent) {
       {1.5e16, "1.5e+16"},  {1e15, "1000000000000000.0"},                  {123456789.125, "123456789.125"},
       {-7.5, "-7.5"},       {1e-07, "1e-07"},     {1e100, "1e+100"},      {2.0 / 3, "0.6666666666666666"},
   };
-  for (const auto& c : cases) EXPECT_EQ(pyDouble(c.v), c.text) << c.text;
-  EXPECT_EQ(pyDouble(std::numeric_limits<double>::infinity()), "inf");
-  EXPECT_EQ(pyDouble(-std::numeric_limits<double>::infinity()), "-inf");
-  EXPECT_EQ(pyDouble(std::nan("")), "nan");
+  for (const auto& c : cases) EXPECT_EQ(doubleText(c.v), c.text) << c.text;
+  EXPECT_EQ(doubleText(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(doubleText(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ(doubleText(std::nan("")), "nan");
 }
 
 TEST(Rounding, RoundHalvesToEvenAndIntTruncates) {
@@ -34,12 +34,12 @@ TEST(Rounding, RoundHalvesToEvenAndIntTruncates) {
       {12.5, 12, 12}, {13.5, 14, 13}, {-2.5, -2, -2}, {-2.6, -3, -2}, {0.5, 0, 0}, {1.5, 2, 1}, {675.84, 676, 675},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(pyRound(c.v), c.round) << c.v;
-    EXPECT_EQ(pyInt(c.v), c.trunc) << c.v;
+    EXPECT_EQ(roundHalfEven(c.v), c.round) << c.v;
+    EXPECT_EQ(truncateToWhole(c.v), c.trunc) << c.v;
   }
-  EXPECT_THROW(pyRound(std::nan("")), std::range_error);
-  EXPECT_THROW(pyInt(1e300), std::range_error);
-  EXPECT_THROW(pyRound(std::numeric_limits<double>::infinity()), std::range_error);
+  EXPECT_THROW(roundHalfEven(std::nan("")), std::range_error);
+  EXPECT_THROW(truncateToWhole(1e300), std::range_error);
+  EXPECT_THROW(roundHalfEven(std::numeric_limits<double>::infinity()), std::range_error);
 }
 
 TEST(Readers, WholeAndDecimalTextsAfterTrimming) {

@@ -110,7 +110,7 @@ std::optional<MosaicSize> mosaicSize(const Num& width, double ratio) {
   if (!std::isfinite(plates) || plates < 0 || plates > 1e15) return std::nullopt;
   MosaicSize size;
   size.width = Num::whole(static_cast<std::int64_t>(studs));
-  size.plates = std::max<long long>(1, pyRound(plates));
+  size.plates = std::max<long long>(1, roundHalfEven(plates));
   size.bricks = bricksText(size.plates);
   return size;
 }

@@ -28,7 +28,7 @@ std::pair<int, int> cellUnderPointer(const Terrain& terrain, double px, double p
   // far outside the grid for a canvas without size, so that a stroke there changes nothing
   auto cell = [](double v) {
     constexpr double far = -1e9;
-    return static_cast<int>(pyRound(std::isfinite(v) ? std::clamp(v, far, -far) : far));
+    return static_cast<int>(roundHalfEven(std::isfinite(v) ? std::clamp(v, far, -far) : far));
   };
   return {cell(terrain.dx * px / w - 0.5), cell(terrain.dz * py / h - 0.5)};
 }
@@ -120,7 +120,7 @@ void tFlatHigh(Terrain& terrain) { fill(terrain, 100); }
 std::string kvlHex(double height) {
   static constexpr char digits[] = "0123456789ABCDEF";
   double grey = height * 255 / 100;
-  int v = grey >= 0 ? static_cast<int>(pyRound(std::min(grey, 255.0))) : 0;
+  int v = grey >= 0 ? static_cast<int>(roundHalfEven(std::min(grey, 255.0))) : 0;
   return {digits[v / 16], digits[v % 16]};
 }
 
@@ -145,7 +145,7 @@ TerrainFiles terrainFiles(const Terrain& terrain, double har, std::string_view m
       obj += "v ";
       obj += std::to_string(x);
       obj += ' ';
-      obj += pyDouble(terrain.at(x, z) * longest / (100 * har));
+      obj += doubleText(terrain.at(x, z) * longest / (100 * har));
       obj += ' ';
       obj += std::to_string(z);
       obj += '\n';
