@@ -24,7 +24,7 @@ constexpr const char* entryFace = "#f5f5f5";
 // and the tick without which the engine does not read it.
 struct Field {
   const char* control;
-  std::variant<int Store::*, std::int64_t Store::*, Num Store::*> var;
+  std::variant<bool Store::*, std::int64_t Store::*, Num Store::*> var;
   const char* label = nullptr;
   FieldRange range = {};
   const char* onlyWith = nullptr;
@@ -190,8 +190,8 @@ QString storedText(const Store& store, const Field& f) {
 }
 
 bool storedFlag(const Store& store, const Field& f) {
-  auto member = std::get<int Store::*>(f.var);
-  return store.*member != 0;
+  auto member = std::get<bool Store::*>(f.var);
+  return store.*member;
 }
 
 // The first entry holding a number the engine would refuse, with its message on the page; the
@@ -229,10 +229,10 @@ void collectPSpecsData(App& app, ScrollList* list) {
           [&](auto member) {
             auto& v = app.store.*member;
             using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, int>) {
+            if constexpr (std::is_same_v<V, bool>) {
               auto* tick = list->findChild<PictureCheck*>(f.control);
               if (!tick) throw std::runtime_error(std::string("no tick ") + f.control);
-              v = tick->ticked() ? 1 : 0;
+              v = tick->ticked();
             } else {
               auto* entry = list->findChild<QLineEdit*>(f.control);
               if (!entry) throw std::runtime_error(std::string("no entry ") + f.control);

@@ -90,7 +90,6 @@ class App : public QObject {
   Desktop& desktop;
   WebAddresses web;
   bool doMinecraft = false;  // the Minecraft region converter is reachable (key M on the start page)
-  bool manualLandscape = false;  // keys l and L on the colouring page switch landscape mode on
   // the generation settings page is being built: its preset handlers only draw the stored row
   bool checksSetUp = false;
 

@@ -43,8 +43,8 @@ struct RunScope {
   ~RunScope() {
     files.removeAll();
     if (collectionFailed) {
-      app.store.doMTL = 1;
-      app.store.doColor = 1;
+      app.store.doMTL = true;
+      app.store.doColor = true;
     }
   }
 };
@@ -72,8 +72,8 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
     if (!pictures.imageMap) {
       app.writeError("Disabled image texture due to failure collecting images");
       pictures.collectionFailed = (*scope)->collectionFailed = true;
-      s.doMTL = 0;
-      s.doColor = 0;
+      s.doMTL = false;
+      s.doColor = false;
     }
   }
   // the single picture: a mosaic's, or the texture of picture colouring

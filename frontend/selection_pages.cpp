@@ -168,7 +168,7 @@ void saveAndReturn(App& app, const ButtonSpec& save, const PageAction& back, con
 }
 
 void aGenSpecs(App& app) {
-  app.store.doneAspec = 1;
+  app.store.doneAspec = true;
   pspecs(app);
 }
 
@@ -246,7 +246,7 @@ PartPageSpec standardPartPage() {
     }
   }
   s.save = {"Save and return", "aGenSpecs", 20, FontStyle::bold, 35, 2, Spot{3, 0, 2, Stick::none, 0, 0, 20, 20}};
-  s.enter = [](App& app) { app.store.doneAspec = 0; };
+  s.enter = [](App& app) { app.store.doneAspec = false; };
   s.back = aGenSpecs;
   s.returnKey = aGenSpecs;
   return s;

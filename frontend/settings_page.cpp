@@ -47,19 +47,19 @@ void allElementsReset(App& app, int n) {
     g1->setText(presetLabels[1]);
     g1->setFont(app.font(15, FontStyle::plain));
   }
-  app.store.doneAspec = 0;
+  app.store.doneAspec = false;
   setMark(app, markName(1), false);
   checkf(app, n);
 }
 
 void checkf(App& app, int n) {
   Store& s = app.store;
-  if (s.doneAspec == 1) return allElementsReset(app, n);
+  if (s.doneAspec) return allElementsReset(app, n);
   if (n != s.pgenerationPreset) {
     destroyStudCheck(app, n);
     setMark(app, markName(n), true);
     s.pgenerationPreset = n;
-    s.doneAspec = 0;
+    s.doneAspec = false;
   } else if (!app.checksSetUp) {
     setMark(app, markName(n), true);
   }
@@ -68,13 +68,13 @@ void checkf(App& app, int n) {
 void check1f(App& app) {
   Store& s = app.store;
   if (!app.checksSetUp) {
-    if (s.pgenerationPreset == 1 || s.doneAspec == 1) {
-      if (s.doneAspec == 1) s.pgenerationPreset = 1;
+    if (s.pgenerationPreset == 1 || s.doneAspec) {
+      if (s.doneAspec) s.pgenerationPreset = 1;
       setMark(app, markName(1), true);
     }
     return;
   }
-  if (s.pgenerationPreset != 1 && s.doneAspec == 0) {
+  if (s.pgenerationPreset != 1 && !s.doneAspec) {
     destroyStudCheck(app, 1);
     setMark(app, markName(1), true);
     s.pgenerationPreset = 1;
@@ -86,12 +86,12 @@ void check9f(App& app) {
   if (marked(app, "stud9")) {
     setMark(app, "stud9", false);
     enableField(app, "gridSizeField", false);
-    s.doSupportGrid = 0;
-  } else if (s.doVoid == 1) {
+    s.doSupportGrid = false;
+  } else if (s.doVoid) {
     setMark(app, "stud9", true);
     enableField(app, "gridSizeField", true);
     setField(app, "gridSizeField", QString::number(s.supportGrid));
-    s.doSupportGrid = 1;
+    s.doSupportGrid = true;
   }
 }
 
@@ -101,7 +101,7 @@ void check8f(App& app) {
     setMark(app, "stud8", false);
     enableField(app, "wallThicknessField", false);
     enableField(app, "floorThicknessField", false);
-    s.doVoid = 0;
+    s.doVoid = false;
     if (marked(app, "stud9")) check9f(app);
   } else {
     setMark(app, "stud8", true);
@@ -109,7 +109,7 @@ void check8f(App& app) {
     enableField(app, "floorThicknessField", true);
     setField(app, "wallThicknessField", QString::number(s.voidX));
     setField(app, "floorThicknessField", QString::number(s.voidY));
-    s.doVoid = 1;
+    s.doVoid = true;
     if (marked(app, "stud9")) {
       setMark(app, "stud9", false);
       check9f(app);
@@ -120,7 +120,7 @@ void check8f(App& app) {
 void check20f(App& app) {
   Store& s = app.store;
   s.doUpsideDown = s.doUpsideDown ? 0 : 1;
-  setMark(app, "stud20", s.doUpsideDown == 1);
+  setMark(app, "stud20", s.doUpsideDown);
 }
 
 // a white (or grey) strip under an option row
@@ -250,7 +250,7 @@ void genSpecs(App& app) {
       if (n == 1) check1f(app);
       else checkf(app, n);
     });
-    bool custom = n == 1 && s.doneAspec == 1;
+    bool custom = n == 1 && s.doneAspec;
     QLabel* l = rowLabel(app, custom ? "Custom selection" : presetLabels[n], n + 1, 0, L.px(280), colour::white, 15,
                          custom ? FontStyle::bold : FontStyle::plain);
     if (n == 1) l->setObjectName("g1");
@@ -290,17 +290,18 @@ void genSpecs(App& app) {
   app.bindKey("Return", [&app] { generate(app); });
 
   // the marks of the stored choices
-  if (s.pgenerationPreset == 1 || s.doneAspec == 1) check1f(app);
+  if (s.pgenerationPreset == 1 || s.doneAspec)
+    check1f(app);
   else if (s.pgenerationPreset >= 2 && s.pgenerationPreset <= 7) checkf(app, static_cast<int>(s.pgenerationPreset));
-  if (s.doSNOT && s.doUpsideDown == 1) setMark(app, "stud20", true);
+  if (s.doSNOT && s.doUpsideDown) setMark(app, "stud20", true);
   if (s.doSupportGrid && s.doVoid) {
     setMark(app, "stud9", true);
     enableField(app, "gridSizeField", true);
   } else {
-    s.doSupportGrid = 0;
+    s.doSupportGrid = false;
     enableField(app, "gridSizeField", false);
   }
-  if (s.doVoid == 1) check8f(app);
+  if (s.doVoid) check8f(app);
 
   app.checksSetUp = true;
   setField(app, "maxDimField", QString::number(s.desiredMaxDimension));
@@ -339,9 +340,9 @@ void sendOff(App& app) {
   std::int64_t row = s.pgenerationPreset;
   if (row >= 0 && row <= 7) {
     if (codes[row] >= 0) s.generationPreset = codes[row];
-    s.do1x1Only = row == 2 ? 1 : 0;
+    s.do1x1Only = row == 2;
   } else {
-    s.do1x1Only = 0;
+    s.do1x1Only = false;
   }
   genPage(app);
 }

@@ -42,7 +42,7 @@ std::string lastComponent(const std::string& path) {
 void afterColouring(App& app, bool picture) {
   if (!app.store.doLandscape) return snotMode(app);
   if (picture) {
-    app.store.doSNOT = 1;
+    app.store.doSNOT = true;
     return genSpecs(app);
   }
   snotSpecs(app);
@@ -67,7 +67,7 @@ void refuse(App& app, const char* text) {
 
 void sculptFileType(App& app) {
   Store& s = app.store;
-  s.doLandscape = 0;
+  s.doLandscape = false;
   passiveKeys(app, {"F", "f", "k"});
   s.isp = 1;
   pageFrame(app, {1, 1, 1}, {2, 1, 2}, 2);
@@ -117,9 +117,9 @@ void fileKVVS(App& app) {
   app.root()->setFocus();
   handleFilePathData(app, path.toStdString());
   // a voxel model is no landscape, and the start page's letters would fire in the fields
-  app.store.doLandscape = 0;
+  app.store.doLandscape = false;
   passiveKeys(app, {"F", "f", "k"});
-  app.store.doSNOT = 0;
+  app.store.doSNOT = false;
   genSpecs(app);
 }
 
@@ -177,7 +177,7 @@ void fileOBJColor(App& app) {
     case 2: app.bindKey("Return", [&app] { sculptMTL(app); }); break;
     default: break;
   }
-  if (app.manualLandscape) {
+  if (app.store.manualLandscape) {
     app.bindKey("l", [&app] { activateLandscapeMode(app); });
     app.bindKey("L", [&app] { activateLandscapeMode(app); });
   }
@@ -187,7 +187,7 @@ void fileOBJColor(App& app) {
 void sculptColor(App& app) {
   Store& s = app.store;
   s.gsp = 1;
-  s.doMTL = 0;
+  s.doMTL = false;
   QString path = app.dialogs.openFile(app.root(), "Select object texture",
                                       "Image files (*.jpg);;Image files (*.jpeg);;Image files (*.tga);;"
                                       "Image files (*.png);;all files (*)");
@@ -196,7 +196,7 @@ void sculptColor(App& app) {
   app.root()->setFocus();
   s.filePathIMG.path = path.toStdString();
   s.textureFile = path.toStdString();
-  s.doColor = 1;
+  s.doColor = true;
   afterColouring(app, true);
 }
 
@@ -204,30 +204,30 @@ void sculptColorShortcut(App& app) {
   Store& s = app.store;
   if (!usableRemembered(s.filePathIMG, nullptr)) return sculptColor(app);
   s.textureFile = s.filePathIMG.path;
-  s.doColor = 1;
+  s.doColor = true;
   s.gsp = 1;
-  s.doMTL = 0;
+  s.doMTL = false;
   afterColouring(app, true);
 }
 
 void sculptNoColor(App& app) {
   Store& s = app.store;
   s.gsp = 0;
-  s.doMTL = 0;
-  s.doColor = 0;
+  s.doMTL = false;
+  s.doColor = false;
   afterColouring(app, false);
 }
 
 void sculptMTL(App& app) {
   Store& s = app.store;
   s.gsp = 2;
-  s.doMTL = 1;
-  s.doColor = 1;
+  s.doMTL = true;
+  s.doColor = true;
   afterColouring(app, false);
 }
 
 void activateLandscapeMode(App& app) {
-  app.store.doLandscape = 1;
+  app.store.doLandscape = true;
   if (auto* b = pageWidget<WrapButton>(app, "mtlimage")) b->setText("Use landscape materials for generation");
 }
 
@@ -254,13 +254,13 @@ void snotMode(App& app) {
 }
 
 void snotSpecs(App& app) {
-  app.store.doSNOT = 1;
+  app.store.doSNOT = true;
   app.store.dsp = 0;
   genSpecs(app);
 }
 
 void suSpecs(App& app) {
-  app.store.doSNOT = 0;
+  app.store.doSNOT = false;
   app.store.dsp = 1;
   genSpecs(app);
 }

@@ -168,16 +168,16 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   // sizes, validation and prices first: their place in the document is that of the first run
   if (mosaic) {
     ep["base_size"] = num(s.mwidth);
-    ep["validate"] = s.colorValidateMosaic != 0;
+    ep["validate"] = s.colorValidateMosaic;
     ep["v_pricecap"] = 0.85;
     ep["v_limit"] = true;
     ep["v_pvcap"] = 0.12;
     ep["v_ppv_threshold"] = 7;
   } else {
     ep["base_size"] = s.desiredMaxDimension;
-    ep["validate"] = s.colorValidate != 0;
+    ep["validate"] = s.colorValidate;
     ep["v_pricecap"] = num(s.priceCap);
-    ep["v_limit"] = s.limitPricePerVolume != 0;
+    ep["v_limit"] = s.limitPricePerVolume;
     ep["v_pvcap"] = num(s.pricePerVolume);
     ep["v_ppv_threshold"] = s.ignorePricePerVolumeThreshold;
     if (pictures.imageMap) ep["image_map"] = *pictures.imageMap;
@@ -185,9 +185,9 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
 
   // a terrain is never tipped: landscape runs send no x or z rotation and no downward studs
   bool landscape = !mosaic && s.doLandscape;
-  ep["snot"] = s.doSNOT != 0;
-  ep["hollow"] = s.doVoid != 0;
-  ep["support"] = s.doSupportGrid != 0;
+  ep["snot"] = s.doSNOT;
+  ep["hollow"] = s.doVoid;
+  ep["support"] = s.doSupportGrid;
   ep["grid"] = s.supportGrid;
   ep["xrot"] = landscape ? OrderedJson(0) : num(s.rxM);
   ep["yrot"] = num(s.ryM);
@@ -201,10 +201,10 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
 
   bool failed = !mosaic && pictures.collectionFailed;
   // a mosaic is coloured from its picture alone
-  ep["material"] = mosaic ? false : (s.doMTL != 0 && !failed);
-  ep["color"] = s.doColor != 0 && !failed;
-  ep["upside_down"] = landscape ? false : s.doUpsideDown != 0;
-  ep["kvl"] = mosaic ? false : s.doLandscape != 0;
+  ep["material"] = mosaic ? false : (s.doMTL && !failed);
+  ep["color"] = s.doColor && !failed;
+  ep["upside_down"] = landscape ? false : s.doUpsideDown;
+  ep["kvl"] = mosaic ? false : s.doLandscape;
   ep["kvmc"] = false;
   ep["kvaic"] = false;
   ep["mosaic"] = mosaic;
@@ -231,23 +231,23 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   ep["colors"] = colors;
 
   ep["vid"] = versionID;
-  ep["tile"] = s.tileSurface != 0;
-  ep["cheapest"] = s.cheapest != 0;
-  ep["connectivity"] = s.connectivity != 0;
+  ep["tile"] = s.tileSurface;
+  ep["cheapest"] = s.cheapest;
+  ep["connectivity"] = s.connectivity;
   ep["c_iterations"] = s.connectivityIterations;
   ep["c_chunks"] = s.connectivityChunks;
-  ep["c_void"] = s.cullVoid != 0;
+  ep["c_void"] = s.cullVoid;
   ep["c_v_passes"] = s.cullPasses;
-  ep["height"] = s.maxHeightMode != 0;
-  ep["shell"] = s.shellOnly != 0;
-  ep["obj_scale"] = s.objScale != 0;
+  ep["height"] = s.maxHeightMode;
+  ep["shell"] = s.shellOnly;
+  ep["obj_scale"] = s.objScale;
   ep["obj_scale_factor"] = num(s.objScaleFactor);
-  ep["instructions"] = s.instructions != 0;
+  ep["instructions"] = s.instructions;
   ep["i_parts"] = s.partsPerStep;
   ep["neutral"] = s.neutralColor;
-  ep["presmooth"] = s.doColorPreSmooth != 0;
+  ep["presmooth"] = s.doColorPreSmooth;
   ep["presmooth_radius"] = s.colorSmoothRadius;
-  ep["brick"] = s.brickMode != 0;
+  ep["brick"] = s.brickMode;
 }
 
 }  // namespace kelvaro::frontend

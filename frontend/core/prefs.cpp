@@ -23,10 +23,10 @@ struct FixedLine {
   std::function<void(Store&, const Literal&)> read;
 };
 
-template <class T>
-FixedLine flagLine(T Store::*member) {
-  return {Kind::flag, [member](const Store& s) { return std::to_string(s.*member); },
-          [member](Store& s, const Literal& v) { s.*member = static_cast<T>(v.whole); }};
+// a flag is written "1" or "0"
+FixedLine flagLine(bool Store::*member) {
+  return {Kind::flag, [member](const Store& s) { return std::string(s.*member ? "1" : "0"); },
+          [member](Store& s, const Literal& v) { s.*member = v.whole == 1; }};
 }
 
 template <class T>

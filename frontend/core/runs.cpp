@@ -11,13 +11,13 @@ namespace kelvaro::frontend {
 
 nlohmann::ordered_json estimatorPrefs(const Store& s, const Catalogs& catalogs) {
   nlohmann::ordered_json p = nlohmann::ordered_json::object();
-  p["color"] = s.doColor != 0;
-  p["SNOT"] = s.doSNOT != 0;
+  p["color"] = s.doColor;
+  p["SNOT"] = s.doSNOT;
   p["format"] = s.fileFormat;
   p["active"] = activePartCount(s, catalogs);
   p["dim"] = s.desiredMaxDimension;
   p["path"] = s.filePath;
-  p["obj_scale"] = s.objScale != 0;
+  p["obj_scale"] = s.objScale;
   p["obj_scale_factor"] = s.objScaleFactor.isInt ? nlohmann::ordered_json(s.objScaleFactor.i)
                                                   : nlohmann::ordered_json(s.objScaleFactor.d);
   return p;

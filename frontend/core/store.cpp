@@ -17,7 +17,7 @@ Store::Store() {
   terrain = Terrain(static_cast<int>(dx), static_cast<int>(dz));
   m1 = wholeLiteral(ystart);
   m2 = wholeLiteral(yend);
-  m3 = wholeLiteral(doRectangle);
+  m3 = wholeLiteral(doRectangle ? 1 : 0);
   std::vector<Literal> corners;
   for (auto v : rctBounds) corners.push_back(wholeLiteral(v));
   m4 = listLiteral(std::move(corners));

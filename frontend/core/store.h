@@ -22,97 +22,101 @@ struct PathSetting {
 
 struct Store {
   // engine options (advanced settings page)
-  int shellOnly = 0;
-  int objScale = 0;
-  Num objScaleFactor = Num::whole(1);
-  int tileSurface = 0;
-  int cheapest = 0;
-  int connectivity = 0;
+  bool shellOnly = false;              // the outer wall only
+  bool objScale = false;               // sized by the model file's units times objScaleFactor
+  Num objScaleFactor = Num::whole(1);  // studs per model unit
+  bool tileSurface = false;
+  bool cheapest = false;  // the cheapest colours inside, with colour validation
+  bool connectivity = false;
   std::int64_t connectivityIterations = 2;
-  std::int64_t connectivityChunks = 1;
-  int cullVoid = 0;
-  int maxHeightMode = 0;
-  int instructions = 0;
+  std::int64_t connectivityChunks = 1;  // the separate pieces the model is meant to have
+  bool cullVoid = false;                // superfluous parts removed from the hollow's edge
+  bool maxHeightMode = false;           // the size is the model's height, not its longest side
+  bool instructions = false;
   std::int64_t partsPerStep = 50;
-  std::int64_t neutralColor = 1;
-  int doColorPreSmooth = 0;
+  std::int64_t neutralColor = 1;  // LDraw colour of an uncoloured model's inside
+  bool doColorPreSmooth = false;
   std::int64_t colorSmoothRadius = 5;
-  int colorValidate = 1;
-  Num priceCap = Num::real(0.55);
-  int limitPricePerVolume = 0;
-  Num pricePerVolume = Num::real(0.05);
-  std::int64_t ignorePricePerVolumeThreshold = 7;
+  bool colorValidate = true;       // parts only in colours they are made in
+  Num priceCap = Num::real(0.55);  // USD per part
+  bool limitPricePerVolume = false;
+  Num pricePerVolume = Num::real(0.05);            // USD per 1 x 1 plate of volume
+  std::int64_t ignorePricePerVolumeThreshold = 7;  // volume in plates at or below which that limit is ignored
   std::int64_t cullPasses = 3;
-  int brickMode = 0;
+  bool brickMode = false;  // brick-height steps only (studs up)
 
   // sculpture settings (wizard and generation settings page)
-  std::int64_t pgenerationPreset = 4;
-  std::int64_t generationPreset = 2;
-  int do1x1Only = 0;
-  std::int64_t desiredMaxDimension = 30;
-  int doVoid = 0;
-  std::int64_t voidX = 3;
-  std::int64_t voidY = 3;
-  std::int64_t voidZ = 3;
-  int doSupportGrid = 0;
-  std::int64_t supportGrid = 8;
-  Num rxM = Num::whole(0);
+  std::int64_t pgenerationPreset = 4;     // the settings page's marked preset row, 1 to 7
+  std::int64_t generationPreset = 2;      // that row's code for the engine's part list
+  bool do1x1Only = false;                 // the row "1x1 plates only": no part list at all
+  std::int64_t desiredMaxDimension = 30;  // the size in studs (length, or height in maximum height mode)
+  bool doVoid = false;                    // hollow interior
+  std::int64_t voidX = 3;                 // wall thickness in studs
+  std::int64_t voidY = 3;                 // floor thickness in plates
+  std::int64_t voidZ = 3;                 // the wall thickness again, as the engine's third axis
+  bool doSupportGrid = false;             // a support grid inside the hollow
+  std::int64_t supportGrid = 8;           // its interval in studs
+  Num rxM = Num::whole(0);                // the model's rotation about x, y and z in degrees
   Num ryM = Num::whole(90);
   Num rzM = Num::whole(0);
-  int doUpsideDown = 0;
-  int doneAspec = 0;
-  int doSNOT = 0;
-  int doColor = 0;
-  int doMTL = 0;
-  int doLandscape = 0;
-  std::string fileFormat = "obj";
+  bool doUpsideDown = false;  // downward-facing studs (SNOT)
+  bool doneAspec = false;     // the part page's custom selection replaces the preset
+  bool doSNOT = false;        // SNOT building, else studs up
+  bool doColor = false;       // coloured from a picture or the model's materials
+  bool doMTL = false;         // coloured from the model's .mtl file
+  bool doLandscape = false;   // landscape mode: terrain materials
+  // keys l and L on the colouring page switch landscape mode on; off unless a caller turns it on
+  bool manualLandscape = false;
+  std::string fileFormat = "obj";  // "obj", "stl" or "kvvs"
 
   // files and remembered choices
-  std::string filePath = "/Users/user/Desktop/Kelvaro/objo.obj";
-  std::string fileName3D = "objo.obj";
+  std::string filePath = "/Users/user/Desktop/Kelvaro/objo.obj";  // the model of the next run
+  std::string fileName3D = "objo.obj";                            // its file name
   std::string fileNameName = "objo";
   std::string fileFolder = "Kelvaro";
-  std::string textureFile = "/Users/user/Desktop/Kelvaro/pear_diffuse.jpg";
-  std::string mosaicFile = "/Users/user/Desktop/Kelvaro/pear_diffuse.jpg";
-  PathSetting filePathS;
-  PathSetting filePathIMG;
-  PathSetting filePathM;
-  PathSetting filePathFR;
-  std::int64_t isp = 1;
-  std::int64_t fsp = 0;
-  std::int64_t gsp = 2;
-  std::int64_t dsp = 1;
+  std::string textureFile = "/Users/user/Desktop/Kelvaro/pear_diffuse.jpg";  // the picture of picture colouring
+  std::string mosaicFile = "/Users/user/Desktop/Kelvaro/pear_diffuse.jpg";   // the mosaic's picture
+  PathSetting filePathS;                                                     // the model picked last
+  PathSetting filePathIMG;                                                   // the texture picture picked last
+  PathSetting filePathM;                                                     // the mosaic picture picked last
+  PathSetting filePathFR;  // the LDraw file of find and replace picked last
+  // The routes of Return, as the pages left them (the preferences file's "is", "fs", "gs", "ds"):
+  std::int64_t isp = 1;  // start page: 0 terrain sculptor, 1 sculpture wizard, 2 wall mosaic
+  std::int64_t fsp = 0;  // file type page: 0 the remembered .obj, 2 the remembered .stl
+  std::int64_t gsp = 2;  // colouring page: 0 no texture, 1 the remembered picture, 2 the .mtl file
+  std::int64_t dsp = 1;  // style page: 0 SNOT, 1 studs up
 
   // tools
-  Num mwidth = Num::whole(40);
-  int colorValidateMosaic = 1;
-  int doFRColor = 0;
-  std::string ldrawFile = "frt.ldr";
+  Num mwidth = Num::whole(40);        // the wall mosaic's width in studs
+  bool colorValidateMosaic = true;    // the mosaic's parts only in colours they are made in
+  bool doFRColor = false;             // find and replace in one colour only
+  std::string ldrawFile = "frt.ldr";  // the LDraw file of find and replace
   std::string studioFile = "frt.io";
-  int frft = 0;  // 1 from a pick until the first replacement after it: the next one starts a new chain
+  bool frft = false;        // from a pick until the first replacement after it: the next one starts a new chain
   std::string currFrLdraw;  // empty until a find-and-replace chain has written its file
-  std::int64_t dx = 30;
-  std::int64_t dz = 30;
-  double har = 4;
-  std::int64_t lscRad = 5;
-  std::int64_t lscSharp = 50;
-  std::string oneMat = "Lush Plain";
-  int firstLS = 1;
+  std::int64_t dx = 30;     // the terrain's data points across
+  std::int64_t dz = 30;     // and down
+  double har = 4;           // the terrain's width : height factor
+  std::int64_t lscRad = 5;  // the sculptor's brush radius in data points
+  std::int64_t lscSharp = 50;         // the brush's strength, 0 to 100
+  std::string oneMat = "Lush Plain";  // the terrain's landscape style
+  bool firstLS = true;                // the sculptor has not been opened yet: it opens with a random hill
   Terrain terrain;  // the sculptor's height map, dx by dz; kept while the program runs
-  std::int64_t ystart = 64;
-  std::int64_t yend = 200;
-  std::string mcfile = "region/r.6.-2.mca";
-  std::vector<std::pair<std::int64_t, std::int64_t>> chunks = {{0, 0}};
-  int doRectangle = 0;
-  std::array<std::int64_t, 4> rctBounds = {0, 0, 2, 2};
-  // the Minecraft page's values as last set ("cm1" to "cm5")
+  std::int64_t ystart = 64;                                              // the Minecraft converter's lowest layer
+  std::int64_t yend = 200;                                               // and its highest
+  std::string mcfile = "region/r.6.-2.mca";                              // its region file, in the asset folder
+  std::vector<std::pair<std::int64_t, std::int64_t>> chunks = {{0, 0}};  // its chunks
+  bool doRectangle = false;                                              // a rectangle of chunks instead of the list
+  std::array<std::int64_t, 4> rctBounds = {0, 0, 2, 2};                  // that rectangle's corners
+  // the Minecraft page's values as last set ("cm1" to "cm5"): ystart, yend, doRectangle,
+  // rctBounds, chunks
   Literal m1, m2, m3, m4, m5;
-  int miniMode = 0;
+  bool miniMode = false;
   std::array<Literal, 8> mchArr;  // flags kept in the preferences file; no page uses them
 
   // run state
-  std::string timeEst = "0:02:44";
-  double timeSecs = 0;
+  std::string timeEst = "0:02:44";  // the estimator's clock text
+  double timeSecs = 0;              // the estimate in the front end's seconds (the estimator's / 7)
 
   Store();
 };

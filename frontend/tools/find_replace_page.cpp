@@ -33,8 +33,8 @@ void panel(App& app, int row, int col, double widthFraction, const QString& text
 // the colour filter on or off; the colour entry keeps its text while disabled
 void checkfr(App& app, const FrWidgets& w) {
   Store& s = app.store;
-  bool on = s.doFRColor != 1;
-  s.doFRColor = on ? 1 : 0;
+  bool on = !s.doFRColor;
+  s.doFRColor = on;
   if (w.color) setEntryEnabled(w.color, on);
   if (w.box) w.box->setTicked(on);
 }
@@ -51,19 +51,19 @@ void findReplaceH(App& app, const FrWidgets& w) {
   Store& s = app.store;
   FindReplaceChain chain;
   chain.pickedFile = s.ldrawFile;
-  chain.firstTime = s.frft == 1;
+  chain.firstTime = s.frft;
   chain.currentFile = s.currFrLdraw;
   FindReplaceRequest request;
   request.find = w.find ? w.find->text().toStdString() : std::string();
   request.replace = w.replace ? w.replace->text().toStdString() : std::string();
-  request.colorOnly = s.doFRColor == 1;
+  request.colorOnly = s.doFRColor;
   request.color = w.color ? w.color->text().toStdString() : std::string();
 
   FindReplaceOutcome out =
       findReplace(chain, request, localStampNow(), (app.web.site + "/find-and-replace").toStdString());
   if (out.status == FindReplaceOutcome::Status::failed)
     app.writeError(frLogTitle, std::make_exception_ptr(std::runtime_error(out.cause)));
-  s.frft = chain.firstTime ? 1 : 0;
+  s.frft = chain.firstTime;
   s.currFrLdraw = chain.currentFile;
   if (w.result) showResult(w.result, QString::fromStdString(out.label));
 }
@@ -115,8 +115,8 @@ void frPage(App& app) {
 
   app.bindKey("Return", [&app, w] { findReplaceH(app, *w); });
   // a filter that was on stays on, with its entry enabled
-  if (s.doFRColor == 1) {
-    s.doFRColor = 0;
+  if (s.doFRColor) {
+    s.doFRColor = false;
     checkfr(app, *w);
   }
   app.root()->setFocus();
@@ -131,7 +131,7 @@ void frLdraw(App& app) {
   Store& s = app.store;
   s.ldrawFile = path.toStdString();
   s.filePathFR.path = s.ldrawFile;
-  s.frft = 1;
+  s.frft = true;
   passiveKeys(app, {"F", "f", "k"});
   frPage(app);
 }

@@ -58,7 +58,7 @@ void mosaicTexture(App& app) {
 // the settings page on screen
 bool takeValues(App& app, const MosaicWidgets& w) {
   Store& s = app.store;
-  s.colorValidateMosaic = w.validate && w.validate->ticked() ? 1 : 0;
+  s.colorValidateMosaic = w.validate && w.validate->ticked();
   std::optional<Num> width = readMosaicWidth(w.width ? w.width->text().toStdString() : std::string());
   if (!width) return false;
   s.mwidth = *width;
@@ -116,7 +116,7 @@ void kelvaroMosaic(App& app, const MosaicWidgets& w) {
   FrontState& state = app.state;
   if (w.generate && !w.generate->isEnabled()) return;
   state.doingMosaic = true;
-  s.colorValidateMosaic = w.validate && w.validate->ticked() ? 1 : 0;
+  s.colorValidateMosaic = w.validate && w.validate->ticked();
   if (auto* b = qobject_cast<WrapButton*>(w.generate.data())) b->setText("Loading...");
   for (const QPointer<QAbstractButton>& b : {w.generate, w.back, w.colors, w.parts})
     if (b) b->setEnabled(false);
@@ -177,7 +177,7 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& eng
 
   // "Use parts in available colors only", ticked as the store says
   QWidget* row = nullptr;
-  w->validate = tickRow(app, row, "mcolorValidate", "Use parts in available colors only", s.colorValidateMosaic == 1,
+  w->validate = tickRow(app, row, "mcolorValidate", "Use parts in available colors only", s.colorValidateMosaic,
                         colour::white, colour::page, L.px(10), Qt::AlignCenter);
   place(g, row, 5, 0, Place().span(2));
 

@@ -199,9 +199,9 @@ void processTerrain(App& app, const std::shared_ptr<Controls>& c) {
   if (c->map) c->map->hide();
   delete c->mouse;
   app.bindKey("Return", [] {});
-  s.doSNOT = 1;
-  s.doMTL = 1;
-  s.doColor = 1;
+  s.doSNOT = true;
+  s.doMTL = true;
+  s.doColor = true;
   s.fileFormat = "obj";
   handleFilePathData(app, (app.state.folders.assets / terrainObjName).string());
   generate(app);
@@ -213,7 +213,7 @@ void terrainSculptor(App& app) {
   Store& s = app.store;
   const Layout& L = app.layout;
   passiveKeys(app, {"F", "f", "k"});
-  s.doLandscape = 1;
+  s.doLandscape = true;
   s.isp = 0;
   pageFrame(app, {1, 1}, {}, 2);
   QGridLayout* g = app.grid();
@@ -305,9 +305,9 @@ void terrainSculptor(App& app) {
   c->mouse = new TerrainMouse(app, c, c->map);
 
   redraw(app, *c);
-  if (s.firstLS == 1) {
+  if (s.firstLS) {
     shape(app, c, tSinu1);
-    s.firstLS = 0;
+    s.firstLS = false;
   }
   app.root()->setFocus();
 }

@@ -67,8 +67,8 @@ TEST(EngineArgument, AFirstRunWithoutMaterialsHas48MembersInOrder) {
 TEST(EngineArgument, ThePictureMapStandsWhereTheFirstRunThatWroteItPutIt) {
   Catalogs c = miniCatalogs();
   Store s;
-  s.doMTL = 1;
-  s.doColor = 1;
+  s.doMTL = true;
+  s.doColor = true;
   OrderedJson map = {{"kvllp_empty_", "/"}, {"wood.jpg", "/assets/kvtpwoodjpg.png"}};
 
   // the first engine run has materials: right after "v_ppv_threshold"
@@ -94,9 +94,9 @@ TEST(EngineArgument, ThePictureMapStandsWhereTheFirstRunThatWroteItPutIt) {
 TEST(EngineArgument, AMosaicRunThenASculptureRun) {
   Catalogs c = miniCatalogs();
   Store s;
-  s.doLandscape = 0;
+  s.doLandscape = false;
   s.mwidth = Num::real(64);
-  s.doMTL = 1;  // a mosaic is coloured from its picture alone
+  s.doMTL = true;  // a mosaic is coloured from its picture alone
   OrderedJson ep = epTemplate();
   fillEp(ep, s, c, "/assets/", true, RunPictures{"/pics/sunset.png", std::nullopt, false});
   EXPECT_EQ(ep["base_size"], 64.0);
@@ -112,7 +112,7 @@ TEST(EngineArgument, AMosaicRunThenASculptureRun) {
   EXPECT_EQ(jsonText(ep["colors"]), "[15, 0]");
   EXPECT_EQ(keys(ep), memberOrder);
 
-  s.doMTL = 0;
+  s.doMTL = false;
   fillEp(ep, s, c, "/assets/", false, RunPictures{});
   EXPECT_EQ(ep["mosaic"], false);
   EXPECT_EQ(jsonText(ep["v_pricecap"]), "0.55");
@@ -135,27 +135,27 @@ TEST(EngineArgument, PartListsOfThePresets) {
   EXPECT_EQ(parts(), "[\"3001\", \"3023\"]");
   c.parts[1].sets.flag(SetId::standard) = 0;
   EXPECT_EQ(parts(), "[\"3001\", \"3023\"]");  // no custom selection: every part
-  s.doneAspec = 1;
+  s.doneAspec = true;
   EXPECT_EQ(parts(), "[\"3001\"]");
-  s.do1x1Only = 1;
+  s.do1x1Only = true;
   EXPECT_EQ(parts(), "[]");
   EXPECT_THAT(presetParts(c, 2), ::testing::ElementsAre("3001", "3023"));
-  s.do1x1Only = 0;
-  s.doneAspec = 0;
+  s.do1x1Only = false;
+  s.doneAspec = false;
   s.generationPreset = 1;
   EXPECT_EQ(activePartCount(s, c), 1u);
-  s.doneAspec = 1;
+  s.doneAspec = true;
   EXPECT_EQ(activePartCount(s, c), 1u);
 }
 
 TEST(EngineArgument, LandscapeRunsAreNeverTipped) {
   Catalogs c = miniCatalogs();
   Store s;
-  s.doLandscape = 1;
+  s.doLandscape = true;
   s.rxM = Num::real(30);
   s.rzM = Num::real(-15);
   s.ryM = Num::real(45);
-  s.doUpsideDown = 1;
+  s.doUpsideDown = true;
   OrderedJson ep = epTemplate();
   fillEp(ep, s, c, "/a/", false, RunPictures{});
   EXPECT_EQ(ep["xrot"], 0);
@@ -168,8 +168,8 @@ TEST(EngineArgument, LandscapeRunsAreNeverTipped) {
 TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {
   Catalogs c = miniCatalogs();
   Store s;
-  s.doMTL = 1;
-  s.doColor = 1;
+  s.doMTL = true;
+  s.doColor = true;
   OrderedJson ep = epTemplate();
   fillEp(ep, s, c, "/a/", false, RunPictures{"", std::nullopt, true});
   EXPECT_EQ(ep["material"], false);

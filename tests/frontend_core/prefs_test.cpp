@@ -39,9 +39,28 @@ TEST(Prefs, TheFileHasItsFourBlocks) {
   EXPECT_EQ(l[b4 + 12], "cm5[[0, 0]]");
 }
 
+TEST(Prefs, TheFixedSettingsAreWrittenAsDigitsWithTheirFlagsAsOneAndZero) {
+  Store s;
+  Catalogs c = builtCatalogs();
+  auto block1 = [&] {
+    auto l = textLines(prefsText(s, c));
+    std::string out;
+    for (int k = 0; k < 38; ++k) out += l[k] + " ";
+    return out;
+  };
+  EXPECT_EQ(block1(), "0 0 1 0 0 0 2 1 0 0 0 50 1 0 5 1 0.55 0 0.05 7 3 0 4 2 30 0 3 3 3 0 8 0 90 0 0 40 0 0 ");
+  for (bool Store::*flag : {&Store::shellOnly, &Store::objScale, &Store::tileSurface, &Store::cheapest,
+                            &Store::connectivity, &Store::cullVoid, &Store::maxHeightMode, &Store::instructions,
+                            &Store::doColorPreSmooth, &Store::limitPricePerVolume, &Store::brickMode, &Store::doVoid,
+                            &Store::doSupportGrid, &Store::doFRColor, &Store::doUpsideDown, &Store::doneAspec})
+    s.*flag = true;
+  s.colorValidate = false;
+  EXPECT_EQ(block1(), "1 1 1 1 1 1 2 1 1 1 1 50 1 1 5 0 0.55 1 0.05 7 3 1 4 2 30 1 3 3 3 1 8 0 90 0 1 40 1 1 ");
+}
+
 TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
   Store s;
-  s.shellOnly = 1;
+  s.shellOnly = true;
   s.objScaleFactor = Num::real(2.5);
   s.connectivityIterations = 7;
   s.neutralColor = 71;
@@ -52,7 +71,7 @@ TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
   s.rxM = Num::real(45);
   s.ryM = Num::whole(-90);
   s.mwidth = Num::real(64.5);
-  s.doneAspec = 1;
+  s.doneAspec = true;
   s.filePathS.path = "/home/anna/Modèles 3D/bunny one.obj";
   s.filePathIMG.path = "/tmp/ü/pic.png";
   s.filePathM.path = "/tmp/mosaic.jpg";
@@ -85,8 +104,8 @@ TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
 
 TEST(Prefs, ReadingStopsAtTheFirstBadLineKeepingWhatWasRead) {
   Store s;
-  s.shellOnly = 1;
-  s.maxHeightMode = 1;
+  s.shellOnly = true;
+  s.maxHeightMode = true;
   s.isp = 0;
   Catalogs c = builtCatalogs();
   auto l = textLines(prefsText(s, c));
@@ -100,8 +119,8 @@ TEST(Prefs, ReadingStopsAtTheFirstBadLineKeepingWhatWasRead) {
     Store r;
     Catalogs rc = builtCatalogs();
     EXPECT_FALSE(readPrefsText(text, r, rc)) << bad;
-    EXPECT_EQ(r.shellOnly, 1) << bad;   // before the bad line
-    EXPECT_EQ(r.maxHeightMode, 0) << bad;
+    EXPECT_TRUE(r.shellOnly) << bad;  // before the bad line
+    EXPECT_FALSE(r.maxHeightMode) << bad;
     EXPECT_EQ(r.partsPerStep, 50) << bad;
     EXPECT_EQ(r.isp, 1) << bad;  // the prefixed lines keep their defaults
   }

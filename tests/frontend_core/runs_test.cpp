@@ -83,7 +83,7 @@ TEST(Estimate, ThePreferencesOfTheEstimator) {
   Store s;
   s.filePath = "/m/a.stl";
   s.fileFormat = "stl";
-  s.doSNOT = 1;
+  s.doSNOT = true;
   Catalogs c;
   EXPECT_EQ(jsonText(estimatorPrefs(s, c)),
             "{\"color\": false, \"SNOT\": true, \"format\": \"stl\", \"active\": 0, \"dim\": 30, \"path\": "

@@ -158,7 +158,7 @@ class AdvancedPageTest : public QObject {
     };
     // each case leaves by another of the three ways out: all of them take the controls
     const char* exits[] = {"exitPSpecsG", "exitPSpecsA", "exitPSpecsC"};
-    st.doColor = 1;
+    st.doColor = true;
     int k = 0;
     for (const auto& c : cases) {
       pspecs(s.app());
@@ -203,7 +203,7 @@ class AdvancedPageTest : public QObject {
     int k = 0;
     TempHome home;
     Started s = openPage(home);
-    s.store().doColor = 1;
+    s.store().doColor = true;
     for (const auto& c : cases) {
       s.store().objScale = c.modelUnits;
       pspecs(s.app());
@@ -233,7 +233,7 @@ class AdvancedPageTest : public QObject {
   void aValueTypedBeforeAVisitToASelectionPageIsShownOnReturn() {
     TempHome home;
     Started s = openPage(home);
-    s.store().doColor = 1;
+    s.store().doColor = true;
     pspecs(s.app());
     settle();
     typeInto(s.app(), "ePriceCap", "0.42");
@@ -251,10 +251,10 @@ class AdvancedPageTest : public QObject {
     TempHome home;
     Started s = openPage(home);
     Store& st = s.store();
-    st.colorValidate = 0;
-    st.tileSurface = 1;
-    st.cheapest = 2;  // any non-zero value is on
-    st.shellOnly = 1;
+    st.colorValidate = false;
+    st.tileSurface = true;
+    st.cheapest = true;
+    st.shellOnly = true;
     pspecs(s.app());
     settle();
     // clicked ticks are not kept when the page is built again without leaving it
@@ -280,7 +280,7 @@ class AdvancedPageTest : public QObject {
     auto* parts = find(app, "exitPSpecsA");
     QVERIFY(parts);
     QVERIFY(qAbs(parts->geometry().center().x() - app.layout.ww / 2) <= 2);
-    s.store().doColor = 1;
+    s.store().doColor = true;
     pspecs(app);
     settle();
     auto* colors = find(app, "exitPSpecsC");
@@ -306,7 +306,7 @@ class AdvancedPageTest : public QObject {
     TempHome home;
     Started s = openPage(home);
     App& app = s.app();
-    s.store().doColor = 1;
+    s.store().doColor = true;
     pspecs(app);
     settle();
     // the title, the buttons and the list stand inside the window, below the header

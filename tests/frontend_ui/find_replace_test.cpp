@@ -111,7 +111,7 @@ class FindReplacePage : public QObject {
     click(app, "checkfr");
     QVERIFY(color->isEnabled());
     QVERIFY(find<PictureCheck>(app, "checkfr")->ticked());
-    QCOMPARE(s.store().doFRColor, 1);
+    QVERIFY(s.store().doFRColor);
     type(color, "14");
     type(find<QLineEdit>(app, "findField"), "3001");
     type(find<QLineEdit>(app, "replaceField"), "3010");
@@ -131,7 +131,7 @@ class FindReplacePage : public QObject {
     typeChar(app, 'f');
     QVERIFY(find<QLineEdit>(app, "findCField")->isEnabled());
     QVERIFY(find<PictureCheck>(app, "checkfr")->ticked());
-    QCOMPARE(s.store().doFRColor, 1);
+    QVERIFY(s.store().doFRColor);
     // the new pick starts a new chain from the picked model
     type(find<QLineEdit>(app, "findField"), "3001");
     type(find<QLineEdit>(app, "replaceField"), "3010");
@@ -171,7 +171,7 @@ class FindReplacePage : public QObject {
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(models)) files += e.is_regular_file();
     QCOMPARE(files, std::size_t{1});
-    QCOMPARE(s.store().frft, 1);
+    QVERIFY(s.store().frft);
 
     // the same page works once the file has an element line
     std::ofstream(models / "notes.ldr", std::ios::app) << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";

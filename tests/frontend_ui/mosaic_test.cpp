@@ -160,7 +160,7 @@ class MosaicPages : public QObject {
     QCOMPARE(again.app().catalogs.findPart("3005")->sets.flag(SetId::mosaic), 0);
     QCOMPARE(again.app().catalogs.findPart("3004")->sets.flag(SetId::mosaic), 1);
     // the tick is on at every start
-    QCOMPARE(again.store().colorValidateMosaic, 1);
+    QVERIFY(again.store().colorValidateMosaic);
   }
 
   void aWidthOutsideOneTo300FailsBeforeTheEngineRuns() {
@@ -248,7 +248,7 @@ class MosaicPages : public QObject {
     click(app, "partButton");
     QVERIFY(find(app, "maxDimFieldM"));
     QCOMPARE(s.store().mwidth, Num::whole(48));
-    QCOMPARE(s.store().colorValidateMosaic, 1);
+    QVERIFY(s.store().colorValidateMosaic);
 
     // Return on a preference page goes back to the settings page with the remembered picture
     find<QLineEdit>(app, "maxDimFieldM")->setText("30");

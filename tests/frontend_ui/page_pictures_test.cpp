@@ -318,10 +318,10 @@ class PagePicturesTest : public QObject {
     s.dialogs->answers.push_back(QString::fromStdString((home_ / "models" / "cube.obj").string()));
     click(app, "fileOBJ");
     page(app, "colouring");
-    s.store().doLandscape = 1;
+    s.store().doLandscape = true;
     fileOBJColor(app);
     page(app, "colouring-landscape");
-    s.store().doLandscape = 0;
+    s.store().doLandscape = false;
     click(app, "sculptNoColor");
     page(app, "style-obj");
     s.store().fileFormat = "stl";
@@ -343,11 +343,11 @@ class PagePicturesTest : public QObject {
     }
     {
       Started s = fresh();
-      s.store().doneAspec = 1;
-      s.store().doUpsideDown = 1;
-      s.store().doSNOT = 1;
-      s.store().maxHeightMode = 1;
-      s.store().objScale = 1;
+      s.store().doneAspec = true;
+      s.store().doUpsideDown = true;
+      s.store().doSNOT = true;
+      s.store().maxHeightMode = true;
+      s.store().objScale = true;
       genSpecs(s.app());
       page(s.app(), "settings-snot-custom");
     }
@@ -362,7 +362,7 @@ class PagePicturesTest : public QObject {
     App& app = s.app();
     pspecs(app);
     page(app, "advanced");
-    s.store().doColor = 1;
+    s.store().doColor = true;
     pspecs(app);
     page(app, "advanced-colours");
     auto* list = find<ScrollList>(app, "pspecsList");
@@ -489,7 +489,7 @@ class PagePicturesTest : public QObject {
   void theTerrainSculptor() {
     Started s = fresh();
     App& app = s.app();
-    s.store().firstLS = 0;  // the first hill is random: a flat terrain paints the same every time
+    s.store().firstLS = false;  // the first hill is random: a flat terrain paints the same every time
     click(app, "terrainTileButton");
     // a high plain with a stroke of each button: the same terrain every time
     click(app, "tFlatHigh");

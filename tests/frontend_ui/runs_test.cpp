@@ -236,8 +236,8 @@ class RunsTest : public QObject {
   void aPictureDeletedAfterItWasPickedIsSaidOnTheUnsuccessfulPage() {
     Started s = atGenerationPage();
     fs::path bmp = home_->path() / "m" / "gone.bmp";
-    s.store().doColor = 1;
-    s.store().doMTL = 0;
+    s.store().doColor = true;
+    s.store().doMTL = false;
     s.store().textureFile = bmp.string();
     generate(s);
     QCOMPARE(labelText(s.app(), "text"), QString("Generation unsuccessful."));
@@ -306,14 +306,14 @@ class RunsTest : public QObject {
   void theMaterialSwitchesComeBackAfterAFailedPictureCollection() {
     fakeProgram(home_->path(), "KelvaroCore", engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
     Started s = atGenerationPage();
-    s.store().doMTL = 1;
-    s.store().doColor = 1;  // the model has no MTL file beside it
+    s.store().doMTL = true;
+    s.store().doColor = true;  // the model has no MTL file beside it
     generate(s);
     auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
     QCOMPARE(ep["material"].get<bool>(), false);
     QCOMPARE(ep["color"].get<bool>(), false);
-    QCOMPARE(s.store().doMTL, 1);
-    QCOMPARE(s.store().doColor, 1);
+    QVERIFY(s.store().doMTL);
+    QVERIFY(s.store().doColor);
     QVERIFY(logWith(home_->path(), "Kelvaro Interface Log")
                 .find("Disabled image texture due to failure collecting images") != std::string::npos);
   }
@@ -324,8 +324,8 @@ class RunsTest : public QObject {
     Started s = atGenerationPage();
     fs::path bmp = home_->path() / "m" / "pear.bmp";
     QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(bmp.string()), "BMP");
-    s.store().doColor = 1;
-    s.store().doMTL = 0;
+    s.store().doColor = true;
+    s.store().doMTL = false;
     s.store().textureFile = bmp.string();
     generate(s);
     auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
@@ -354,8 +354,8 @@ class RunsTest : public QObject {
     };
 
     // a material run: its "kvtp" copy while the engine runs, none after
-    s.store().doMTL = 1;
-    s.store().doColor = 1;
+    s.store().doMTL = true;
+    s.store().doColor = true;
     generate(s);
     auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
     QCOMPARE(ep["image_map"]["wood.png"].get<std::string>(), (home_->path() / "kvtpwoodpng.png").string());
@@ -363,7 +363,7 @@ class RunsTest : public QObject {
     QVERIFY(ownCopies().empty());
 
     // picture colouring: the held name is left to its run, this run takes a free one
-    s.store().doMTL = 0;
+    s.store().doMTL = false;
     s.store().textureFile = (folder / "pear.bmp").string();
     click(s.app(), "back");
     click(s.app(), "genB");
@@ -402,8 +402,8 @@ class RunsTest : public QObject {
       mtl += "newmtl m" + std::to_string(k) + "\nmap_Kd " + name + "\n";
     }
     writeFile(folder / "cube.mtl", mtl);
-    s.store().doMTL = 1;
-    s.store().doColor = 1;
+    s.store().doMTL = true;
+    s.store().doColor = true;
     generate(s);
     QCOMPARE(labelText(s.app(), "text"), QString("Generation complete."));
     std::string argument = fakeArgument(home_->path(), "KelvaroCore");
@@ -426,18 +426,19 @@ class RunsTest : public QObject {
     fs::path bmp = home_->path() / "m" / "pear.bmp";
     QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(bmp.string()), "BMP");
     // a failed picture collection: the switches are back when the result arrives
-    store.doMTL = 1;
-    store.doColor = 1;
+    store.doMTL = true;
+    store.doColor = true;
     bool heard = false, switchesBack = false;
-    halvernd(s.app(), false, {[&](const std::string&) {
-                                heard = true;
-                                switchesBack = store.doMTL == 1 && store.doColor == 1;
-                              },
-                              [&](const std::string&) { heard = true; }});
+    halvernd(s.app(), false,
+             {[&](const std::string&) {
+                heard = true;
+                switchesBack = store.doMTL && store.doColor;
+              },
+              [&](const std::string&) { heard = true; }});
     QTRY_VERIFY_WITH_TIMEOUT(heard, 20000);
     QVERIFY(switchesBack);
     // a temporary PNG copy of the picture: gone when the result arrives
-    store.doMTL = 0;
+    store.doMTL = false;
     store.textureFile = bmp.string();
     heard = false;
     bool copyGone = false;

@@ -272,17 +272,17 @@ class SelectionPagesTest : public QObject {
       if (!v.value("hide", false)) all.push_back(k);
     QCOMPARE(argument(s)["parts"].get<std::vector<std::string>>(), all);
 
-    st.doColor = 1;
+    st.doColor = true;
     pspecs(app);
     settle();
     click(app, "exitPSpecsA");
-    QCOMPARE(st.doneAspec, 0);
+    QVERIFY(!st.doneAspec);
     click(app, "aspAct(tiles,0)");
     clickBox(app, "change(3005)");
     clickBox(app, "change(3004)");
-    QCOMPARE(st.doneAspec, 0);
+    QVERIFY(!st.doneAspec);
     click(app, "aGenSpecs");
-    QCOMPARE(st.doneAspec, 1);
+    QVERIFY(st.doneAspec);
     QVERIFY(find(app, "exitPSpecsG"));  // back on the advanced page
     click(app, "exitPSpecsC");
     click(app, "cdeact(3)");
@@ -290,7 +290,7 @@ class SelectionPagesTest : public QObject {
     // Return on the colour page goes back without touching the custom selection
     key(app, Qt::Key_Return);
     QVERIFY(find(app, "exitPSpecsG"));
-    QCOMPARE(st.doneAspec, 1);
+    QVERIFY(st.doneAspec);
 
     Json ep = argument(s);
     std::vector<std::string> wantParts;
@@ -307,10 +307,10 @@ class SelectionPagesTest : public QObject {
     // opening the part page ends the custom selection until it is saved again, by Return too
     aspecs(app);
     settle();
-    QCOMPARE(st.doneAspec, 0);
+    QVERIFY(!st.doneAspec);
     QCOMPARE(argument(s)["parts"].get<std::vector<std::string>>(), all);
     key(app, Qt::Key_Return);
-    QCOMPARE(st.doneAspec, 1);
+    QVERIFY(st.doneAspec);
     QCOMPARE(argument(s)["parts"].get<std::vector<std::string>>(), wantParts);
   }
 
@@ -338,7 +338,7 @@ class SelectionPagesTest : public QObject {
     Started again = startProgram(home.path());
     QCOMPARE(partFlags(again.app()), parts);
     QCOMPARE(colorFlags(again.app()), colors);
-    QCOMPARE(again.store().doneAspec, 1);
+    QVERIFY(again.store().doneAspec);
     aspecs(again.app());
     settle();
     QVERIFY(!row(again.app(), "change(3023)")->ticked());
@@ -353,10 +353,10 @@ class SelectionPagesTest : public QObject {
     int backs = 0, returns = 0;
     auto back = [&](App&) { ++backs; };
     auto ret = [&](App&) { ++returns; };
-    s.store().doneAspec = 1;
+    s.store().doneAspec = true;
     partSelectionPage(app, mosaicPartPage(back, ret));
     settle();
-    QCOMPARE(s.store().doneAspec, 1);
+    QVERIFY(s.store().doneAspec);
     QCOMPARE(find<QLabel>(app, "title")->text(), QString("Select parts to be used in mosaic generation"));
     QCOMPARE(shownOrder(app, "changeM"), inListOrder(assets.partMembers("mosaic"), assets.listOrder));
     Flags before = partFlags(app);

@@ -128,13 +128,13 @@ class SettingsPageTest : public QObject {
     clickBox(app, "stud6");
     QVERIFY(ticked(app, "stud8"));
     QVERIFY(field(app, "wallThicknessField")->isEnabled());
-    QCOMPARE(s.store().doVoid, 1);
+    QVERIFY(s.store().doVoid);
   }
 
   void aCustomSelectionHoldsRowOneUntilAnotherRowIsChosen() {
     Started s = startProgram(home_->path());
     App& app = s.app();
-    s.store().doneAspec = 1;
+    s.store().doneAspec = true;
     s.store().pgenerationPreset = 5;
     genSpecs(app);
     settle();
@@ -144,20 +144,21 @@ class SettingsPageTest : public QObject {
     QCOMPARE(markedRow(app), 1);
     QCOMPARE(s.store().pgenerationPreset, 1);
     clickBox(app, "stud1");  // keeps the custom selection
-    QCOMPARE(s.store().doneAspec, 1);
+    QVERIFY(s.store().doneAspec);
     clickBox(app, "stud3");
     QCOMPARE(g1->text(), QString("All elements"));
     QVERIFY(!g1->font().bold());
     QCOMPARE(markedRow(app), 3);
     QCOMPARE(s.store().pgenerationPreset, 3);
-    QCOMPARE(s.store().doneAspec, 0);
+    QVERIFY(!s.store().doneAspec);
   }
 
   void proceedTurnsTheRowIntoThePresetCode() {
     const struct {
       std::int64_t row, code;
-      int only1x1;
-    } cases[] = {{1, 0, 0}, {2, 9, 1}, {3, 1, 0}, {4, 2, 0}, {5, 3, 0}, {6, 5, 0}, {7, 4, 0}, {0, 3, 0}};
+      bool only1x1;
+    } cases[] = {{1, 0, false}, {2, 9, true},  {3, 1, false}, {4, 2, false},
+                 {5, 3, false}, {6, 5, false}, {7, 4, false}, {0, 3, false}};
     for (const auto& c : cases) {
       Started s = startProgram(home_->path());
       s.store().pgenerationPreset = c.row;
@@ -176,14 +177,14 @@ class SettingsPageTest : public QObject {
     App& app = s.app();
     clickBox(app, "stud9");
     QVERIFY(!ticked(app, "stud9"));
-    QCOMPARE(s.store().doSupportGrid, 0);
+    QVERIFY(!s.store().doSupportGrid);
     clickBox(app, "stud8");
     clickBox(app, "stud9");
     QVERIFY(ticked(app, "stud9"));
     QVERIFY(field(app, "gridSizeField")->isEnabled());
     clickBox(app, "stud8");  // off: the support grid goes too
     QVERIFY(!ticked(app, "stud9"));
-    QCOMPARE(s.store().doSupportGrid, 0);
+    QVERIFY(!s.store().doSupportGrid);
     QVERIFY(!field(app, "gridSizeField")->isEnabled());
     clickBox(app, "stud8");  // on again: the support grid stays off
     QVERIFY(!ticked(app, "stud9"));
@@ -203,24 +204,24 @@ class SettingsPageTest : public QObject {
   void downwardStudsOnTheSnotPageOnly() {
     Started s = startProgram(home_->path());
     App& app = s.app();
-    s.store().doUpsideDown = 1;
-    s.store().doSNOT = 1;
+    s.store().doUpsideDown = true;
+    s.store().doSNOT = true;
     genSpecs(app);
     settle();
     QVERIFY(ticked(app, "stud20"));
     clickBox(app, "stud20");
-    QCOMPARE(s.store().doUpsideDown, 0);
-    s.store().doUpsideDown = 1;
-    s.store().doSNOT = 0;
+    QVERIFY(!s.store().doUpsideDown);
+    s.store().doUpsideDown = true;
+    s.store().doSNOT = false;
     genSpecs(app);
     settle();
     QVERIFY(!find(app, "stud20"));
-    QCOMPARE(s.store().doUpsideDown, 1);
+    QVERIFY(s.store().doUpsideDown);
   }
 
   void withModelUnitsTheSizeFieldIsDisabledAndKept() {
     Started s = startProgram(home_->path());
-    s.store().objScale = 1;
+    s.store().objScale = true;
     s.store().desiredMaxDimension = 44;
     genSpecs(s.app());
     settle();

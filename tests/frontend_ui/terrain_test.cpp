@@ -52,9 +52,9 @@ class TerrainPage : public QObject {
     App& app = s.app();
     click(app, "terrainTileButton");
     QVERIFY(map(app));
-    QCOMPARE(s.store().doLandscape, 1);
+    QVERIFY(s.store().doLandscape);
     QCOMPARE(s.store().isp, std::int64_t{0});
-    QCOMPARE(s.store().firstLS, 0);
+    QVERIFY(!s.store().firstLS);
     const auto& h = s.store().terrain.heights;
     QCOMPARE(h.size(), std::size_t{900});
     QVERIFY(std::abs(*std::min_element(h.begin(), h.end())) < 1e-9);

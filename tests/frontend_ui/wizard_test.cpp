@@ -166,21 +166,21 @@ class WizardTest : public QObject {
     click(app, "sculptNoColor");
     QVERIFY(onStylePage(app));
     QCOMPARE(s.store().gsp, 0);
-    QCOMPARE(s.store().doColor, 0);
+    QVERIFY(!s.store().doColor);
 
     fileOBJColor(app);
     settle();
     click(app, "mtlimage");
     QCOMPARE(s.store().gsp, 2);
-    QCOMPARE(s.store().doMTL, 1);
-    QCOMPARE(s.store().doColor, 1);
+    QVERIFY(s.store().doMTL);
+    QVERIFY(s.store().doColor);
 
     // a picture: cancelled, then chosen
     fileOBJColor(app);
     settle();
     click(app, "sculptColor");
     QCOMPARE(s.store().gsp, 1);
-    QCOMPARE(s.store().doMTL, 0);
+    QVERIFY(!s.store().doMTL);
     QVERIFY(onColouringPage(app));
     fs::path pic = model("pear.tga");
     s.dialogs->answers.push_back(QString::fromStdString(pic.string()));
@@ -188,7 +188,7 @@ class WizardTest : public QObject {
     QVERIFY(onStylePage(app));
     QCOMPARE(s.store().textureFile, pic.string());
     QCOMPARE(s.store().filePathIMG.path, pic.string());
-    QCOMPARE(s.store().doColor, 1);
+    QVERIFY(s.store().doColor);
 
     // Return repeats the picture while it exists, else opens the dialog
     fileOBJColor(app);
@@ -211,12 +211,12 @@ class WizardTest : public QObject {
     fileOBJColor(app);
     settle();
     typeChar(app, 'l');
-    QCOMPARE(s.store().doLandscape, 0);
-    app.manualLandscape = true;
+    QVERIFY(!s.store().doLandscape);
+    s.store().manualLandscape = true;
     fileOBJColor(app);
     settle();
     typeChar(app, 'L');
-    QCOMPARE(s.store().doLandscape, 1);
+    QVERIFY(s.store().doLandscape);
     QCOMPARE(find<WrapButton>(app, "mtlimage")->text(), QString("Use landscape materials for generation"));
     // with landscape mode the MTL choice goes straight to the SNOT settings
     click(app, "mtlimage");
@@ -242,7 +242,7 @@ class WizardTest : public QObject {
     click(app, "snotSpecs");
     QCOMPARE(title(app), QString("SNOT Generation Options"));
     QCOMPARE(s.store().dsp, 0);
-    QCOMPARE(s.store().doSNOT, 1);
+    QVERIFY(s.store().doSNOT);
     snotMode(app);
     settle();
     key(app, Qt::Key_Return);  // the last style
