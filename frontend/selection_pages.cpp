@@ -74,7 +74,7 @@ class SelectionList : public QWidget {
   void addRow(std::size_t k, const QString& name, std::vector<SelectionRow::Cell> cells) {
     auto* row = new SelectionRow(look_, std::move(cells), [this, k] { change(k); }, this);
     row->setObjectName(name);
-    row->setTicked(flags(k).flag(set_) == 1);
+    row->setTicked(flags(k).flag(set_));
     row->setGeometry(0, static_cast<int>(count_) * look_.height, look_.width, look_.height);
     rowOf_[k] = row;
     ++count_;
@@ -83,11 +83,11 @@ class SelectionList : public QWidget {
   // the size of all rows, set once they are made
   void finish() { setFixedSize(look_.width, static_cast<int>(count_) * look_.height); }
 
-  // `change` and `cchange`: a flag of 1 goes to 0 and the tick goes; anything else goes to 1
+  // `change` and `cchange`: the member's flag and its tick switched
   void change(std::size_t k) {
-    int& flag = flags(k).flag(set_);
-    flag = flag == 1 ? 0 : 1;
-    if (SelectionRow* row = rowOf_[k]) row->setTicked(flag == 1);
+    bool& flag = flags(k).flag(set_);
+    flag = !flag;
+    if (SelectionRow* row = rowOf_[k]) row->setTicked(flag);
   }
 
   void changeAll(const std::vector<std::size_t>& members) {

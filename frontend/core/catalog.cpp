@@ -42,7 +42,7 @@ SetFlags readSets(const Json& record, const std::filesystem::path& file, const s
     for (std::size_t s = 0; s < setNames.size(); ++s) {
       if (name.get_ref<const std::string&>() == setNames[s]) {
         flags.member[s] = true;
-        flags.active[s] = 1;
+        flags.active[s] = true;
       }
     }
   }

@@ -19,11 +19,11 @@ inline constexpr const char* standardSetName = "standard";
 
 struct SetFlags {
   std::array<bool, 3> member{};  // the record's "sets" holds the set's name
-  std::array<int, 3> active{};   // the selection flag in that set, 0 or 1
+  std::array<bool, 3> active{};  // the member is selected in that set
 
   bool isMember(SetId s) const { return member[static_cast<int>(s)]; }
-  int& flag(SetId s) { return active[static_cast<int>(s)]; }
-  int flag(SetId s) const { return active[static_cast<int>(s)]; }
+  bool& flag(SetId s) { return active[static_cast<int>(s)]; }
+  bool flag(SetId s) const { return active[static_cast<int>(s)]; }
 };
 
 struct PartRecord {

@@ -77,7 +77,7 @@ std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t pres
 std::size_t activePartCount(const Store& store, const Catalogs& catalogs) {
   if (!store.doneAspec) return presetParts(catalogs, store.generationPreset).size();
   std::size_t n = 0;
-  for (const auto& p : catalogs.parts) n += p.sets.flag(SetId::standard) == 1;
+  for (const auto& p : catalogs.parts) n += p.sets.flag(SetId::standard);
   return n;
 }
 

@@ -172,7 +172,7 @@ std::string prefsText(const Store& store, const Catalogs& catalogs) {
     out += '\n';
   };
   for (const auto& fixed : block1()) line(fixed.write(store));
-  forEachFlag(const_cast<Catalogs&>(catalogs), [&](int& flag) { line(std::to_string(flag)); });
+  forEachFlag(const_cast<Catalogs&>(catalogs), [&](bool& flag) { line(flag ? "1" : "0"); });
   for (const auto& flag : store.mchArr) line(literalText(flag));
   line(pathLine("s", store.filePathS, store.filePath));
   line(pathLine("m", store.filePathM, store.mosaicFile));
@@ -202,14 +202,14 @@ bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs) {
     fixed.read(store, *v);
   }
   bool ok = true;
-  forEachFlag(catalogs, [&](int& flag) {
+  forEachFlag(catalogs, [&](bool& flag) {
     if (!ok) return;
     std::optional<Literal> v;
     if (!reader.next(line) || !(v = parseLiteral(line)) || !fits(Kind::flag, *v)) {
       ok = false;
       return;
     }
-    flag = static_cast<int>(v->whole);
+    flag = v->whole == 1;
   });
   if (!ok) return false;
   for (auto& flag : store.mchArr) {

@@ -41,7 +41,7 @@ std::vector<std::size_t> partGroupSwitches(const Catalogs& catalogs, SetId set, 
   std::vector<std::size_t> out;
   for (std::size_t k : catalogs.partSet(set)) {
     const PartRecord& p = catalogs.parts[k];
-    if (partInGroup(p, category) && p.sets.flag(set) == (on ? 0 : 1)) out.push_back(k);
+    if (partInGroup(p, category) && p.sets.flag(set) != on) out.push_back(k);
   }
   return out;
 }
@@ -50,7 +50,7 @@ std::vector<std::size_t> colorGroupSwitches(const Catalogs& catalogs, SetId set,
   std::vector<std::size_t> out;
   for (std::size_t k : catalogs.colorSet(set)) {
     const ColorRecord& c = catalogs.colors[k];
-    if (colorInGroup(c, group) && c.sets.flag(set) == (on ? 0 : 1)) out.push_back(k);
+    if (colorInGroup(c, group) && c.sets.flag(set) != on) out.push_back(k);
   }
   return out;
 }

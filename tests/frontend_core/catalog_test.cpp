@@ -50,8 +50,8 @@ TEST(Catalogs, LoadInFileOrderWithoutHiddenPartsAndWithTheirSets) {
   EXPECT_EQ(c.parts[1].number, "3023");
   EXPECT_EQ(c.parts[1].listOrder, 0);
   EXPECT_EQ(c.parts[0].listOrder, 1);
-  EXPECT_EQ(c.parts[0].sets.flag(SetId::standard), 1);
-  EXPECT_EQ(c.parts[0].sets.flag(SetId::mosaic), 0);
+  EXPECT_TRUE(c.parts[0].sets.flag(SetId::standard));
+  EXPECT_FALSE(c.parts[0].sets.flag(SetId::mosaic));
   EXPECT_FALSE(c.parts[0].sets.isMember(SetId::mosaic));
   EXPECT_THAT(c.parts[0].presets, ::testing::ElementsAre(0, 2));
 
@@ -59,8 +59,8 @@ TEST(Catalogs, LoadInFileOrderWithoutHiddenPartsAndWithTheirSets) {
   EXPECT_EQ(c.colors[2].code, "0");
   EXPECT_EQ(c.colors[2].priority, 0);
   // a colour of the mosaic set only keeps its "standard" flag at 0
-  EXPECT_EQ(c.colors[2].sets.flag(SetId::standard), 0);
-  EXPECT_EQ(c.colors[2].sets.flag(SetId::mosaic), 1);
+  EXPECT_FALSE(c.colors[2].sets.flag(SetId::standard));
+  EXPECT_TRUE(c.colors[2].sets.flag(SetId::mosaic));
   EXPECT_THAT(c.colorSet(SetId::standard), ::testing::ElementsAre(0u));
   EXPECT_THAT(c.partSet(SetId::mosaic), ::testing::ElementsAre(1u));
 }

@@ -133,7 +133,7 @@ TEST(EngineArgument, PartListsOfThePresets) {
   EXPECT_EQ(parts(), "[\"3023\"]");
   s.generationPreset = 0;
   EXPECT_EQ(parts(), "[\"3001\", \"3023\"]");
-  c.parts[1].sets.flag(SetId::standard) = 0;
+  c.parts[1].sets.flag(SetId::standard) = false;
   EXPECT_EQ(parts(), "[\"3001\", \"3023\"]");  // no custom selection: every part
   s.doneAspec = true;
   EXPECT_EQ(parts(), "[\"3001\"]");

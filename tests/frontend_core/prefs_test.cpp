@@ -84,8 +84,8 @@ TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
   s.m5 = *parseLiteral("[[1, 2], [3, -4]]");
   s.mchArr[3] = *parseLiteral("True");
   Catalogs c = builtCatalogs();
-  c.parts[c.partSet(SetId::standard)[1]].sets.flag(SetId::standard) = 0;
-  c.colors[c.colorSet(SetId::mosaic).back()].sets.flag(SetId::mosaic) = 0;
+  c.parts[c.partSet(SetId::standard)[1]].sets.flag(SetId::standard) = false;
+  c.colors[c.colorSet(SetId::mosaic).back()].sets.flag(SetId::mosaic) = false;
 
   std::string text = prefsText(s, c);
   Store r;
@@ -98,8 +98,8 @@ TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
   EXPECT_EQ(r.filePathS.path, s.filePathS.path);
   EXPECT_EQ(r.isp, 2);
   EXPECT_EQ(r.mchArr[3].whole, 1);
-  EXPECT_EQ(rc.parts[rc.partSet(SetId::standard)[1]].sets.flag(SetId::standard), 0);
-  EXPECT_EQ(rc.colors[rc.colorSet(SetId::mosaic).back()].sets.flag(SetId::mosaic), 0);
+  EXPECT_FALSE(rc.parts[rc.partSet(SetId::standard)[1]].sets.flag(SetId::standard));
+  EXPECT_FALSE(rc.colors[rc.colorSet(SetId::mosaic).back()].sets.flag(SetId::mosaic));
 }
 
 TEST(Prefs, ReadingStopsAtTheFirstBadLineKeepingWhatWasRead) {

@@ -11,23 +11,23 @@ namespace {
 using ::testing::ElementsAre;
 
 PartRecord part(const char* number, const char* category, bool standard, bool mosaic, std::optional<int> row,
-                int standardFlag = 1) {
+                bool standardFlag = true) {
   PartRecord p;
   p.number = number;
   p.category = category;
   p.sets.member = {true, standard, mosaic};
-  p.sets.active = {1, standard ? standardFlag : 0, mosaic ? 1 : 0};
+  p.sets.active = {true, standard && standardFlag, mosaic};
   p.listOrder = row;
   return p;
 }
 
-ColorRecord color(int code, int category, std::optional<int> row, int flag) {
+ColorRecord color(int code, int category, std::optional<int> row, bool flag) {
   ColorRecord c;
   c.code = std::to_string(code);
   c.codeValue = code;
   c.category = category;
   c.sets.member = {true, true, false};
-  c.sets.active = {1, flag, 0};
+  c.sets.active = {true, flag, false};
   c.priority = row;
   return c;
 }
@@ -35,10 +35,11 @@ ColorRecord color(int code, int category, std::optional<int> row, int flag) {
 // Catalogue order differs from list order; "3070b" is a mosaic-only member, "3003" has no row.
 Catalogs smallCatalogs() {
   Catalogs c;
-  c.parts = {part("3001", "bricks", true, true, 4), part("3023", "plates", true, false, 0),
-             part("3070b", "tiles", false, true, 1), part("3003", "bricks", true, false, std::nullopt, 0),
-             part("3068b", "tiles", true, false, 2, 0), part("3004", "bricks", true, false, 3)};
-  c.colors = {color(15, 1, 2, 1), color(4, 2, 0, 0), color(6, 3, 1, 1), color(0, 1, 3, 0), color(19, 2, 4, 1)};
+  c.parts = {part("3001", "bricks", true, true, 4),         part("3023", "plates", true, false, 0),
+             part("3070b", "tiles", false, true, 1),        part("3003", "bricks", true, false, std::nullopt, false),
+             part("3068b", "tiles", true, false, 2, false), part("3004", "bricks", true, false, 3)};
+  c.colors = {color(15, 1, 2, true), color(4, 2, 0, false), color(6, 3, 1, true), color(0, 1, 3, false),
+              color(19, 2, 4, true)};
   return c;
 }
 

@@ -114,7 +114,7 @@ class MosaicPages : public QObject {
       QVERIFY(row);
       QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, row->boxRect().center());
       settle();
-      QCOMPARE(app.catalogs.findPart("3005")->sets.flag(SetId::mosaic), 0);
+      QVERIFY(!app.catalogs.findPart("3005")->sets.flag(SetId::mosaic));
       click(app, "mosaicGen");
       click(app, "mcolorValidate");
       find<QLineEdit>(app, "maxDimFieldM")->setText(" 40 ");
@@ -157,8 +157,8 @@ class MosaicPages : public QObject {
     QCOMPARE(again.store().mwidth, Num::real(40.5));
     QCOMPARE(again.store().filePathM.path, pic.string());
     QCOMPARE(again.store().isp, std::int64_t{2});
-    QCOMPARE(again.app().catalogs.findPart("3005")->sets.flag(SetId::mosaic), 0);
-    QCOMPARE(again.app().catalogs.findPart("3004")->sets.flag(SetId::mosaic), 1);
+    QVERIFY(!again.app().catalogs.findPart("3005")->sets.flag(SetId::mosaic));
+    QVERIFY(again.app().catalogs.findPart("3004")->sets.flag(SetId::mosaic));
     // the tick is on at every start
     QVERIFY(again.store().colorValidateMosaic);
   }

@@ -74,7 +74,7 @@ void clickBox(App& app, const QString& rowName) {
 }
 
 // every flag of every record, by set
-using Flags = std::map<std::string, std::array<int, 3>>;
+using Flags = std::map<std::string, std::array<bool, 3>>;
 Flags partFlags(App& app) {
   Flags out;
   for (const auto& p : app.catalogs.parts) out[p.number] = p.sets.active;
@@ -150,13 +150,13 @@ class SelectionPagesTest : public QObject {
     TempHome home;
     Started s = startProgram(home.path());
     App& app = s.app();
-    app.catalogs.findPart("3004")->sets.flag(SetId::standard) = 0;
+    app.catalogs.findPart("3004")->sets.flag(SetId::standard) = false;
     aspecs(app);
     settle();
     for (const auto& p : app.catalogs.parts)
       if (p.sets.isMember(SetId::standard))
         QCOMPARE(row(app, QString("change(%1)").arg(QString::fromStdString(p.number)))->ticked(),
-                 p.sets.flag(SetId::standard) == 1);
+                 p.sets.flag(SetId::standard));
     // each click flips the one flag and its tick; two clicks give back the start
     const struct {
       const char* number;
@@ -198,7 +198,7 @@ class SelectionPagesTest : public QObject {
     // a mixed start: every third member off
     int k = 0;
     for (auto& p : app.catalogs.parts)
-      if (p.sets.isMember(SetId::standard) && k++ % 3 == 0) p.sets.flag(SetId::standard) = 0;
+      if (p.sets.isMember(SetId::standard) && k++ % 3 == 0) p.sets.flag(SetId::standard) = false;
     aspecs(app);
     settle();
     for (const auto& g : groups) {
@@ -211,13 +211,13 @@ class SelectionPagesTest : public QObject {
         for (int press = 0; press < 2; ++press) {  // the second press changes nothing
           click(app, name);
           for (const auto& p : app.catalogs.parts) {
-            std::array<int, 3> want = before[p.number];
+            std::array<bool, 3> want = before[p.number];
             bool concerned = p.sets.isMember(SetId::standard) && p.category == g.category;
             if (concerned) want[1] = status;
             QVERIFY2(p.sets.active == want, p.number.c_str());
             if (p.sets.isMember(SetId::standard))
               QCOMPARE(row(app, QString("change(%1)").arg(QString::fromStdString(p.number)))->ticked(),
-                       p.sets.flag(SetId::standard) == 1);
+                       p.sets.flag(SetId::standard));
           }
         }
       }
@@ -248,12 +248,12 @@ class SelectionPagesTest : public QObject {
       Flags before = colorFlags(app);
       click(app, c.name);
       for (const auto& col : app.catalogs.colors) {
-        std::array<int, 3> want = before[col.code];
+        std::array<bool, 3> want = before[col.code];
         if (col.sets.isMember(SetId::standard) && c.categories.count(col.category)) want[1] = c.flag;
         QVERIFY2(col.sets.active == want, col.code.c_str());
         if (col.sets.isMember(SetId::standard))
           QCOMPARE(row(app, QString("cchange(%1)").arg(QString::fromStdString(col.code)))->ticked(),
-                   col.sets.flag(SetId::standard) == 1);
+                   col.sets.flag(SetId::standard));
       }
     }
   }
@@ -363,16 +363,16 @@ class SelectionPagesTest : public QObject {
     click(app, "aspActM(1,0)");
     click(app, "aspActM(2,1)");
     for (const auto& p : app.catalogs.parts) {
-      std::array<int, 3> want = before[p.number];
+      std::array<bool, 3> want = before[p.number];
       if (p.sets.isMember(SetId::mosaic) && p.category == "bricks") want[2] = 0;
       if (p.sets.isMember(SetId::mosaic) && p.category == "plates") want[2] = 1;
       QVERIFY2(p.sets.active == want, p.number.c_str());
     }
     shot(app, perScreen("mosaic-part-page"));
     std::string first = assets.partMembers("mosaic").front();
-    int mosaicFlag = app.catalogs.findPart(first)->sets.flag(SetId::mosaic);
+    bool mosaicFlag = app.catalogs.findPart(first)->sets.flag(SetId::mosaic);
     clickBox(app, QString("changeM(%1)").arg(QString::fromStdString(first)));
-    QCOMPARE(app.catalogs.findPart(first)->sets.flag(SetId::mosaic), 1 - mosaicFlag);
+    QCOMPARE(app.catalogs.findPart(first)->sets.flag(SetId::mosaic), !mosaicFlag);
     QCOMPARE(app.catalogs.findPart(first)->sets.flag(SetId::standard), before[first][1]);
     click(app, "mosaicGen");
     key(app, Qt::Key_Return);
@@ -385,7 +385,7 @@ class SelectionPagesTest : public QObject {
     Flags colorsBefore = colorFlags(app);
     click(app, "cdeactm(2)");
     for (const auto& c : app.catalogs.colors) {
-      std::array<int, 3> want = colorsBefore[c.code];
+      std::array<bool, 3> want = colorsBefore[c.code];
       if (c.sets.isMember(SetId::mosaic) && (c.category == 1 || c.category == 2)) want[2] = 0;
       QVERIFY2(c.sets.active == want, c.code.c_str());
     }
