@@ -32,9 +32,10 @@ void suSpecs(App& app);
 
 // generation settings page
 void genSpecs(App& app);
-// false when a field holds a number the engine would refuse: its message is on the page
-bool getTextPrefs(App& app);
-void generate(App& app);
+// Proceed to the estimate and the generation page with the settings in the store: the page's
+// controls off and its Proceed button (if any) saying "Loading..." meanwhile. Nothing while a
+// child program runs.
+void startEstimate(App& app, QAbstractButton* proceed);
 
 // advanced settings page and the selection pages
 void pspecs(App& app);

@@ -204,7 +204,7 @@ void processTerrain(App& app, const std::shared_ptr<Controls>& c) {
   s.doColor = true;
   s.fileFormat = "obj";
   handleFilePathData(app, (app.state.folders.assets / terrainObjName).string());
-  generate(app);
+  startEstimate(app, c->proceed);
 }
 
 }  // namespace
