@@ -31,7 +31,7 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 1500
 
-# The tests under AddressSanitizer and UndefinedBehaviorSanitizer, then short libFuzzer runs
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, then short libFuzzer runs
 # (clang) of the Minecraft region reader over mutated synthetic regions and of the engine's OBJ,
 # STL and KVVS readers over mutated small models.
 asan: deps

@@ -1,14 +1,51 @@
-# kelvaro_library(NAME DIR [DEPS ...]): a static library of every .cpp in DIR (not below it),
-# except files named main.cpp.
+# Assertions (the engine's contracts): the programs are built without them (NDEBUG in Release),
+# and every library made by kelvaro_static_library has a second build, NAME_checked, with them
+# on, which the test programs link, so that a broken contract fails a test. A sanitizer or
+# fuzzing build has them on everywhere; there NAME_checked is NAME itself.
+if(KELVARO_SANITIZE OR KELVARO_FUZZ)
+  set(KELVARO_ASSERTS_EVERYWHERE ON)
+  add_compile_options(-UNDEBUG)
+else()
+  set(KELVARO_ASSERTS_EVERYWHERE OFF)
+endif()
+
+# kelvaro_static_library(NAME SOURCES src... [DEPS lib...] [INCLUDES dir...] [DEFINES def...]):
+# a static library NAME and its assertion build NAME_checked, which links the NAME_checked form
+# of every dependency that has one. The project's root folder is on the include path.
+function(kelvaro_static_library name)
+  cmake_parse_arguments(arg "" "" "SOURCES;DEPS;INCLUDES;DEFINES" ${ARGN})
+  add_library(${name} STATIC ${arg_SOURCES})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}" ${arg_INCLUDES})
+  target_compile_definitions(${name} PUBLIC ${arg_DEFINES})
+  target_link_libraries(${name} PUBLIC ${arg_DEPS})
+  if(KELVARO_ASSERTS_EVERYWHERE)
+    add_library(${name}_checked ALIAS ${name})
+    return()
+  endif()
+  set(checked_deps)
+  foreach(dep ${arg_DEPS})
+    if(TARGET ${dep}_checked)
+      list(APPEND checked_deps ${dep}_checked)
+    else()
+      list(APPEND checked_deps ${dep})
+    endif()
+  endforeach()
+  add_library(${name}_checked STATIC EXCLUDE_FROM_ALL ${arg_SOURCES})
+  target_include_directories(${name}_checked PUBLIC "${PROJECT_SOURCE_DIR}" ${arg_INCLUDES})
+  target_compile_definitions(${name}_checked PUBLIC ${arg_DEFINES})
+  target_compile_options(${name}_checked PUBLIC -UNDEBUG)
+  target_link_libraries(${name}_checked PUBLIC ${checked_deps})
+endfunction()
+
+# kelvaro_library(NAME DIR [DEPS lib...] [INCLUDES dir...] [DEFINES def...]): kelvaro_static_library
+# of every .cpp in DIR (not below it), except files named main.cpp.
 function(kelvaro_library name dir)
   file(GLOB srcs CONFIGURE_DEPENDS "${dir}/*.cpp")
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(NOT srcs)
     set(srcs "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
   endif()
-  add_library(${name} STATIC ${srcs})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${name} PUBLIC ${ARGN})
+  kelvaro_static_library(${name} SOURCES ${srcs} ${ARGN})
 endfunction()
 
 # kelvaro_test_paths(TARGET): the folders a test program finds its sources, build, assets, test

@@ -2,11 +2,20 @@
 // Dense three-index grids: one flat vector plus its three lengths and one index function.
 // Index order is [first][second][third] with the third index fastest, the order in which the
 // engine's scans walk the grids (x, then plate layer, then z).
+//
+// Access is checked by default: `operator()` throws std::out_of_range outside the grid (a broken
+// contract, reported by the run as an internal error) and `find` gives nullptr there. A loop
+// whose bounds already keep every index inside uses `atUnchecked`, whose bounds are asserted in
+// the builds with assertions (the test programs, `make asan`).
 #include <cassert>
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace kelvaro {
+
+// Throws the out-of-range error of a checked grid access (kept out of line: it never runs).
+[[noreturn]] void gridIndexOutOfRange(long a, long b, long c, int n0, int n1, int n2);
 
 template <class T>
 class Grid3 {
@@ -38,7 +47,10 @@ class Grid3 {
   std::size_t index(int a, int b, int c) const {
     return (static_cast<std::size_t>(a) * n1_ + b) * n2_ + c;
   }
-  // unchecked access: callers have tested the indices (asserted in test builds)
+  // checked access: throws outside the grid
+  T& operator()(long a, long b, long c) { return cells_[checkedIndex(a, b, c)]; }
+  const T& operator()(long a, long b, long c) const { return cells_[checkedIndex(a, b, c)]; }
+  // unchecked access, for loops whose bounds keep the indices inside (asserted)
   T& atUnchecked(int a, int b, int c) {
     assert(inBounds(a, b, c));
     return cells_[index(a, b, c)];
@@ -47,8 +59,6 @@ class Grid3 {
     assert(inBounds(a, b, c));
     return cells_[index(a, b, c)];
   }
-  T& operator()(int a, int b, int c) { return atUnchecked(a, b, c); }
-  const T& operator()(int a, int b, int c) const { return atUnchecked(a, b, c); }
   // checked access: nullptr outside the grid
   T* find(long a, long b, long c) { return inBounds(a, b, c) ? &cells_[index(int(a), int(b), int(c))] : nullptr; }
   const T* find(long a, long b, long c) const {
@@ -59,6 +69,12 @@ class Grid3 {
   const std::vector<T>& raw() const { return cells_; }
 
  private:
+  std::size_t checkedIndex(long a, long b, long c) const {
+    if (!inBounds(a, b, c)) [[unlikely]]
+      gridIndexOutOfRange(a, b, c, n0_, n1_, n2_);
+    return index(int(a), int(b), int(c));
+  }
+
   int n0_ = 0, n1_ = 0, n2_ = 0;
   std::vector<T> cells_;
 };

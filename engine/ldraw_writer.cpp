@@ -205,7 +205,7 @@ void place1N(RunState& run, const OrientationGrid& grid) {
   for (long long mx = 0; mx < X - to; ++mx)
     for (long long my = 0; my < Y - to; ++my)
       for (long long mz = 0; mz < Z - to; ++mz) {
-        const pointT& cell = cells(int(mx), int(my), int(mz));
+        const pointT& cell = cells.atUnchecked(int(mx), int(my), int(mz));
         if (cell.s != cellSolid || cell.p < 0) continue;
         if (cell.p != plate && cell.p != tile) continue;
         if (shellOnly && cell.c < 0) continue;

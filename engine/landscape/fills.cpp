@@ -13,7 +13,7 @@ namespace {
 int orientationOf(const RunState& run, const MasterLinks& links, int x, int y, int z) {
   std::array<int, 3> m;
   if (!links.linkInto(x, y, z, m)) return 0;
-  return run.pointv(m[0], m[1], m[2]).or_;
+  return run.pointv.atUnchecked(m[0], m[1], m[2]).or_;
 }
 bool linked(const MasterLinks& links, int x, int y, int z) {
   std::array<int, 3> m;
@@ -39,8 +39,8 @@ void lsFill5(RunState& run) {
   for (int x = mo; x < X; ++x)
     for (int z = mo; z < Z; ++z)
       for (int y = Y - 1; y >= mo + 1; --y) {
-        pointT& c = g(x, y, z);
-        const pointT& n = g(x, y + 1, z);
+        pointT& c = g.atUnchecked(x, y, z);
+        const pointT& n = g.atUnchecked(x, y + 1, z);
         if (c.s != cellEmpty || n.s != cellSolid || !linked(links, x, y, z)) continue;
         const int o = orientationOf(run, links, x, y, z);
         if (o == 5 || o == 0) grow(run, ph.plate, grid, c, n, x, y, z);
@@ -58,8 +58,8 @@ void lsFillN(RunState& run, OrientationGrid& grid) {
   for (int y = Y - 1; y >= mo + 1; --y)
     for (int x = mo; x < X; ++x)
       for (int z = mo; z < Z; ++z) {
-        pointT& c = g(x, y, z);
-        const pointT& n = g(x, y + 1, z);
+        pointT& c = g.atUnchecked(x, y, z);
+        const pointT& n = g.atUnchecked(x, y + 1, z);
         if (c.s == cellEmpty && n.s == cellSolid && orientationOf(run, links, x, y, z) == gid)
           grow(run, ph.plate, grid, c, n, x, y, z);
       }
@@ -67,8 +67,8 @@ void lsFillN(RunState& run, OrientationGrid& grid) {
   for (int z = Z - 1; z >= mo + 1; --z)
     for (int x = mo; x < X; ++x)
       for (int y = mo; y < Y; ++y) {
-        pointT& c = g(x, y, z);
-        const pointT& n = g(x, y, z + 1);
+        pointT& c = g.atUnchecked(x, y, z);
+        const pointT& n = g.atUnchecked(x, y, z + 1);
         if (c.s != cellEmpty || n.s != cellSolid || orientationOf(run, links, x, y, z) != gid) continue;
         const bool plate = orientationOf(run, links, x, y + 1, z) == gid;
         grow(run, plate ? ph.plate : ph.tile, grid, c, n, x, y, z);
@@ -88,7 +88,7 @@ void lsFixTiles(RunState& run, OrientationGrid& grid) {
       const int t = Y - 1 - y;
       if (y % 5 != 4 && t % 5 != 0) continue;
       for (int z = 0; z < Z; ++z) {
-        pointT& c = g(x, y, z);
+        pointT& c = g.atUnchecked(x, y, z);
         if (c.p != ph.plate) continue;
         const int f = orientationOf(run, links, x, y + 1, z);
         if (f != gid && f != 0) convertPlaceholder(run, ph.tile, c, gid, x, y, z);

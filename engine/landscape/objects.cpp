@@ -34,7 +34,7 @@ void lsObjectReplace(RunState& run, const std::string& objectName, const std::st
   const MasterLinks links(run, grid);
   auto upright = [&](int x, int y, int z) {
     std::array<int, 3> v;
-    return links.linkInto(x, y, z, v) && run.pointv(v[0], v[1], v[2]).or_ == 5;
+    return links.linkInto(x, y, z, v) && run.pointv.atUnchecked(v[0], v[1], v[2]).or_ == 5;
   };
   std::string key = objectName;
   const lsObjectDataT* rec = &recordOf(st, key);
@@ -42,14 +42,14 @@ void lsObjectReplace(RunState& run, const std::string& objectName, const std::st
   for (int x = 0; x < X; ++x)
     for (int y = Y - 1; y >= 1; --y)
       for (int z = 0; z < Z; ++z) {
-        const pointT& s = g(x, y - 1, z);
+        const pointT& s = g.atUnchecked(x, y - 1, z);
         if (s.lsm != m) continue;
         // an object with alternatives becomes one of them for this and the following cells
         if (!rec->alt.empty()) {
           key = rec->alt[static_cast<std::size_t>(randBetween(run.rng, 0, static_cast<std::int64_t>(rec->alt.size()) - 1))];
           rec = &recordOf(st, key);
         }
-        if (s.s != cellSolid || g(x, y, z).s != cellEmpty || !upright(x, y, z) || !stud(x, y - 1, z)) continue;
+        if (s.s != cellSolid || g.atUnchecked(x, y, z).s != cellEmpty || !upright(x, y, z) || !stud(x, y - 1, z)) continue;
         if (!(run.rng.uniformDouble() < rec->p)) continue;
         // one quarter turn is tried, from a random start in the turn table
         const int k = kArr[static_cast<std::size_t>(randBetween(run.rng, 0, 3))];
@@ -107,7 +107,7 @@ void lsClearCoveredStuds(RunState& run) {
   for (int x = 0; x < g.len0(); ++x)
     for (int y = 0; y < g.len1(); ++y)
       for (int z = 0; z < g.len2(); ++z) {
-        const pointT& c = g(x, y, z);
+        const pointT& c = g.atUnchecked(x, y, z);
         if (c.s != cellSolid || c.p == noPartId || c.p == objectCellMarkId) continue;
         std::uint8_t* flag = studs->find(x, y, z);
         if (flag && *flag && !showsStud(run, c, x, y, z)) *flag = 0;

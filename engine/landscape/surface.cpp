@@ -33,7 +33,7 @@ void lsTileSurface(RunState& run, OrientationGrid& grid) {
   for (int y = Y; y >= mo + 1; --y)
     for (int x = mo; x < X; ++x)
       for (int z = mo; z < Z; ++z) {
-        pointT& c = g(x, y, z);
+        pointT& c = g.atUnchecked(x, y, z);
         if (c.s != cellSolid || c.p != ph.plate) continue;
         const pointT* a = g.find(x, y + 1, z);
         if (!a || a->s != cellEmpty) continue;
@@ -61,12 +61,12 @@ void lsSkin(RunState& run, OrientationGrid& grid) {
   for (int y = g.len1() - mo - to - 2; y >= mo; --y)
     for (int x = mo; x < X; ++x)
       for (int z = mo; z < Z; ++z) {
-        pointT& c = g(x, y, z);
+        pointT& c = g.atUnchecked(x, y, z);
         if (c.s != cellSolid) continue;
-        pointT& u = g(x, y + 1, z);
+        pointT& u = g.atUnchecked(x, y + 1, z);
         if (u.s != cellEmpty) continue;
         std::array<int, 3> m;
-        if (!links.linkInto(x, y + 1, z, m) || run.pointv(m[0], m[1], m[2]).or_ != gid) continue;
+        if (!links.linkInto(x, y + 1, z, m) || run.pointv.atUnchecked(m[0], m[1], m[2]).or_ != gid) continue;
         const LsMaterialRow* row = st.row(c.lsm);
         // a material without skin parts or colours has no skin and draws nothing
         if (!row || row->skinParts.empty() || row->skinColors.empty()) continue;

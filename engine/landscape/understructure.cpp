@@ -92,7 +92,7 @@ void lsRecolorPlates(RunState& run, OrientationGrid& grid) {
   for (int x = mo; x < X; ++x)
     for (int y = mo; y < Y; ++y)
       for (int z = mo; z < Z; ++z) {
-        pointT& c = g(x, y, z);
+        pointT& c = g.atUnchecked(x, y, z);
         if (c.p != ph.plate || c.s != cellSolid) continue;
         bool enclosed = true;
         for (const auto& d : faces) {
@@ -115,9 +115,9 @@ void lsFixSurfaceGaps(RunState& run) {
   for (int x = 0; x < X; ++x)
     for (int y = Y - 1; y >= 1; --y)
       for (int z = 0; z < Z; ++z) {
-        pointT& c = g(x, y, z);
+        pointT& c = g.atUnchecked(x, y, z);
         if (c.s != cellEmpty) continue;
-        const pointT& b = g(x, y - 1, z);
+        const pointT& b = g.atUnchecked(x, y - 1, z);
         // a landscape object's cell is no part of the surface: nothing is laid on it
         if (b.s != cellSolid || b.c >= 0 || b.p == objectCellMarkId) continue;
         // the cell above the gap, not the gap itself, decides its direction

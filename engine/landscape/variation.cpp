@@ -20,7 +20,7 @@ void forEachMaterialCell(OrientationGrid& grid, F&& f) {
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
   for (int y = Y; y >= mo + 1; --y)
     for (int x = mo; x < X; ++x)
-      for (int z = mo; z < Z; ++z) f(g(x, y, z), x, y, z);
+      for (int z = mo; z < Z; ++z) f(g.atUnchecked(x, y, z), x, y, z);
 }
 
 struct Offset {

@@ -50,7 +50,7 @@ std::optional<std::array<GridCell, 2>> sbChecker(RunState& run, const Orientatio
   if (faced.empty() || !faced.linked) return std::nullopt;
   const auto vIndex = masterOf(run, point, mx, my + 3, mz);
   if (!vIndex) return std::nullopt;
-  const pointvT& v = run.pointv((*vIndex)[0], (*vIndex)[1], (*vIndex)[2]);
+  const pointvT& v = run.pointv.atUnchecked((*vIndex)[0], (*vIndex)[1], (*vIndex)[2]);
   if (v.or_ != facedId || v.s != 1) return std::nullopt;
   const auto lo = smallestCellOf(run, faced, *vIndex);
   if (!lo) return std::nullopt;
@@ -115,7 +115,7 @@ void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::
   for (int my = 0; my < dy; ++my)
     for (int mx = 0; mx < dx; ++mx)
       for (int mz = 0; mz < dz; ++mz) {
-        if (point.cells(mx, my, mz).p != ph.tile) continue;
+        if (point.cells.atUnchecked(mx, my, mz).p != ph.tile) continue;
         const QuadFlags free = sbfree(run, mx, my, mz, rec, point, firstPass, partId);
         for (int k = 0; k < 4; ++k) {
           if (!free[k]) continue;

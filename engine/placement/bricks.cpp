@@ -255,7 +255,7 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
     };
     bool dropped = false;
     auto visit = [&](std::uint32_t& key, int mx, int mz) {
-      if (cells(mx, my, mz).p != rules.plate) {
+      if (cells.atUnchecked(mx, my, mz).p != rules.plate) {
         key = kDeadKey;
         dropped = true;
         return;
@@ -518,7 +518,7 @@ void brickTransform(RunState& run, OrientationGrid& point) {
   for (int my = 0; my < dy - 2; my += 3)
     for (int mx = 0; mx < dx; ++mx)
       for (int mz = 0; mz < dz; ++mz) {
-        pointT* band[3] = {&cells(mx, my, mz), &cells(mx, my + 1, mz), &cells(mx, my + 2, mz)};
+        pointT* band[3] = {&cells.atUnchecked(mx, my, mz), &cells.atUnchecked(mx, my + 1, mz), &cells.atUnchecked(mx, my + 2, mz)};
         if (band[0]->s != cellSolid && band[1]->s != cellSolid && band[2]->s != cellSolid) continue;
         int colour = neutralColorPlaceholder;
         bool found = false;

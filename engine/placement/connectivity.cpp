@@ -184,7 +184,7 @@ piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int i
   if (!grid.cells.inBounds(cx, cy, cz)) return none;
   auto m = masterOf(run, grid, int(cx), int(cy), int(cz));
   if (!m) return none;
-  const int g2 = run.pointv((*m)[0], (*m)[1], (*m)[2]).or_;
+  const int g2 = run.pointv.atUnchecked((*m)[0], (*m)[1], (*m)[2]).or_;
   if (g2 < 1 || g2 > 6) return none;
   const OrientationGrid& other = run.point(g2);
   if (other.empty() || !other.linked) return none;

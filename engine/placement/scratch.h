@@ -198,7 +198,7 @@ void forEachHeldKey(std::vector<std::uint32_t>& keys, const OrientationGrid& gri
     const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
     if (mx >= dx) break;
     if (mz >= dz) continue;
-    if (grid.cells(mx, my, mz).p != holder) {
+    if (grid.cells.atUnchecked(mx, my, mz).p != holder) {
       key = dead;
       dropped = true;
       continue;

@@ -151,7 +151,7 @@ QuadFlags SideFit::test(const MasterLookup& master, int mx, int my, int mz, int 
                 sideTurnFits(ph, master, mx, my, mz, rec_, grid_, needFull_, colour, q);
     return free;
   }
-  const pointT* anchor = &grid_.cells(mx, my, mz);
+  const pointT* anchor = &grid_.cells.atUnchecked(mx, my, mz);
   const CellTests::Bits colourBits = CellTests::colourBits(colour);
   for (std::size_t q = 0; q < 4; ++q) {
     if (!level[q]) continue;
@@ -187,7 +187,7 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
   ColorMemo colours(run, partId);
   QuadFlags level{};
   auto visit = [&](int mx, int my, int mz) {
-    const pointT& anchor = grid.cells(mx, my, mz);
+    const pointT& anchor = grid.cells.atUnchecked(mx, my, mz);
     if (s.validateColors && !colours.valid(anchor.c)) return;
     if (s.landscape && !lsPartAllowed(run, anchor.lsm, partId)) return;
     const QuadFlags free = fit.test(master, mx, my, mz, anchor.c, level);

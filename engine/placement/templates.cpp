@@ -167,7 +167,7 @@ QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, 
                 turnInRegion(master, grid_, mx, my, mz, rec_, q);
     return free;
   }
-  const pointT* anchor = &grid_.cells(mx, my, mz);
+  const pointT* anchor = &grid_.cells.atUnchecked(mx, my, mz);
   const CellTests::Bits colourBits = CellTests::colourBits(colour);
   if (!shared_.passes(anchor, colourBits)) return free;
   for (int q = 0; q < 4; ++q)
@@ -257,7 +257,7 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
   TemplateFit fit(rec, grid, ph.plate);
   ColorMemo colours(run, partId);
   auto visit = [&](int mx, int my, int mz) {
-    const pointT& anchor = grid.cells(mx, my, mz);
+    const pointT& anchor = grid.cells.atUnchecked(mx, my, mz);
     QuadFlags free{false, false, false, false};
     if ((!s.validateColors || colours.valid(anchor.c)) && (!s.landscape || lsPartAllowed(run, anchor.lsm, partId)))
       free = fit.test(master, mx, my, mz, anchor.c);

@@ -77,8 +77,8 @@ void tileOver(RunState& run, OrientationGrid& grid) {
   for (int mx = 0; mx < dx; ++mx)
     for (int my = 0; my + 1 < dy; ++my)
       for (int mz = 0; mz < dz; ++mz) {
-        pointT& c = grid.cells(mx, my, mz);
-        if (c.s != cellSolid || c.p != ph.plate || grid.cells(mx, my + 1, mz).s != cellEmpty) continue;
+        pointT& c = grid.cells.atUnchecked(mx, my, mz);
+        if (c.s != cellSolid || c.p != ph.plate || grid.cells.atUnchecked(mx, my + 1, mz).s != cellEmpty) continue;
         if (c.i >= 0 && static_cast<std::size_t>(c.i) < P.locArr.size())
           P.locArr[static_cast<std::size_t>(c.i)].v = false;
         piID id{ph.tile, T.ct, mx, my, mz, 1, g};

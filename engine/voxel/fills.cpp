@@ -101,12 +101,12 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
 
   // an empty cell (mx, my, mz) in master voxel `vox` of this grid's direction
   auto visit = [&](int mx, int my, int mz, const std::array<int, 3>& vox) {
-    pointT& cell = grid.cells(mx, my, mz);
-    const pointvT& v = run.pointv(vox[0], vox[1], vox[2]);
+    pointT& cell = grid.cells.atUnchecked(mx, my, mz);
+    const pointvT& v = run.pointv.atUnchecked(vox[0], vox[1], vox[2]);
     // the master voxel next toward the studs, and whether this cell is in the stud-side layer
     std::array<int, 3> voy = vox;
     voy[pa] += frame.studsPositive ? 2 : -2;
-    const pointvT* vy = inMaster(run, voy) ? &run.pointv(voy[0], voy[1], voy[2]) : nullptr;
+    const pointvT* vy = inMaster(run, voy) ? &run.pointv.atUnchecked(voy[0], voy[1], voy[2]) : nullptr;
     const int w = frame.studsPositive ? my : M - 1 - my;
     const bool studSide = frame.studsPositive ? w % 5 == 4 : w % 5 == 0;
 
@@ -164,7 +164,7 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
     const std::size_t base = static_cast<std::size_t>(m0) * stride[static_cast<std::size_t>(axes[0])] +
                              static_cast<std::size_t>(m1) * stride[static_cast<std::size_t>(axes[1])];
     const std::size_t step = stride[static_cast<std::size_t>(axes[2])];
-    const pointT* cells = &grid.cells(mx, my, 0);
+    const pointT* cells = &grid.cells.atUnchecked(mx, my, 0);
     for (const Run& r : runs) {
       if (master[base + static_cast<std::size_t>(r.m2) * step].or_ != gridId) continue;
       for (int mz = r.begin; mz < r.end; ++mz) {

@@ -22,9 +22,9 @@ void edgeFill(RunState& run, OrientationGrid& grid) {
   for (int my = 1; my < M; ++my)
     for (int mx = 0; mx < L; ++mx) {
       // the row and the rows below and above it (making a placeholder changes only its own cell)
-      pointT* row = &grid.cells(mx, my, 0);
-      const pointT* below = &grid.cells(mx, my - 1, 0);
-      const pointT* above = &grid.cells(mx, my + 1, 0);
+      pointT* row = &grid.cells.atUnchecked(mx, my, 0);
+      const pointT* below = &grid.cells.atUnchecked(mx, my - 1, 0);
+      const pointT* above = &grid.cells.atUnchecked(mx, my + 1, 0);
       for (int mz = 0; mz < N; ++mz) {
         if (below[mz].s != cellSolid || row[mz].s != cellEmpty || above[mz].s != cellSolid) continue;
         makePlaceholder(run, plate, row[mz], g, mx, my, mz);
@@ -51,13 +51,13 @@ void fixTiles(RunState& run, OrientationGrid& grid) {
   for (int mx = 0; mx < L; ++mx)
     for (int my = M - 2; my >= 1; --my) {
       const bool studSide = studSideLayer(g, M, my);
-      pointT* row = &grid.cells(mx, my, 0);
+      pointT* row = &grid.cells.atUnchecked(mx, my, 0);
       for (int mz = 0; mz < N; ++mz) {
         pointT& cell = row[mz];
         // only placeholders change: a tile anywhere, a plate in the stud-side layer
         if (cell.p != ph.tile && (!studSide || cell.p != ph.plate)) continue;
         if (cell.p == ph.tile) {
-          const pointT& above = grid.cells(mx, my + 1, mz);
+          const pointT& above = grid.cells.atUnchecked(mx, my + 1, mz);
           bool keep;
           if (above.s == cellSolid) keep = false;
           else if (above.s != cellEmpty) keep = true;  // voided or claimed above

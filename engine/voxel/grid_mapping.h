@@ -64,7 +64,7 @@ auto* linkedMasterVoxel(Run& run, const OrientationGrid& grid, int mx, int my, i
   const auto m = masterIndexOf(run, grid.id, mx, my, mz);
   if (m[0] > 0 && m[1] > 0 && m[2] > 0 && m[0] < run.pointv.len0() && m[1] < run.pointv.len1() &&
       m[2] < run.pointv.len2())
-    return &run.pointv(m[0], m[1], m[2]);
+    return &run.pointv.atUnchecked(m[0], m[1], m[2]);
   return none;
 }
 }  // namespace detail

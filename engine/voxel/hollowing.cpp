@@ -115,7 +115,7 @@ void markBuriedCells(OrientationGrid& g, const Heights& heights, int ex, int ey,
   for (int x = 0; x < ex; ++x)
     for (int y = 0; y < ey; ++y)
       for (int z = 0; z < ez; ++z) {
-        pointT& cell = g.cells(x, y, z);
+        pointT& cell = g.cells.atUnchecked(x, y, z);
         if (cell.s != cellSolid) continue;
         if (y < heights.height(x, z) && y < heights.height(x - 1, z) && y < heights.height(x + 1, z) &&
             y < heights.height(x, z - 1) && y < heights.height(x, z + 1))
@@ -140,7 +140,7 @@ void thickenOuterEdges(RunState& run, OrientationGrid& g, const Heights& heights
         for (const auto& d : five)
           if (heights.present(x + d[0], z + d[1]) && !(y < heights.height(x + d[0], z + d[1]))) below = false;
         if (!below) continue;
-        g.cells(x, y, z).c = 0;
+        g.cells.atUnchecked(x, y, z).c = 0;
         for (const auto& d : side) {
           const int nx = x + d[0], nz = z + d[1];
           pointT* n = g.cells.find(nx, y, nz);
@@ -191,7 +191,7 @@ void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
           columnVoid.push_back({x, y, z});
       }
   for (const auto& [x, y, z] : toBeVoided) {
-    pointT& cell = g.cells(x, y, z);
+    pointT& cell = g.cells.atUnchecked(x, y, z);
     cell.s = cellVoid;
     retireOccupant(run, cell);
   }
@@ -201,7 +201,7 @@ void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
   if (doLSSS) {
     markBuriedCells(g, heights, ex, ey, ez);
     for (const auto& [x, y, z] : columnVoid)
-      newPlatePlaceholder(run, plate, g.id, g.cells(x, y, z), x, y, z, lsColumnColorPlaceholder);
+      newPlatePlaceholder(run, plate, g.id, g.cells.atUnchecked(x, y, z), x, y, z, lsColumnColorPlaceholder);
   }
   thickenOuterEdges(run, g, heights, plate, ex, ey, ez);
 }

@@ -240,11 +240,11 @@ void snotInterior(RunState& run, OrientationGrid& grid) {
     if (!(master[axis[0]] = table[0][static_cast<std::size_t>(mx)])) continue;
     for (int my = 0; my < n[1]; ++my) {
       if (!(master[axis[1]] = table[1][static_cast<std::size_t>(my)])) continue;
-      const pointT* row = &grid.cells(mx, my, 0);
+      const pointT* row = &grid.cells.atUnchecked(mx, my, 0);
       for (int mz = 0; mz < n[2]; ++mz) {
         if (row[mz].s != cellSolid) continue;
         if (!(master[axis[2]] = table[2][static_cast<std::size_t>(mz)])) continue;
-        ++run.pointv(master[0], master[1], master[2]).sPtCt;
+        ++run.pointv.atUnchecked(master[0], master[1], master[2]).sPtCt;
       }
     }
   }

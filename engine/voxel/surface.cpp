@@ -132,10 +132,10 @@ class SurfacePass {
       pointT* cell = grid_.cells.find(mx, my, mz);
       if (!cell || cell->s != cellEmpty) continue;
       std::array<int, 3> vox;
-      if (!links_.linkInto(mx, my, mz, vox) || run_.pointv(vox[0], vox[1], vox[2]).or_ != g_) continue;
+      if (!links_.linkInto(mx, my, mz, vox) || run_.pointv.atUnchecked(vox[0], vox[1], vox[2]).or_ != g_) continue;
       // a tile where the cell above lies in a region of another stud direction
       int above = 0;
-      if (std::array<int, 3> va; links_.linkInto(mx, my + 1, mz, va)) above = run_.pointv(va[0], va[1], va[2]).or_;
+      if (std::array<int, 3> va; links_.linkInto(mx, my + 1, mz, va)) above = run_.pointv.atUnchecked(va[0], va[1], va[2]).or_;
       const bool tile = above != 0 && above != g_;
       makePlaceholder(run_, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
       if (s.landscape) {
@@ -307,7 +307,7 @@ void edgeGenSAll(RunState& run) {
         }
         const auto [mx, my, mz] = c;
         if (mx < 0 || my < 0 || mz < 0 || mx >= pg.L || my >= pg.M || mz >= pg.N) continue;
-        pointT* cell = &pg.grid->cells(mx, my, mz);
+        pointT* cell = &pg.grid->cells.atUnchecked(mx, my, mz);
         if (cell->s != cellEmpty) continue;
         const std::ptrdiff_t at = pg.links.offsetAt(mx, my, mz);
         if (at < 0 || master[at].or_ != pg.g) continue;
@@ -355,7 +355,7 @@ void edgeGenSAll(RunState& run) {
       for (long k = 0; k < faces; ++k) {
         for (; next < marks.size() && marks[next].face == static_cast<std::uint32_t>(k); ++next) {
           const SurfaceMark& m = marks[next];
-          makePlaceholder(run, m.tile ? ph.tile : ph.plate, pg.grid->cells(m.mx, m.my, m.mz), pg.g, m.mx, m.my, m.mz);
+          makePlaceholder(run, m.tile ? ph.tile : ph.plate, pg.grid->cells.atUnchecked(m.mx, m.my, m.mz), pg.g, m.mx, m.my, m.mz);
         }
         if (progressDue(run)) run.out.write(line(formatV(static_cast<double>(k * 10000 / faces) / 100)));
       }
