@@ -11,6 +11,7 @@
 #include "engine/format.h"
 #include "engine/helpers.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 
 namespace kelvaro {
 namespace {
@@ -123,20 +124,6 @@ Rotations fourRotations(const Rotations& list) {
 
 }  // namespace
 
-int parseColorCode(const std::string& text) {
-  const char* first = text.data();
-  const char* last = text.data() + text.size();
-  if (first != last && *first == '+') {
-    ++first;
-    if (first != last && *first == '-') return 0;
-  }
-  long long value = 0;
-  auto [ptr, ec] = std::from_chars(first, last, value);
-  if (ec != std::errc() || ptr != last) return 0;
-  if (value < INT32_MIN || value > INT32_MAX) return 0;
-  return static_cast<int>(value);
-}
-
 void getPartPriority(RunState& run) {
   LineReader reader;
   if (!reader.open(assetFile(run, "priority.tsv"))) fatal(reader.error());
@@ -159,7 +146,7 @@ void getColorPriority(RunState& run) {
   std::string line;
   while (reader.next(line)) {
     auto cut = line.find(" # ");
-    run.cdi.push_back(parseColorCode(cut == std::string::npos ? line : line.substr(0, cut)));
+    run.cdi.push_back(wholeIntOrZero(cut == std::string::npos ? line : line.substr(0, cut)));
   }
 }
 
@@ -217,7 +204,7 @@ std::string getColorData(RunState& run) {
   } catch (const OutOfRange& e) {
     return "colors.json: colour " + it.key() + ": " + e.what;
   }
-  for (const auto& [key, col] : run.cdPre) run.cd[parseColorCode(key)] = col;
+  for (const auto& [key, col] : run.cdPre) run.cd[wholeIntOrZero(key)] = col;
   return "";
 }
 
@@ -238,7 +225,7 @@ void checkCatalogues(const RunState& run, const std::string& partsProblem, const
   if (run.cd.size() != run.cdPre.size()) {
     std::map<int, std::string> seen;
     for (const auto& [key, col] : run.cdPre) {
-      int code = parseColorCode(key);
+      int code = wholeIntOrZero(key);
       auto [it, fresh] = seen.emplace(code, key);
       if (!fresh)
         fatal("colors.json: the keys \"" + it->second + "\" and \"" + key + "\" both name colour code " +

@@ -38,7 +38,4 @@ void coordMa(RunState& run, const std::string& number);
 // box part ("plate", "brick": those get theirs from the box point lists).
 void masterRotate(RunState& run);
 
-// The decimal integer a whole text holds ("+" or "-" allowed), or 0 when it holds none.
-int parseColorCode(const std::string& text);
-
 }  // namespace kelvaro

@@ -9,6 +9,7 @@
 #include "engine/helpers.h"
 #include "engine/kvcvd_format.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 
 namespace kelvaro {
 
@@ -45,8 +46,7 @@ void splitLine(const std::string& raw, std::string& text, Fields& f) {
   if (d2 == std::string_view::npos) return;
   auto d3 = line.find('-', d2 + 1);
   f.part = line.substr(0, d1);
-  std::int64_t stored = 0;
-  if (!kvcvd::parseWhole(line.substr(d1 + 1, d2 - d1 - 1), stored)) stored = 0;
+  const std::int64_t stored = wholeNumber(line.substr(d1 + 1, d2 - d1 - 1)).value_or(0);
   f.color = kvcvd::decodeColor(stored);
   const std::string_view values =
       line.substr(d2 + 1, d3 == std::string_view::npos ? std::string_view::npos : d3 - d2 - 1);
@@ -60,16 +60,9 @@ void splitLine(const std::string& raw, std::string& text, Fields& f) {
   f.shape = f.values.size() >= 6 ? LineShape::ok : LineShape::fewValues;
 }
 
-double price(std::string_view text) {
-  double v = 0;
-  if (!kvcvd::parseDecimal(text, v)) v = 0;
-  return kvcvd::decodePrice(v);
-}
+double price(std::string_view text) { return kvcvd::decodePrice(plainDecimalNumber(text).value_or(0)); }
 
-std::int64_t count(std::string_view text) {
-  std::int64_t v = 0;
-  return kvcvd::parseWhole(text, v) ? v : 0;
-}
+std::int64_t count(std::string_view text) { return wholeNumber(text).value_or(0); }
 
 bool inCValC(std::int64_t c) { return std::find(cValC.begin(), cValC.end(), c) != cValC.end(); }
 
@@ -78,7 +71,7 @@ bool splitKey(const std::string& key, std::string& part, int& code) {
   auto dash = key.find('-');
   if (dash == std::string::npos) return false;
   part = key.substr(0, dash);
-  code = parseColorCode(key.substr(dash + 1));
+  code = wholeIntOrZero(key.substr(dash + 1));
   return true;
 }
 

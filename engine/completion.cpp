@@ -19,8 +19,6 @@ const char* const kGenerationFailedText =
 
 namespace {
 
-std::string plural(long n) { return n == 1 ? "" : "s"; }
-
 void widen(RunState& run, int x, int y, int z) {
   run.maxCoords = {std::max(run.maxCoords[0], x), std::max(run.maxCoords[1], y),
                    std::max(run.maxCoords[2], z)};

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/numbers.h"
+
 namespace kelvaro::kvcvd {
 
 inline constexpr std::int64_t kColorOffset = 313;
@@ -28,40 +30,6 @@ inline constexpr int kPriceDecimals = 4;
 inline std::int64_t decodeColor(std::int64_t stored) { return (stored - kColorOffset) / kColorDivisor; }
 inline double decodePrice(double stored) {
   return (stored - static_cast<double>(kPriceOffset)) / static_cast<double>(kPriceDivisor);
-}
-
-// A decimal number: optional sign ("+" too), digits with an optional point ("2." and ".5" are
-// numbers), nothing else (no blanks, no exponent). False when the text is not one.
-inline bool parseDecimal(std::string_view text, double& out) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::string_view body = text.substr(i);
-  std::size_t digits = 0, points = 0;
-  for (char ch : body) {
-    if (ch >= '0' && ch <= '9') ++digits;
-    else if (ch == '.') ++points;
-    else return false;
-  }
-  if (digits == 0 || points > 1) return false;
-  std::string s(body);
-  if (s.front() == '.') s.insert(s.begin(), '0');
-  if (s.back() == '.') s.pop_back();
-  double v = 0;
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || p != s.data() + s.size()) return false;
-  out = negative ? -v : v;
-  return true;
-}
-
-// A whole decimal number with an optional sign; false when the text is not one.
-inline bool parseWhole(std::string_view text, std::int64_t& out) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return false;
-  }
-  auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && p == text.data() + text.size() && !text.empty();
 }
 
 // ---- writing ----
@@ -122,17 +90,17 @@ struct Encoded {
 inline Encoded encodeRow(const Row& r) {
   if (r.part.empty() || r.part.find_first_of("-[], ") != std::string::npos)
     return {"", "part number \"" + r.part + "\" is empty or holds one of - [ ] , or a blank"};
-  std::int64_t code = 0, uq = 0, tq = 0;
-  if (!parseWhole(r.color, code) || code < 0) return {"", "colour \"" + r.color + "\" is not a colour code of 0 or more"};
-  if (!parseWhole(r.uq, uq) || uq < 0) return {"", "uq \"" + r.uq + "\" is not a count"};
-  if (!parseWhole(r.tq, tq) || tq < 0) return {"", "tq \"" + r.tq + "\" is not a count"};
+  const auto code = wholeNumber(r.color), uq = wholeNumber(r.uq), tq = wholeNumber(r.tq);
+  if (!code || *code < 0) return {"", "colour \"" + r.color + "\" is not a colour code of 0 or more"};
+  if (!uq || *uq < 0) return {"", "uq \"" + r.uq + "\" is not a count"};
+  if (!tq || *tq < 0) return {"", "tq \"" + r.tq + "\" is not a count"};
   std::string prices;
   for (const std::string* p : {&r.min, &r.max, &r.avg, &r.qavg}) {
     auto e = encodePrice(*p);
     if (!e) return {"", "price \"" + *p + "\" is not a non-negative decimal with at most four decimals"};
     prices += *e + ", ";
   }
-  return {"[" + r.part + "-" + *encodeColor(code) + "-" + prices + std::to_string(uq) + ", " + std::to_string(tq) + "]",
+  return {"[" + r.part + "-" + *encodeColor(*code) + "-" + prices + std::to_string(*uq) + ", " + std::to_string(*tq) + "]",
           ""};
 }
 

@@ -4,9 +4,6 @@
 
 namespace kelvaro {
 
-// round(studs * 2.5), halves away from zero, in whole numbers (exact for every domain length)
-int platesFor(int studs) { return studs >= 0 ? (5 * studs + 1) / 2 : (5 * studs - 1) / 2; }
-
 namespace {
 struct TypeName {
   PartType type;
@@ -32,6 +29,12 @@ const char* partTypeText(PartType t) {
   for (const auto& tn : kTypeNames)
     if (tn.type == t) return tn.text;
   return "";
+}
+
+const PointList& rotationOf(const Rotations& lists, int r) {
+  static const PointList none;
+  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
+  return lists[static_cast<std::size_t>(r)];
 }
 
 PartTable::PartTable() {

@@ -29,8 +29,9 @@ inline constexpr int lduPerPlate = 8;
 inline constexpr int mo = 0;   // margin before the used range on every axis
 inline constexpr int to = 17;  // headroom after the used range on every axis
 
-// P(n): a length of n studs in plates, round(n * 2.5) with halves away from zero.
-int platesFor(int studs);
+// P(n): a length of n studs in plates, round(n * 2.5) with halves away from zero, in whole
+// numbers (exact for every |n| below 400 million; the frames use it per cell).
+inline constexpr int platesFor(int studs) { return studs >= 0 ? (5 * studs + 1) / 2 : (5 * studs - 1) / 2; }
 
 enum CellState : std::uint8_t { cellEmpty = 0, cellSolid = 1, cellVoid = 2, cellAirClaimed = 5 };
 
@@ -74,6 +75,8 @@ struct Pt {
 using PointList = std::vector<Pt>;
 // one point list per quarter turn (one entry before the rotations are added)
 using Rotations = std::vector<PointList>;
+// The point list of quarter turn r (0-3), or an empty list for a turn the lists do not have.
+const PointList& rotationOf(const Rotations& lists, int r);
 
 // ---- placed parts ---------------------------------------------------------------------------
 struct piID {
@@ -132,6 +135,12 @@ class PartTable {
   part& operator[](PartId id) { return records_[static_cast<std::size_t>(id)]; }
   const part& operator[](PartId id) const { return records_[static_cast<std::size_t>(id)]; }
   part& at(const std::string& number);  // interns when new
+  // whether instance i of part p exists and is live (false for any id or index outside)
+  bool isLive(PartId p, std::int64_t i) const {
+    if (p < 0 || static_cast<std::size_t>(p) >= records_.size()) return false;
+    const auto& inst = records_[static_cast<std::size_t>(p)].locArr;
+    return i >= 0 && static_cast<std::size_t>(i) < inst.size() && inst[static_cast<std::size_t>(i)].v;
+  }
   const std::string& name(PartId id) const { return records_[static_cast<std::size_t>(id)].number; }
   std::size_t size() const { return records_.size(); }
 

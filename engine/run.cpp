@@ -23,8 +23,6 @@ constexpr int maxLsObjectHeight = 79;
 // the largest domain extent on any axis; the grids' indices stay far from the int limits
 constexpr double kMaxDomainStuds = 100000;
 
-std::string plural(long n) { return n == 1 ? "" : "s"; }
-
 std::string domainText(const RunState& run) {
   return formatV(run.domx) + " x " + formatV(run.domy) + " x " + formatV(run.domz) + " studs";
 }

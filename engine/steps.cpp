@@ -7,6 +7,7 @@
 
 #include "engine/fatal.h"
 #include "engine/ldraw_writer.h"
+#include "engine/numbers.h"
 
 namespace kelvaro {
 namespace {
@@ -31,14 +32,6 @@ void forEachLine(std::string_view text, F&& f) {
   }
 }
 
-double readDecimal(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  double v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return 0;
-  return v;
-}
-
 }  // namespace
 
 bool Less(const bufferT& a, const bufferT& b) {
@@ -61,7 +54,7 @@ double objectLineKey(std::string_view line) {
     start = blank + 1;
   }
   std::size_t end = line.find(' ', start);
-  return readDecimal(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+  return decimalOrZero(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 void placeBuffer(RunState& run, std::string_view s) {

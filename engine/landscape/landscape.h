@@ -157,11 +157,6 @@ lsObjectDataT readLandscapeObject(const std::string& path);
 // path ("/", "\" or "..").
 bool lsObjectNameIsSafe(std::string_view name);
 
-// Number forms of the landscape files: whole numbers are decimal with an optional sign,
-// doubles decimal with optional fraction and exponent; anything else reads 0.
-int lsWhole(std::string_view text);
-double lsDouble(std::string_view text);
-
 // The search offsets of the material gap filling: the 1,331 offsets of the cube -5..5, nearest
 // first, equal distances in lexicographic order of (dx, dy, dz).
 const std::vector<std::array<int, 3>>& lsTestPts();

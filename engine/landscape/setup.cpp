@@ -9,6 +9,7 @@
 #include "engine/fatal.h"
 #include "engine/landscape/landscape.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 #include "engine/stages.h"
 #include "engine/voxel/obj_import.h"
 
@@ -45,7 +46,7 @@ const ls::List* tokenList(std::string_view token) {
 
 std::vector<int> wholeList(std::string_view field) {
   std::vector<int> out;
-  for (std::string_view e : splitAt(field, ';')) out.push_back(lsWhole(e));
+  for (std::string_view e : splitAt(field, ';')) out.push_back(wholeIntOrZero(e));
   return out;
 }
 
@@ -111,28 +112,6 @@ std::uint16_t lsMaterialId(RunState& run, const std::string& name) {
   return static_cast<std::uint16_t>(names.size() - 1);
 }
 
-int lsWhole(std::string_view text) {
-  if (!text.empty() && text.front() == '+') {
-    text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return 0;
-  }
-  long long v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < INT32_MIN || v > INT32_MAX) return 0;
-  return static_cast<int>(v);
-}
-
-double lsDouble(std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && (body.front() == '+' || body.front() == '-')) body.remove_prefix(1);
-  // digits or a point must come first: no "inf", "nan" or second sign
-  if (body.empty() || !(body.front() == '.' || (body.front() >= '0' && body.front() <= '9'))) return 0;
-  double v = 0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec != std::errc() || end != body.data() + body.size() || !std::isfinite(v)) return 0;
-  return text.front() == '-' ? -v : v;
-}
-
 bool lsObjectNameIsSafe(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
          name.find("..") == std::string_view::npos;
@@ -165,19 +144,19 @@ void lsMaterialLoad(RunState& run) {
     LsMaterialRow& row = rowFor(st, m);
     row = LsMaterialRow{};
     row.colors = wholeList(f[1]);
-    row.snot = lsWhole(f[2]);
+    row.snot = wholeIntOrZero(f[2]);
     for (std::string_view token : splitAt(f[3], '+'))
       if (const ls::List* l = tokenList(token)) append(row.parts, *l);
     append(row.parts, ls::lsT);
     append(row.parts, ls::lsSN);
-    row.skinProbability = lsDouble(f[4]);
+    row.skinProbability = decimalOrZero(f[4]);
     row.skinParts = {platePlaceholder};
     row.skinColors = wholeList(f[5]);
-    row.vegetationProbability = lsDouble(f[7]);
+    row.vegetationProbability = decimalOrZero(f[7]);
     row.vc = wholeList(f[8]);
-    row.tileProbability = lsDouble(f[9]);
-    row.feather = lsWhole(f[10]);
-    row.disrupt = lsDouble(f[11]);
+    row.tileProbability = decimalOrZero(f[9]);
+    row.feather = wholeIntOrZero(f[10]);
+    row.disrupt = decimalOrZero(f[11]);
     row.objects = textList(f[12]);
     for (const std::string& object : row.objects) checkObjectName(path, in.lineNumber(), object);
     st.lsmi.push_back(m);
@@ -215,7 +194,7 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
                 std::string(what) + " needs " + std::to_string(n) + " fields, this one has " + std::to_string(f.size()));
   };
   auto cell = [](const std::vector<std::string_view>& f) {
-    return LsCell{lsWhole(f[1]), lsWhole(f[2]), lsWhole(f[3])};
+    return LsCell{wholeIntOrZero(f[1]), wholeIntOrZero(f[2]), wholeIntOrZero(f[3])};
   };
   while (in.next(line)) {
     while (section <= 8 && !belongs(section)) ++section;
@@ -223,7 +202,7 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
       if (begins("8 ")) {
         const auto f = splitAt(line, ' ');
         need(f, 2, "a turn line");
-        d.rr = lsWhole(f[1]);
+        d.rr = wholeIntOrZero(f[1]);
       }
       continue;
     }
@@ -233,14 +212,14 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
       case 2:
         if (line.find("origin") != std::string::npos) {
           need(f, 5, "an origin line");
-          d.or_ = {lsDouble(f[2]), lsDouble(f[3]), lsDouble(f[4])};
+          d.or_ = {decimalOrZero(f[2]), decimalOrZero(f[3]), decimalOrZero(f[4])};
         } else {
           need(f, 15, "a part line");
           if (firstPartLine == 0) firstPartLine = in.lineNumber();
-          d.c.push_back(lsWhole(f[1]));
-          d.l[0].push_back({lsDouble(f[2]), lsDouble(f[3]), lsDouble(f[4])});
+          d.c.push_back(wholeIntOrZero(f[1]));
+          d.l[0].push_back({decimalOrZero(f[2]), decimalOrZero(f[3]), decimalOrZero(f[4])});
           LsMatrix m;
-          for (std::size_t k = 0; k < 9; ++k) m[k] = lsDouble(f[5 + k]);
+          for (std::size_t k = 0; k < 9; ++k) m[k] = decimalOrZero(f[5 + k]);
           d.r[0].push_back(m);
           std::string id(f[14]);
           for (auto at = id.find(".dat"); at != std::string::npos; at = id.find(".dat")) id.erase(at, 4);
@@ -254,13 +233,13 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
       case 4: {
         need(f, 2, "a colour line");
         std::vector<int> codes;
-        for (std::size_t k = 2; k < f.size(); ++k) codes.push_back(lsWhole(f[k]));
+        for (std::size_t k = 2; k < f.size(); ++k) codes.push_back(wholeIntOrZero(f[k]));
         d.sc[std::string(f[1])] = std::move(codes);
         break;
       }
       case 5:
         need(f, 3, "a keep line");
-        d.sp[std::string(f[1])] = lsDouble(f[2]);
+        d.sp[std::string(f[1])] = decimalOrZero(f[2]);
         break;
       case 6:
         need(f, 4, "a ground-cell line");
@@ -268,7 +247,7 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
         break;
       case 7:
         need(f, 2, "a probability line");
-        d.p = lsDouble(f[1]);
+        d.p = decimalOrZero(f[1]);
         break;
       case 8:
         d.alt.assign(f.begin() + 1, f.end());

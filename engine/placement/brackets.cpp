@@ -13,14 +13,6 @@ bool parityFits(int quad, int mx, int mz) {
   return ((mx % 2 != 0) == parity[0]) && ((mz % 2 != 0) == parity[1]);
 }
 
-// which master-voxel component each index of a grid maps to (x 0, y 1, z 2)
-constexpr std::array<std::array<int, 3>, 6> kMasterAxis = {{{0, 2, 1},
-                                                            {2, 0, 1},
-                                                            {0, 2, 1},
-                                                            {2, 0, 1},
-                                                            {0, 1, 2},
-                                                            {0, 1, 2}}};
-
 // The smallest index on each axis of the cells of `grid` that map to master voxel `v`; each
 // master component depends on one grid index only, so each axis is searched on its own.
 std::optional<std::array<int, 3>> smallestCellOf(const RunState& run, const OrientationGrid& grid,
@@ -28,7 +20,7 @@ std::optional<std::array<int, 3>> smallestCellOf(const RunState& run, const Orie
   std::array<int, 3> lo{};
   const std::array<int, 3> len = {grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
   for (int axis = 0; axis < 3; ++axis) {
-    const int comp = kMasterAxis[static_cast<std::size_t>(grid.id - 1)][static_cast<std::size_t>(axis)];
+    const int comp = masterAxesOf(grid.id)[static_cast<std::size_t>(axis)];
     int found = -1;
     for (int i = 0; i < len[axis] && found < 0; ++i) {
       std::array<int, 3> cell{0, 0, 0};

@@ -28,24 +28,6 @@ std::vector<PartId> priorityParts(const RunState& run) {
 
 namespace {
 
-
-// the point list of a rotation, or an empty list when the record has no such rotation
-const PointList& rotationOf(const Rotations& lists, int r) {
-  static const PointList none;
-  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
-  return lists[static_cast<std::size_t>(r)];
-}
-
-bool isLive(const RunState& run, PartId p, std::int64_t i) {
-  if (p < 0 || static_cast<std::size_t>(p) >= run.md.size()) return false;
-  const part& rec = run.md[p];
-  return i >= 0 && static_cast<std::size_t>(i) < rec.locArr.size() && rec.locArr[static_cast<std::size_t>(i)].v;
-}
-
-// Which master voxel coordinate each axis of a grid feeds: the frames are separable, so a grid
-// axis index maps to one master coordinate whatever the other two indices are.
-constexpr int kMasterComponent[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
-
 // Per grid and axis, the axis indices of each master coordinate, ascending: the cells of a grid
 // inside one master voxel are the product of three such lists.
 struct MasterCells {
@@ -63,7 +45,7 @@ void buildMasterCells(const RunState& run, MasterCells& mc) {
     if (grid.empty()) continue;
     const int lens[3] = {grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
     for (int axis = 0; axis < 3; ++axis) {
-      const int comp = kMasterComponent[g - 1][axis];
+      const int comp = masterAxesOf(g)[static_cast<std::size_t>(axis)];
       auto& lists = mc.byAxis[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(axis)];
       lists.assign(static_cast<std::size_t>(mc.dims[static_cast<std::size_t>(comp)]), {});
       for (int i = 0; i < lens[axis]; ++i) {
@@ -246,7 +228,7 @@ std::array<const std::vector<int>*, 3> masterVoxelAxes(RunState& run, int gridId
   const auto& axes = mc.byAxis[static_cast<std::size_t>(gridId - 1)];
   for (int axis = 0; axis < 3; ++axis) {
     const auto& lists = axes[static_cast<std::size_t>(axis)];
-    const int v = master[static_cast<std::size_t>(kMasterComponent[gridId - 1][axis])];
+    const int v = master[static_cast<std::size_t>(masterAxesOf(gridId)[static_cast<std::size_t>(axis)])];
     if (v >= 0 && static_cast<std::size_t>(v) < lists.size()) out[static_cast<std::size_t>(axis)] = &lists[static_cast<std::size_t>(v)];
   }
   return out;
@@ -362,7 +344,7 @@ void processConnectivity(RunState& run) {
       for (std::size_t j = 0; j < sv.size() && j < av.size(); ++j) {
         auto linkSide = [&](int vo) {
           const piID o = getSNOTConnected(run, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
-          if (o.p == noPartId || !st.known(o.p, o.i) || !isLive(run, o.p, o.i)) return;
+          if (o.p == noPartId || !st.known(o.p, o.i) || !run.md.isLive(o.p, o.i)) return;
           const std::uint32_t on = st.numberOf(o);
           if (on == self) return;
           if (contains(st.con[self], on)) return;

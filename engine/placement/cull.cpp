@@ -9,12 +9,6 @@
 namespace kelvaro {
 namespace {
 
-const PointList& rotationOf(const Rotations& lists, int r) {
-  static const PointList none;
-  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
-  return lists[static_cast<std::size_t>(r)];
-}
-
 struct CullRules {
   bool landscape = false;
   PartId voidMark = -1;  // part number "-1", when the table knows it

@@ -16,18 +16,6 @@ namespace {
 
 constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 
-const PointList& rotationOf(const Rotations& lists, int r) {
-  static const PointList none;
-  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
-  return lists[static_cast<std::size_t>(r)];
-}
-
-bool isLive(const RunState& run, PartId p, std::int64_t i) {
-  if (p < 0 || static_cast<std::size_t>(p) >= run.md.size()) return false;
-  const part& rec = run.md[p];
-  return i >= 0 && static_cast<std::size_t>(i) < rec.locArr.size() && rec.locArr[static_cast<std::size_t>(i)].v;
-}
-
 
 bool activeOf(const RunState& run, PartId id, PartType type) {
   const part& rec = run.md[id];
@@ -52,30 +40,13 @@ void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<st
   const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
   part& rec = run.md[cand.p];
   rec.locArr[static_cast<std::size_t>(cand.i)].v = false;
-  part& holder = run.md[kind];
   if (cand.or_ < 1 || cand.or_ > 6) return;
   // only the candidate's own cells are rebuilt: a cell held by another part stays with it
   auto rebuild = [&](int gridId, long x, long y, long z) {
     pointT* cell = run.point(gridId).cells.find(x, y, z);
     if (!cell || cell->p != cand.p || cell->i != cand.i) return false;
-    piID id;
-    id.p = kind;
-    id.i = holder.ct;
-    id.x = int(x);
-    id.y = int(y);
-    id.z = int(z);
-    id.q = 1;
-    id.or_ = gridId;
-    // grown like every placeholder list: doubled on huge pages
-    if (holder.ids.size() == holder.ids.capacity())
-      reserveLarge(holder.ids, std::max<std::size_t>(4096, 2 * holder.ids.size()));
-    if (holder.locArr.size() == holder.locArr.capacity())
-      reserveLarge(holder.locArr, std::max<std::size_t>(4096, 2 * holder.locArr.size()));
-    holder.ids.push_back(id);
-    holder.locArr.push_back(partInstance{});
-    holder.ct += 1;
-    cell->p = kind;
-    cell->i = id.i;
+    // the candidate is retired already; the cell keeps its state
+    convertPlaceholder(run, kind, *cell, gridId, int(x), int(y), int(z));
     return true;
   };
   for (const Pt& pt : rotationOf(run.md[cand.p].pa, cand.q % 10 - 1)) {
@@ -116,7 +87,7 @@ std::vector<std::array<int, 4>> breakAdjacents(RunState& run, const piID& inst, 
       if (p == noPartId || p == plate || p == tile) continue;
       if ((p == inst.p && cell->i == inst.i) || isCandidate(p, cell->i) || disc.contains(p, cell->i)) continue;
       // a retired occupant (air claimed by a broken part) or a landscape object holds nothing
-      if (!isLive(run, p, cell->i)) continue;
+      if (!run.md.isLive(p, cell->i)) continue;
       candidates.push_back(run.occupant(*cell));
     }
   for (std::size_t k = 0; k < candidates.size(); ++k) breakCandidate(run, candidates[k], k == 0, anchors);
@@ -127,7 +98,7 @@ std::vector<std::array<int, 4>> breakAdjacents(RunState& run, const piID& inst, 
 
 std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, const piID& inst) {
   DisconnectedSet disc(connectivityState(run));
-  if (!isLive(run, inst.p, inst.i)) return {};
+  if (!run.md.isLive(inst.p, inst.i)) return {};
   return breakAdjacents(run, inst, disc);
 }
 
@@ -141,7 +112,7 @@ void reconnect(RunState& run, int iteration) {
   // break the disconnected instances and their neighbours
   std::vector<std::array<int, 4>> anchors;
   for (const piID& inst : disconnected) {
-    if (!isLive(run, inst.p, inst.i)) continue;
+    if (!run.md.isLive(inst.p, inst.i)) continue;
     auto freed = breakAdjacents(run, inst, disc);
     anchors.insert(anchors.end(), freed.begin(), freed.end());
   }

@@ -14,9 +14,6 @@
 namespace kelvaro {
 namespace {
 
-// Which master voxel coordinate each axis of a grid feeds (grid id - 1, grid axis).
-constexpr int kMasterComponent[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
-
 // Bits of the n <= 64 cells from c on (bit j for cell c[j]): the cell holds part `p`, holds part
 // `p2`, is empty.
 struct RunBits {
@@ -78,7 +75,7 @@ void MasterLookup::update(RunState& run, const OrientationGrid& grid) {
     auto& table = t_[static_cast<std::size_t>(axis)];
     table.assign(static_cast<std::size_t>(key.lens[static_cast<std::size_t>(axis)]), kOutside);
     if (!grid.linked || g < 1 || g > 6) continue;
-    const int comp = kMasterComponent[g - 1][axis];
+    const int comp = masterAxesOf(g)[static_cast<std::size_t>(axis)];
     const int len = key.masterLens[static_cast<std::size_t>(comp)];
     for (int i = 0; i < key.lens[static_cast<std::size_t>(axis)]; ++i) {
       const std::array<int, 3> m = axis == 0   ? masterIndexOf(run, g, i, 0, 0)

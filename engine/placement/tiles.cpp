@@ -70,8 +70,6 @@ bool placeFirstFit(RunState& run, PartId partId, part& rec, OrientationGrid& gri
 void tileOver(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
   const PlaceholderIds ph = placeholderIds(run);
-  part& P = run.md[ph.plate];
-  part& T = run.md[ph.tile];
   const int g = grid.id;
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   for (int mx = 0; mx < dx; ++mx)
@@ -79,14 +77,7 @@ void tileOver(RunState& run, OrientationGrid& grid) {
       for (int mz = 0; mz < dz; ++mz) {
         pointT& c = grid.cells.atUnchecked(mx, my, mz);
         if (c.s != cellSolid || c.p != ph.plate || grid.cells.atUnchecked(mx, my + 1, mz).s != cellEmpty) continue;
-        if (c.i >= 0 && static_cast<std::size_t>(c.i) < P.locArr.size())
-          P.locArr[static_cast<std::size_t>(c.i)].v = false;
-        piID id{ph.tile, T.ct, mx, my, mz, 1, g};
-        T.ids.push_back(id);
-        T.locArr.push_back(partInstance{});
-        ++T.ct;
-        c.p = ph.tile;
-        c.i = id.i;
+        convertPlaceholder(run, ph.tile, c, g, mx, my, mz);
       }
 }
 

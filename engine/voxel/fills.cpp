@@ -12,15 +12,6 @@ namespace kelvaro {
 namespace {
 
 // master axis fed by the first, second and third index of grids 1-6
-constexpr std::array<std::array<int, 3>, 6> kMasterAxes = {{
-    {0, 2, 1},  // 1 forward: x from mx, z (plates) from my, y from mz
-    {2, 0, 1},  // 2 left: z from mx, x (plates) from my, y from mz
-    {0, 2, 1},  // 3 backward
-    {2, 0, 1},  // 4 right
-    {0, 1, 2},  // 5 upward
-    {0, 1, 2},  // 6 downward
-}};
-
 // The frame of one fill pass: which world axis counts plates, and whether the studs point
 // toward growing coordinates on it (the second index then counts plates directly; otherwise it
 // is mirrored, w = M - to - 1 - my).
@@ -56,7 +47,7 @@ MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
     linked_ = false;
     return;
   }
-  axes_ = kMasterAxes[static_cast<std::size_t>(g - 1)];
+  axes_ = masterAxesOf(g);
   const std::array<int, 3> lens{grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
   for (int a = 0; a < 3; ++a) {
     auto& table = byAxis_[static_cast<std::size_t>(a)];

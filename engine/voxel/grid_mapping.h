@@ -9,6 +9,18 @@
 
 namespace kelvaro {
 
+// Which master voxel axis (0 x, 1 y, 2 z) each index of grid g feeds, row g - 1. In every grid
+// frame each master index follows from exactly one of the cell's three indices.
+inline constexpr std::array<std::array<int, 3>, 6> kMasterAxis = {{
+    {0, 2, 1},  // 1 forward: x from mx, z (plates) from my, y from mz
+    {2, 0, 1},  // 2 left: z from mx, x (plates) from my, y from mz
+    {0, 2, 1},  // 3 backward
+    {2, 0, 1},  // 4 right
+    {0, 1, 2},  // 5 upward
+    {0, 1, 2},  // 6 downward
+}};
+inline const std::array<int, 3>& masterAxesOf(int gridId) { return kMasterAxis[static_cast<std::size_t>(gridId - 1)]; }
+
 // Master index of a stud position n: n - r + 1 with r = n mod 2 (sign of n).
 // 0, 1 -> 1; 2, 3 -> 3; -1 -> 1; -2, -3 -> -1.
 inline int oddIndex(int n) { return n - n % 2 + 1; }
@@ -19,16 +31,12 @@ inline int oddIndex(int n) { return n - n % 2 + 1; }
 inline int plateIndex(int p) { return 1 + 2 * (p / 5); }
 int plateIndexByRemainder(int p);
 
-// P(n) in whole numbers: n * 2.5 rounded half away from zero, the same as platesFor(n) for every
-// |n| below 400 million (a test sweeps the two forms). The frames below use it per cell.
-inline int platesOfStuds(int n) { return n >= 0 ? (5 * n + 1) / 2 : (5 * n - 1) / 2; }
-
 // Plate counts of the domain along x, y and z (P(domx), P(domy), P(domz)).
 struct PlateCounts {
   int px = 0, py = 0, pz = 0;
 };
 inline PlateCounts plateCounts(const RunState& run) {
-  return {platesOfStuds(run.domx), platesOfStuds(run.domy), platesOfStuds(run.domz)};
+  return {platesFor(run.domx), platesFor(run.domy), platesFor(run.domz)};
 }
 
 // The master voxel [x, y, z] that cell (mx, my, mz) of grid `gridId` maps to by the grid's
@@ -36,11 +44,11 @@ inline PlateCounts plateCounts(const RunState& run) {
 inline std::array<int, 3> masterIndexOf(const RunState& run, int gridId, int mx, int my, int mz) {
   switch (gridId) {
     case 1: return {oddIndex(run.domx - 1 - mx), oddIndex(mz), plateIndex(my)};
-    case 2: return {plateIndex(platesOfStuds(run.domx) - 1 - my), oddIndex(mz), oddIndex(run.domz - mx)};
-    case 3: return {oddIndex(mx), oddIndex(mz), plateIndex(platesOfStuds(run.domz) - 1 - my)};
+    case 2: return {plateIndex(platesFor(run.domx) - 1 - my), oddIndex(mz), oddIndex(run.domz - mx)};
+    case 3: return {oddIndex(mx), oddIndex(mz), plateIndex(platesFor(run.domz) - 1 - my)};
     case 4: return {plateIndex(my), oddIndex(mz), oddIndex(mx)};
     case 5: return {oddIndex(mx), plateIndex(my), oddIndex(mz)};
-    case 6: return {oddIndex(run.domx - mx), plateIndex(platesOfStuds(run.domy) - 1 - my), oddIndex(mz)};
+    case 6: return {oddIndex(run.domx - mx), plateIndex(platesFor(run.domy) - 1 - my), oddIndex(mz)};
     default: return {0, 0, 0};
   }
 }
@@ -81,11 +89,11 @@ inline const pointvT* masterVoxelOf(const RunState& run, const OrientationGrid& 
 inline std::array<double, 3> studFacePosition(const RunState& run, int gridId, int mx, int my, int mz) {
   switch (gridId) {
     case 1: return {(run.domx - 1 - mx) + 0.5, mz + 0.5, my / 2.5 + 0.4};
-    case 2: return {(platesOfStuds(run.domx) - 1 - my) / 2.5, mz + 0.5, (run.domz - mx) + 0.5};
-    case 3: return {mx + 0.5, mz + 0.5, (platesOfStuds(run.domz) - 1 - my) / 2.5};
+    case 2: return {(platesFor(run.domx) - 1 - my) / 2.5, mz + 0.5, (run.domz - mx) + 0.5};
+    case 3: return {mx + 0.5, mz + 0.5, (platesFor(run.domz) - 1 - my) / 2.5};
     case 4: return {my / 2.5 + 0.4, mz + 0.5, mx + 0.5};
     case 5: return {mx + 0.5, my / 2.5 + 0.4, mz + 0.5};
-    case 6: return {(run.domx - mx) + 0.5, (platesOfStuds(run.domy) - 1 - my) / 2.5, mz + 0.5};
+    case 6: return {(run.domx - mx) + 0.5, (platesFor(run.domy) - 1 - my) / 2.5, mz + 0.5};
     default: return {0, 0, 0};
   }
 }

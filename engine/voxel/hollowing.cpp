@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/stages.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 
@@ -57,30 +58,9 @@ std::vector<std::uint8_t> hollowMask(const Grid3<pointT>& cells, const Thickness
   return mask;
 }
 
-void retireOccupant(RunState& run, pointT& cell) {
-  part& rec = run.md[cell.p];
-  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < rec.locArr.size())
-    rec.locArr[static_cast<std::size_t>(cell.i)].v = false;
-  cell.p = noPartId;
-}
-
 // a new live plate placeholder in cell (x, y, z) of grid g with the given colour
 void newPlatePlaceholder(RunState& run, PartId plate, int gridId, pointT& cell, int x, int y, int z, int colour) {
-  part& rec = run.md[plate];
-  piID id;
-  id.p = plate;
-  id.i = rec.ct;
-  id.x = x;
-  id.y = y;
-  id.z = z;
-  id.q = 1;
-  id.or_ = gridId;
-  rec.ids.push_back(id);
-  rec.locArr.push_back(partInstance{});
-  ++rec.ct;
-  cell.p = plate;
-  cell.i = id.i;
-  cell.s = cellSolid;
+  makePlaceholder(run, plate, cell, gridId, x, y, z);
   cell.c = colour;
 }
 
@@ -193,7 +173,9 @@ void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
   for (const auto& [x, y, z] : toBeVoided) {
     pointT& cell = g.cells.atUnchecked(x, y, z);
     cell.s = cellVoid;
+    // a voided cell holds no part
     retireOccupant(run, cell);
+    cell.p = noPartId;
   }
   if (!s.landscape) return;
 

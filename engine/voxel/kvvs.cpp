@@ -7,6 +7,7 @@
 #include "engine/fatal.h"
 #include "engine/format.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/kvvs_format.h"
@@ -30,18 +31,6 @@ std::vector<std::string> splitBlanks(const std::string& line) {
   return fields;
 }
 
-// a decimal whole number with optional sign; anything else reads 0
-std::int64_t parseWhole(std::string text) {
-  std::erase(text, '\n');
-  const char* b = text.data();
-  const char* e = b + text.size();
-  if (b != e && *b == '+') ++b;
-  std::int64_t v = 0;
-  auto r = std::from_chars(b, e, v);
-  if (r.ec != std::errc() || r.ptr != e || b == e) return 0;
-  return v;
-}
-
 [[noreturn]] void badFile(const std::string& path, long line, const std::string& what) {
   fatal("KVVS file " + path + " line " + formatV(line) + ": " + what);
 }
@@ -53,7 +42,9 @@ constexpr std::int64_t kMaxStored = std::int64_t{1} << 62;
 // A field decoded with its transform; a stored number out of range ends the run.
 std::int64_t decodeField(const kvvs::FieldTransform& transform, const std::string& field,
                          const std::string& path, long line) {
-  const std::int64_t stored = parseWhole(field);
+  std::string text = field;
+  std::erase(text, '\n');
+  const std::int64_t stored = wholeNumber(text).value_or(0);
   if (stored < -kMaxStored || stored > kMaxStored) badFile(path, line, "the number " + field + " is out of range");
   return transform.decode(stored);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/fatal.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 #include "engine/stages.h"
 #include "engine/voxel/picture.h"
 
@@ -29,17 +30,6 @@ void removeAll(std::string& s, std::string_view what) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool containsText(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
-// a decimal number with optional sign ("+" too), "2." and ".5" accepted; anything else is 0
-double parseNumber(std::string_view s) {
-  std::string_view body = s;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) body.remove_prefix(1);
-  if (body.empty() || !(body[0] == '.' || (body[0] >= '0' && body[0] <= '9'))) return 0;
-  double value = 0;
-  auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
-  if (ec != std::errc() || end != body.data() + body.size()) return 0;
-  return s[0] == '-' ? -value : value;
-}
 
 std::vector<std::string_view> splitBlanks(std::string_view s) {
   std::vector<std::string_view> fields;
@@ -118,9 +108,9 @@ bool mtlParse(RunState& run, const std::string& path) {
       };
       std::string last = field(1);
       removeAll(last, "\\n");
-      current.r = parseNumber(field(3));
-      current.g = parseNumber(field(2));
-      current.b = parseNumber(last);
+      current.r = decimalOrZero(field(3));
+      current.g = decimalOrZero(field(2));
+      current.b = decimalOrZero(last);
       current.kd = true;
     } else if (containsText(line, "map_Kd ")) {
       std::string key = trimBlanks(line);

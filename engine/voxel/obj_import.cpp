@@ -8,45 +8,10 @@
 #include "engine/fatal.h"
 #include "engine/format.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 #include "engine/voxel/transforms.h"
 
 namespace kelvaro {
-
-double modelNumber(std::string_view field) {
-  std::string_view body = field;
-  bool negative = false;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-    negative = body[0] == '-';
-    body.remove_prefix(1);
-  }
-  if (body.empty() || body[0] == '+' || body[0] == '-') return 0;
-  double value = 0;
-  const char* end = body.data() + body.size();
-  auto [ptr, ec] = std::from_chars(body.data(), end, value, std::chars_format::general);
-  if (ptr != end) return 0;
-  if (ec == std::errc::result_out_of_range) {
-    // overflow reads as infinity, underflow as the nearest tiny value (or zero)
-    std::string copy(body);
-    value = std::strtod(copy.c_str(), nullptr);
-  } else if (ec != std::errc()) {
-    return 0;
-  }
-  return negative ? -value : value;
-}
-
-long long modelIndex(std::string_view field) {
-  std::string_view body = field;
-  if (!body.empty() && body[0] == '+') {
-    body.remove_prefix(1);
-    if (!body.empty() && body[0] == '-') return 0;
-  }
-  if (body.empty() || body[0] == '+') return 0;
-  long long value = 0;
-  const char* end = body.data() + body.size();
-  auto [ptr, ec] = std::from_chars(body.data(), end, value);
-  if (ec != std::errc() || ptr != end) return 0;
-  return value;
-}
 
 void splitFields(std::string_view line, std::vector<std::string_view>& out) {
   out.clear();
@@ -182,7 +147,7 @@ class ObjReader {
     for (std::size_t k = 1; k < fields_.size(); ++k) {
       std::string_view corner = fields_[k];
       auto slash = corner.find('/');
-      long long written = modelIndex(corner.substr(0, slash));
+      long long written = wholeNumber(corner.substr(0, slash)).value_or(0);
       if (k == 1 && written < 0) m_.negativeIndices = true;
       if (written < -static_cast<long long>(m_.vertices.size()))
         fatal(at(path_, line_) + "the face names vertex " + formatV(written) + ", but only " +
@@ -193,7 +158,7 @@ class ObjReader {
       if (slash != std::string_view::npos) {
         std::string_view rest = corner.substr(slash + 1);
         std::string_view tex = rest.substr(0, rest.find('/'));
-        if (!tex.empty()) c.t = resolveIndex(modelIndex(tex), m_.texCoords.size());
+        if (!tex.empty()) c.t = resolveIndex(wholeNumber(tex).value_or(0), m_.texCoords.size());
       }
       m_.corners.push_back(c);
     }

@@ -12,12 +12,6 @@
 
 namespace kelvaro {
 
-// A number field of a model file: optional sign ("+" too), digits with an optional point
-// ("2." and ".5" read), optional exponent; "inf" and "nan" read as such (the readers refuse
-// them as coordinates). Anything else, the empty field included, reads 0.
-double modelNumber(std::string_view field);
-// A base-10 whole number with optional sign; anything else, or a value out of range, reads 0.
-long long modelIndex(std::string_view field);
 // Splits a line at runs of blanks and tabs (no empty fields).
 void splitFields(std::string_view line, std::vector<std::string_view>& out);
 

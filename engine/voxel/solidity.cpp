@@ -24,10 +24,6 @@ bool toIndex(double rounded, int& out) {
   return true;
 }
 
-
-// The master voxel a cell index of grid `gridId` feeds: cell index (mx, my, mz) -> master axis.
-constexpr int kMasterAxis[6][3] = {{0, 2, 1}, {2, 0, 1}, {0, 2, 1}, {2, 0, 1}, {0, 1, 2}, {0, 1, 2}};
-
 }  // namespace
 
 VoxelScratch& voxelScratch(RunState& run) {
@@ -220,7 +216,7 @@ void vGen(RunState& run) {
 void snotInterior(RunState& run, OrientationGrid& grid) {
   if (grid.empty() || !grid.linked || grid.id < 1 || grid.id > 6) return;
   const int g = grid.id;
-  const int* axis = kMasterAxis[g - 1];
+  const int* axis = masterAxesOf(g).data();
   const int n[3] = {grid.cells.len0() - to, grid.cells.len1() - to, grid.cells.len2() - to};
   if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0) return;
   const int len[3] = {run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};

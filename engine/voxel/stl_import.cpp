@@ -9,6 +9,7 @@
 #include "engine/fatal.h"
 #include "engine/format.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 #include "engine/voxel/obj_import.h"
 #include "engine/voxel/transforms.h"
 

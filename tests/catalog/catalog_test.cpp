@@ -78,15 +78,6 @@ TEST_F(CatalogFiles, ColourPriorityTakesTheCodeBeforeTheFirstSeparator) {
   EXPECT_EQ(run.cdi, (std::vector<int>{15, 15, 15, 0, -1, 7, 0}));
 }
 
-TEST(ParseColorCode, ReadsWholeDecimalIntegersOnly) {
-  struct Case {
-    const char* text;
-    int want;
-  } cases[] = {{"15", 15}, {"+15", 15}, {"-13", -13}, {"0", 0},   {"", 0},        {" 15", 0},
-               {"15 ", 0}, {"1.5", 0},  {"0x10", 0},  {"+-3", 0}, {"99999999999", 0}};
-  for (const auto& c : cases) EXPECT_EQ(parseColorCode(c.text), c.want) << '"' << c.text << '"';
-}
-
 TEST_F(CatalogFiles, LoadsTheCataloguesAndScalesColoursToOne) {
   instantiatePartLists(run);
   ASSERT_EQ(run.pdp.size(), 3u);

@@ -262,9 +262,9 @@ TEST(ValidationRun, AMissingTableLetsTheRunGoOnWithoutValidation) {
 // ---- the encoding of "kvcvd.kec" ----
 
 double decimal(const std::string& text) {
-  double v = 0;
-  EXPECT_TRUE(kvcvd::parseDecimal(text, v)) << text;
-  return v;
+  const auto v = plainDecimalNumber(text);
+  EXPECT_TRUE(v) << text;
+  return v.value_or(0);
 }
 
 TEST(KvcvdEncoding, EveryRowOfTheShippedTableRoundTripsExactly) {
@@ -323,21 +323,6 @@ TEST(KvcvdEncoding, StoresOnlyNonNegativeWholeNumbers) {
   EXPECT_EQ(decodeKecLine(kvcvd::encodeRow({"3001", "100167", "0.0001", "9999.9999", "12.5", "3.", "1", "2"}).line).avg, 12.5);
 }
 
-TEST(KvcvdEncoding, DecimalNumbersTakeTheEnginesForms) {
-  struct Case {
-    const char* text;
-    bool ok;
-    double want;
-  } cases[] = {{"2.", true, 2}, {".5", true, 0.5}, {"+1.25", true, 1.25}, {"-3", true, -3}, {"0", true, 0},
-               {"", false, 0},  {".", false, 0},  {"1e3", false, 0},    {" 1", false, 0}, {"1.2.3", false, 0}};
-  for (const auto& c : cases) {
-    double v = -99;
-    EXPECT_EQ(kvcvd::parseDecimal(c.text, v), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(v, c.want) << c.text;
-    }
-  }
-}
 
 // ---- the shipped table ----
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "engine/format.h"
+#include "engine/numbers.h"
 #include "engine/voxel/obj_import.h"
 
 namespace kelvaro {
@@ -36,15 +39,45 @@ TEST(ModelNumber, ReadsInfinitiesAndNotANumberSoTheReadersCanRefuseThem) {
   EXPECT_TRUE(std::isnan(modelNumber("NaN")));
 }
 
-TEST(ModelIndex, ReadsSignedWholeNumbersOnly) {
+// Every reader of whole numbers (model indices, colour codes, counts, landscape fields).
+TEST(WholeNumber, ReadsASignAndDecimalDigitsOnly) {
   struct Case {
-    const char* field;
-    long long want;
+    const char* text;
+    std::optional<std::int64_t> want;
+    int asInt;  // wholeIntOrZero
   } cases[] = {
-      {"1", 1}, {"-3", -3}, {"+7", 7}, {"", 0}, {"1.5", 0}, {"x", 0}, {"12a", 0},
-      {"99999999999999999999", 0}, {"+-2", 0},
+      {"1", 1, 1},     {"15", 15, 15},   {"+15", 15, 15}, {"-13", -13, -13}, {"0", 0, 0},
+      {"", {}, 0},     {"+", {}, 0},     {"-", {}, 0},    {" 15", {}, 0},    {"15 ", {}, 0},
+      {"1.5", {}, 0},  {"5.0", {}, 0},   {"x", {}, 0},    {"12a", {}, 0},    {"0x10", {}, 0},
+      {"+-3", {}, 0},  {"++3", {}, 0},   {"--3", {}, 0},
+      {"2147483647", 2147483647, 2147483647}, {"-2147483648", -2147483648LL, INT32_MIN},
+      {"99999999999", 99999999999LL, 0},      {"99999999999999999999", {}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(modelIndex(c.field), c.want) << '"' << c.field << '"';
+  for (const auto& c : cases) {
+    EXPECT_EQ(wholeNumber(c.text), c.want) << '"' << c.text << '"';
+    EXPECT_EQ(wholeIntOrZero(c.text), c.asInt) << '"' << c.text << '"';
+  }
+}
+
+// The reader of the data files' decimals (landscape tables and objects, MTL colours, the
+// building steps' keys) and the availability table's form without an exponent.
+TEST(DecimalNumber, ReadsDecimalFormsAndNothingElse) {
+  struct Case {
+    const char* text;
+    std::optional<double> decimal, plain;
+  } cases[] = {
+      {"0.25", 0.25, 0.25}, {"2.", 2, 2},        {".5", 0.5, 0.5},   {"-.25", -0.25, -0.25},
+      {"+4", 4, 4},         {"+1.25", 1.25, 1.25}, {"-3", -3, -3},   {"0", 0, 0},
+      {"-1e-3", -0.001, {}}, {"1e3", 1000, {}},  {"1.5E2", 150, {}}, {"1e999", {}, {}},
+      {"", {}, {}},         {".", {}, {}},       {"+", {}, {}},      {"inf", {}, {}},
+      {"nan", {}, {}},      {"1,5", {}, {}},     {"0.5 ", {}, {}},   {" 1", {}, {}},
+      {"1.2.3", {}, {}},    {"+-1", {}, {}},     {"--1", {}, {}},    {"0x10", {}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decimalNumber(c.text), c.decimal) << '"' << c.text << '"';
+    EXPECT_EQ(decimalOrZero(c.text), c.decimal.value_or(0)) << '"' << c.text << '"';
+    EXPECT_EQ(plainDecimalNumber(c.text), c.plain) << '"' << c.text << '"';
+  }
 }
 
 TEST(SplitFields, SplitsAtRunsOfBlanksAndTabs) {

@@ -44,8 +44,8 @@ TEST(MasterIndexForms, MatchTheirWorkedValues) {
   // the whole-number plate counts against the rounding rule, over every domain length and beyond
   for (int n = -2000000; n <= 2000000; ++n) {
     const int rounded = static_cast<int>(std::round(n * platesPerStud));
-    if (platesOfStuds(n) != rounded || platesFor(n) != rounded) {
-      ADD_FAILURE() << "studs " << n << ": " << platesOfStuds(n) << ", " << platesFor(n) << " vs " << rounded;
+    if (platesFor(n) != rounded) {
+      ADD_FAILURE() << "studs " << n << ": " << platesFor(n) << " vs " << rounded;
       break;
     }
   }

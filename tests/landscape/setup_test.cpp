@@ -307,25 +307,6 @@ TEST(LandscapeObject, SectionsComeInOrderAndOnlyTurnLinesFollowTheirEnd) {
   }
 }
 
-TEST(LandscapeObject, NumbersThatDoNotReadAreZero) {
-  EXPECT_EQ(lsWhole("12"), 12);
-  EXPECT_EQ(lsWhole("+12"), 12);
-  EXPECT_EQ(lsWhole("-3"), -3);
-  EXPECT_EQ(lsWhole(" 5"), 0);
-  EXPECT_EQ(lsWhole("5 "), 0);
-  EXPECT_EQ(lsWhole("5.0"), 0);
-  EXPECT_EQ(lsWhole(""), 0);
-  EXPECT_EQ(lsDouble("0.25"), 0.25);
-  EXPECT_EQ(lsDouble("2."), 2);
-  EXPECT_EQ(lsDouble(".5"), 0.5);
-  EXPECT_EQ(lsDouble("-1e-3"), -0.001);
-  EXPECT_EQ(lsDouble("+4"), 4);
-  EXPECT_EQ(lsDouble("inf"), 0);
-  EXPECT_EQ(lsDouble("nan"), 0);
-  EXPECT_EQ(lsDouble("1,5"), 0);
-  EXPECT_EQ(lsDouble("0.5 "), 0);
-}
-
 // ---- the whole run ----
 
 TEST(LandscapeRunStart, WithoutLandscapeFolderPrintsThePathAndFails) {

@@ -12,6 +12,7 @@
 #include "engine/fatal.h"
 #include "engine/landscape/landscape.h"
 #include "engine/lines.h"
+#include "engine/numbers.h"
 #include "ldraw_shape.h"
 
 namespace kelvaro::kvllint {
@@ -42,34 +43,8 @@ std::vector<std::string> split(const std::string& text, char sep) {
   }
 }
 
-bool isWhole(const std::string& s) {
-  std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-  if (i == s.size()) return false;
-  return std::all_of(s.begin() + static_cast<long>(i), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// a decimal number with an optional sign, fraction and exponent, and nothing else
-bool isNumber(const std::string& s) {
-  std::size_t i = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
-  std::size_t digits = 0;
-  auto run = [&] {
-    std::size_t n = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++n;
-    return n;
-  };
-  digits += run();
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    digits += run();
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    if (run() == 0) return false;
-  }
-  return i == s.size();
-}
+bool isWhole(const std::string& s) { return wholeNumber(s).has_value(); }
+bool isNumber(const std::string& s) { return decimalNumber(s).has_value(); }
 
 // Geometry of the object checks, in LDU with LDraw's axes (y down) and the origin on the top face
 // of the surface cell: the ground is y >= 0, stud columns are centred on multiples of 20.
@@ -137,15 +112,15 @@ struct Lint {
     while (r.next(line)) {
       const auto f = split(line, ',');
       if (f.size() != 8 || !isWhole(f[1])) continue;
-      const double avg = lsDouble(f[4]);
-      if (lsWhole(f[6]) > kMinLots && lsWhole(f[7]) > kMinPieces && avg > 0 && avg <= kPriceCap)
-        available.insert({f[0], lsWhole(f[1])});
+      const double avg = decimalOrZero(f[4]);
+      if (wholeIntOrZero(f[6]) > kMinLots && wholeIntOrZero(f[7]) > kMinPieces && avg > 0 && avg <= kPriceCap)
+        available.insert({f[0], wholeIntOrZero(f[1])});
     }
   }
 
   void checkColour(const fs::path& file, long line, const std::string& text, const char* column) {
     if (!isWhole(text)) return report(file, line, std::string(column) + " \"" + text + "\" is not a colour code");
-    const int code = lsWhole(text);
+    const int code = wholeIntOrZero(text);
     if (!colours.count(code))
       return report(file, line, std::string(column) + " " + text + " is not in the colour catalogue");
     for (const char* part : {platePlaceholder, tilePlaceholder})
@@ -194,9 +169,9 @@ struct Lint {
       } else if (type == '8') {
         numbers(1, 2, true);
       }
-      if (type == '4' && f.size() >= 3 && isNumber(f[2]) && !(lsDouble(f[2]) >= 0 && lsDouble(f[2]) <= 1))
+      if (type == '4' && f.size() >= 3 && isNumber(f[2]) && !(decimalOrZero(f[2]) >= 0 && decimalOrZero(f[2]) <= 1))
         report(file, n, "the keep probability " + f[2] + " is not in [0, 1]");
-      if (type == '2' && f.size() >= 4 && lsWhole(f[2]) < 1)
+      if (type == '2' && f.size() >= 4 && wholeIntOrZero(f[2]) < 1)
         report(file, n, "occupied cell (" + f[1] + ", " + f[2] + ", " + f[3] + ") is not above the ground");
       if (type == '7' &&
           (f.size() < 2 || std::any_of(f.begin() + 1, f.end(), [](const std::string& s) { return s.empty(); })))
