@@ -12,20 +12,12 @@ void linkH(App& app);
 void updaterPage(App& app);
 void updateLink(App& app);
 
-// sculpture wizard
+// sculpture wizard: the file type, colouring and style pages, the KVVS picker (its refusal said in
+// `refusal`, or in a label made for it under the start page's tiles), the two styles' settings
 void sculptFileType(App& app);
-void fileOBJ(App& app);
-void fileSTL(App& app);
-void fileKVVS(App& app);
-void fileOBJColorShortcut(App& app);
-void fileSTLShortcut(App& app);
+void fileKVVS(App& app, QPointer<QLabel>& refusal);
 void handleFilePathData(App& app, const std::string& path);
 void fileOBJColor(App& app);
-void sculptColor(App& app);
-void sculptColorShortcut(App& app);
-void sculptNoColor(App& app);
-void sculptMTL(App& app);
-void activateLandscapeMode(App& app);
 void snotMode(App& app);
 void snotSpecs(App& app);
 void suSpecs(App& app);

@@ -1,9 +1,11 @@
 // The start page: the three tiles of the tools, Help, the footer, and the keys that open the
 // Logs folder, find and replace and the KVVS picker. Every tool's way back leads here.
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include "frontend/core/version.h"
+#include "frontend/core/wizard_routes.h"
 #include "frontend/pages.h"
 
 namespace kelvaro::frontend {
@@ -120,7 +122,9 @@ void startPage(App& app) {
 
   if (!app.headerMade()) app.makeHeader();
   app.gridHeader(3);
-  app.bindKey("k", [&app] { fileKVVS(app); });
+  // the KVVS picker's refusal stands under the tiles
+  auto refusal = std::make_shared<QPointer<QLabel>>();
+  app.bindKey("k", [&app, refusal] { fileKVVS(app, *refusal); });
 
   auto* help = new WrapButton("Help", app.font(16), 13, 2, L.px(250), colour::black, colour::buttonFace);
   help->setObjectName("linkH");
@@ -133,11 +137,12 @@ void startPage(App& app) {
   place(g, footer, 3, 0, Place().span(3).stick(Stick::bottom).padx(L.rpx(5)).pady(0, L.rpx(5)));
 
   if (app.doMinecraft) app.bindKey("M", [&app] { minecraftPage(app); });
-  switch (app.store.isp) {
-    case 0: app.bindKey("Return", [&app] { terrainSculptor(app); }); break;
-    case 1: app.bindKey("Return", [&app] { sculptFileType(app); }); break;
-    case 2: app.bindKey("Return", [&app] { mosaicImage(app); }); break;
-    default: break;  // Return keeps the handler of the page shown before
+  // the tool of the last visit; another number keeps the handler of the page shown before
+  if (std::optional<Tool> tool = startReturn(app.store)) {
+    void (*open)(App&) = *tool == Tool::terrain     ? terrainSculptor
+                         : *tool == Tool::sculpture ? sculptFileType
+                                                    : mosaicImage;
+    app.bindKey("Return", [&app, open] { open(app); });
   }
   app.bindKey("F", [&app] { frLdraw(app); });
   app.bindKey("f", [&app] { frLdraw(app); });
