@@ -1,13 +1,12 @@
 // The advanced settings page: the expert options of a sculpture generation in one scrolled list,
 // and the ways to the part and colour selection pages. The page keeps nothing of its own: it is
 // built from the settings store each time, and every way out takes all its controls back into
-// the store first.
+// the store first. Which control holds which setting, the ranges and the fallbacks are the
+// core's (advanced_settings.h); the page lays the controls out with their help texts.
 #include <QPointer>
-#include <stdexcept>
-#include <variant>
+#include <memory>
 
-#include "frontend/core/field_ranges.h"
-#include "frontend/core/typed_numbers.h"
+#include "frontend/core/advanced_settings.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
 
@@ -17,53 +16,6 @@ namespace {
 
 // the face of the page's entries, a shade off the white list
 constexpr const char* entryFace = "#f5f5f5";
-
-// A control of the page and the store variable behind it: a tick for a flag, an entry read with
-// tInt for a whole number, an entry read with tFloat for a decimal. In the order the controls are
-// taken back. An entry also has the name messages give it, the numbers the engine takes in it,
-// and the tick without which the engine does not read it.
-struct Field {
-  const char* control;
-  std::variant<bool Store::*, std::int64_t Store::*, Num Store::*> var;
-  const char* label = nullptr;
-  FieldRange range = {};
-  const char* onlyWith = nullptr;
-};
-
-const FieldRange anyWhole = {NumberKind::whole, engineWholeMin, engineWholeMax};
-// the engine's bounds: more cull passes or connectivity iterations change nothing
-const FieldRange cullPasses = {NumberKind::whole, 0, 10};
-const FieldRange connectivityIterations = {NumberKind::whole, 0, 32};
-const FieldRange anyDecimal = {NumberKind::decimal, -noBound, noBound};
-
-const Field fields[] = {
-    {"pcolorValidate", &Store::colorValidate},
-    {"ePriceCap", &Store::priceCap, "Maximum price per piece (USD)", anyDecimal},
-    {"plimitPricePerVolume", &Store::limitPricePerVolume},
-    {"ePriceVolCap", &Store::pricePerVolume, "Maximum price per piece per 1 x 1 plate volume (USD)", anyDecimal},
-    {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold, "Price-per-volume override threshold", anyWhole},
-    {"ptileSurface", &Store::tileSurface},
-    {"pcullVoid", &Store::cullVoid},
-    {"eCullPasses", &Store::cullPasses, "Iterations of removing superfluous parts", cullPasses},
-    {"pinstructions", &Store::instructions},
-    {"ePPS", &Store::partsPerStep, "Maximum parts per step", anyWhole},
-    {"pmaxHeightMode", &Store::maxHeightMode},
-    {"pshellOnly", &Store::shellOnly},
-    {"eNeutral", &Store::neutralColor, "Color LDraw ID number", anyWhole},
-    {"pcheapest", &Store::cheapest},
-    {"pconnectivity", &Store::connectivity},
-    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity", connectivityIterations},
-    {"eConC", &Store::connectivityChunks, "Chunks", anyWhole},
-    {"pbrick", &Store::brickMode},
-    {"pobjScale", &Store::objScale},
-    {"eObjScale", &Store::objScaleFactor, "Studs per model unit", {NumberKind::decimal, 0, noBound, true}, "pobjScale"},
-};
-
-const Field& fieldOf(const char* control) {
-  for (const Field& f : fields)
-    if (QLatin1String(f.control) == QLatin1String(control)) return f;
-  throw std::logic_error(std::string("no store variable for the control ") + control);
-}
 
 // The rows of the option list, top to bottom.
 enum class Row { tick, help, entry, heading, linkEntry };
@@ -178,100 +130,91 @@ const Option options[] = {
     {Row::help, nullptr, h13, 0, 20, true},
 };
 
-QString storedText(const Store& store, const Field& f) {
-  return std::visit(
-      [&](auto member) -> QString {
-        const auto& v = store.*member;
-        using V = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<V, Num>) return QString::fromStdString(v.text());
-        else return QString::number(v);
-      },
-      f.var);
+// The page's controls, in the order of advancedControls(), the list holding them and the line of
+// a refused value's message. The controls go with the page; a key binding that outlives it finds
+// them gone.
+struct AdvancedPage {
+  std::vector<QPointer<QWidget>> controls = std::vector<QPointer<QWidget>>(advancedControls().size());
+  QPointer<ScrollList> list;
+  QPointer<QLabel> message;
+
+  QLineEdit* entry(std::size_t k) const { return qobject_cast<QLineEdit*>(controls[k].data()); }
+  PictureCheck* tick(std::size_t k) const { return qobject_cast<PictureCheck*>(controls[k].data()); }
+};
+using Page = std::shared_ptr<AdvancedPage>;
+
+// what the controls show; nullopt once the page is gone
+std::optional<AdvancedValues> shownValues(const AdvancedPage& p) {
+  if (!p.list) return std::nullopt;
+  AdvancedValues out;
+  for (std::size_t k = 0; k < p.controls.size(); ++k) {
+    if (PictureCheck* t = p.tick(k))
+      out.emplace_back(t->ticked());
+    else if (QLineEdit* e = p.entry(k))
+      out.emplace_back(e->text().toStdString());
+    else
+      return std::nullopt;
+  }
+  return out;
 }
 
-bool storedFlag(const Store& store, const Field& f) {
-  auto member = std::get<bool Store::*>(f.var);
-  return store.*member;
-}
-
-// The first entry holding a number the engine would refuse, with its message on the page; the
-// tick an entry depends on counts as it is shown. False when every value can be taken.
-bool refuseTypedValue(App& app, ScrollList* list) {
-  if (!list) return false;
-  auto* message = pageWidget<QLabel>(app, "fieldMessage");
-  if (message) message->clear();
-  for (const Field& f : fields) {
-    if (!f.label) continue;
-    auto* entry = list->findChild<QLineEdit*>(f.control);
+// The first entry holding a number the engine would refuse, with its message on the page, its
+// field framed red, scrolled into view and holding the focus. False when every value can be taken.
+bool refuseTypedValue(AdvancedPage& p) {
+  std::optional<AdvancedValues> shown = shownValues(p);
+  if (!shown) return false;
+  if (p.message) p.message->clear();
+  std::optional<AdvancedRefusal> refused = refuseAdvancedValue(*shown);
+  for (std::size_t k = 0; k < p.controls.size(); ++k) {
+    QLineEdit* entry = p.entry(k);
     if (!entry) continue;
     setEntryRefused(entry, false);
-    if (f.onlyWith) {
-      auto* tick = list->findChild<PictureCheck*>(f.onlyWith);
-      if (tick && !tick->ticked()) continue;
+    if (refused && refused->control == k) {
+      p.list->ensureWidgetVisible(entry);
+      refuseField(p.message, entry, refused->message);
+      return true;
     }
-    TypedNumber typed = readTypedNumber(withoutDollars(entry->text().toStdString()), f.range);
-    if (typed.status != TypedNumber::Status::outOfRange) continue;
-    list->ensureWidgetVisible(entry);
-    refuseField(message, entry, rangeMessage(f.label, f.range));
-    return true;
   }
   return false;
 }
 
-// `collectPSpecsData`: every control into its store variable, in the table's order. Text that
-// does not read keeps the variable's old value; a control that cannot be read stops the taking
-// with a log entry, and what was taken before it stays.
-void collectPSpecsData(App& app, ScrollList* list) {
-  try {
-    if (!list) throw std::runtime_error("the page's controls are gone");
-    for (const Field& f : fields) {
-      std::visit(
-          [&](auto member) {
-            auto& v = app.store.*member;
-            using V = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<V, bool>) {
-              auto* tick = list->findChild<PictureCheck*>(f.control);
-              if (!tick) throw std::runtime_error(std::string("no tick ") + f.control);
-              v = tick->ticked();
-            } else {
-              auto* entry = list->findChild<QLineEdit*>(f.control);
-              if (!entry) throw std::runtime_error(std::string("no entry ") + f.control);
-              std::string text = entry->text().toStdString();
-              if constexpr (std::is_same_v<V, Num>) v = tFloat(v, text);
-              else v = tInt(v, text);
-            }
-          },
-          f.var);
-    }
-  } catch (const std::exception&) {
-    app.writeError("Error collecting pspecs user inputs");
-  }
+// `collectPSpecsData`: every control into its store variable; controls that are gone cost a log
+// entry and change nothing
+void collectPSpecsData(App& app, const AdvancedPage& p) {
+  std::optional<AdvancedValues> shown = shownValues(p);
+  if (!shown) return app.writeError("Error collecting pspecs user inputs");
+  takeAdvancedValues(app.store, *shown);
 }
 
 // a tick box and its text; the box alone toggles it
-QWidget* optionTick(App& app, const Option& o) {
+QWidget* optionTick(App& app, AdvancedPage& p, const Option& o, const AdvancedValues& stored) {
   QWidget* row = nullptr;
-  tickRow(app, row, o.control, o.text, storedFlag(app.store, fieldOf(o.control)), colour::black, colour::white,
-          app.layout.px(8));
+  std::size_t k = advancedControlIndex(o.control);
+  p.controls[k] =
+      tickRow(app, row, o.control, o.text, std::get<bool>(stored[k]), colour::black, colour::white, app.layout.px(8));
   return row;
 }
 
-QLineEdit* entryFor(App& app, const Option& o) {
+QLineEdit* entryFor(App& app, AdvancedPage& p, const Option& o, const AdvancedValues& stored) {
   // emptied, then given the stored value's text
   QLineEdit* e = makeEntry(QString(), app.font(14, FontStyle::plain), 10, entryFace);
   e->setObjectName(o.control);
-  e->setText(storedText(app.store, fieldOf(o.control)));
+  std::size_t k = advancedControlIndex(o.control);
+  e->setText(QString::fromStdString(std::get<std::string>(stored[k])));
+  p.controls[k] = e;
   return e;
 }
 
-void buildOptions(App& app, QGridLayout* g) {
+void buildOptions(App& app, AdvancedPage& p, QGridLayout* g) {
   const Layout& L = app.layout;
+  const AdvancedValues stored = storedAdvancedValues(app.store);
   int wrap = L.px(965);
   for (int r = 0; r < static_cast<int>(std::size(options)); ++r) {
     const Option& o = options[r];
     switch (o.kind) {
       case Row::tick:
-        place(g, optionTick(app, o), r, 0, Place().span(2).stick(Stick::left).padx(o.indent, 0).pady(o.spaceAbove, 0));
+        place(g, optionTick(app, p, o, stored), r, 0,
+              Place().span(2).stick(Stick::left).padx(o.indent, 0).pady(o.spaceAbove, 0));
         break;
       case Row::help: {
         QString text = o.text;
@@ -290,7 +233,7 @@ void buildOptions(App& app, QGridLayout* g) {
       case Row::entry:
         place(g, makeLabel(o.text, app.font(14), colour::black, colour::white, 0, Qt::AlignRight | Qt::AlignVCenter), r,
               0, Place().stick(Stick::right).padx(0, L.px(10)).pady(o.spaceAbove, 0));
-        place(g, entryFor(app, o), r, 1, Place().stick(Stick::left).pady(o.spaceAbove, 0));
+        place(g, entryFor(app, p, o, stored), r, 1, Place().stick(Stick::left).pady(o.spaceAbove, 0));
         break;
       case Row::linkEntry: {
         auto* link = new WrapButton(o.text, app.font(14), 0, 1, 0, colour::black, colour::white);
@@ -298,36 +241,25 @@ void buildOptions(App& app, QGridLayout* g) {
         link->setBorder(1, colour::page);  // a button among labels: a thin frame shows it can be pressed
         QObject::connect(link, &QAbstractButton::clicked, [&app] { app.link(); });
         place(g, link, r, 0, Place().stick(Stick::right).padx(0, L.px(10)).pady(o.spaceAbove, 0));
-        place(g, entryFor(app, o), r, 1, Place().stick(Stick::left).pady(o.spaceAbove, 0));
+        place(g, entryFor(app, p, o, stored), r, 1, Place().stick(Stick::left).pady(o.spaceAbove, 0));
         break;
       }
     }
   }
 }
 
-// every way out takes the controls first; a refused value keeps the page
-void exitPSpecsG(App& app, ScrollList* list) {
-  if (refuseTypedValue(app, list)) return;
-  collectPSpecsData(app, list);
-  genSpecs(app);
-}
-
-void exitPSpecsA(App& app, ScrollList* list) {
-  if (refuseTypedValue(app, list)) return;
-  collectPSpecsData(app, list);
-  aspecs(app);
-}
-
-void exitPSpecsC(App& app, ScrollList* list) {
-  if (refuseTypedValue(app, list)) return;
-  collectPSpecsData(app, list);
-  cspecs(app);
+// every way out takes the controls first, then opens its page; a refused value keeps the page
+void leave(App& app, AdvancedPage& p, void (*next)(App&)) {
+  if (refuseTypedValue(p)) return;
+  collectPSpecsData(app, p);
+  next(app);
 }
 
 }  // namespace
 
 void pspecs(App& app) {
   const Layout& L = app.layout;
+  auto page = std::make_shared<AdvancedPage>();
   pageFrame(app, {1, 1}, {0, 0, 0, 1}, 2);
   QGridLayout* g = app.grid();
   g->setRowMinimumHeight(0, L.px(175));
@@ -339,7 +271,8 @@ void pspecs(App& app) {
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2).stick(Stick::top));
   // a refused value's message, under the title
-  place(g, fieldMessageLabel(app, "fieldMessage", 16, L.px(1200)), 1, 0, Place().span(2).stick(Stick::bottom));
+  page->message = fieldMessageLabel(app, "fieldMessage", 16, L.px(1200));
+  place(g, page->message, 1, 0, Place().span(2).stick(Stick::bottom));
 
   // the options as one block in the middle of the list, two columns of equal weight
   auto* list = new ScrollList;
@@ -352,26 +285,26 @@ void pspecs(App& app) {
   options->setSpacing(0);
   options->setColumnStretch(0, 1);
   options->setColumnStretch(1, 1);
-  buildOptions(app, options);
+  buildOptions(app, *page, options);
   list->rows()->addWidget(block, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
   list->rows()->setColumnStretch(0, 1);
-  QPointer<ScrollList> controls = list;
+  page->list = list;
 
-  auto button = [&](const QString& text, const char* name, void (*exit)(App&, ScrollList*)) {
+  auto button = [&](const QString& text, const char* name, void (*next)(App&)) {
     return actionButton(
-        app, name, text, 22, 30, 1, [&app, controls, exit] { exit(app, controls); }, colour::white, 0);
+        app, name, text, 22, 30, 1, [&app, page, next] { leave(app, *page, next); }, colour::white, 0);
   };
-  WrapButton* parts = button("Parts selection", "exitPSpecsA", exitPSpecsA);
+  WrapButton* parts = button("Parts selection", "exitPSpecsA", aspecs);
   if (app.store.doColor) {
     place(g, parts, 2, 0, Place().padx(L.px(100)));
-    place(g, button("Colors selection", "exitPSpecsC", exitPSpecsC), 2, 1, Place().padx(0, L.px(100)));
+    place(g, button("Colors selection", "exitPSpecsC", cspecs), 2, 1, Place().padx(0, L.px(100)));
   } else {
     place(g, parts, 2, 0, Place().span(2));
   }
 
   backButton(
-      app, "exitPSpecsG", [&app, controls] { exitPSpecsG(app, controls); }, colour::buttonFace, "Save");
-  app.bindKey("Return", [&app, controls] { exitPSpecsG(app, controls); });
+      app, "exitPSpecsG", [&app, page] { leave(app, *page, genSpecs); }, colour::buttonFace, "Save");
+  app.bindKey("Return", [&app, page] { leave(app, *page, genSpecs); });
 
   place(g, list, 3, 0, Place().span(2).stick(allSides).padx(L.px(130)).pady(L.px(30)));
   app.setWheelTarget(list);

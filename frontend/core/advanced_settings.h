@@ -1,0 +1,56 @@
+#pragma once
+// The advanced settings page's rules, without widgets: its controls, each a tick for a flag or an
+// entry for a number of the settings store; what they show when the page opens; the entries'
+// ranges (the engine's limits) with the refusal of a number outside them; and the controls taken
+// back into the store on every way out, where text that does not read keeps the old value.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "frontend/core/field_ranges.h"
+#include "frontend/core/store.h"
+
+namespace kelvaro::frontend {
+
+// A control of the page: its object name, the store variable behind it (a flag for a tick, a
+// whole number or a decimal for an entry) and, for an entry, the name its message gives it, the
+// numbers the engine takes, and the tick without which the engine does not read it.
+struct AdvancedControl {
+  const char* name;
+  std::variant<bool Store::*, std::int64_t Store::*, Num Store::*> var;
+  const char* label = nullptr;
+  FieldRange range = {};
+  const char* onlyWith = nullptr;
+
+  bool isTick() const { return std::holds_alternative<bool Store::*>(var); }
+};
+
+// Every control, in the order they are taken back.
+std::span<const AdvancedControl> advancedControls();
+// The index of the control of that name in advancedControls(); throws std::logic_error for none.
+std::size_t advancedControlIndex(std::string_view name);
+
+// What the controls show, in the order of advancedControls(): a tick's state or an entry's text.
+using AdvancedValue = std::variant<bool, std::string>;
+using AdvancedValues = std::vector<AdvancedValue>;
+
+// The controls as the store has them: a tick for a set flag, an entry with the number's text.
+AdvancedValues storedAdvancedValues(const Store& store);
+
+// The first entry holding a number the engine would refuse (dollar signs and blanks around it
+// ignored), with its message; an entry whose tick is off as shown is not read by the engine and
+// is not refused. nullopt when every value can be taken.
+struct AdvancedRefusal {
+  std::size_t control;
+  std::string message;
+};
+std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown);
+
+// `collectPSpecsData`: every control into its store variable, in order; an entry's text that
+// does not read (a whole number's "3.5", letters, nothing) keeps the variable's old value.
+void takeAdvancedValues(Store& store, const AdvancedValues& shown);
+
+}  // namespace kelvaro::frontend
