@@ -198,7 +198,6 @@ void App::clearPage() {
     }
   }
   setWheelTarget(nullptr);
-  outputB = nullptr;
 }
 
 void App::setPageEnabled(bool enabled) {
@@ -276,16 +275,6 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
 void App::openFolder(const std::filesystem::path& folder) { desktop.openFolder(QString::fromStdString(folder.string())); }
 
 void App::link() { desktop.openUrl(web.colorReference); }
-
-void App::redirector(const QString& line) {
-  if (state.doingMosaic) return;
-  if (outputB) {
-    outputB->appendPlainText(line);
-    outputB->verticalScrollBar()->setValue(outputB->verticalScrollBar()->maximum());
-  }
-  state.logText += line.toStdString();
-  state.logText += '\n';
-}
 
 void App::closeout() {
   if (closed_) return;

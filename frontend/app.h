@@ -128,7 +128,6 @@ class App : public QObject {
   void openFolder(const std::filesystem::path& folder);
   void openLogsFolder() { openFolder(state.folders.logs); }
   void link();  // the LDraw colour reference page
-  void redirector(const QString& line);
 
   // the window closes: preferences written, a running child stopped
   void closeout();
@@ -145,9 +144,6 @@ class App : public QObject {
     child->release();
     if (child_ == child) child_ = nullptr;
   }
-
-  // where the output box of the generation page is (engine lines go there)
-  QPointer<QPlainTextEdit> outputB;
 
   // fonts of the interface at a nominal size
   QFont font(double nominal, FontStyle style = FontStyle::bold) const { return uiFont(layout, nominal, style); }

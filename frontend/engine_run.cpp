@@ -49,10 +49,12 @@ struct RunScope {
   }
 };
 
-// a shown line is painted at once; the event loop goes on between lines (no nested loop)
-void show(App& app, const QString& line) {
-  app.redirector(line);
-  if (app.outputB) app.outputB->viewport()->repaint();
+// a line the run shows, and keeps for the generation log
+void show(App& app, const EngineRunCallbacks& callbacks, const QString& line) {
+  if (app.state.doingMosaic) return;
+  if (callbacks.shown) callbacks.shown(line);
+  app.state.logText += line.toStdString();
+  app.state.logText += '\n';
 }
 
 }  // namespace
@@ -61,7 +63,7 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   Store& s = app.store;
   FrontState& state = app.state;
   app.bindKey("Return", [] {});
-  show(app, "Preparing...");
+  show(app, callbacks, "Preparing...");
 
   // held by the handlers, and ended by them before the caller hears
   auto scope = std::make_shared<std::optional<RunScope>>(std::in_place, app);
@@ -107,7 +109,7 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
     return;
   }
 
-  show(app, "Launching sculpture engine");
+  show(app, callbacks, "Launching sculpture engine");
   app.writeError("\n\n\nStarting generation: " + s.filePath + "\n\n");
   auto* child = new ChildRun(QString::fromStdString((assets / "KelvaroCore").string()), QString::fromStdString(*argument),
                              QString::fromStdString(state.log.path().string()), &app);
@@ -116,12 +118,12 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   auto result = std::make_shared<std::string>();
   auto callbacksPtr = std::make_shared<EngineRunCallbacks>(std::move(callbacks));
 
-  child->onLine = [&app, child, lines, result](const QByteArray& bytes) {
+  child->onLine = [&app, child, lines, result, callbacksPtr](const QByteArray& bytes) {
     std::string line = bytes.toStdString();
     EngineLines::Take take = lines->next(line);
     if (lines->count() == 4) app.root()->activateWindow();
     if (take == EngineLines::Take::drop) return;
-    show(app, QString::fromUtf8(bytes));
+    show(app, *callbacksPtr, QString::fromUtf8(bytes));
     if (take == EngineLines::Take::result) {
       *result = line;
       child->stopReading();

@@ -22,9 +22,12 @@ struct EngineRunCallbacks {
   // standard error) and no result line, or the run's picture cannot be read: a mistake the user
   // can mend. Unset: done("") for the engine's reason, failed for the picture.
   std::function<void(const std::string& reason)> unsuccessful = nullptr;
+  // each line the run shows (its own and the engine's), as it comes: the generation page's box
+  std::function<void(const QString& line)> shown = nullptr;
 };
 
 // Starts the run; the callbacks come later, from the event loop. Return does nothing meanwhile.
+// The lines shown are also kept in the run's text for its log (not a mosaic's).
 void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks);
 
 }  // namespace kelvaro::frontend

@@ -2,12 +2,14 @@
 // and the box the engine's lines go to. An estimate that fails means the model cannot be read.
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 
 #include "frontend/child_run.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/json_text.h"
 #include "frontend/core/prefs.h"
+#include "frontend/core/result_flow.h"
 #include "frontend/core/runs.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
@@ -19,9 +21,7 @@ namespace {
 constexpr const char* unreadableColour = "#ff0000";  // the notice of a model that cannot be read
 constexpr const char* generateFace = "#efefef";      // the Generate button
 
-void genPageGrid(App& app) {
-  pageFrame(app, {1, 1}, {1, 1, 1, 4, 2}, 2);
-}
+void genPageGrid(App& app) { pageFrame(app, {1, 1}, {1, 1, 1, 4, 2}, 2); }
 
 WrapButton* goBack(App& app, std::function<void()> action) {
   return actionButton(app, "backButton", "Go back", 36, 9, 1, std::move(action));
@@ -49,10 +49,26 @@ void unreadableNotice(App& app, const std::string& reason) {
   app.bindKey("Return", [&app] { sculptFileType(app); });
 }
 
+// The page's buttons, off while the engine runs, and the box its lines go to.
+struct GenerationPage {
+  QPointer<QPlainTextEdit> output;
+  QPointer<WrapButton> back, generate;
+};
+
+// Generate: one engine run, its lines in the box, its end on the result or the fatal page
+void generateModel(App& app, const std::shared_ptr<GenerationPage>& page) {
+  // one run at a time: a second Generate before the first has begun does nothing
+  if (app.child()) return;
+  for (QAbstractButton* b : {static_cast<QAbstractButton*>(page->back), static_cast<QAbstractButton*>(page->generate)})
+    if (b) b->setEnabled(false);
+  QPointer<QPlainTextEdit> output = page->output;
+  runEngine(app, output);
+}
+
 void buildGenPage(App& app) {
   Store& s = app.store;
+  auto page = std::make_shared<GenerationPage>();
   genPageGrid(app);
-  const Layout& L = app.layout;
   auto* out = new QPlainTextEdit;
   out->setObjectName("outputB");
   out->setReadOnly(true);
@@ -61,7 +77,7 @@ void buildGenPage(App& app) {
   out->setFixedSize(95 * fm.averageCharWidth() + 24, 18 * fm.lineSpacing() + 12);
   out->setFocusPolicy(Qt::NoFocus);
   place(app.grid(), out, 3, 0, Place().span(2).stick(Stick::bottom));
-  app.outputB = out;
+  page->output = out;
   app.setWheelTarget(out);
 
   QLabel* sentence =
@@ -69,17 +85,13 @@ void buildGenPage(App& app) {
   sentence->setObjectName("estimate");
   place(app.grid(), sentence, 1, 0, Place().span(2).stick(Stick::top));
 
-  std::function<void()> back;
-  if (s.fileFormat == "kvvs") back = [&app] { suSpecs(app); };
-  else if (s.doLandscape) back = [&app] { terrainSculptor(app); };
-  else if (s.doSNOT) back = [&app] { snotSpecs(app); };
-  else back = [&app] { suSpecs(app); };
-  place(app.grid(), goBack(app, back), 2, 0, Place().stick(Stick::top));
-  auto* gen = actionButton(
-      app, "genButton", "Generate", 36, 9, 1, [&app] { kelvaroHandler(app); }, generateFace);
-  place(app.grid(), gen, 2, 1, Place().stick(Stick::top));
-  app.bindKey("Return", [&app] { kelvaroHandler(app); });
-  (void)L;
+  RunBack back = generationBack(s);
+  page->back = goBack(app, [&app, back] { showRunBack(app, back); });
+  place(app.grid(), page->back, 2, 0, Place().stick(Stick::top));
+  page->generate = actionButton(
+      app, "genButton", "Generate", 36, 9, 1, [&app, page] { generateModel(app, page); }, generateFace);
+  place(app.grid(), page->generate, 2, 1, Place().stick(Stick::top));
+  app.bindKey("Return", [&app, page] { generateModel(app, page); });
 
   try {
     prefsWrite(app.state.folders.assets, s, app.catalogs);
@@ -91,6 +103,17 @@ void buildGenPage(App& app) {
 }
 
 }  // namespace
+
+void showRunBack(App& app, RunBack back) {
+  switch (back) {
+    case RunBack::terrain:
+      return terrainSculptor(app);
+    case RunBack::snotSettings:
+      return snotSpecs(app);
+    case RunBack::studsUpSettings:
+      return suSpecs(app);
+  }
+}
 
 void genPage(App& app) {
   Store& s = app.store;

@@ -3,6 +3,7 @@
 // header and logo and builds itself anew from the settings store; each action named in a key
 // binding has a handler named after it with "Shortcut" appended, bound by the pages.
 #include "frontend/app.h"
+#include "frontend/core/result_flow.h"
 
 namespace kelvaro::frontend {
 
@@ -34,10 +35,11 @@ void pspecs(App& app);
 void aspecs(App& app);
 void cspecs(App& app);
 
-// estimate, generation page, engine run and results
+// estimate, generation page, engine run and results: the run's lines go to `output` while it is
+// there; a run's way back
 void genPage(App& app);
-void kelvaroHandler(App& app);
-void saveModel(App& app);
+void runEngine(App& app, QPointer<QPlainTextEdit> output);
+void showRunBack(App& app, RunBack back);
 // a failure that reached the event loop: logged, and the fatal page shown
 void lastResort(App& app, std::exception_ptr failure);
 

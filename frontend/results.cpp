@@ -1,9 +1,13 @@
 // The result of a generation: the engine run started from the generation page, the result page
-// with its generation log, the fatal-error page with its Matrix Log, and saving the model.
+// with its generation log, the fatal-error page with its Matrix Log, and saving the model. What
+// the pages say and where they lead is the core's result flow (result_flow.h).
 #include <QApplication>
-#include <fstream>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
 
 #include "frontend/core/file_ops.h"
+#include "frontend/core/result_flow.h"
 #include "frontend/core/runs.h"
 #include "frontend/engine_run.h"
 #include "frontend/page_parts.h"
@@ -52,45 +56,46 @@ void fatalPage(App& app, const std::string& reason) {
   fatalPage(app, std::make_exception_ptr(std::runtime_error(reason)));
 }
 
-// The result page. `engineMessage`: the engine ended with its reason, which is `finalText`; the
+// The result page's texts that saving changes, and its Save button.
+struct ResultWidgets {
+  QPointer<QLabel> title, note, gap;
+  QPointer<WrapButton> save;
+};
+
+void saveModel(App& app, ResultWidgets& w);
+
+// The result page. `engineReason`: the engine ended with its reason, which is `finalText`; the
 // page is the unsuccessful one, without a save note.
-void postGen(App& app, bool engineMessage = false) {
-  Store& s = app.store;
-  const FrontState& r = app.state;
+void postGen(App& app, bool engineReason = false) {
+  const ResultPage result = resultPage(app.state, engineReason);
+  auto w = std::make_shared<ResultWidgets>();
   pageFrame(app, {1, 1}, {1, 1, 1, 1, 1, 1}, 2);
   const Layout& L = app.layout;
-  bool success = !engineMessage && !r.partsPlaced.empty() && r.finalText.find("may be too small") == std::string::npos;
-  QLabel* title = makeLabel(success ? "Generation complete." : "Generation unsuccessful.", app.font(36), colour::white,
-                            colour::page);
-  title->setObjectName("text");
-  place(app.grid(), title, 1, 0, Place().span(2));
-  if (success) {
-    place(app.grid(), bigButton(app, "save", "Save model", [&app] { saveModel(app); }), 4, 0, Place().span(2));
-    app.bindKey("Return", [&app] { saveModel(app); });
+  w->title = makeLabel(QString::fromStdString(result.title), app.font(36), colour::white, colour::page);
+  w->title->setObjectName("text");
+  place(app.grid(), w->title, 1, 0, Place().span(2));
+  if (result.success) {
+    w->save = bigButton(app, "save", "Save model", [&app, w] { saveModel(app, *w); });
+    place(app.grid(), w->save, 4, 0, Place().span(2));
+    app.bindKey("Return", [&app, w] { saveModel(app, *w); });
   } else {
     place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0,
           Place().span(2));
     app.bindKey("Return", [&app] { startPage(app); });
   }
-  QLabel* text = makeLabel(QString::fromStdString(r.finalText), app.font(18), colour::white, colour::page, L.px(650));
+  QLabel* text =
+      makeLabel(QString::fromStdString(result.summary), app.font(18), colour::white, colour::page, L.px(650));
   text->setObjectName("finalText");
   place(app.grid(), text, 2, 0, Place().span(2));
-  QString noteText = engineMessage || (!r.finalText.empty() && r.finalText[0] == 'G')
-                         ? QString()
-                         : "Your model will be saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, "
-                           "MecaBricks, LDD, and LDraw programs.";
-  QLabel* note = makeLabel(noteText, app.font(18), colour::white, colour::page, L.px(650));
-  note->setObjectName("text3");
-  place(app.grid(), note, 5, 0, Place().span(2));
-  QLabel* empty = makeLabel("", app.font(18), colour::white, colour::page);
-  empty->setObjectName("text4");
-  place(app.grid(), empty, 3, 0, Place().span(2));
+  w->note = makeLabel(QString::fromStdString(result.note), app.font(18), colour::white, colour::page, L.px(650));
+  w->note->setObjectName("text3");
+  place(app.grid(), w->note, 5, 0, Place().span(2));
+  w->gap = makeLabel("", app.font(18), colour::white, colour::page);
+  w->gap->setObjectName("text4");
+  place(app.grid(), w->gap, 3, 0, Place().span(2));
 
-  std::function<void()> back;
-  if (s.doLandscape) back = [&app] { terrainSculptor(app); };
-  else if (s.doSNOT) back = [&app] { snotSpecs(app); };
-  else back = [&app] { suSpecs(app); };
-  backButton(app, "back", back);
+  RunBack back = resultBack(app.store);
+  backButton(app, "back", [&app, back] { showRunBack(app, back); });
 
   if (!writeRunLog(app, generationLogPath(app.state.folders.logs, Clock::now())))
     app.writeError("Failed to write to model generation log file");
@@ -98,13 +103,29 @@ void postGen(App& app, bool engineMessage = false) {
   app.root()->setFocus();
 }
 
-// the working file named by the result line: an existing LDraw file in the asset folder
-bool isWorkingFile(App& app, const std::string& path) {
-  std::error_code ec;
-  fs::path p(path);
-  if (p.extension() != ".ldr" || !fs::is_regular_file(p, ec)) return false;
-  fs::path folder = fs::weakly_canonical(p, ec).parent_path();
-  return folder == fs::weakly_canonical(app.state.folders.assets, ec);
+// Saving moves the working file to the picked name. Nothing is lost when that fails: the working
+// file stays, and so does the button.
+void saveModel(App& app, ResultWidgets& w) {
+  QString target = app.dialogs.saveFile(app.root(), "Save model", QString::fromStdString(suggestedSaveName(app.store)),
+                                        "LDraw files (*.ldr)", "ldr");
+  if (target.isEmpty()) return;
+  app.root()->activateWindow();
+  app.root()->setFocus();
+  FileStatus st = moveReplacing(app.state.tempFileName, target.toStdString());
+  if (!st.ok()) {
+    app.writeError("Failed to save the model", std::make_exception_ptr(std::runtime_error(st.error)));
+    if (w.note) w.note->setText(QString::fromStdString(saveFailedNote(st.error)));
+    return;
+  }
+  for (QWidget* gone : {static_cast<QWidget*>(w.save), static_cast<QWidget*>(w.gap)}) {
+    if (!gone) continue;
+    app.grid()->removeWidget(gone);
+    gone->deleteLater();
+  }
+  if (w.note) w.note->setText(savedNote);
+  if (w.title) w.title->setText(savedTitle);
+  app.bindKey("Return", [&app] { startPage(app); });
+  place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0, Place().span(2));
 }
 
 }  // namespace
@@ -114,72 +135,26 @@ void lastResort(App& app, std::exception_ptr failure) {
   fatalPage(app, failure);
 }
 
-void kelvaroHandler(App& app) {
-  // one run at a time: a second Generate before the first has begun does nothing
-  if (app.child()) return;
-  for (const char* name : {"backButton", "genButton"})
-    if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(false);
-  halvernd(app, false,
-           {[&app](const std::string& line) {
-              std::vector<std::string> fields = splitResult(line);
-              if (line.empty() || fields.size() != 3) {
-                return fatalPage(app, "the engine's result line has " + std::to_string(line.empty() ? 0 : fields.size()) +
-                                          " fields: \"" + line + "\"");
-              }
-              if (!isWorkingFile(app, fields[0]))
-                return fatalPage(app, "the engine's result names no LDraw file in the asset folder: \"" + fields[0] + "\"");
-              FrontState& r = app.state;
-              r.tempFileName = fields[0];
-              r.partsPlaced = fields[1];
-              r.finalText = fields[2];
-              for (char& c : r.finalText)
-                if (c == '$') c = '\n';
-              postGen(app);
-            },
-            [&app](const std::string& reason) { fatalPage(app, reason); },
-            // the engine's own reason: the user's to mend, so the page says it
-            [&app](const std::string& reason) {
-              FrontState& r = app.state;
-              r.tempFileName.clear();
-              r.partsPlaced.clear();
-              r.finalText = reason;
-              postGen(app, true);
-            }});
-}
-
-void saveModel(App& app) {
-  Store& s = app.store;
-  FrontState& r = app.state;
-  std::string name = s.fileName3D.substr(0, s.fileName3D.find('.'));
-  if (name.empty()) name = "sculpture";
-  if (s.fileFormat == "kvvs") name += " restructured.ldr";
-  QString target = app.dialogs.saveFile(app.root(), "Save model", QString::fromStdString(name), "LDraw files (*.ldr)", "ldr");
-  if (target.isEmpty()) return;
-  app.root()->activateWindow();
-  app.root()->setFocus();
-  FileStatus st = moveReplacing(r.tempFileName, target.toStdString());
-  if (!st.ok()) {
-    // nothing is lost: the working file stays and so does the button
-    app.writeError("Failed to save the model", std::make_exception_ptr(std::runtime_error(st.error)));
-    if (auto* t = pageWidget<QLabel>(app, "text3"))
-      t->setText(QString("The model could not be saved: %1\nIt is still in the asset folder; try another place.")
-                     .arg(QString::fromStdString(st.error)));
-    return;
-  }
-  if (auto* b = pageWidget<QWidget>(app, "save")) {
-    app.grid()->removeWidget(b);
-    b->deleteLater();
-  }
-  if (auto* t = pageWidget<QLabel>(app, "text3"))
-    t->setText("Your model has been saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, MecaBricks, "
-               "LDD, and LDraw programs.");
-  if (auto* t = pageWidget<QWidget>(app, "text4")) {
-    app.grid()->removeWidget(t);
-    t->deleteLater();
-  }
-  if (auto* t = pageWidget<QLabel>(app, "text")) t->setText("Your model has been saved.");
-  app.bindKey("Return", [&app] { startPage(app); });
-  place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0, Place().span(2));
+void runEngine(App& app, QPointer<QPlainTextEdit> output) {
+  EngineRunCallbacks callbacks{[&app](const std::string& line) {
+                                 if (std::optional<std::string> fatal = takeResultLine(app.state, line))
+                                   return fatalPage(app, *fatal);
+                                 postGen(app);
+                               },
+                               [&app](const std::string& reason) { fatalPage(app, reason); },
+                               // the engine's own reason: the user's to mend, so the page says it
+                               [&app](const std::string& reason) {
+                                 takeEngineReason(app.state, reason);
+                                 postGen(app, true);
+                               }};
+  // each line shown in the box at once, the event loop going on between lines
+  callbacks.shown = [output](const QString& line) {
+    if (!output) return;
+    output->appendPlainText(line);
+    output->verticalScrollBar()->setValue(output->verticalScrollBar()->maximum());
+    output->viewport()->repaint();
+  };
+  halvernd(app, false, std::move(callbacks));
 }
 
 }  // namespace kelvaro::frontend

@@ -1,0 +1,139 @@
+#include "frontend/core/result_flow.h"
+
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/testing.h"
+
+namespace kelvaro::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+
+FrontState runIn(const fs::path& assets) {
+  Folders f;
+  f.assets = assets;
+  f.logs = assets / "Logs";
+  return FrontState(f, Catalogs{});
+}
+
+TEST(ResultFlow, TheWaysBackLeadToTheTerrainOrTheStylesSettings) {
+  const struct {
+    const char* format;
+    bool landscape, snot;
+    RunBack generation, result;
+  } cases[] = {
+      {"obj", false, false, RunBack::studsUpSettings, RunBack::studsUpSettings},
+      {"stl", false, true, RunBack::snotSettings, RunBack::snotSettings},
+      {"obj", true, true, RunBack::terrain, RunBack::terrain},
+      {"kvvs", false, false, RunBack::studsUpSettings, RunBack::studsUpSettings},
+      {"kvvs", true, true, RunBack::studsUpSettings, RunBack::terrain},
+  };
+  for (const auto& c : cases) {
+    Store s;
+    s.fileFormat = c.format;
+    s.doLandscape = c.landscape;
+    s.doSNOT = c.snot;
+    EXPECT_EQ(generationBack(s), c.generation) << c.format << c.landscape << c.snot;
+    EXPECT_EQ(resultBack(s), c.result) << c.format << c.landscape << c.snot;
+  }
+}
+
+TEST(ResultFlow, AResultLineIsTakenOnlyWithThreeFieldsAndAWorkingFileInTheAssetFolder) {
+  testing::TempDir assets, elsewhere;
+  const std::string working = (assets.path() / "KelvaroWorking01.ldr").string();
+  testing::writeFile(working, "0 model\n");
+  testing::writeFile(assets.path() / "notes.txt", "x");
+  testing::writeFile(elsewhere.path() / "other.ldr", "0 model\n");
+  const std::string sep = " (8965429) ";
+  const struct {
+    std::string line;
+    const char* fatal;  // nullptr: taken
+  } cases[] = {
+      {working + sep + "12" + sep + "Created a model.$Time elapsed: 2s", nullptr},
+      {working + sep + "12", "the engine's result line has 2 fields: \""},
+      {working + sep + "1" + sep + "a" + sep + "b", "the engine's result line has 4 fields: \""},
+      {"", "the engine's result line has 0 fields: \""},
+      {(elsewhere.path() / "other.ldr").string() + sep + "1" + sep + "x", "the engine's result names no LDraw file"},
+      {(assets.path() / "notes.txt").string() + sep + "1" + sep + "x", "the engine's result names no LDraw file"},
+      {(assets.path() / "gone.ldr").string() + sep + "1" + sep + "x", "the engine's result names no LDraw file"},
+      {"/etc/passwd" + sep + "1" + sep + "x", "the engine's result names no LDraw file"},
+  };
+  for (const auto& c : cases) {
+    FrontState run = runIn(assets.path());
+    std::optional<std::string> fatal = takeResultLine(run, c.line);
+    if (!c.fatal) {
+      EXPECT_FALSE(fatal) << *fatal;
+      EXPECT_EQ(run.tempFileName, working);
+      EXPECT_EQ(run.partsPlaced, "12");
+      EXPECT_EQ(run.finalText, "Created a model.\nTime elapsed: 2s");
+      continue;
+    }
+    ASSERT_TRUE(fatal) << c.line;
+    EXPECT_EQ(fatal->rfind(c.fatal, 0), 0u) << *fatal;
+    EXPECT_EQ(run.tempFileName, "");
+  }
+}
+
+TEST(ResultFlow, TheResultPageSaysSuccessOnlyForPlacedElementsOfAModelLargeEnough) {
+  const char* note =
+      "Your model will be saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, MecaBricks, LDD, "
+      "and LDraw programs.";
+  const struct {
+    const char* parts;
+    const char* summary;
+    bool engineReason;
+    bool success;
+    const char* note;
+  } cases[] = {
+      {"12", "Created a model with 12 elements.", false, true, note},
+      {"0", "Generation has failed. Your model may be too small at the length you selected.", false, false, ""},
+      {"3", "Created a model that may be too small.", false, false, note},
+      {"", "", false, false, note},
+      {"", "The model /m/cube.obj has no vertices.", true, false, ""},
+      {"", "Generation preferences: the key \"grid\" must be at least 1, not 0", true, false, ""},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir assets;
+    FrontState run = runIn(assets.path());
+    if (c.engineReason) {
+      run.tempFileName = "left from an earlier run";
+      run.partsPlaced = "5";
+      takeEngineReason(run, c.summary);
+      EXPECT_EQ(run.tempFileName, "");
+    } else {
+      run.partsPlaced = c.parts;
+      run.finalText = c.summary;
+    }
+    ResultPage page = resultPage(run, c.engineReason);
+    EXPECT_EQ(page.success, c.success) << c.summary;
+    EXPECT_EQ(page.title, c.success ? "Generation complete." : "Generation unsuccessful.");
+    EXPECT_EQ(page.summary, c.summary);
+    EXPECT_EQ(page.note, c.note) << c.summary;
+  }
+}
+
+TEST(ResultFlow, TheSaveDialogSuggestsTheModelsNameUpToItsFirstPoint) {
+  const struct {
+    const char* file;
+    const char* format;
+    const char* suggested;
+  } cases[] = {
+      {"cube.obj", "obj", "cube"},
+      {"castle.big.kvvs", "kvvs", "castle restructured.ldr"},
+      {".obj", "obj", "sculpture"},
+      {"robot", "stl", "robot"},
+  };
+  for (const auto& c : cases) {
+    Store s;
+    s.fileName3D = c.file;
+    s.fileFormat = c.format;
+    EXPECT_EQ(suggestedSaveName(s), c.suggested);
+  }
+  EXPECT_EQ(saveFailedNote("No such file or directory"),
+            "The model could not be saved: No such file or directory\nIt is still in the asset folder; try another "
+            "place.");
+}
+
+}  // namespace
+}  // namespace kelvaro::frontend
