@@ -191,7 +191,7 @@ void App::clearPage() {
     if (w == header_ || w == logo_) continue;
     delete grid_->takeAt(k);
     if (w) {
-      // out of the window at once, so that no lookup by name finds the old page's widgets
+      // out of the window at once: the window holds only the page shown
       w->hide();
       w->setParent(nullptr);
       w->deleteLater();

@@ -44,15 +44,8 @@ QLabel* fieldMessageLabel(App& app, const QString& name, double size, int width)
 // text selected and the focus in it, so the user can type the value again at once.
 void refuseField(QLabel* where, QLineEdit* field, const std::string& message);
 
-// A tool page's entry: 10 characters wide, the plain 15-point font, named for the page's lookups.
+// A tool page's entry: 10 characters wide, the plain 15-point font, with its object name.
 QLineEdit* toolEntry(App& app, const char* name, const std::string& text = {});
-
-// The widget of that object name on the page shown (nullptr when there is none); a cleared
-// page's widgets have left the window at once.
-template <class T>
-T* pageWidget(App& app, const QString& name) {
-  return app.root()->findChild<T*>(name);
-}
 
 // A key binding that does nothing: the start page's letters are switched off this way.
 void passiveKeys(App& app, std::initializer_list<const char*> keys);

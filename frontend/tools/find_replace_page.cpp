@@ -1,14 +1,16 @@
 // LDraw find and replace: the pick of a file, the page with its three entries and the colour
 // filter, and Replace, which runs one replacement of the chain and shows its outcome. The work
-// itself is `findReplace` of the tool's logic; a failure's real cause goes to the interface log.
+// itself is `findReplace` of the tool's logic, the page's rules over the store find_replace_fields';
+// a failure's real cause goes to the interface log.
 #include <QFontMetrics>
 #include <QPointer>
 #include <algorithm>
 #include <stdexcept>
 
+#include "frontend/core/wizard_routes.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
-#include "frontend/tools/core/find_replace.h"
+#include "frontend/tools/core/find_replace_fields.h"
 
 namespace kelvaro::frontend {
 
@@ -32,9 +34,7 @@ void panel(App& app, int row, int col, double widthFraction, const QString& text
 
 // the colour filter on or off; the colour entry keeps its text while disabled
 void checkfr(App& app, const FrWidgets& w) {
-  Store& s = app.store;
-  bool on = !s.doFRColor;
-  s.doFRColor = on;
+  bool on = toggleColourFilter(app.store);
   if (w.color) setEntryEnabled(w.color, on);
   if (w.box) w.box->setTicked(on);
 }
@@ -47,31 +47,21 @@ void showResult(QLabel* label, const QString& text) {
   label->setFixedHeight(room + fm.lineSpacing() / 2);
 }
 
-void findReplaceH(App& app, const FrWidgets& w) {
-  Store& s = app.store;
-  FindReplaceChain chain;
-  chain.pickedFile = s.ldrawFile;
-  chain.firstTime = s.frft;
-  chain.currentFile = s.currFrLdraw;
-  FindReplaceRequest request;
-  request.find = w.find ? w.find->text().toStdString() : std::string();
-  request.replace = w.replace ? w.replace->text().toStdString() : std::string();
-  request.colorOnly = s.doFRColor;
-  request.color = w.color ? w.color->text().toStdString() : std::string();
+std::string textOf(const QPointer<QLineEdit>& e) { return e ? e->text().toStdString() : std::string(); }
 
-  FindReplaceOutcome out =
-      findReplace(chain, request, localStampNow(), (app.web.site + "/find-and-replace").toStdString());
+void findReplaceH(App& app, const FrWidgets& w) {
+  FindReplaceOutcome out = replaceFromPage(app.store, {textOf(w.find), textOf(w.replace), textOf(w.color)},
+                                           localStampNow(), (app.web.site + "/find-and-replace").toStdString());
   if (out.status == FindReplaceOutcome::Status::failed)
     app.writeError(frLogTitle, std::make_exception_ptr(std::runtime_error(out.cause)));
-  s.frft = chain.firstTime;
-  s.currFrLdraw = chain.currentFile;
   if (w.result) showResult(w.result, QString::fromStdString(out.label));
 }
 
 void frPage(App& app) {
   Store& s = app.store;
   const Layout& L = app.layout;
-  s.isp = 0;
+  // the start page's Return opens the terrain sculptor after find and replace, as it always has
+  rememberTool(s, Tool::terrain);
   pageFrame(app, {1, 1}, {2, 1, 2, 1}, 2);
   QGridLayout* g = app.grid();
   auto w = std::make_shared<FrWidgets>();
@@ -128,10 +118,7 @@ void frLdraw(App& app) {
   QString path = app.dialogs.openFile(app.root(), "Select LDraw file", "LDraw files (*.ldr);;all files (*)");
   if (path.isEmpty()) return;
   app.root()->activateWindow();
-  Store& s = app.store;
-  s.ldrawFile = path.toStdString();
-  s.filePathFR.path = s.ldrawFile;
-  s.frft = true;
+  pickLdrawFile(app.store, path.toStdString());
   passiveKeys(app, {"F", "f", "k"});
   frPage(app);
 }

@@ -1,10 +1,12 @@
 // The Minecraft region converter's page: the heights, the rectangle or the chunk list, Generate
-// with its progress, and the result page. The conversion itself is frontend_core's; it runs on a
-// thread of its own so that the window keeps repainting, and reports back to this thread.
-#include "frontend/tools/minecraft_page.h"
-
+// with its progress, and the result page. The start page reaches it with the key M only when the
+// program is built with the converter switched on. The conversion itself is frontend_core's; it
+// runs on a thread of its own so that the window keeps repainting, and reports back to this
+// thread.
+#include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
@@ -16,46 +18,57 @@ namespace {
 
 bool rectangleOn(const Store& s) { return s.m3.isWhole() && s.m3.whole == 1; }
 
+class MinecraftRun;
+
+// The page's fields, buttons and message line, and the conversion running from it.
+struct MinecraftPage {
+  QPointer<QLineEdit> yStart, yStop, corners, chunkList;
+  QPointer<PictureCheck> rectangle;
+  QPointer<QLabel> message;
+  QPointer<WrapButton> generate, back;
+  QPointer<MinecraftRun> run;
+};
+using Page = std::shared_ptr<MinecraftPage>;
+
+void sendOff(App& app, const Page& page);
+void postGenMC(App& app, const MinecraftResult& result);
+
 // a white panel with a label on the left and a widget on the right
 void panel(App& app, int row, int col, double widthFraction, const QString& text, QWidget* widget) {
   place(app.grid(), labelledPanel(app, widthFraction, text, {widget}, app.layout.px(20), false), row, col);
 }
 
-QString fieldText(App& app, const char* name) {
-  auto* f = pageWidget<QLineEdit>(app, name);
-  return f ? f->text() : QString();
-}
+std::string textOf(const QPointer<QLineEdit>& f) { return f ? f->text().toStdString() : std::string(); }
 
-void setRunning(App& app, bool running) {
-  for (const char* name : {"mcBack", "mcGen"})
-    if (auto* b = pageWidget<QAbstractButton>(app, name)) b->setEnabled(!running);
-  if (auto* gen = pageWidget<WrapButton>(app, "mcGen")) gen->setText(running ? "0% complete" : "Generate");
+void setRunning(App& app, const Page& page, bool running) {
+  for (QAbstractButton* b : {static_cast<QAbstractButton*>(page->back), static_cast<QAbstractButton*>(page->generate)})
+    if (b) b->setEnabled(!running);
+  if (page->generate) page->generate->setText(running ? "0% complete" : "Generate");
   if (running) {
     // keys that would start another conversion or rebuild the page wait for the end
     app.bindKey("Return", [] {});
     if (app.doMinecraft) app.bindKey("M", [] {});
   } else {
-    app.bindKey("Return", [&app] { kelvaroMinecraftSendoff(app); });
+    app.bindKey("Return", [&app, page] { sendOff(app, page); });
     if (app.doMinecraft) app.bindKey("M", [&app] { minecraftPage(app); });
   }
 }
 
-void showMessage(App& app, const std::string& message) {
-  if (auto* l = pageWidget<QLabel>(app, "mcMessage")) l->setText(QString::fromStdString(message));
+void showMessage(const MinecraftPage& page, const std::string& message) {
+  if (page.message) page.message->setText(QString::fromStdString(message));
 }
 
-void conversionFailed(App& app, const std::string& message) {
+void conversionFailed(App& app, const Page& page, const std::string& message) {
   app.writeError("Minecraft region conversion failed", std::make_exception_ptr(std::runtime_error(message)));
-  setRunning(app, false);
-  showMessage(app, message);
+  setRunning(app, page, false);
+  showMessage(*page, message);
 }
 
 // One conversion on its own thread. It belongs to the window: when the window goes first, the
 // conversion is stopped at its next progress point and waited for.
 class MinecraftRun : public QObject {
  public:
-  MinecraftRun(App& app, MinecraftRequest request) : QObject(app.root()), app_(app) {
-    setObjectName("minecraftRun");
+  MinecraftRun(App& app, Page page, MinecraftRequest request) : QObject(app.root()), app_(app), page_(std::move(page)) {
     thread_ = QThread::create([this, request = std::move(request)] {
       MinecraftOutcome outcome = kelvaroMinecraft(request, [this](int percent) {
         if (stop_) throw MinecraftError("The conversion was stopped.");
@@ -74,26 +87,67 @@ class MinecraftRun : public QObject {
 
  private:
   void progress(int percent) {
-    if (auto* gen = pageWidget<WrapButton>(app_, "mcGen")) gen->setText(QString("%1% complete").arg(percent));
+    if (page_->generate) page_->generate->setText(QString("%1% complete").arg(percent));
   }
   void finished(const MinecraftOutcome& outcome) {
     // the next conversion may start at once
-    setObjectName(QString());
+    page_->run = nullptr;
     deleteLater();
     if (outcome.result) postGenMC(app_, *outcome.result);
-    else conversionFailed(app_, outcome.error);
+    else
+      conversionFailed(app_, page_, outcome.error);
   }
 
   App& app_;
+  Page page_;
   QThread* thread_ = nullptr;
   std::atomic<bool> stop_{false};
 };
+
+// "Rectangular Section": the rectangle or the chunk list
+void checkmc(App& app, const MinecraftPage& page) {
+  Store& s = app.store;
+  const bool on = !rectangleOn(s);
+  s.m3 = wholeLiteral(on ? 1 : 0);
+  if (page.rectangle) page.rectangle->setTicked(on);
+  if (page.corners) setEntryEnabled(page.corners, on);
+  if (page.chunkList) setEntryEnabled(page.chunkList, !on);
+}
+
+// One conversion of the stored choice, run beside the window, which keeps repainting and shows
+// the progress on Generate; an error is shown on the page, which stays usable.
+void convert(App& app, const Page& page) {
+  // one conversion at a time
+  if (page->run) return;
+  MinecraftRequest request;
+  try {
+    request = minecraftRequest(app.store, app.state.folders.assets);
+  } catch (const MinecraftError& e) {
+    conversionFailed(app, page, e.what());
+    return;
+  }
+  showMessage(*page, "");
+  setRunning(app, page, true);
+  app.root()->repaint();
+  page->run = new MinecraftRun(app, page, std::move(request));
+}
+
+// "Generate": the fields read into the store, then the conversion
+void sendOff(App& app, const Page& page) {
+  MinecraftFields f{textOf(page->yStart), textOf(page->yStop), textOf(page->corners), textOf(page->chunkList)};
+  if (const std::string error = readMinecraftFields(app.store, f); !error.empty()) {
+    showMessage(*page, error);
+    return;
+  }
+  convert(app, page);
+}
 
 }  // namespace
 
 void minecraftPage(App& app) {
   Store& s = app.store;
   const Layout& L = app.layout;
+  auto page = std::make_shared<MinecraftPage>();
   pageFrame(app, {1, 1}, {2, 1, 2, 1}, 2);
   QGridLayout* g = app.grid();
 
@@ -103,84 +157,47 @@ void minecraftPage(App& app) {
 
   const MinecraftFields texts = minecraftFieldTexts(s);
   const bool rectangle = rectangleOn(s);
-  panel(app, 2, 0, 0.37, "Y Start", toolEntry(app, "m1Field", texts.yStart));
-  panel(app, 2, 1, 0.37, "Y Stop", toolEntry(app, "m2Field", texts.yStop));
-  auto* box = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
-  box->setObjectName("studmc");
-  QObject::connect(box, &QAbstractButton::clicked, box, [&app] { checkmc(app); });
-  panel(app, 3, 0, 0.23, "Rectangular Section", box);
-  QLineEdit* chunkList = toolEntry(app, "m5Field", texts.chunkList);
-  panel(app, 3, 1, 0.37, "Chunk List", chunkList);
-  QLineEdit* corners = toolEntry(app, "m4Field", texts.corners);
-  setEntryEnabled(corners, false);
-  panel(app, 4, 0, 0.37, "Rectangle Corners", corners);
+  page->yStart = toolEntry(app, "m1Field", texts.yStart);
+  panel(app, 2, 0, 0.37, "Y Start", page->yStart);
+  page->yStop = toolEntry(app, "m2Field", texts.yStop);
+  panel(app, 2, 1, 0.37, "Y Stop", page->yStop);
+  page->rectangle = new PictureCheck(app.pictures.boxE2, app.pictures.boxC2);
+  page->rectangle->setObjectName("studmc");
+  QObject::connect(page->rectangle, &QAbstractButton::clicked, page->rectangle, [&app, page] { checkmc(app, *page); });
+  panel(app, 3, 0, 0.23, "Rectangular Section", page->rectangle);
+  page->chunkList = toolEntry(app, "m5Field", texts.chunkList);
+  panel(app, 3, 1, 0.37, "Chunk List", page->chunkList);
+  page->corners = toolEntry(app, "m4Field", texts.corners);
+  setEntryEnabled(page->corners, false);
+  panel(app, 4, 0, 0.37, "Rectangle Corners", page->corners);
 
   // the empty row under the fields shows what went wrong with a conversion
-  QLabel* message = makeLabel("", app.font(22), colour::white, colour::page);
-  message->setObjectName("mcMessage");
-  message->setWordWrap(true);
-  message->setFixedWidth(L.px(900));
-  message->setMinimumHeight(3 * QFontMetrics(message->font()).lineSpacing());
-  place(g, message, 5, 0, Place().span(2));
+  page->message = makeLabel("", app.font(22), colour::white, colour::page);
+  page->message->setObjectName("mcMessage");
+  page->message->setWordWrap(true);
+  page->message->setFixedWidth(L.px(900));
+  page->message->setMinimumHeight(3 * QFontMetrics(page->message->font()).lineSpacing());
+  place(g, page->message, 5, 0, Place().span(2));
 
-  auto* gen = actionButton(app, "mcGen", "Generate", 37, 19, 1, [&app] { kelvaroMinecraftSendoff(app); });
-  place(g, gen, 6, 0, Place().span(2));
+  page->generate = actionButton(app, "mcGen", "Generate", 37, 19, 1, [&app, page] { sendOff(app, page); });
+  place(g, page->generate, 6, 0, Place().span(2));
   QLabel* note = makeLabel("Chunk coordinates are relative to the bounds of the region file, not absolute.",
                            app.font(20), colour::white, colour::page, L.px(900));
   note->setObjectName("mcNote");
   place(g, note, 7, 0, Place().span(2).pady(0, L.px(20)));
-  backButton(app, "mcBack", [&app] { startPage(app); });
+  page->back = backButton(app, "mcBack", [&app] { startPage(app); });
 
   // a stored rectangle shows as on
   if (rectangle) {
     s.m3 = wholeLiteral(0);
-    checkmc(app);
+    checkmc(app, *page);
   }
   passiveKeys(app, {"F", "f", "k"});
-  app.bindKey("Return", [&app] { kelvaroMinecraftSendoff(app); });
+  app.bindKey("Return", [&app, page] { sendOff(app, page); });
   app.root()->setFocus();
 }
 
-void checkmc(App& app) {
-  Store& s = app.store;
-  auto* box = pageWidget<PictureCheck>(app, "studmc");
-  auto* corners = pageWidget<QLineEdit>(app, "m4Field");
-  auto* chunkList = pageWidget<QLineEdit>(app, "m5Field");
-  const bool on = !rectangleOn(s);
-  s.m3 = wholeLiteral(on ? 1 : 0);
-  if (box) box->setTicked(on);
-  if (corners) setEntryEnabled(corners, on);
-  if (chunkList) setEntryEnabled(chunkList, !on);
-}
-
-void kelvaroMinecraftSendoff(App& app) {
-  MinecraftFields f;
-  f.yStart = fieldText(app, "m1Field").toStdString();
-  f.yStop = fieldText(app, "m2Field").toStdString();
-  f.corners = fieldText(app, "m4Field").toStdString();
-  f.chunkList = fieldText(app, "m5Field").toStdString();
-  if (const std::string error = readMinecraftFields(app.store, f); !error.empty()) {
-    showMessage(app, error);
-    return;
-  }
-  kelvaroMinecraft(app);
-}
-
-void kelvaroMinecraft(App& app) {
-  // one conversion at a time
-  if (app.root()->findChild<QObject*>("minecraftRun", Qt::FindDirectChildrenOnly)) return;
-  MinecraftRequest request;
-  try {
-    request = minecraftRequest(app.store, app.state.folders.assets);
-  } catch (const MinecraftError& e) {
-    conversionFailed(app, e.what());
-    return;
-  }
-  showMessage(app, "");
-  setRunning(app, true);
-  app.root()->repaint();
-  new MinecraftRun(app, std::move(request));
-}
+namespace {
 
 void postGenMC(App& app, const MinecraftResult& result) {
   const Layout& L = app.layout;
@@ -205,5 +222,7 @@ void postGenMC(App& app, const MinecraftResult& result) {
   app.root()->update();
   app.root()->setFocus();
 }
+
+}  // namespace
 
 }  // namespace kelvaro::frontend

@@ -1,20 +1,20 @@
 // The wall mosaic: the picture page, the settings page with the width and the way to the mosaic
 // part and colour pages, Generate (one engine run in mosaic mode, its result moved beside the
 // picture under the next free name) and the result page. The sizes, names and checks are the
-// mosaic logic's; a failed run returns to the settings page with the reason as its title.
+// mosaic logic's, and the checks over the store mosaic_fields'; a failed run returns to the
+// settings page with the reason as its title.
 #include <QPointer>
 #include <stdexcept>
 
 #include "frontend/core/prefs.h"
+#include "frontend/core/wizard_routes.h"
 #include "frontend/engine_run.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
 #include "frontend/selection_pages.h"
-#include "frontend/tools/core/mosaic.h"
+#include "frontend/tools/core/mosaic_fields.h"
 
 namespace kelvaro::frontend {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -32,13 +32,7 @@ void mosaicGen(App& app, const std::string& failureTitle = {}, const std::string
 void mosaicTexture(App& app);
 
 void mosaicGenShortcut(App& app) {
-  Store& s = app.store;
-  std::error_code ec;
-  const std::string& remembered = s.filePathM.path;
-  if (remembered.size() > 3 && fs::is_regular_file(remembered, ec)) {
-    s.mosaicFile = remembered;
-    return mosaicGen(app);
-  }
+  if (takeRememberedMosaicPicture(app.store)) return mosaicGen(app);
   mosaicTexture(app);
 }
 
@@ -48,22 +42,16 @@ void mosaicTexture(App& app) {
   if (path.isEmpty()) return;
   app.root()->activateWindow();
   app.root()->setFocus();
-  Store& s = app.store;
-  s.mosaicFile = path.toStdString();
-  s.filePathM.path = s.mosaicFile;
+  takeMosaicPicture(app.store, path.toStdString());
   mosaicGen(app);
 }
 
+bool ticked(const MosaicWidgets& w) { return w.validate && w.validate->ticked(); }
+std::string widthText(const MosaicWidgets& w) { return w.width ? w.width->text().toStdString() : std::string(); }
+
 // the tick and the width taken before a preference page opens; a width that does not read keeps
 // the settings page on screen
-bool takeValues(App& app, const MosaicWidgets& w) {
-  Store& s = app.store;
-  s.colorValidateMosaic = w.validate && w.validate->ticked();
-  std::optional<Num> width = readMosaicWidth(w.width ? w.width->text().toStdString() : std::string());
-  if (!width) return false;
-  s.mwidth = *width;
-  return true;
-}
+bool takeValues(App& app, const MosaicWidgets& w) { return takeMosaicSettings(app.store, ticked(w), widthText(w)); }
 
 void mspecSend(App& app, const MosaicWidgets& w) {
   if (!takeValues(app, w)) return;
@@ -112,24 +100,19 @@ void postGenM(App& app, const MosaicOutcome& outcome) {
 }
 
 void kelvaroMosaic(App& app, const MosaicWidgets& w) {
-  Store& s = app.store;
-  FrontState& state = app.state;
   if (w.generate && !w.generate->isEnabled()) return;
-  state.doingMosaic = true;
-  s.colorValidateMosaic = w.validate && w.validate->ticked();
-  if (auto* b = qobject_cast<WrapButton*>(w.generate.data())) b->setText("Loading...");
+  app.state.doingMosaic = true;
+  bool validate = ticked(w);
+  std::string width = widthText(w);
+  if (w.generate) w.generate->setText("Loading...");
   for (const QPointer<QAbstractButton>& b : {w.generate, w.back, w.colors, w.parts})
     if (b) b->setEnabled(false);
   app.root()->repaint();
 
-  MosaicWidthCheck width = checkMosaicWidth(w.width ? w.width->text().toStdString() : std::string());
-  if (!width.width) return mosaicFailed(app, width.title, width.cause);
-  s.mwidth = *width.width;
-  std::optional<MosaicPictureNames> names = mosaicPictureNames(s.mosaicFile);
-  if (!names) return mosaicFailed(app, mosaicFailedTitle, "the picture \"" + s.mosaicFile + "\" names no folder");
-
-  Num chosen = *width.width;
-  MosaicPictureNames picture = *names;
+  auto start = startMosaic(app.store, validate, width);
+  if (auto* failure = std::get_if<MosaicFailure>(&start)) return mosaicFailed(app, failure->title, failure->cause);
+  Num chosen = std::get<MosaicRunStart>(start).width;
+  MosaicPictureNames picture = std::get<MosaicRunStart>(start).picture;
   halvernd(app, true,
            {[&app, chosen, picture](const std::string& line) {
               MosaicOutcome outcome = finishMosaic(line, chosen, picture, app.state.folders.assets);
@@ -191,7 +174,7 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& eng
 
 void mosaicImage(App& app) {
   const Layout& L = app.layout;
-  app.store.isp = 2;
+  rememberTool(app.store, Tool::mosaic);
   passiveKeys(app, {"F", "f", "k"});
   pageFrame(app, {1}, {2, 1, 2, 1}, 1);
   QGridLayout* g = app.grid();

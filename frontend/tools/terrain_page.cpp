@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "frontend/core/wizard_routes.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
 #include "frontend/tools/core/terrain.h"
@@ -214,7 +215,7 @@ void terrainSculptor(App& app) {
   const Layout& L = app.layout;
   passiveKeys(app, {"F", "f", "k"});
   s.doLandscape = true;
-  s.isp = 0;
+  rememberTool(s, Tool::terrain);
   pageFrame(app, {1, 1}, {}, 2);
   QGridLayout* g = app.grid();
   g->setColumnMinimumWidth(0, L.px(600));

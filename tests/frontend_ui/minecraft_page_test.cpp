@@ -6,7 +6,6 @@
 #include <QtTest>
 #include <fstream>
 
-#include "frontend/tools/minecraft_page.h"
 #include "frontend_core/support/minecraft_region_writer.h"
 #include "support/ui_support.h"
 
