@@ -317,17 +317,21 @@ class AdvancedPageTest : public QObject {
       QVERIFY2(w->geometry().top() >= app.header()->geometry().bottom(), name);
     }
     QVERIFY(app.root()->rect().contains(find(app, "exitPSpecsG")->geometry()));
-    shot(app, perScreen("advanced-page"));
     // the rest of the list, scrolled by the wheel anywhere in the window
     auto* list = find<ScrollList>(app, "pspecsList");
     QCOMPARE(app.wheelTarget(), list);
     int before = list->verticalScrollBar()->value();
     for (int k = 0; k < 8; ++k) scrollByWheel(list, -120);
     QVERIFY(list->verticalScrollBar()->value() > before);
-    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * 3 / 5);
-    shot(app, perScreen("advanced-page-middle"));
+    // at the end the last option shows in the list, the first one no longer
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
-    shot(app, perScreen("advanced-page-end"));
+    settle();
+    auto shown = [&](const char* name) {
+      QWidget* w = find(app, name);
+      return list->viewport()->rect().intersects(QRect(w->mapTo(list->viewport(), QPoint(0, 0)), w->size()));
+    };
+    QVERIFY(shown("pshellOnly"));
+    QVERIFY(!shown("pcolorValidate"));
   }
 };
 

@@ -62,7 +62,9 @@ class FindReplacePage : public QObject {
     QVERIFY(find(app, "findField"));
     QCOMPARE(s.store().filePathFR.path, (models / "car.ldr").string());
     QCOMPARE(s.store().isp, std::int64_t{0});
-    shot(app, "find-replace-page.png");
+    // the colour filter starts off, its entry with it
+    QVERIFY(!find<PictureCheck>(app, "checkfr")->ticked());
+    QVERIFY(!find<QLineEdit>(app, "findCField")->isEnabled());
 
     type(find<QLineEdit>(app, "findField"), "3001");
     type(find<QLineEdit>(app, "replaceField"), "3002");
@@ -79,7 +81,6 @@ class FindReplacePage : public QObject {
              QString("Replaced 3 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
                      "file is saved as car2.ldr in your \"models\" folder and can be imported to Studio, Mecabricks, "
                      "LDD, and LDraw programs."));
-    shot(app, "find-replace-result.png");
 
     // a second replacement, by Return, continues on the result file
     find<QLineEdit>(app, "findField")->clear();

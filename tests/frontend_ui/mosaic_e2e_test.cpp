@@ -42,17 +42,15 @@ class MosaicRoad : public QObject {
       for (int y = 0; y < 60; ++y) picture.setPixelColor(x, y, catalogueColour(app, stripes[x / 20]));
     QVERIFY(picture.save(QString::fromStdString((photos / "stripes.png").string())));
     click(app, "mosaicTileButton");
-    QVERIFY(find(app, "mosaicTexture"));
-    shot(app, "mosaic-1-picture.png");
+    QCOMPARE(find<QAbstractButton>(app, "mosaicTexture")->text(), QString("Choose image"));
     s.dialogs->answers.push_back(QString::fromStdString((photos / "stripes.png").string()));
     click(app, "mosaicTexture");
     auto* width = find<QLineEdit>(app, "maxDimFieldM");
-    QVERIFY(width);
+    QCOMPARE(width->text(), QString("40"));
     width->setText("24");
-    shot(app, "mosaic-2-settings.png");
     click(app, "genBM");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "summary"), 120000);
-    shot(app, "mosaic-3-result.png");
+    QCOMPARE(find<QLabel>(app, "title")->text(), QString("Mosaic generation complete."));
 
     // 24 studs wide, 24 x 0.75 x 2.5 = 45 plates = 15 bricks tall
     fs::path result = photos / "stripes.ldr";

@@ -70,7 +70,6 @@ class MosaicPages : public QObject {
     click(app, "mosaicTileButton");
     QCOMPARE(s.store().isp, std::int64_t{2});
     QCOMPARE(find<QLabel>(app, "title")->text(), QString("Open an image to create your mosiac"));
-    shot(app, "mosaic-picture-page-" + std::to_string(app.layout.hh) + ".png");
 
     // cancelled: the page stays
     click(app, "mosaicTexture");
@@ -91,7 +90,8 @@ class MosaicPages : public QObject {
     QCOMPARE(title(app), QString("Wall Mosaic Generation"));
     QCOMPARE(find<QLineEdit>(app, "maxDimFieldM")->text(), QString("40"));
     QVERIFY(find<PictureCheck>(app, "mcolorValidate")->ticked());
-    shot(app, "mosaic-settings-page-" + std::to_string(app.layout.hh) + ".png");
+    QCOMPARE(find<QAbstractButton>(app, "genBM")->text(), QString("Generate"));
+    QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
 
     click(app, "backSM");
     QVERIFY(find(app, "mosaicTileButton"));
@@ -128,7 +128,6 @@ class MosaicPages : public QObject {
       QCOMPARE(readFile(photos / "cat.ldr"), std::string("mine\n"));
       QCOMPARE(readFile(photos / "cat1.ldr"), std::string("mine too\n"));
       QVERIFY(!fs::exists(home.path() / "KelvaroWorking01.02.03.ldr"));
-      shot(app, "mosaic-result-page-" + std::to_string(app.layout.hh) + ".png");
 
       // what the engine was sent
       auto ep = nlohmann::json::parse(fakeArgument(home.path(), "KelvaroCore"));
@@ -181,7 +180,6 @@ class MosaicPages : public QObject {
     QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
     QVERIFY(!s.program->state->doingMosaic);
     QVERIFY(readFile(s.program->state->log.path()).find("\nMosaic generation failed\n") != std::string::npos);
-    shot(app, "mosaic-width-failure-" + std::to_string(app.layout.hh) + ".png");
     // 1 and 300 are widths
     find<QLineEdit>(app, "maxDimFieldM")->setText("300");
     generateAndWait(app);

@@ -101,7 +101,6 @@ class RunsTest : public QObject {
       settle();
       click(s.app(), "genB");
       QTRY_VERIFY(find(s.app(), "unreadable"));
-      shot(s.app(), perScreen("unreadable-notice"));
       // what the estimator said of the model stands under the notice
       bool said = std::string(out).find(">&2") != std::string::npos;
       QCOMPARE(labelText(s.app(), "unreadableReason"),
@@ -190,7 +189,6 @@ class RunsTest : public QObject {
       Started s = atGenerationPage();
       generate(s, "fatal");
       QVERIFY(labelText(s.app(), "fatal").contains("A fatal error occured during generation."));
-      shot(s.app(), perScreen("fatal-page"));
       std::string matrix = logWith(home_->path(), "Kelvaro Matrix Log ");
       QVERIFY2(matrix.rfind("Preparing...\nLaunching sculpture engine\nline one\nFINISHED\n", 0) == 0, matrix.c_str());
       QVERIFY(s.program->state->logText.empty());
@@ -223,7 +221,6 @@ class RunsTest : public QObject {
       if (!c.reason) continue;
       QCOMPARE(labelText(app, "text"), QString("Generation unsuccessful."));
       QCOMPARE(labelText(app, "finalText"), QString(c.reason));
-      shot(app, perScreen("unsuccessful-page"));
       QCOMPARE(labelText(app, "text3"), QString());
       QVERIFY(!find(app, "save"));
       // the reason is in the interface log as the engine wrote it, and the way back is there

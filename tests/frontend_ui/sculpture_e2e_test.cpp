@@ -27,33 +27,31 @@ class SculptureRoad : public QObject {
 
     Started s = startProgram(home.path());
     App& app = s.app();
-    shot(app, "road-1-start.png");
+    QCOMPARE(find<QAbstractButton>(app, "sculptureTileButton")->text(), QString("Generate Sculptures"));
     click(app, "sculptureTileButton");
-    QVERIFY(find<QLabel>(app, "fileTypeText"));
-    shot(app, "road-2-file-type.png");
+    QCOMPARE(find<QLabel>(app, "fileTypeText")->text(), QString("Select a 3D model file type to load"));
 
     s.dialogs->answers.push_back(QString::fromStdString((models / "kelvaro-default.obj").string()));
     click(app, "fileOBJ");
-    QVERIFY(find(app, "mtlimage"));
-    shot(app, "road-3-colouring.png");
+    QCOMPARE(find<QAbstractButton>(app, "mtlimage")->text(),
+             QString("Automatically use colors and textures specified in .mtl file"));
     click(app, "mtlimage");
-    QVERIFY(find(app, "suSpecs"));
-    shot(app, "road-4-style.png");
+    QCOMPARE(find<QLabel>(app, "heading")->text(), QString("Choose a generation style"));
     click(app, "suSpecs");
+    QCOMPARE(find<QLabel>(app, "title")->text(), QString("Studs-up Generation Options"));
     auto* size = find<QLineEdit>(app, "maxDimField");
-    QVERIFY(size);
+    QCOMPARE(size->text(), QString("30"));
     size->setText("16");
-    shot(app, "road-5-settings.png");
     click(app, "genB");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "estimate"), 60000);
     QCOMPARE(find<QLabel>(app, "estimate")->text(),
              QString("With current settings, the sculpture will take a few seconds to generate."));
-    shot(app, "road-6-generation.png");
+    QVERIFY(find<QAbstractButton>(app, "genButton")->isEnabled());
 
     click(app, "genButton");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "text"), 120000);
     QCOMPARE(find<QLabel>(app, "text")->text(), QString("Generation complete."));
-    shot(app, "road-7-result.png");
+    QCOMPARE(find<QAbstractButton>(app, "save")->text(), QString("Save model"));
     QString summary = find<QLabel>(app, "finalText")->text();
     QVERIFY2(summary.startsWith("Created a model with dimensions"), qPrintable(summary));
     QVERIFY(summary.contains("\nTime elapsed: "));
@@ -75,7 +73,9 @@ class SculptureRoad : public QObject {
     QVERIFY(!find(app, "save"));
     QVERIFY(!fs::exists(working));
     QCOMPARE(readFile(saved), bytes);
-    shot(app, "road-8-saved.png");
+    QCOMPARE(find<QLabel>(app, "text3")->text(),
+             QString("Your model has been saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, "
+                     "MecaBricks, LDD, and LDraw programs."));
 
     // a complete model: its element lines are the count the engine reported
     std::size_t elements = 0;

@@ -368,7 +368,6 @@ class SelectionPagesTest : public QObject {
       if (p.sets.isMember(SetId::mosaic) && p.category == "plates") want[2] = 1;
       QVERIFY2(p.sets.active == want, p.number.c_str());
     }
-    shot(app, perScreen("mosaic-part-page"));
     std::string first = assets.partMembers("mosaic").front();
     bool mosaicFlag = app.catalogs.findPart(first)->sets.flag(SetId::mosaic);
     clickBox(app, QString("changeM(%1)").arg(QString::fromStdString(first)));
@@ -381,7 +380,7 @@ class SelectionPagesTest : public QObject {
 
     colorSelectionPage(app, mosaicColorPage(back, ret));
     settle();
-    shot(app, perScreen("mosaic-color-page"));
+    QCOMPARE(find<QLabel>(app, "title")->text(), QString("Select colors for generation"));
     Flags colorsBefore = colorFlags(app);
     click(app, "cdeactm(2)");
     for (const auto& c : app.catalogs.colors) {
@@ -421,7 +420,6 @@ class SelectionPagesTest : public QObject {
       auto* list = find<ScrollList>(app, "frame2");
       QCOMPARE(app.wheelTarget(), list);
       QVERIFY(list->verticalScrollBar()->maximum() > 0);
-      shot(app, perScreen(page == 0 ? "part-page" : "color-page"));
       // a turn toward the user scrolls down; at the top a turn away does nothing
       QTest::mouseMove(find(app, "title"));
       QWheelEvent up(QPointF(5, 5), QPointF(5, 5), {}, QPoint(0, 120), Qt::NoButton, {}, Qt::NoScrollPhase, false);

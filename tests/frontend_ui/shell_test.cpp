@@ -39,7 +39,6 @@ class ShellTest : public QObject {
     QCOMPARE(s.app().root()->windowTitle(), QString("Kelvaro 2.3"));
     QCOMPARE(find(s.app(), "head")->height(), L.headerHeight());
     // a picture of the start page for the record
-    shot(s.app(), perScreen("start-page"));
   }
 
   void theStartSettingsAndGenerationPagesKeepEveryTextInsideItsBox() {
@@ -64,7 +63,6 @@ class ShellTest : public QObject {
     auto* footer = find<QLabel>(app, "footer");
     QVERIFY(window.contains(box(footer)));
     QVERIFY(footer->font().pixelSize() >= readableFontPixels);
-    shot(app, perScreen("start-page-boxes"));
 
     // settings page: everything inside the window, Proceed clear of its bottom edge
     genSpecs(app);
@@ -72,7 +70,6 @@ class ShellTest : public QObject {
     for (QWidget* w : app.root()->findChildren<QWidget*>())
       if (w->isVisible() && w->parentWidget() == app.root()) QVERIFY2(window.contains(box(w)), qPrintable(w->objectName()));
     QVERIFY(box(find(app, "genB")).bottom() < window.bottom());
-    shot(app, perScreen("settings-page-boxes"));
 
     // generation page: the buttons above the output box, which stands clear of the bottom edge
     click(app, "genB");
@@ -80,7 +77,6 @@ class ShellTest : public QObject {
     QRect out = box(find(app, "outputB"));
     for (const char* name : {"backButton", "genButton", "estimate"}) QVERIFY2(box(find(app, name)).bottom() + 1 < out.top(), name);  // space between
     QVERIFY(out.bottom() < window.bottom());
-    shot(app, perScreen("generation-page-boxes"));
   }
 
   void splashShowsUntilTheStartPage() {

@@ -49,15 +49,17 @@ class LandscapeRoad : public QObject {
     QWidget* map = find(app, "terrainMap");
     QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, QPoint(map->width() / 4, map->height() / 4));
     settle();
-    shot(app, "landscape-1-terrain.png");
+    QCOMPARE(find<QLabel>(app, "lengthSliderValue")->text(), QString("32"));
+    QCOMPARE(find<QComboBox>(app, "styleMenu")->currentText(), QString("Pine Forest"));
 
     click(app, "genB");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "estimate"), 60000);
-    shot(app, "landscape-2-generation.png");
+    QVERIFY(find<QLabel>(app, "estimate")->text().startsWith("With current settings, the sculpture will take "));
+    QVERIFY(find<QAbstractButton>(app, "genButton")->isEnabled());
     click(app, "genButton");
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "text"), 300000);
     QCOMPARE(find<QLabel>(app, "text")->text(), QString("Generation complete."));
-    shot(app, "landscape-3-result.png");
+    QVERIFY(find<QAbstractButton>(app, "save")->isEnabled());
 
     // what the engine was asked for: a landscape, never tipped
     const auto& ep = s.program->state->ep;

@@ -64,7 +64,6 @@ class TerrainPage : public QObject {
     QCOMPARE(find<QComboBox>(app, "styleMenu")->count(), 36);
     QCOMPARE(find<QComboBox>(app, "styleMenu")->currentText(), QString("Lush Plain"));
     QVERIFY(app.wheelTarget() == find<QAbstractScrollArea>(app, "controls"));
-    shot(app, "terrain-page-" + std::to_string(app.layout.hh) + ".png");
 
     Terrain shaped = s.store().terrain;
     click(app, "backSM");
@@ -117,7 +116,6 @@ class TerrainPage : public QObject {
     QCOMPARE(t.at(4, 0), 15.0 - 15.0 * 4 / 5);
     QCOMPARE(t.at(5, 0), 0.0);
     QCOMPARE(changedCells(flat, t), 22);  // the quarter disc of radius 5 holds 22 cells
-    shot(app, "terrain-strokes.png");
   }
 
   void slidersReadIntoTheStoreAndResizeTheGridKeepingItsHeights() {
@@ -180,7 +178,7 @@ class TerrainPage : public QObject {
     fs::path obj = home.path() / "KelvaroTerrain.obj";
     QCOMPARE(st.filePath, obj.string());
     QCOMPARE(st.fileFormat, std::string("obj"));
-    QCOMPARE(st.doLandscape + st.doSNOT + st.doColor + st.doMTL, 4);
+    QVERIFY(st.doLandscape && st.doSNOT && st.doColor && st.doMTL);
     QVERIFY(fakeArgument(home.path(), "KelvaroEstimator").find("KelvaroTerrain.obj") != std::string::npos);
 
     std::vector<std::string> lines = textLines(readFile(obj));
@@ -200,7 +198,6 @@ class TerrainPage : public QObject {
     QCOMPARE(triangles, 1682);
     QCOMPARE(materials, 1);
     QCOMPARE(readFile(home.path() / "KelvaroTerrain.mtl"), std::string("newmtl egypt4\n\n"));
-    shot(app, "terrain-generation-page.png");
 
     // Go back: the same terrain, sculpted further
     click(app, "backButton");
@@ -228,7 +225,6 @@ class TerrainPage : public QObject {
     QVERIFY(find<QAbstractButton>(app, "genB")->isEnabled());
     QCOMPARE(find<QAbstractButton>(app, "genB")->text(), QString("Proceed"));
     QVERIFY(readFile(s.program->state->log.path()).find("\nCould not write the terrain files\n") != std::string::npos);
-    shot(app, "terrain-write-failure.png");
 
     // the page still sculpts, and Proceed works once the way is clear
     Terrain before = s.store().terrain;

@@ -161,19 +161,20 @@ class WizardTest : public QObject {
     Started s = startProgram(home_->path());
     App& app = s.app();
     handleFilePathData(app, model("m.obj").string());
-    fileOBJColor(app);
-    settle();
-    click(app, "sculptNoColor");
-    QVERIFY(onStylePage(app));
-    QCOMPARE(s.store().gsp, 0);
-    QVERIFY(!s.store().doColor);
-
-    fileOBJColor(app);
-    settle();
-    click(app, "mtlimage");
-    QCOMPARE(s.store().gsp, 2);
-    QVERIFY(s.store().doMTL);
-    QVERIFY(s.store().doColor);
+    const struct {
+      const char* button;
+      std::int64_t gsp;
+      bool mtl, color;
+    } choices[] = {{"sculptNoColor", 0, false, false}, {"mtlimage", 2, true, true}};
+    for (const auto& c : choices) {
+      fileOBJColor(app);
+      settle();
+      click(app, c.button);
+      QVERIFY2(onStylePage(app), c.button);
+      QCOMPARE(s.store().gsp, c.gsp);
+      QCOMPARE(s.store().doMTL, c.mtl);
+      QCOMPARE(s.store().doColor, c.color);
+    }
 
     // a picture: cancelled, then chosen
     fileOBJColor(app);
@@ -226,16 +227,21 @@ class WizardTest : public QObject {
   void theStylePageAndItsWaysBack() {
     Started s = startProgram(home_->path());
     App& app = s.app();
-    s.store().fileFormat = "obj";
-    snotMode(app);
-    settle();
-    click(app, "fileOBJColor");
-    QVERIFY(onColouringPage(app));
-    s.store().fileFormat = "stl";
-    snotMode(app);
-    settle();
-    click(app, "sculptFileType");
-    QVERIFY(onFileTypePage(app));
+    // the way back: the colouring page of an .obj model, else the file type page
+    const struct {
+      const char* format;
+      const char* back;
+      bool (*page)(App&);
+    } ways[] = {{"obj", "fileOBJColor", onColouringPage},
+                {"stl", "sculptFileType", onFileTypePage},
+                {"kvvs", "sculptFileType", onFileTypePage}};
+    for (const auto& w : ways) {
+      s.store().fileFormat = w.format;
+      snotMode(app);
+      settle();
+      click(app, w.back);
+      QVERIFY2(w.page(app), w.format);
+    }
 
     snotMode(app);
     settle();

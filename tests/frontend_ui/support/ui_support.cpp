@@ -1,14 +1,12 @@
 #include "support/ui_support.h"
 
-#include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
-#include <QScreen>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <fstream>
 
 namespace kelvaro::uitest {
@@ -152,14 +150,6 @@ void fakeProgram(const fs::path& home, const std::string& name, const std::strin
 
 std::string fakeArgument(const fs::path& home, const std::string& name) {
   return readFile(home / (name + ".argument"));
-}
-
-void shot(App& app, const std::string& fileName) {
-  app.root()->grab().save(QString::fromStdString((fs::path(KELVARO_BINARY_DIR) / fileName).string()));
-}
-
-std::string perScreen(const std::string& name) {
-  return name + "-" + std::to_string(QGuiApplication::primaryScreen()->geometry().height()) + ".png";
 }
 
 }  // namespace kelvaro::uitest

@@ -103,9 +103,5 @@ void typeChar(App& app, char c);
 void settle();
 // Every text of the labels and buttons shown in the window.
 QStringList shownTexts(App& app);
-// Saves a picture of the window under that file name in the build folder, to look at the pages.
-void shot(App& app, const std::string& fileName);
-// "<name>-<screen height>.png", for the pictures of tests that run at both screen sizes.
-std::string perScreen(const std::string& name);
 
 }  // namespace kelvaro::uitest
