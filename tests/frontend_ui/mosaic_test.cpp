@@ -31,15 +31,6 @@ void fakeEngine(const fs::path& home, int elements, const char* ratio) {
   std::ofstream(home / "fake-engine.txt") << elements << " " << ratio << "\n";
 }
 
-fs::path picture(const fs::path& folder, const char* name) {
-  fs::create_directories(folder);
-  QImage image(40, 30, QImage::Format_RGB32);
-  image.fill(QColor(180, 0, 0));
-  fs::path p = folder / name;
-  image.save(QString::fromStdString(p.string()), "PNG");
-  return p;
-}
-
 QString title(App& app) { return find<QLabel>(app, "textTM")->text(); }
 
 // from the start page to the settings page with the picture picked in the dialog
@@ -64,7 +55,7 @@ class MosaicPages : public QObject {
  private slots:
   void thePicturePageOpensTheSettingsPageThroughTheDialogOrTheRememberedPicture() {
     TempHome home;
-    fs::path pic = picture(home.path() / "photos", "cat.png");
+    fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
     click(app, "mosaicTileButton");
@@ -101,7 +92,7 @@ class MosaicPages : public QObject {
     TempHome home;
     fakeEngine(home.path(), 12, "0.75");
     fs::path photos = home.path() / "photos";
-    fs::path pic = picture(photos, "cat.png");
+    fs::path pic = redPicture(photos, "cat.png");
     std::ofstream(photos / "cat.ldr") << "mine\n";
     std::ofstream(photos / "cat1.ldr") << "mine too\n";
     {
@@ -165,7 +156,7 @@ class MosaicPages : public QObject {
   void aWidthOutsideOneTo300FailsBeforeTheEngineRuns() {
     TempHome home;
     fakeEngine(home.path(), 12, "0.75");
-    fs::path pic = picture(home.path() / "photos", "cat.png");
+    fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
     openWith(s, pic);
@@ -189,7 +180,7 @@ class MosaicPages : public QObject {
   void aRunThatPlacedNothingOrEndedWithoutAResultFails() {
     TempHome home;
     fakeEngine(home.path(), 0, "0.75");
-    fs::path pic = picture(home.path() / "photos", "cat.png");
+    fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
     openWith(s, pic);
@@ -212,7 +203,7 @@ class MosaicPages : public QObject {
     fakeProgram(home.path(), "KelvaroCore",
                 "echo 'Placing parts'\n"
                 "echo '2026/12/16 08:41:07 cannot read the picture \"/photos/cat.png\": not a picture' >&2\nexit 1");
-    fs::path pic = picture(home.path() / "photos", "cat.png");
+    fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
     openWith(s, pic);
@@ -228,7 +219,7 @@ class MosaicPages : public QObject {
 
   void thePreferencePagesTakeTheWidthAndTheTickOnTheirWayIn() {
     TempHome home;
-    fs::path pic = picture(home.path() / "photos", "cat.png");
+    fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
     openWith(s, pic);
@@ -259,7 +250,7 @@ class MosaicPages : public QObject {
   void aPreferencesFileThatCannotBeWrittenKeepsTheResultPage() {
     TempHome home;
     fakeEngine(home.path(), 3, "1.0");
-    fs::path pic = picture(home.path() / "photos", "sunset");
+    fs::path pic = redPicture(home.path() / "photos", "sunset");
     // a folder stands where the preferences file would go
     fs::create_directories(home.path() / "kconfigs.txt" / "taken");
     Started s = startProgram(home.path());

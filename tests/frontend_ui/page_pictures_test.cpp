@@ -136,15 +136,6 @@ void writeRegion(const fs::path& home) {
       .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
-fs::path image(const fs::path& folder, const char* name) {
-  fs::create_directories(folder);
-  QImage i(40, 30, QImage::Format_RGB32);
-  i.fill(QColor(180, 0, 0));
-  fs::path p = folder / name;
-  i.save(QString::fromStdString(p.string()), "PNG");
-  return p;
-}
-
 // an engine whose working file holds one part and whose last line is `result`, RESULT standing
 // for the working file's path
 std::string engineWith(const std::string& lines, const std::string& result) {
@@ -206,7 +197,7 @@ class PagePicturesTest : public QObject {
 
   Started mosaicSettings() {
     Started s = fresh();
-    fs::path pic = image(home_ / "photos", "cat.png");
+    fs::path pic = redPicture(home_ / "photos", "cat.png");
     click(s.app(), "mosaicTileButton");
     s.dialogs->answers.push_back(QString::fromStdString(pic.string()));
     click(s.app(), "mosaicTexture");

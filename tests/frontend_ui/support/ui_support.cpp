@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <fstream>
@@ -146,6 +147,15 @@ void fakeProgram(const fs::path& home, const std::string& name, const std::strin
       << "\n";
   out.close();
   fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+fs::path redPicture(const fs::path& folder, const char* name) {
+  fs::create_directories(folder);
+  QImage image(40, 30, QImage::Format_RGB32);
+  image.fill(QColor(180, 0, 0));
+  fs::path p = folder / name;
+  image.save(QString::fromStdString(p.string()), "PNG");
+  return p;
 }
 
 std::string fakeArgument(const fs::path& home, const std::string& name) {

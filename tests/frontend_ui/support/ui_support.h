@@ -79,6 +79,9 @@ void fakeProgram(const std::filesystem::path& home, const std::string& name, con
 // The argument the fake program was last started with ("" when it never ran).
 std::string fakeArgument(const std::filesystem::path& home, const std::string& name);
 
+// A picture of 40 x 30 red pixels written as PNG in the folder (made when missing) under that name.
+std::filesystem::path redPicture(const std::filesystem::path& folder, const char* name);
+
 // The program started on a home folder, shown with its start page.
 struct Started {
   std::unique_ptr<Program> program;
