@@ -90,8 +90,6 @@ class App : public QObject {
   Desktop& desktop;
   WebAddresses web;
   bool doMinecraft = false;  // the Minecraft region converter is reachable (key M on the start page)
-  // the generation settings page is being built: its preset handlers only draw the stored row
-  bool checksSetUp = false;
 
   RootWindow* root() const { return root_; }
   QGridLayout* grid() const { return grid_; }

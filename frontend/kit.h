@@ -60,10 +60,7 @@ struct Place {
 
   Place& span(int cols) { colSpan = cols; return *this; }
   Place& rows(int r) { rowSpan = r; return *this; }
-  Place& stick(Stick s) {
-    sticky = s;
-    return *this;
-  }
+  Place& stick(Stick s) { sticky = s; return *this; }
   Place& padx(int both) { padLeft = padRight = both; return *this; }
   Place& padx(int l, int r) { padLeft = l; padRight = r; return *this; }
   Place& pady(int both) { padTop = padBottom = both; return *this; }

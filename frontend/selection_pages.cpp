@@ -270,12 +270,7 @@ PartPageSpec mosaicPartPage(PageAction back, PageAction returnKey) {
   s.groupWidthChars = 30;
   s.groupPadX = s.groupPadY = 10;
   s.groupPadUnscaled = true;
-  s.save = {"Save and return",
-            "mosaicGen",
-            20,
-            FontStyle::bold,
-            20,
-            2,
+  s.save = {"Save and return", "mosaicGen", 20, FontStyle::bold, 20, 2,
             Spot{3, 0, 2, Stick::bottom | Stick::left, 203, 0, 0, 20}};
   s.back = std::move(back);
   s.returnKey = std::move(returnKey);
@@ -315,12 +310,7 @@ ColorPageSpec mosaicColorPage(PageAction back, PageAction returnKey) {
   s.rowAction = "cchangem";
   s.columnMinWidths = {625, 625};
   s.groups = colorGroups("cactm", "cdeactm");
-  s.save = {"Save and return",
-            "mosaicGen",
-            17,
-            FontStyle::bold,
-            50,
-            2,
+  s.save = {"Save and return", "mosaicGen", 17, FontStyle::bold, 50, 2,
             Spot{6, 1, 1, Stick::bottom | Stick::right, 0, 200, 0, 20}};
   s.back = std::move(back);
   s.returnKey = std::move(returnKey);

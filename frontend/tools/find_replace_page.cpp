@@ -1,7 +1,7 @@
 // LDraw find and replace: the pick of a file, the page with its three entries and the colour
 // filter, and Replace, which runs one replacement of the chain and shows its outcome. The work
-// itself is `findReplace` of the tool's logic, the page's rules over the store find_replace_fields';
-// a failure's real cause goes to the interface log.
+// itself is `findReplace` of the tool's logic, and the page's rules over the store are in
+// find_replace_fields.h; a failure's real cause goes to the interface log.
 #include <QFontMetrics>
 #include <QPointer>
 #include <algorithm>

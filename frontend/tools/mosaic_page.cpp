@@ -1,7 +1,7 @@
 // The wall mosaic: the picture page, the settings page with the width and the way to the mosaic
 // part and colour pages, Generate (one engine run in mosaic mode, its result moved beside the
 // picture under the next free name) and the result page. The sizes, names and checks are the
-// mosaic logic's, and the checks over the store mosaic_fields'; a failed run returns to the
+// mosaic logic's (mosaic.h, and mosaic_fields.h for the store); a failed run returns to the
 // settings page with the reason as its title.
 #include <QPointer>
 #include <stdexcept>
