@@ -68,8 +68,6 @@ void connectivityOverHollowEllipsoid(benchmark::State& state) {
     run.settings.connectivityChunks = 1;
     ellipsoidDomain(run, studs);
     allocateGrids(run);
-    generateBPConnectivityData(run);
-    masterRotate(run);
     voxelStamp(run, run.point(5));
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8, 0.8);
     placementSchedule(run);

@@ -30,7 +30,6 @@ void nearAnchorBuilds(benchmark::State& state) {
   readJSON(run, {preferences(studs, true).dump()});
   ellipsoidDomain(run, studs);
   allocateGrids(run);
-  masterRotate(run);
   OrientationGrid& grid = run.point(5);
   voxelStamp(run, grid);
   const PartId plate = run.md.intern(platePlaceholder);

@@ -60,17 +60,15 @@ void placementOverEllipsoid(benchmark::State& state) {
     readJSON(run, {preferences(studs, false).dump()});
     ellipsoidDomain(run, studs);
     allocateGrids(run);
-    generateBPConnectivityData(run);
-    masterRotate(run);
     voxelStamp(run, run.point(5));
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8);
-    cells = static_cast<double>(run.md.at(platePlaceholder).ct);
+    cells = static_cast<double>(run.md.count(run.md.find(platePlaceholder)));
     state.ResumeTiming();
     placementSchedule(run);
     state.PauseTiming();
     instances = 0;
     for (std::size_t p = 0; p < run.md.size(); ++p)
-      if (run.md.name(PartId(p)) != platePlaceholder) instances += run.md[PartId(p)].ct;
+      if (run.md.name(PartId(p)) != platePlaceholder) instances += run.md.count(PartId(p));
     state.ResumeTiming();
   }
   state.counters["placeholders"] = cells;
@@ -94,7 +92,6 @@ void templateScansOverEllipsoid(benchmark::State& state) {
     readJSON(run, {preferences(studs, false).dump()});
     ellipsoidDomain(run, studs);
     allocateGrids(run);
-    masterRotate(run);
     voxelStamp(run, run.point(5));
     for (pointvT& v : run.pointv.raw()) {
       v.s = 1;
@@ -114,7 +111,7 @@ void templateScansOverEllipsoid(benchmark::State& state) {
     for (PartId id : parts) replaceSlope(run, id, run.point(5), false);
     state.PauseTiming();
     instances = 0;
-    for (PartId id : parts) instances += run.md[id].ct;
+    for (PartId id : parts) instances += run.md.count(id);
     state.ResumeTiming();
   }
   state.counters["parts_placed"] = static_cast<double>(instances);

@@ -101,8 +101,8 @@ void BM_BunnySurfaceAndFills(benchmark::State& state) {
       if (!g.empty()) fixTiles(run, g);
     lap("s_fixTiles");
     const PlaceholderIds ph = placeholderIds(run);
-    plates = run.md[ph.plate].ct;
-    tiles = run.md[ph.tile].ct;
+    plates = run.md.count(ph.plate);
+    tiles = run.md.count(ph.tile);
   }
   for (const auto& [what, sec] : seconds) state.counters[what] = sec;
   state.counters["plates"] = static_cast<double>(plates);

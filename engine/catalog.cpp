@@ -1,5 +1,7 @@
 #include "engine/catalog.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -275,52 +277,92 @@ void instantiatePartLists(RunState& run) {
   normaliseColors(run);
 }
 
-void createMa(RunState& run, const std::string& number) {
-  PartId id = run.md.intern(number);
-  part fresh;
-  fresh.number = number;
-  auto it = run.pdp.find(number);
-  fresh.a = it != run.pdp.end() && it->second.active;
-  run.md[id] = std::move(fresh);
+namespace {
+
+bool isBoxPart(const PartDef& def) { return def.type == PartType::brick || def.type == PartType::plate; }
+
+// the three further quarter turns of every list (of `sv` only for "SNOT" parts)
+void fourTurns(PartDef& def) {
+  def.pa = fourRotations(def.pa);
+  def.aa = fourRotations(def.aa);
+  def.pv = fourRotations(def.pv);
+  def.av = fourRotations(def.av);
+  def.tubes = fourRotations(def.tubes);
+  def.studs = fourRotations(def.studs);
+  if (def.t == "SNOT") def.sv = fourRotations(def.sv);
 }
 
-void coordMa(RunState& run, const std::string& number) {
-  auto it = run.pdp.find(number);
-  if (it == run.pdp.end()) return;
-  const partInfo& info = it->second;
-  part& rec = run.md.at(number);
-  const bool brick = run.settings.brickMode;
-  rec.x = info.D.size() > 0 ? info.D[0] : 0;
-  rec.y = info.D.size() > 1 ? info.D[1] : 0;
-  rec.z = info.D.size() > 2 ? info.D[2] : 0;
-  rec.t = info.TechnicalCategory;
-  rec.type = partTypeFromText(rec.t);
-  rec.n = info.Name;
-  rec.sl = info.Sl;
-  rec.ss = info.Ss;
-  rec.pa = oneRotation(info.Pa, brick);
-  rec.aa = oneRotation(info.Aa, brick);
-  rec.pv = oneRotation(info.Pv, brick);
-  rec.av = oneRotation(info.Av, brick);
-  rec.tubes = oneRotation(info.Tubes, brick);
-  rec.studs = oneRotation(info.Studs, brick);
-  rec.sv = Rotations{info.Sv};
-}
-
-void masterRotate(RunState& run) {
-  for (const std::string& number : run.mi) {
-    PartId id = run.md.find(number);
-    if (id < 0) continue;
-    part& rec = run.md[id];
-    if (rec.t == "plate" || rec.t == "brick") continue;
-    rec.pa = fourRotations(rec.pa);
-    rec.aa = fourRotations(rec.aa);
-    rec.pv = fourRotations(rec.pv);
-    rec.av = fourRotations(rec.av);
-    rec.tubes = fourRotations(rec.tubes);
-    rec.studs = fourRotations(rec.studs);
-    if (rec.t == "SNOT") rec.sv = fourRotations(rec.sv);
+// the four turns of a box of x by y by z cells: its cells, the tubes of its bottom layer and
+// the studs above its top layer
+void boxLists(PartDef& def) {
+  const int w = static_cast<int>(def.x), h = static_cast<int>(def.y), d = static_cast<int>(def.z);
+  Rotations pa(4), tubes(4), studs(4);
+  for (int r = 0; r < 4; ++r) {
+    const bool across = r == 1 || r == 3;
+    auto point = [&](int a, int y, int c) {
+      Pt p;
+      p.v = across ? std::array<int, 4>{c, y, a, 0} : std::array<int, 4>{a, y, c, 0};
+      p.n = 3;
+      return p;
+    };
+    for (int mx = 0; mx < w; ++mx)
+      for (int my = 0; my < h; ++my)
+        for (int mz = 0; mz < d; ++mz) pa[static_cast<std::size_t>(r)].push_back(point(mx, my, mz));
+    for (int mx = 0; mx < w; ++mx)
+      for (int mz = 0; mz < d; ++mz) tubes[static_cast<std::size_t>(r)].push_back(point(mx, 0, mz));
+    for (int mx = 0; mx < w; ++mx)
+      for (int mz = 0; mz < d; ++mz) studs[static_cast<std::size_t>(r)].push_back(point(mx, h, mz));
   }
+  def.pa = std::move(pa);
+  def.tubes = std::move(tubes);
+  def.studs = std::move(studs);
+}
+
+}  // namespace
+
+void turnDefinition(PartDef& def) {
+  if (isBoxPart(def)) boxLists(def);
+  else fourTurns(def);
+}
+
+PartDef partDefinition(const std::string& number, const partInfo& info, bool brick) {
+  PartDef def;
+  def.number = number;
+  def.a = info.active;
+  def.x = info.D.size() > 0 ? info.D[0] : 0;
+  def.y = info.D.size() > 1 ? info.D[1] : 0;
+  def.z = info.D.size() > 2 ? info.D[2] : 0;
+  def.t = info.TechnicalCategory;
+  def.type = partTypeFromText(def.t);
+  def.n = info.Name;
+  def.sl = info.Sl;
+  def.ss = info.Ss;
+  def.pa = oneRotation(info.Pa, brick);
+  def.aa = oneRotation(info.Aa, brick);
+  def.pv = oneRotation(info.Pv, brick);
+  def.av = oneRotation(info.Av, brick);
+  def.tubes = oneRotation(info.Tubes, brick);
+  def.studs = oneRotation(info.Studs, brick);
+  def.sv = Rotations{info.Sv};
+  return def;
+}
+
+void definePart(RunState& run, const std::string& number) {
+  auto it = run.pdp.find(number);
+  PartDef def;
+  if (it != run.pdp.end()) def = partDefinition(number, it->second, run.settings.brickMode);
+  def.number = number;
+  // the plate placeholder gets the box lists of its sizes whatever its catalogue type; a part
+  // outside the priority list is never placed and keeps its one turn
+  const bool box = isBoxPart(def);
+  if (box || number == platePlaceholder) boxLists(def);
+  const bool listed = std::find(run.mi.begin(), run.mi.end(), number) != run.mi.end();
+  if (!box && listed) fourTurns(def);
+  run.md.define(number) = std::move(def);
+}
+
+void defineParts(RunState& run) {
+  for (const auto& entry : run.pdp) definePart(run, entry.first);
 }
 
 }  // namespace kelvaro

@@ -30,12 +30,22 @@ void checkCatalogues(const RunState& run, const std::string& partsProblem, const
 // rgb / 255 for every colour of the colour priority list.
 void normaliseColors(RunState& run);
 
-// A fresh record for a catalogue part in md (no instances, one empty rotation per list).
-void createMa(RunState& run, const std::string& number);
-// Fills the record from its catalogue entry (the "brickMode" variants when brick mode is on).
-void coordMa(RunState& run, const std::string& number);
-// Four quarter turns of every offset list, for every part of the priority list that is not a
-// box part ("plate", "brick": those get theirs from the box point lists).
-void masterRotate(RunState& run);
+// The definition of part `number` from its catalogue entry, its lists in one turn (the
+// "brickMode" variants with `brickMode`).
+PartDef partDefinition(const std::string& number, const partInfo& info, bool brickMode);
+// The definition of catalogue part `number` in md, made once: sizes, type, name and activity
+// from the catalogue entry, its offset lists (the "brickMode" variants when brick mode is on)
+// and their quarter turns (turnDefinition) for a box part or a part of the priority list; any
+// other part keeps one turn. "3024" always gets the box lists of its sizes (and, when its type is
+// not a box type, the turns of its other lists too). Placements are left alone.
+void definePart(RunState& run, const std::string& number);
+// definePart for every part of the catalogue.
+void defineParts(RunState& run);
+
+// The quarter turns of a definition whose lists hold one turn: for a box part ("brick",
+// "plate") `pa`, `tubes` and `studs` become the four turns of its box of x by y by z cells; for
+// any other part every list gets the three further turns of its first (`sv` only for "SNOT"
+// parts), each point (x, y, z) turned to (-z, y, x).
+void turnDefinition(PartDef& def);
 
 }  // namespace kelvaro

@@ -165,7 +165,7 @@ void colorValidateLoad(RunState& run) {
     d.uq = count(f.values[4]);
     d.tq = count(f.values[5]);
     if (d.max <= 0 || d.uq <= 0) continue;
-    const part& rec = run.md[id];
+    const PartDef& rec = run.md[id];
     double volume = rec.t == "brick" || rec.t == "plate" ? rec.x * rec.y * rec.z
                                                          : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
     d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);

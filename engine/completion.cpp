@@ -31,17 +31,16 @@ void brickModeRepass(RunState& run) {
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0) continue;
-    const part& rec = run.md[id];
+    const PartDef& rec = run.md[id];
     if (rec.t == "brick" && rec.a) replaceN(run, id, run.point(5), false, false);
   }
 }
 
 void reportPlaceholder(RunState& run, const char* number, const char* name) {
   const PartId id = run.md.find(number);
-  if (id < 0 || run.md[id].ct <= 0) return;
-  const auto& instances = run.md[id].locArr;
-  long live = std::count_if(instances.begin(), instances.end(),
-                            [](const partInstance& inst) { return inst.v; });
+  if (id < 0 || run.md.count(id) <= 0) return;
+  const Placements& placed = run.md.placements(id);
+  long live = std::count_if(placed.begin(), placed.end(), [](const Placement& p) { return p.live(); });
   if (live > 0)
     run.out.write("Placed " + formatV(live) + " of part " + number + " " + name + "\n");
   run.partsPlaced[1] += 1;

@@ -201,12 +201,7 @@ void activateParts(RunState& run, const Prefs& p) {
   }
 }
 
-void makePartRecords(RunState& run) {
-  for (const auto& entry : run.pdp) {
-    createMa(run, entry.first);
-    coordMa(run, entry.first);
-  }
-}
+void makePartRecords(RunState& run) { defineParts(run); }
 
 // keys 24 to 44
 void readBuildKeys(const Prefs& p, Settings& s) {

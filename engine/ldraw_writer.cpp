@@ -217,7 +217,6 @@ void place1N(RunState& run, const OrientationGrid& grid) {
         writeCoords(run, pos.x, pos.y, pos.z);
         rotationC(run, g);
         run.partsPlaced[0] += 1;
-        run.md[cell.p].ct += 1;
         partSet(run, name);
       }
 }
@@ -225,13 +224,13 @@ void place1N(RunState& run, const OrientationGrid& grid) {
 void placeN(RunState& run, const std::string& partNumber) {
   const PartId id = run.md.find(partNumber);
   if (id < 0) return;
-  const part& rec = run.md[id];
+  const PartDef& rec = run.md[id];
   const double h = rec.y;
   const bool shellOnly = run.settings.shellOnly;
-  for (std::size_t n = 0; n < rec.locArr.size(); ++n) {
-    const partInstance& inst = rec.locArr[n];
+  for (const Placement& placement : run.md.placements(id)) {
+    const partInstance& inst = placement.loc;
     if (inst.or_ == 0 || !inst.v) continue;
-    const int color = n < rec.c.size() ? rec.c[n] : neutralColorPlaceholder;
+    const int color = placement.c;
     if (shellOnly && color < 0) continue;
     const int g = inst.or_ / 10;
     if (g < 1 || g > 6 || orientationMatrix(inst.or_).empty()) continue;  // not an orientation code

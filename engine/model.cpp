@@ -45,9 +45,10 @@ PartTable::PartTable() {
 PartId PartTable::intern(const std::string& number) {
   auto it = ids_.find(number);
   if (it != ids_.end()) return it->second;
-  auto id = static_cast<PartId>(records_.size());
-  records_.emplace_back();
-  records_.back().number = number;
+  auto id = static_cast<PartId>(defs_.size());
+  defs_.emplace_back();
+  defs_.back().number = number;
+  placed_.emplace_back();
   ids_.emplace(number, id);
   return id;
 }
@@ -57,14 +58,12 @@ PartId PartTable::find(const std::string& number) const {
   return it == ids_.end() ? -1 : it->second;
 }
 
-part& PartTable::at(const std::string& number) { return (*this)[intern(number)]; }
-
 RunState::RunState(Console& console, Clock& clk, Random& random)
     : out(console), clock(clk), rng(random), startTime(clk.now()), printRefreshClock(startTime) {}
 
 piID RunState::occupant(const pointT& cell) const {
-  const part& rec = md[cell.p];
-  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < rec.ids.size()) return rec.ids[static_cast<std::size_t>(cell.i)];
+  const Placements& placed = md.placements(cell.p);
+  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()) return placed[static_cast<std::size_t>(cell.i)].anchor;
   piID id;
   id.p = cell.p;
   id.i = cell.i;

@@ -95,6 +95,7 @@ enum class PartType : std::uint8_t {
 PartType partTypeFromText(const std::string& text);
 const char* partTypeText(PartType t);
 
+// Where a placed instance stands for the LDraw writer and the finishing passes.
 struct partInstance {
   double x = 0, y = 0, z = 0;  // reference point in units of its grid (0 for placeholders)
   std::int32_t or_ = 0;        // orientation code (0 for placeholders)
@@ -103,55 +104,82 @@ struct partInstance {
   bool v = true;               // live
 };
 
-struct part {
-  std::string number;  // the part number this record belongs to
-  std::map<int, std::vector<piID>> con;  // instance index -> connections (connectivity)
-  std::vector<piID> ids;
-  std::int32_t ct = 0;
-  double x = 0, y = 0, z = 0;  // catalogue "d"
-  std::string t;               // "technicalCategory"
-  PartType type = PartType::none;
-  Rotations pa{PointList{}}, aa{PointList{}}, pv{PointList{}}, av{PointList{}};
-  std::string n;  // name
-  bool a = false; // active in this run
-  int or_ = 0;    // unused
-  int sl = 0;
-  Rotations sv{PointList{}};
-  Rotations tubes{PointList{}}, studs{PointList{}};
-  std::vector<partInstance> locArr;
-  std::vector<int> c;  // colour per instance (real parts only)
-  int ss = 0;
+// ---- the catalogue: one definition per part number ------------------------------------------
+// A part as this run builds with it, made once by the catalogue code (engine/catalog.h) and
+// read-only afterwards: sizes, type, and the offset lists of its cells in each quarter turn.
+struct PartDef {
+  std::string number;             // the part number
+  std::string n;                  // name
+  std::string t;                  // "technicalCategory" text
+  PartType type = PartType::none; // the same as a code
+  bool a = false;                 // active in this run
+  double x = 0, y = 0, z = 0;     // sizes "d": studs, plates, studs
+  int sl = 0;                     // the plate level (0-4) its side studs sit at
+  int ss = 0;                     // its sides with side studs: 1, 2, or 3 for both
+  // offset lists from the anchor cell, one per quarter turn 0-3 (box parts: `pa`, `tubes` and
+  // `studs` of their box; `aa`, `pv` and `av` keep one list; parts outside the priority list
+  // keep one list of each)
+  Rotations pa{PointList{}};      // cells the part occupies
+  Rotations aa{PointList{}};      // air cells it claims (they must be empty)
+  Rotations pv{PointList{}};      // cells that must be solid
+  Rotations av{PointList{}};      // cells that must be empty
+  Rotations sv{PointList{}};      // side-stud points (turned only for "SNOT" parts)
+  Rotations tubes{PointList{}};   // bottom tube points
+  Rotations studs{PointList{}};   // top stud points
 };
 
-// The part table `md`: records indexed by interned id, looked up by part number.
+// ---- placements: one record per placed instance ---------------------------------------------
+struct Placement {
+  piID anchor;                              // the instance: part, index, anchor cell, code, grid
+  partInstance loc;                         // its reference point, code, type, top flag, live flag
+  std::int32_t c = neutralColorPlaceholder; // its colour (a placeholder's is its cell's)
+  bool live() const { return loc.v; }
+};
+using Placements = std::vector<Placement>;
+
+// The part table `md`: the catalogue's definitions and the placements of each part, indexed by
+// interned id, looked up by part number. Instance i of part p is placements(p)[i].
 class PartTable {
  public:
   PartTable();
-  // the id of a part number, interning it (with an empty record) when new
+  // the id of a part number, interning it (with an empty definition) when new
   PartId intern(const std::string& number);
   // the id of a part number, or -1 when unknown
   PartId find(const std::string& number) const;
   bool contains(const std::string& number) const { return find(number) >= 0; }
-  part& operator[](PartId id) { return records_[static_cast<std::size_t>(id)]; }
-  const part& operator[](PartId id) const { return records_[static_cast<std::size_t>(id)]; }
-  part& at(const std::string& number);  // interns when new
+  // the definition of a part
+  const PartDef& operator[](PartId id) const { return defs_[static_cast<std::size_t>(id)]; }
+  // the definition of a part number to be filled in (interned when new): the catalogue code's
+  PartDef& define(const std::string& number) { return defs_[static_cast<std::size_t>(intern(number))]; }
+  PartDef& define(PartId id) { return defs_[static_cast<std::size_t>(id)]; }
+  Placements& placements(PartId id) { return placed_[static_cast<std::size_t>(id)]; }
+  const Placements& placements(PartId id) const { return placed_[static_cast<std::size_t>(id)]; }
+  // the number of instances of a part placed so far
+  std::int32_t count(PartId id) const { return static_cast<std::int32_t>(placed_[static_cast<std::size_t>(id)].size()); }
   // whether instance i of part p exists and is live (false for any id or index outside)
   bool isLive(PartId p, std::int64_t i) const {
-    if (p < 0 || static_cast<std::size_t>(p) >= records_.size()) return false;
-    const auto& inst = records_[static_cast<std::size_t>(p)].locArr;
-    return i >= 0 && static_cast<std::size_t>(i) < inst.size() && inst[static_cast<std::size_t>(i)].v;
+    if (p < 0 || static_cast<std::size_t>(p) >= placed_.size()) return false;
+    const Placements& placed = placed_[static_cast<std::size_t>(p)];
+    return i >= 0 && static_cast<std::size_t>(i) < placed.size() && placed[static_cast<std::size_t>(i)].live();
   }
-  const std::string& name(PartId id) const { return records_[static_cast<std::size_t>(id)].number; }
-  std::size_t size() const { return records_.size(); }
+  // instance i of part p is no longer live (nothing for an id or index outside)
+  void retire(PartId p, std::int64_t i) {
+    if (p < 0 || static_cast<std::size_t>(p) >= placed_.size()) return;
+    Placements& placed = placed_[static_cast<std::size_t>(p)];
+    if (i >= 0 && static_cast<std::size_t>(i) < placed.size()) placed[static_cast<std::size_t>(i)].loc.v = false;
+  }
+  const std::string& name(PartId id) const { return defs_[static_cast<std::size_t>(id)].number; }
+  std::size_t size() const { return defs_.size(); }
 
  private:
-  std::vector<part> records_;
+  std::vector<PartDef> defs_;
+  std::vector<Placements> placed_;
   std::unordered_map<std::string, PartId> ids_;
 };
 
 // ---- grid cells -----------------------------------------------------------------------------
 // One cell of an orientation grid (1 x 1 stud, 1 plate). The occupant is stored as the part id
-// and instance index; its anchor, code and grid id are the part record's `ids[i]` (a cell's
+// and instance index; its anchor, code and grid id are its placement's `anchor` (a cell's
 // occupant always names the instance that holds it). The grid id `vs` is the grid's, and the
 // master voxel link `v` follows from the grid frames (see grid_mapping.h).
 struct pointT {

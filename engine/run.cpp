@@ -185,7 +185,6 @@ namespace {
 
 void partAndColourData(RunState& run) {
   Settings& s = run.settings;
-  generateBPConnectivityData(run);
   if (s.validateColors) {
     colorValidateLoad(run);
     if (s.validateColors) calculateCheapestColors(run);
@@ -196,7 +195,6 @@ void partAndColourData(RunState& run) {
         if (!colorValidate(run, "3005", code)) col.active = false;
     }
   }
-  masterRotate(run);
   run.out.line("Instantiated parts");
   run.out.line("");
 }

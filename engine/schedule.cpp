@@ -20,7 +20,7 @@ std::vector<PartId> priorityOrder(const RunState& run) {
 // A part takes part in a pass of a type when it is active and of exactly that type. The
 // placeholders never replace themselves.
 bool eligible(const RunState& run, PartId id, PartType type) {
-  const part& rec = run.md[id];
+  const PartDef& rec = run.md[id];
   return rec.a && rec.type == type && !isPlaceholderPart(run, id);
 }
 

@@ -87,9 +87,10 @@ namespace {
 // its stud points (the cells its studs reach into) is the cell above. A cell whose instance is not
 // on record counts as showing one.
 bool showsStud(const RunState& run, const pointT& c, int x, int y, int z) {
-  const part& rec = run.md[c.p];
-  if (c.i < 0 || static_cast<std::size_t>(c.i) >= rec.ids.size()) return true;
-  const piID& id = rec.ids[static_cast<std::size_t>(c.i)];
+  const PartDef& rec = run.md[c.p];
+  const Placements& placed = run.md.placements(c.p);
+  if (c.i < 0 || static_cast<std::size_t>(c.i) >= placed.size()) return true;
+  const piID& id = placed[static_cast<std::size_t>(c.i)].anchor;
   const int r = id.q % 10 - 1;
   if (r < 0 || static_cast<std::size_t>(r) >= rec.studs.size()) return false;
   for (const Pt& s : rec.studs[static_cast<std::size_t>(r)])

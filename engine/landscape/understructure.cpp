@@ -38,7 +38,7 @@ bool flagged(const std::vector<std::uint8_t>& flags, PartId id) {
   return id >= 0 && static_cast<std::size_t>(id) < flags.size() && flags[static_cast<std::size_t>(id)];
 }
 
-const PointList& cellsOf(const part& rec, int code) {
+const PointList& cellsOf(const PartDef& rec, int code) {
   static const PointList none;
   const int r = code % 10 - 1;
   if (r < 0 || static_cast<std::size_t>(r) >= rec.pa.size()) return none;
@@ -52,13 +52,14 @@ void lsRecolorInterior(RunState& run) {
   for (const std::string& number : run.mi) {
     const PartId p = run.md.find(number);
     if (p < 0) continue;
-    part& rec = run.md[p];
+    const PartDef& rec = run.md[p];
     if (rec.t != "plate" && rec.t != "c plate" && rec.t != "brick" && rec.t != "c brick") continue;
-    if (rec.c.empty()) continue;  // only instances with a colour entry can change
-    for (const piID& s : rec.ids) {
-      if (s.i < 0 || static_cast<std::size_t>(s.i) >= rec.locArr.size() || !rec.locArr[static_cast<std::size_t>(s.i)].v)
-        continue;
-      if (static_cast<std::size_t>(s.i) >= rec.c.size() || s.or_ < 1 || s.or_ > 6) continue;
+    // a placeholder's colour is its cell's: only the placements of real parts change here
+    if (isPlaceholderPart(run, p)) continue;
+    for (Placement& placed : run.md.placements(p)) {
+      if (!placed.live()) continue;
+      const piID& s = placed.anchor;
+      if (s.or_ < 1 || s.or_ > 6) continue;
       const Grid3<pointT>& cells = run.point(s.or_).cells;
       if (cells.empty()) continue;
       const auto& around = s.or_ == 5 ? kUprightNeighbours : kSidewaysNeighbours;
@@ -77,7 +78,7 @@ void lsRecolorInterior(RunState& run) {
         }
         if (exposed) break;
       }
-      if (!exposed) rec.c[static_cast<std::size_t>(s.i)] = neutralColorPlaceholder;
+      if (!exposed) placed.c = neutralColorPlaceholder;
     }
   }
 }
@@ -134,7 +135,7 @@ void lsRestructureUnderstructure(RunState& run) {
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0 || isPlaceholderPart(run, id)) continue;
-    const part& rec = run.md[id];
+    const PartDef& rec = run.md[id];
     if (!rec.a) continue;
     if (rec.t == "plate") replaceN(run, id, run.point(5), false, false);
     else if (rec.t == "c plate") replaceSlope(run, id, run.point(5), false);

@@ -63,7 +63,7 @@ std::optional<std::array<GridCell, 2>> sbSNOT(RunState& run, const OrientationGr
   return sbChecker(run, point, quad, mx, my, mz);
 }
 
-QuadFlags sbfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& point,
+QuadFlags sbfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& point,
                  bool firstPass, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = point.cells.find(mx, my, mz);
@@ -100,7 +100,7 @@ void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::
                bool firstPass) {
   const PlaceholderIds ph = placeholderIds(run);
   if (point.empty() || partId == ph.plate || partId == ph.tile) return;
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa)) return;
   const int g = point.id;
   const int dx = point.cells.len0() - to, dy = point.cells.len1() - to, dz = point.cells.len2() - to;
@@ -112,14 +112,12 @@ void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::
         for (int k = 0; k < 4; ++k) {
           if (!free[k]) continue;
           const auto reserved = sbSNOT(run, point, mx, my, mz, k);
-          const std::int32_t instance = rec.ct;
+          const std::int32_t instance = run.md.count(partId);
           placeOffsetPart(run, partId, rec, point, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
           // the vertical plate's two cells become the bracket's own; their placeholders retire
-          part& plates = run.md[ph.plate];
           for (const GridCell& c : *reserved) {
             pointT& cell = run.point(c.gridId).cells(c.x, c.y, c.z);
-            if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < plates.locArr.size())
-              plates.locArr[static_cast<std::size_t>(cell.i)].v = false;
+            run.md.retire(ph.plate, cell.i);
             cell.p = partId;
             cell.i = instance;
           }

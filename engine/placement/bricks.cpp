@@ -6,6 +6,7 @@
 
 #include "engine/format.h"
 #include "engine/stages.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {
@@ -174,14 +175,15 @@ struct BoxExtents {
   int x = 0, y = 0, z = 0;
   bool usable() const { return x > 0 && y > 0 && z > 0; }
 };
-BoxExtents boxOf(const part& rec) {
+BoxExtents boxOf(const PartDef& rec) {
   return {static_cast<int>(rec.x), static_cast<int>(rec.y), static_cast<int>(rec.z)};
 }
 
 // Places one box: the instance with its reference point and top flag, its colour, its cells.
-void placeBox(RunState& run, part& rec, PartId partId, OrientationGrid& point, int mx, int my, int mz,
+void placeBox(RunState& run, const PartDef& rec, PartId partId, OrientationGrid& point, int mx, int my, int mz,
               int ex, int ey, int ez, int code, int gridId, int colour) {
-  partInstance inst;
+  Placement placed;
+  partInstance& inst = placed.loc;
   inst.top = isTopN(point, mx, my, mz, ex, ey, ez);
   inst.x = mx + (ex - 1) / 2.0;
   inst.y = my + ey - 1;
@@ -189,14 +191,13 @@ void placeBox(RunState& run, part& rec, PartId partId, OrientationGrid& point, i
   inst.or_ = code;
   inst.t = rec.type;
   inst.v = true;
-  rec.locArr.push_back(inst);
-  rec.c.push_back(colour);
-  updatePosition(run, mx, my, mz, partId, ex, ey, ez, point, code, gridId, rec);
-  rec.ct += 1;
+  placed.c = colour;
+  placed.anchor = updatePosition(run, mx, my, mz, partId, ex, ey, ez, point, code, gridId);
+  run.md.placements(partId).push_back(placed);
 }
 
 // Places the preferred box at an anchor when it fits; true when something was placed.
-bool placeAt(RunState& run, part& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
+bool placeAt(RunState& run, const PartDef& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
              ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst,
              int codeUnturned, int codeTurned, int gridId) {
   BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z, false);
@@ -225,7 +226,7 @@ struct ScanPlan {
 // can anchor a box, so each layer walks its placeholder cells in scan order: ascending layers
 // mx 0..Dx then mz 0..Dz, descending layers mx Dx..1 then mz Dz..1.
 void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanPlan& plan) {
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   const BoxExtents box = boxOf(rec);
   if (!box.usable()) return;
   const FitRules rules(run, partId, point.id);
@@ -361,7 +362,7 @@ PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int 
 void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
   const Grid3<pointT>& cells = grid.cells;
   const PartId plate = this->plate(run);
-  const std::size_t idCount = run.md[plate].ids.size();
+  const std::size_t idCount = run.md.placements(plate).size();
   if (!g.madeFor(cells)) {
     g.start(cells, idCount);
     // the keys in scan order, one row of the third index at a time
@@ -375,10 +376,11 @@ void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKey
       }
     return;
   }
-  // placeholders made since the last look: each made placeholder appended its cell to the ids
-  const std::vector<piID>& ids = run.md[plate].ids;
+  // placeholders made since the last look: each made placeholder appended its cell to the
+  // placements
+  const Placements& placed = run.md.placements(plate);
   for (std::size_t k = g.syncedIds; k < idCount; ++k) {
-    const piID& id = ids[k];
+    const piID& id = placed[k].anchor;
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
     g.addLate(id.x, id.y, id.z);
   }
@@ -418,31 +420,20 @@ bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, 
   return false;
 }
 
-void updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
-                    OrientationGrid& point, int q, int or_, struct part& mdp1) {
-  piID pi;
-  pi.p = part;
-  pi.i = mdp1.ct;
-  pi.x = mx;
-  pi.y = my;
-  pi.z = mz;
-  pi.q = q;
-  pi.or_ = or_;
-  mdp1.ids.push_back(pi);
+piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
+                    OrientationGrid& point, int q, int or_) {
+  const piID pi{part, run.md.count(part), mx, my, mz, q, or_};
   for (int h = 0; h < y; ++h)
     for (int b = 0; b < x; ++b)
       for (int w = 0; w < z; ++w) {
         pointT* cell = point.cells.find(long(mx) + b, long(my) + h, long(mz) + w);
         if (!cell) continue;
         // the covered placeholder is retired in its own record
-        if (cell->p != noPartId && static_cast<std::size_t>(cell->p) < run.md.size()) {
-          struct part& covered = run.md[cell->p];
-          if (cell->i >= 0 && static_cast<std::size_t>(cell->i) < covered.locArr.size())
-            covered.locArr[static_cast<std::size_t>(cell->i)].v = false;
-        }
+        retireOccupant(run, *cell);
         cell->p = part;
         cell->i = pi.i;
       }
+  return pi;
 }
 
 bool isPlaceholderPart(const RunState& run, PartId part) {
@@ -455,9 +446,9 @@ bool isLastGridOfPass(const RunState& run, int gridId) {
 }
 
 void reportPlacement(RunState& run, PartId partId, int gridId) {
-  const part& rec = run.md[partId];
-  if (rec.ct <= 0 || !isLastGridOfPass(run, gridId)) return;
-  run.out.write("Placed " + formatV(rec.ct) + " of part " + run.md.name(partId) + " " + rec.n + "\n");
+  const std::int32_t placed = run.md.count(partId);
+  if (placed <= 0 || !isLastGridOfPass(run, gridId)) return;
+  run.out.write("Placed " + formatV(placed) + " of part " + run.md.name(partId) + " " + run.md[partId].n + "\n");
   run.partsPlaced[1] += 1;
 }
 
@@ -485,7 +476,7 @@ void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int m
   const pointT* anchor = point.cells.find(mx, my, mz);
   const FitRules rules(run, part, point.id);
   if (!anchor || rules.plate < 0 || anchor->p != rules.plate) return;
-  struct part& rec = run.md[part];
+  const PartDef& rec = run.md[part];
   const BoxExtents box = boxOf(rec);
   if (!box.usable()) return;
   ColorMemo memo(run, part);
@@ -511,7 +502,6 @@ void replaceNSkin(RunState& run, PartId part, const std::array<int, 5>& pu) {
 void brickTransform(RunState& run, OrientationGrid& point) {
   if (point.empty()) return;
   const PartId plate = run.md.intern(platePlaceholder);
-  part& P = run.md[plate];
   Grid3<pointT>& cells = point.cells;
   const int g = point.id;
   const int dx = cells.len0() - to, dy = cells.len1() - to, dz = cells.len2() - to;
@@ -525,20 +515,7 @@ void brickTransform(RunState& run, OrientationGrid& point) {
         for (int i = 0; i < 3; ++i) {
           pointT& cell = *band[i];
           if (cell.s == cellEmpty || cell.s == cellVoid) {
-            piID id;
-            id.p = plate;
-            id.i = P.ct;
-            id.x = mx;
-            id.y = my + i;
-            id.z = mz;
-            id.q = 1;
-            id.or_ = g;
-            P.ids.push_back(id);
-            P.locArr.push_back(partInstance{});
-            P.ct += 1;
-            cell.s = cellSolid;
-            cell.p = plate;
-            cell.i = id.i;
+            makePlaceholder(run, plate, cell, g, mx, my + i, mz);
           } else if (cell.c != neutralColorPlaceholder) {
             colour = cell.c;
             found = true;

@@ -27,10 +27,11 @@ BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z,
 // Whether some cell directly above a box (extents as placed) is empty.
 bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, int z);
 
-// Records a placed box (extents as placed): appends its id to mdp1.ids, retires the
-// placeholders under it and writes the id into its cells.
-void updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
-                    OrientationGrid& point, int q, int or_, struct part& mdp1);
+// Writes a box about to be placed (extents as placed) into its cells as the part's next
+// instance, retiring the placeholders under it; returns the instance's id, which the caller
+// appends to the part's placements with its `loc` and colour.
+piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
+                    OrientationGrid& point, int q, int or_);
 
 // Places every fitting box of the part in the grid, layer by layer with alternating direction
 // (`flip` swaps the alternation); with `print` the placement report may be written.
@@ -60,7 +61,7 @@ void reportPlacement(RunState& run, PartId part, int gridId);
 // The plate placeholder cells of every grid, per layer: the only cells that can anchor a
 // plate, brick or template part. Kept as a superset of the live anchors: entries whose cell no
 // longer holds a plate placeholder are dropped when a scan meets them, and placeholders made
-// later are picked up from the placeholder record's ids.
+// later are picked up from the placeholder's placements.
 class PlateAnchorIndex {
  public:
   // The anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first.

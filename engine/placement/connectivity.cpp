@@ -105,7 +105,7 @@ piID ConnectivityState::idOf(const RunState& run, std::uint32_t number) const {
   // the part whose numbers begin at or before `number` and end after it
   const auto next = std::upper_bound(base.begin(), base.end(), std::int64_t(number), std::less<>());
   const PartId p = static_cast<PartId>(next - base.begin() - 1);
-  return run.md[p].ids[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])];
+  return run.md.placements(p)[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])].anchor;
 }
 
 std::vector<piID> linksOf(RunState& run, const piID& id) {
@@ -122,36 +122,6 @@ std::vector<piID> disconnectedParts(RunState& run) {
   out.reserve(st.disconnected.size());
   for (std::uint32_t n : st.disconnected) out.push_back(st.idOf(run, n));
   return out;
-}
-
-// ---- box point lists ------------------------------------------------------------------------
-
-void generateBPConnectivityData(RunState& run) {
-  for (std::size_t k = 0; k < run.md.size(); ++k) {
-    part& rec = run.md[static_cast<PartId>(k)];
-    if (rec.type != PartType::brick && rec.type != PartType::plate && rec.number != platePlaceholder) continue;
-    const int w = static_cast<int>(rec.x), h = static_cast<int>(rec.y), d = static_cast<int>(rec.z);
-    Rotations pa(4), tubes(4), studs(4);
-    for (int r = 0; r < 4; ++r) {
-      const bool across = r == 1 || r == 3;
-      auto point = [&](int a, int y, int c) {
-        Pt p;
-        p.v = across ? std::array<int, 4>{c, y, a, 0} : std::array<int, 4>{a, y, c, 0};
-        p.n = 3;
-        return p;
-      };
-      for (int mx = 0; mx < w; ++mx)
-        for (int my = 0; my < h; ++my)
-          for (int mz = 0; mz < d; ++mz) pa[static_cast<std::size_t>(r)].push_back(point(mx, my, mz));
-      for (int mx = 0; mx < w; ++mx)
-        for (int mz = 0; mz < d; ++mz) tubes[static_cast<std::size_t>(r)].push_back(point(mx, 0, mz));
-      for (int mx = 0; mx < w; ++mx)
-        for (int mz = 0; mz < d; ++mz) studs[static_cast<std::size_t>(r)].push_back(point(mx, h, mz));
-    }
-    rec.pa = std::move(pa);
-    rec.tubes = std::move(tubes);
-    rec.studs = std::move(studs);
-  }
 }
 
 // ---- side studs -----------------------------------------------------------------------------
@@ -244,7 +214,7 @@ void processConnectivity(RunState& run) {
   std::int64_t total = 0;
   for (std::size_t p = 0; p < parts; ++p) {
     st.base[p] = total;
-    total += static_cast<std::int64_t>(run.md[static_cast<PartId>(p)].ids.size());
+    total += run.md.count(static_cast<PartId>(p));
   }
   st.base[parts] = total;
   st.con.reset(static_cast<std::size_t>(total));
@@ -253,10 +223,9 @@ void processConnectivity(RunState& run) {
   // would otherwise read instance records all over memory)
   std::vector<std::uint8_t> live(static_cast<std::size_t>(total), 0);
   for (std::size_t p = 0; p < parts; ++p) {
-    const part& rec = run.md[static_cast<PartId>(p)];
-    const std::size_t n = std::min(rec.ids.size(), rec.locArr.size());
+    const Placements& placed = run.md.placements(static_cast<PartId>(p));
     std::uint8_t* out = live.data() + st.base[p];
-    for (std::size_t i = 0; i < n; ++i) out[i] = rec.locArr[i].v;
+    for (std::size_t i = 0; i < placed.size(); ++i) out[i] = placed[i].live();
   }
 
   auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
@@ -272,7 +241,7 @@ void processConnectivity(RunState& run) {
   };
   std::array<TurnCells, 4> turns;
   for (PartId p : priorityParts(run)) {
-    const part& rec = run.md[p];
+    const PartDef& rec = run.md[p];
     const bool sideways = rec.type == PartType::snot;
     for (int r = 0; r < 4; ++r) {
       TurnCells& t = turns[static_cast<std::size_t>(r)];
@@ -289,13 +258,14 @@ void processConnectivity(RunState& run) {
           t.hi[c] = std::max(t.hi[c], a[c]);
         }
     }
-    for (std::size_t k = 0; k < rec.ids.size(); ++k) {
+    const Placements& placed = run.md.placements(p);
+    for (std::size_t k = 0; k < placed.size(); ++k) {
       // known first: a known instance is live exactly when its flag says so (the id is copied
-      // only for a live one: most ids of the placeholder records are retired)
-      const std::int32_t index = rec.ids[k].i;
+      // only for a live one: most placeholder placements are retired)
+      const std::int32_t index = placed[k].anchor.i;
       if (!st.known(p, index)) continue;
       if (!live[static_cast<std::size_t>(st.base[static_cast<std::size_t>(p)] + index)]) continue;
-      const piID s = rec.ids[k];
+      const piID s = placed[k].anchor;
       const std::uint32_t self = st.numberOf(s);
       st.currentParts.push_back(self);
       if (s.or_ < 1 || s.or_ > 6) continue;

@@ -14,10 +14,6 @@ namespace kelvaro {
 // The parts of the priority list in order, each once.
 std::vector<PartId> priorityParts(const RunState& run);
 
-// Box point lists (cells, tubes, studs in four quarter turns) of every plate and brick record
-// and of the plate placeholder.
-void generateBPConnectivityData(RunState& run);
-
 // Rebuilds every instance's links and the list of live instances (`currentParts`).
 void processConnectivity(RunState& run);
 

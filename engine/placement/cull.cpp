@@ -42,7 +42,7 @@ namespace {
 
 // Whether one live, weakly linked instance is taken: every stud faces void, or else (when it
 // has studs) every tube does.
-bool facesHollow(const RunState& run, const CullRules& rules, const part& rec, const piID& s) {
+bool facesHollow(const RunState& run, const CullRules& rules, const PartDef& rec, const piID& s) {
   if (s.or_ < 1 || s.or_ > 6) return false;
   const Grid3<pointT>& cells = run.point(s.or_).cells;
   const int k = s.q % 10 - 1;
@@ -75,10 +75,10 @@ long cull(RunState& run) {
     const PartId p = run.md.find(number);
     if (p < 0 || seenPart[static_cast<std::size_t>(p)]) continue;
     seenPart[static_cast<std::size_t>(p)] = 1;
-    const part& rec = run.md[p];
-    for (const piID& s : rec.ids) {
-      if (s.i < 0 || static_cast<std::size_t>(s.i) >= rec.locArr.size() || !rec.locArr[static_cast<std::size_t>(s.i)].v)
-        continue;
+    const PartDef& rec = run.md[p];
+    for (const Placement& placed : run.md.placements(p)) {
+      if (!placed.live()) continue;
+      const piID& s = placed.anchor;
       const std::size_t links = st.known(p, s.i) ? st.con[st.numberOf(s)].size() : 0;
       if (links >= 2) continue;
       if (rules.landscape && s.y < 4) continue;
@@ -86,8 +86,8 @@ long cull(RunState& run) {
     }
   }
   for (const piID& s : taken) {
-    part& rec = run.md[s.p];
-    rec.locArr[static_cast<std::size_t>(s.i)].v = false;
+    const PartDef& rec = run.md[s.p];
+    run.md.retire(s.p, s.i);
     Grid3<pointT>& cells = run.point(s.or_).cells;
     for (const Pt& pt : rotationOf(rec.pa, s.q % 10 - 1))
       if (pointT* cell = cells.find(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z())) cell->s = cellVoid;

@@ -18,7 +18,7 @@ constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0},
 
 
 bool activeOf(const RunState& run, PartId id, PartType type) {
-  const part& rec = run.md[id];
+  const PartDef& rec = run.md[id];
   return rec.a && rec.type == type && !isPlaceholderPart(run, id);
 }
 
@@ -38,8 +38,8 @@ struct DisconnectedSet {
 void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<std::array<int, 4>>& anchors) {
   const bool tile = run.md[cand.p].type == PartType::tile || run.md[cand.p].number == tilePlaceholder;
   const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
-  part& rec = run.md[cand.p];
-  rec.locArr[static_cast<std::size_t>(cand.i)].v = false;
+  const PartDef& rec = run.md[cand.p];
+  run.md.retire(cand.p, cand.i);
   if (cand.or_ < 1 || cand.or_ > 6) return;
   // only the candidate's own cells are rebuilt: a cell held by another part stays with it
   auto rebuild = [&](int gridId, long x, long y, long z) {
@@ -192,8 +192,8 @@ void removeDisconnected(RunState& run, int maxLength) {
     if (static_cast<long>(end - begin) > maxLength) continue;
     for (std::uint32_t k = begin; k < end; ++k) {
       const piID id = st.idOf(run, st.chainMembers[k]);
-      part& rec = run.md[id.p];
-      rec.locArr[static_cast<std::size_t>(id.i)].v = false;
+      const PartDef& rec = run.md[id.p];
+      run.md.retire(id.p, id.i);
       if (id.or_ < 1 || id.or_ > 6) continue;
       Grid3<pointT>& cells = run.point(id.or_).cells;
       for (const Pt& pt : rotationOf(rec.pa, id.q % 10 - 1))

@@ -103,7 +103,7 @@ std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const Orientat
   const Grid3<pointT>& cells = grid.cells;
   PlacementScratch& scratch = placementScratch(run);
   const PartId tile = scratch.tileId(run);
-  const std::vector<piID>& ids = run.md[tile].ids;
+  const Placements& placed = run.md.placements(tile);
   if (!g.madeFor(cells)) {
     // the tile placeholder cells seen by the pass that takes the grid's empty marks (taken now
     // if not yet); those made since are in the ids after the count of then
@@ -118,13 +118,13 @@ std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const Orientat
           for (std::uint64_t b = m.tiles.bits[line + i]; b; b &= b - 1)
             g.add(mx, y, static_cast<int>(i * 64) + std::countr_zero(b));
   }
-  // tile placeholders made since the last look: each appended its cell to the ids
-  for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
-    const piID& id = ids[k];
+  // tile placeholders made since the last look: each appended its cell to the placements
+  for (std::size_t k = g.syncedIds; k < placed.size(); ++k) {
+    const piID& id = placed[k].anchor;
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
     g.addLate(id.x, id.y, id.z);
   }
-  g.syncedIds = ids.size();
+  g.syncedIds = placed.size();
   return g.sortedLayer(my);
 }
 
@@ -217,7 +217,7 @@ void CellBitLines::dilate(int radius, std::vector<std::uint64_t>& scratch) {
   orWindow(bits.data(), static_cast<std::size_t>(len0), plane, 1, plane, radius, scratch);
 }
 
-int sideStudReachOf(const part& rec) {
+int sideStudReachOf(const PartDef& rec) {
   constexpr int none = kFarRadius + 1;
   if (rec.sv.size() < 4) return none;
   int reach = 0;
@@ -229,7 +229,7 @@ int sideStudReachOf(const part& rec) {
   return reach;
 }
 
-int emptyReachOf(const part& rec) {
+int emptyReachOf(const PartDef& rec) {
   constexpr int none = kFarRadius + 1;
   if (rec.aa.size() < 4 || rec.av.size() < 4) return none;
   int reach = 0;
@@ -250,14 +250,14 @@ namespace {
 void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m) {
   const Grid3<pointT>& cells = grid.cells;
   m.made = true;
-  m.ids = run.md[plate].ids.size();
+  m.ids = run.md.placements(plate).size();
   m.marks.assign(cells);
   const int len0 = cells.len0(), len1 = cells.len1(), len2 = cells.len2();
   const std::size_t words = static_cast<std::size_t>(m.marks.words);
   if (mark == NearAnchorIndex::Mark::empty) {
     // a run without the tile placeholder record has no tile placeholder cells (-1 is no id)
     const PartId tile = run.md.find(tilePlaceholder);
-    m.tileIds = tile >= 0 ? run.md[tile].ids.size() : 0;
+    m.tileIds = tile >= 0 ? run.md.placements(tile).size() : 0;
     m.plates.assign(cells);
     m.tiles.assign(cells);
     const pointT* raw = cells.raw().data();
@@ -315,7 +315,7 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
   if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, grid, mark_, plate, m);
   g = PerGrid{};
   // placeholders made after the marks were taken are added from the ids by the caller
-  g.start(cells, empty ? m.ids : run.md[plate].ids.size());
+  g.start(cells, empty ? m.ids : run.md.placements(plate).size());
   // the near cells: the marks dilated by the radius, or the near cells of a smaller radius made
   // from the same marks dilated by the difference (box dilations add up, also at the grid's
   // edges). The indices of the scratch share the marks: they are made anew together.
@@ -356,14 +356,14 @@ std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const Orientat
   const Grid3<pointT>& cells = grid.cells;
   if (!g.madeFor(cells)) build(run, grid, g);
   // plate placeholders made since the last look (or since the marks were taken)
-  const std::vector<piID>& ids = run.md[placementScratch(run).plateId(run)].ids;
-  for (std::size_t k = g.syncedIds; k < ids.size(); ++k) {
-    const piID& id = ids[k];
+  const Placements& placed = run.md.placements(placementScratch(run).plateId(run));
+  for (std::size_t k = g.syncedIds; k < placed.size(); ++k) {
+    const piID& id = placed[k].anchor;
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
     if (!g.near.test(id.x, id.y, id.z)) continue;
     g.addLate(id.x, id.y, id.z);
   }
-  g.syncedIds = ids.size();
+  g.syncedIds = placed.size();
   return g.sortedLayer(my);
 }
 

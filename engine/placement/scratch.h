@@ -61,7 +61,7 @@ const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid);
 struct LayerKeys {
   bool built = false;
   int len0 = 0, len1 = 0, len2 = 0;
-  std::size_t syncedIds = 0;  // the placeholder record's ids already looked at
+  std::size_t syncedIds = 0;  // the placeholder's placements already looked at
   std::vector<std::vector<std::uint32_t>> layers;
   std::vector<std::uint8_t> unsorted;
 
@@ -100,9 +100,9 @@ struct LayerKeys {
 
 // The tile placeholder cells of every grid, per layer, in scan order (mx * len2 + mz). A superset
 // of the live tile placeholders: a scan drops an entry whose cell no longer holds one, and
-// placeholders made later are picked up from the tile placeholder record's ids. A grid's cells
+// placeholders made later are picked up from the tile placeholder's placements. A grid's cells
 // are read by the pass that takes its empty marks (GridMarks), shared with the near-anchor
-// indices; the ids made since that pass are added on first use.
+// indices; the placements made since that pass are added on first use.
 class TileAnchorIndex {
  public:
   std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
@@ -139,8 +139,8 @@ struct CellBitLines {
 
 // The marked cells of one grid for every near-anchor index of that mark, with the plate (and,
 // with the empty marks, the tile) placeholder cells as they were when the marks were taken and
-// the number of each placeholder record's ids then (placeholders made since are found from the
-// ids).
+// the number of each placeholder's placements then (placeholders made since are found from
+// the placements).
 struct GridMarks {
   CellBitLines marks, plates, tiles;
   std::size_t ids = 0, tileIds = 0;
@@ -157,7 +157,7 @@ struct GridMarks {
 // The marks of a grid are taken once and shared by the indices of every radius: marks taken
 // earlier are never fewer than now, so the index stays a superset of the anchors that can take
 // the part (an anchor it holds in excess fails the part's own fit test). Placeholders made later
-// are picked up from the plate placeholder record's ids, with the same marks.
+// are picked up from the plate placeholder's placements, with the same marks.
 class NearAnchorIndex {
  public:
   enum class Mark { empty, foreignMaster };
@@ -220,11 +220,11 @@ inline constexpr int kFarRadius = 5;
 
 // The smallest reach within which every turn of a sideways part has a side stud, or a value
 // above kFarRadius when some turn has none.
-int sideStudReachOf(const part& rec);
+int sideStudReachOf(const PartDef& rec);
 
 // The smallest reach within which every turn of a template part needs an empty cell (claimed
 // air or verified empty), or a value above kFarRadius when some turn needs none.
-int emptyReachOf(const part& rec);
+int emptyReachOf(const PartDef& rec);
 
 struct PlacementScratch {
   PlacementScratch();

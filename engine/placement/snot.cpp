@@ -40,7 +40,7 @@ bool sideStudFits(const pointvT* v, const OrientationGrid& grid, int my, int qua
 }
 
 // The checked fit test of one turn of a sideways part.
-bool sideTurnFits(const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz, const part& rec,
+bool sideTurnFits(const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz, const PartDef& rec,
                   const OrientationGrid& grid, bool needFull, int scol, int q) {
   bool ok = true;
   // side studs first: they fail most often, and every test here only reads
@@ -72,7 +72,7 @@ bool sideTurnFits(const PlaceholderIds& ph, const MasterLookup& master, int mx, 
 }
 
 QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
-                       int mz, const part& rec, const OrientationGrid& grid, bool firstPass, PartId partId) {
+                       int mz, const PartDef& rec, const OrientationGrid& grid, bool firstPass, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);
   if (!anchor) return free;
@@ -92,12 +92,12 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
   return sideStudFits(masterVoxelOf(run, grid, mx, my, mz), grid, my, quad, snotLevel, snotQuad);
 }
 
-QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+QuadFlags snotfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
                    bool firstPass, PartId partId) {
   return snotfreeWith(run, placeholderIds(run), masterLookup(run, grid), mx, my, mz, rec, grid, firstPass, partId);
 }
 
-SideFit::SideFit(const part& rec, const OrientationGrid& grid, PartId plate, bool needFull)
+SideFit::SideFit(const PartDef& rec, const OrientationGrid& grid, PartId plate, bool needFull)
     : rec_(rec), grid_(grid), plate_(plate), needFull_(needFull) {
   const std::array<int, 3> len = {grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
   auto inside = [&](const Pt& o) {
@@ -174,7 +174,7 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
                  bool firstPass) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.sv)) return;
   const bool effFirst = firstPass || run.settings.tileSurface;
   const int g = grid.id;

@@ -32,7 +32,7 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
 // Fit test of the four turns of a sideways part: air cells empty, occupied cells plate
 // placeholders of the anchor's colour (in full master voxels on a first pass), side studs by
 // `voxelSNOT`.
-QuadFlags snotfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+QuadFlags snotfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
                    bool firstPass, PartId partId);
 
 class MasterLookup;
@@ -45,7 +45,7 @@ class MasterLookup;
 // without bounds checks; other anchors take the checked tests of snotfree.
 class SideFit {
  public:
-  SideFit(const part& rec, const OrientationGrid& grid, PartId plate, bool needFull);
+  SideFit(const PartDef& rec, const OrientationGrid& grid, PartId plate, bool needFull);
   // the turns whose side studs are all at the record's plate level for anchors on layer `my`
   QuadFlags levelTurns(int my) const;
   // snotfree's flags at anchor (mx, my, mz) (inside the grid) for the anchor's colour, once the
@@ -57,7 +57,7 @@ class SideFit {
     Pt at;     // offset from the anchor
     int want;  // the orientation of the master voxel it points into
   };
-  const part& rec_;
+  const PartDef& rec_;
   const OrientationGrid& grid_;
   PartId plate_;
   bool needFull_;

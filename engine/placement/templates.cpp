@@ -35,7 +35,7 @@ bool inOrientation(const MasterLookup& master, const OrientationGrid& grid, long
 // The state tests of one turn of a template part: air and verify-empty cells empty, verify-solid
 // cells solid, occupied cells plate placeholders of the anchor's colour (a cell outside the grid
 // never fits).
-bool turnStatesFit(const OrientationGrid& grid, PartId plate, int mx, int my, int mz, const part& rec, int q,
+bool turnStatesFit(const OrientationGrid& grid, PartId plate, int mx, int my, int mz, const PartDef& rec, int q,
                    int colour) {
   auto stateIs = [&](const PointList& list, std::uint8_t state) {
     for (const Pt& o : list) {
@@ -55,7 +55,7 @@ bool turnStatesFit(const OrientationGrid& grid, PartId plate, int mx, int my, in
 
 // Every cell of one turn lies in a region of the grid's orientation (the cells are inside the
 // grid: the state tests have passed).
-bool turnInRegion(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz, const part& rec,
+bool turnInRegion(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz, const PartDef& rec,
                   int q) {
   auto inRegion = [&](const PointList& list) {
     for (const Pt& o : list)
@@ -68,10 +68,7 @@ bool turnInRegion(const MasterLookup& master, const OrientationGrid& grid, int m
 
 // marks a placeholder instance retired in its own record
 void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& cell) {
-  if (cell.p != ph.plate && cell.p != ph.tile) return;
-  part& rec = run.md[cell.p];
-  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < rec.locArr.size())
-    rec.locArr[static_cast<std::size_t>(cell.i)].v = false;
+  if (isPlaceholder(ph, cell.p)) run.md.retire(cell.p, cell.i);
 }
 
 }  // namespace
@@ -84,7 +81,7 @@ bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x,
   return v && v->or_ == grid.id;
 }
 
-std::array<double, 3> turnedOffset(const part& rec, int quad) {
+std::array<double, 3> turnedOffset(const PartDef& rec, int quad) {
   double x = rec.x, y = rec.y, z = rec.z;
   for (int k = 0; k < quad; ++k) {
     const double nx = -z;
@@ -94,18 +91,18 @@ std::array<double, 3> turnedOffset(const part& rec, int quad) {
   return {x, y, z};
 }
 
-QuadFlags sfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+QuadFlags sfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
                 PartId partId) {
   return sfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, partId);
 }
 
-QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
+QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const PartDef& rec,
                     const OrientationGrid& grid, PartId partId) {
   return sfreeAt(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId);
 }
 
 QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
-                  const part& rec, const OrientationGrid& grid, PartId partId) {
+                  const PartDef& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = cellAt(grid, mx, my, mz);
   if (!anchor) return free;
@@ -124,7 +121,7 @@ void CellTests::add(std::ptrdiff_t delta, const pointT& mask, const pointT& want
   tests_.push_back(Test{delta, bitsOf(mask), bitsOf(want)});
 }
 
-TemplateFit::TemplateFit(const part& rec, const OrientationGrid& grid, PartId plate)
+TemplateFit::TemplateFit(const PartDef& rec, const OrientationGrid& grid, PartId plate)
     : rec_(rec), grid_(grid), plate_(plate) {
   const Grid3<pointT>& cells = grid.cells;
   const std::array<int, 3> len = {cells.len0(), cells.len1(), cells.len2()};
@@ -176,12 +173,11 @@ QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, 
   return free;
 }
 
-void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
-                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_, part& mdpp) {
+piID supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
+                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_) {
   const PlaceholderIds ph = placeholderIds(run);
   const int g = grid.id;
-  piID pi{partId, mdpp.ct, mx, my, mz, q, or_};
-  mdpp.ids.push_back(pi);
+  const piID pi{partId, run.md.count(partId), mx, my, mz, q, or_};
   for (const Pt& o : posMatrix) {
     pointT* c = cellAt(grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
     if (!c) continue;
@@ -204,6 +200,7 @@ void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const
       if (std::uint8_t* f = studs.find(x, y, z)) *f = 0;
     }
   }
+  return pi;
 }
 
 bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList& posMatrix,
@@ -219,15 +216,16 @@ bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList
   return false;
 }
 
-void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& grid, int mx, int my,
+void placeOffsetPart(RunState& run, PartId partId, const PartDef& rec, OrientationGrid& grid, int mx, int my,
                      int mz, int quad, int code) {
-  const int colour = grid.cells(mx, my, mz).c;
+  Placement placed;
+  placed.c = grid.cells(mx, my, mz).c;
   const auto& pos = rec.pa[static_cast<std::size_t>(quad)];
   const auto& air = rec.aa[static_cast<std::size_t>(quad)];
-  supdatePosition(run, mx, my, mz, partId, pos, air, grid, code, grid.id, rec);
+  placed.anchor = supdatePosition(run, mx, my, mz, partId, pos, air, grid, code, grid.id);
   const bool top = isTopS(grid, mx, my, mz, pos, air);
   const auto off = turnedOffset(rec, quad);
-  partInstance inst;
+  partInstance& inst = placed.loc;
   inst.x = mx + off[0];
   inst.y = my + off[1] - 1;
   inst.z = mz + off[2];
@@ -235,15 +233,13 @@ void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& g
   inst.t = rec.type;
   inst.top = top;
   inst.v = true;
-  rec.locArr.push_back(inst);
-  rec.c.push_back(colour);
-  ++rec.ct;
+  run.md.placements(partId).push_back(placed);
 }
 
 void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
     return;
   const int g = grid.id;
@@ -292,7 +288,7 @@ void replaceSi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int 
   if (my % 3 != 0) return;
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
     return;
   if (!grid.cells.inBounds(mx, my, mz)) return;

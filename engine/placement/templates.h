@@ -31,22 +31,22 @@ bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x,
 
 // The reference offset (x, y, z) of the record turned `quad` quarter turns: (x, y, z) ->
 // (-z, y, x) per turn.
-std::array<double, 3> turnedOffset(const part& rec, int quad);
+std::array<double, 3> turnedOffset(const PartDef& rec, int quad);
 
 // Fit test of the four quarter turns of a template part at anchor (mx, my, mz): air cells empty,
 // occupied cells plate placeholders of exactly the anchor's colour, verify cells solid / empty,
 // every listed cell in a region of the grid's orientation.
-QuadFlags sfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+QuadFlags sfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
                 PartId partId);
 
 // the same with the placeholder ids at hand (grid scans)
-QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const part& rec,
+QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const PartDef& rec,
                     const OrientationGrid& grid, PartId partId);
 
 class MasterLookup;
 // the same with the grid's master lookup at hand
 QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
-                  const part& rec, const OrientationGrid& grid, PartId partId);
+                  const PartDef& rec, const OrientationGrid& grid, PartId partId);
 
 // A list of cell tests against the cells around an anchor, all of which must pass: each test is
 // a linear index offset from the anchor and the bits of the cell it compares with their wanted
@@ -144,13 +144,13 @@ inline CellTests::Bits CellTests::bitsOf(const pointT& cell) {
 // of sfreeAt. Either way a turn fits when all its tests pass, as in sfreeAt.
 class TemplateFit {
  public:
-  TemplateFit(const part& rec, const OrientationGrid& grid, PartId plate);
+  TemplateFit(const PartDef& rec, const OrientationGrid& grid, PartId plate);
   // sfreeAt's flags at anchor (mx, my, mz) (inside the grid) for the anchor's colour, once the
   // anchor's colour and landscape checks have passed
   QuadFlags test(const MasterLookup& master, int mx, int my, int mz, int colour);
 
  private:
-  const part& rec_;
+  const PartDef& rec_;
   const OrientationGrid& grid_;
   PartId plate_;
   CellTests shared_;
@@ -160,19 +160,20 @@ class TemplateFit {
                                               std::numeric_limits<int>::max()};
 };
 
-// Records a placement: appends its id to the record, makes the part the occupant of its occupied
-// cells (retiring the placeholders there) and claims its air cells. `ct` is not raised here.
-void supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
-                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_, part& mdpp);
+// Writes a placement about to be made into the grid as the part's next instance: makes the part
+// the occupant of its occupied cells (retiring the placeholders there) and claims its air cells.
+// Returns the instance's id; the caller appends the placement.
+piID supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
+                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_);
 
 // Some cell directly above an occupied or air cell of the placement is empty.
 bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList& posMatrix,
             const PointList& airMatrix);
 
-// Places one offset-list part in turn `quad` with orientation code `code` at the anchor: records
-// it, appends its instance (reference point, code, type, top flag), the anchor's colour, and
-// raises `ct`.
-void placeOffsetPart(RunState& run, PartId partId, part& rec, OrientationGrid& grid, int mx, int my,
+// Places one offset-list part in turn `quad` with orientation code `code` at the anchor: writes
+// it into the grid and appends its placement (reference point, code, type, top flag, the
+// anchor's colour).
+void placeOffsetPart(RunState& run, PartId partId, const PartDef& rec, OrientationGrid& grid, int mx, int my,
                      int mz, int quad, int code);
 
 // Visits, in scan order (first index, then third), every cell of plate layer `my` with first

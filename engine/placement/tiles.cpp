@@ -18,7 +18,7 @@ bool stateFits(const MasterLookup& master, const OrientationGrid& grid, long x, 
 }
 
 QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
-                    int mz, const part& rec, const OrientationGrid& grid, PartId partId) {
+                    int mz, const PartDef& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);
   if (!anchor) return free;
@@ -49,12 +49,12 @@ QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup&
   return free;
 }
 
-bool placeable(const part& rec) {
+bool placeable(const PartDef& rec) {
   return hasFourTurns(rec.pa) && hasFourTurns(rec.aa) && hasFourTurns(rec.pv) && hasFourTurns(rec.av);
 }
 
 // places the first fitting turn of 0, 1, 2, 3; false when none fits
-bool placeFirstFit(RunState& run, PartId partId, part& rec, OrientationGrid& grid, int mx, int my,
+bool placeFirstFit(RunState& run, PartId partId, const PartDef& rec, OrientationGrid& grid, int mx, int my,
                    int mz, const QuadFlags& free) {
   const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
   for (int k = 0; k < 4; ++k)
@@ -81,7 +81,7 @@ void tileOver(RunState& run, OrientationGrid& grid) {
       }
 }
 
-QuadFlags tfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+QuadFlags tfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
                 PartId partId) {
   return tfreeWith(run, placeholderIds(run), masterLookup(run, grid), mx, my, mz, rec, grid, partId);
 }
@@ -89,7 +89,7 @@ QuadFlags tfree(RunState& run, int mx, int my, int mz, const part& rec, const Or
 void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   if (!placeable(rec)) return;
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   TileAnchorIndex& index = placementScratch(run).tiles;
@@ -106,7 +106,7 @@ void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
 void replaceTi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
-  part& rec = run.md[partId];
+  const PartDef& rec = run.md[partId];
   if (!placeable(rec) || !grid.cells.inBounds(mx, my, mz)) return;
   placeFirstFit(run, partId, rec, grid, mx, my, mz,
                 tfreeWith(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId));

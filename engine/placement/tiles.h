@@ -12,7 +12,7 @@ void tileOver(RunState& run, OrientationGrid& grid);
 
 // Fit test of the four quarter turns of a tile part: occupied cells tile placeholders of exactly
 // the anchor's colour (no orientation test), air and verify cells as for template parts.
-QuadFlags tfree(RunState& run, int mx, int my, int mz, const part& rec, const OrientationGrid& grid,
+QuadFlags tfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
                 PartId partId);
 
 // Grid scan of a tile part on every layer; the turn placed is the first fitting of 0, 1, 2, 3.

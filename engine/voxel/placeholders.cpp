@@ -1,7 +1,6 @@
 #include "engine/voxel/placeholders.h"
 
 #include <algorithm>
-#include <cassert>
 
 #include "engine/voxel/grid_memory.h"
 
@@ -13,16 +12,11 @@ PlaceholderIds placeholderIds(RunState& run) {
 
 piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
                      int mz) {
-  part& rec = run.md[placeholder];
-  assert(rec.ids.size() == static_cast<std::size_t>(rec.ct) && rec.locArr.size() == rec.ids.size());
-  const piID pi{placeholder, rec.ct, mx, my, mz, 1, gridId};
-  // the lists of a placeholder grow to millions of entries: doubled on huge pages
-  if (rec.ids.size() == rec.ids.capacity()) reserveLarge(rec.ids, std::max<std::size_t>(4096, 2 * rec.ids.size()));
-  if (rec.locArr.size() == rec.locArr.capacity())
-    reserveLarge(rec.locArr, std::max<std::size_t>(4096, 2 * rec.locArr.size()));
-  rec.ids.push_back(pi);
-  rec.locArr.push_back(partInstance{});  // blank and live
-  ++rec.ct;
+  Placements& placed = run.md.placements(placeholder);
+  const piID pi{placeholder, static_cast<std::int32_t>(placed.size()), mx, my, mz, 1, gridId};
+  // the placements of a placeholder grow to millions: doubled on huge pages
+  if (placed.size() == placed.capacity()) reserveLarge(placed, std::max<std::size_t>(4096, 2 * placed.size()));
+  placed.push_back(Placement{pi, partInstance{}});  // blank and live
   cell.p = placeholder;
   cell.i = pi.i;
   cell.s = cellSolid;
@@ -30,10 +24,7 @@ piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId
 }
 
 void retireOccupant(RunState& run, const pointT& cell) {
-  if (cell.p == noPartId || cell.p < 0 || static_cast<std::size_t>(cell.p) >= run.md.size()) return;
-  part& rec = run.md[cell.p];
-  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < rec.locArr.size())
-    rec.locArr[static_cast<std::size_t>(cell.i)].v = false;
+  if (cell.p != noPartId) run.md.retire(cell.p, cell.i);
 }
 
 piID convertPlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,

@@ -2,8 +2,7 @@
 // The 1x1 placeholders "3024" (plate) and "3070b" (tile) that stand for every solid grid cell
 // until a larger part covers it. Every pass that makes or converts placeholders (surface, fills,
 // gap fill, tile fixing, KVVS input, landscape fills, connectivity repair) goes through here, so
-// a placeholder record's `ct` always equals the length of its `ids` and `locArr`, and a cell's
-// occupant always names a live instance of its part.
+// a cell's occupant always names a live placement of its part.
 #include "engine/model.h"
 
 namespace kelvaro {
@@ -18,13 +17,13 @@ PlaceholderIds placeholderIds(RunState& run);
 inline bool isPlaceholder(const PlaceholderIds& ids, PartId p) { return p == ids.plate || p == ids.tile; }
 
 // Makes a placeholder of part `placeholder` in `cell`, the cell (mx, my, mz) of the grid with id
-// `gridId`: registers the instance {p, i = ct, x, y, z = the cell, q 1, or = gridId} in the
-// part's record (`ids`, a blank live `locArr` entry, `ct` + 1), makes it the cell's occupant
+// `gridId`: appends the placement {p, i = the part's count, x, y, z = the cell, q 1, or = gridId}
+// with a blank live `loc` to the part's placements, makes it the cell's occupant
 // and sets the cell solid. The cell's colour and landscape material are left to the caller.
 piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
                      int mz);
 
-// Retires the instance that occupies `cell` (its `locArr` entry becomes not live). The cell
+// Retires the instance that occupies `cell` (its placement becomes not live). The cell
 // keeps its state, colour and occupant; a cell without an occupant is left alone.
 void retireOccupant(RunState& run, const pointT& cell);
 

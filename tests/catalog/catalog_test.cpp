@@ -170,10 +170,7 @@ TEST_F(CatalogFiles, RecordsTakeTheDefaultListsOrTheBrickModeVariants) {
   instantiatePartLists(run);
   run.pdp["3040"].active = true;
   for (bool brick : {false, true}) {
-    run.settings.brickMode = brick;
-    createMa(run, "3040");
-    coordMa(run, "3040");
-    const part& rec = run.md.at("3040");
+    const PartDef rec = partDefinition("3040", run.pdp.at("3040"), brick);
     EXPECT_EQ(rec.n, "Slope 45 2 x 1");
     EXPECT_EQ(rec.t, "slope");
     EXPECT_EQ(rec.type, PartType::slope);
@@ -203,7 +200,7 @@ Pt pt(std::initializer_list<int> v) {
   return p;
 }
 
-TEST_F(CatalogFiles, MasterRotateTurnsTemplateListsFourWaysAndLeavesBoxPartsAlone) {
+TEST_F(CatalogFiles, DefinitionsTurnTemplateListsFourWaysAndGiveBoxPartsTheirBoxLists) {
   write("parts.json", R"({
     "3024": {"technicalCategory": "plate", "d": [1, 1, 1]},
     "3070b": {"technicalCategory": "tile", "d": [0, 1, 0], "pa": {"default": [[1, 0, 2]]}},
@@ -214,26 +211,33 @@ TEST_F(CatalogFiles, MasterRotateTurnsTemplateListsFourWaysAndLeavesBoxPartsAlon
     "3040": {"technicalCategory": "slope", "d": [0, 3, 0], "pa": {"default": [[1, 0, 2]]}}})");
   write("priority.tsv", "87087\n99781\n3001\n3024\n3070b\n");  // 3040 is not in the priority list
   instantiatePartLists(run);
-  for (const auto& [number, info] : run.pdp) {
-    createMa(run, number);
-    coordMa(run, number);
-  }
-  masterRotate(run);
+  defineParts(run);
 
   const Rotations turned{{pt({1, 0, 2})}, {pt({-2, 0, 1})}, {pt({-1, 0, -2})}, {pt({2, 0, -1})}};
-  EXPECT_EQ(run.md.at("3070b").pa, turned);
-  EXPECT_EQ(run.md.at("99781").studs, turned);
-  EXPECT_EQ(run.md.at("3070b").aa.size(), 4u) << "lists without points get four empty rotations";
-  EXPECT_EQ(run.md.at("3070b").sv.size(), 1u) << "sv turns only for SNOT parts";
+  EXPECT_EQ(run.md[run.md.find("3070b")].pa, turned);
+  EXPECT_EQ(run.md[run.md.find("99781")].studs, turned);
+  EXPECT_EQ(run.md[run.md.find("3070b")].aa.size(), 4u) << "lists without points get four empty rotations";
+  EXPECT_EQ(run.md[run.md.find("3070b")].sv.size(), 1u) << "sv turns only for SNOT parts";
 
-  const part& snot = run.md.at("87087");
+  const PartDef& snot = run.md[run.md.find("87087")];
   ASSERT_EQ(snot.pa.size(), 4u);
   EXPECT_EQ(snot.pa[1], PointList{pt({-3, 2, 1, 7})});
   EXPECT_EQ(snot.sv, (Rotations{{pt({1, 0, 2, 1})}, {pt({-2, 0, 1, 1})}, {pt({-1, 0, -2, 1})}, {pt({2, 0, -1, 1})}}));
 
-  EXPECT_EQ(run.md.at("99781").sv, Rotations{PointList{pt({1, 0, 2, 1})}}) << "a bracket keeps one sv rotation";
-  EXPECT_EQ(run.md.at("3001").pa, Rotations{PointList{pt({1, 0, 2})}}) << "box parts are left to the box lists";
-  EXPECT_EQ(run.md.at("3040").pa.size(), 1u) << "parts outside the priority list keep one rotation";
+  EXPECT_EQ(run.md[run.md.find("99781")].sv, Rotations{PointList{pt({1, 0, 2, 1})}}) << "a bracket keeps one sv rotation";
+  // a box part's lists are its box's, 4 x 3 x 2 cells, whatever the catalogue says
+  const PartDef& brick = run.md[run.md.find("3001")];
+  ASSERT_EQ(brick.pa.size(), 4u);
+  EXPECT_EQ(brick.pa[0].size(), 24u);
+  EXPECT_EQ(brick.pa[0].front(), pt({0, 0, 0}));
+  EXPECT_EQ(brick.pa[0].back(), pt({3, 2, 1}));
+  EXPECT_EQ(brick.pa[1].back(), pt({1, 2, 3})) << "turns 1 and 3 swap the box's first and third axes";
+  EXPECT_EQ(brick.pa[2], brick.pa[0]);
+  EXPECT_EQ(brick.tubes[0], (PointList{pt({0, 0, 0}), pt({0, 0, 1}), pt({1, 0, 0}), pt({1, 0, 1}), pt({2, 0, 0}),
+                                       pt({2, 0, 1}), pt({3, 0, 0}), pt({3, 0, 1})}));
+  EXPECT_EQ(brick.studs[1].front(), pt({0, 3, 0})) << "studs stand above the top layer";
+  EXPECT_EQ(brick.aa, Rotations{PointList{}}) << "a box is tested from its sizes";
+  EXPECT_EQ(run.md[run.md.find("3040")].pa.size(), 1u) << "parts outside the priority list keep one rotation";
 }
 
 // A run whose catalogue is broken ends during the intake: status 1, the reason on standard error,

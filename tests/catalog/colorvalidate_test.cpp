@@ -43,7 +43,7 @@ class Validation : public ::testing::Test {
   }
   void addPart(const std::string& number, const std::string& type, double x, double y, double z, int cells) {
     run.pdp[number].TechnicalCategory = type;
-    part& rec = run.md.at(number);
+    PartDef& rec = run.md.define(number);
     rec.t = type;
     rec.type = partTypeFromText(type);
     rec.x = x;
@@ -335,10 +335,7 @@ TEST(ShippedAvailability, CoversEveryCataloguePartAndValidatesWithTheDefaultCap)
   run.settings.validateColors = true;
   run.settings.priceCap = 0.525;
   instantiatePartLists(run);
-  for (const auto& [number, info] : run.pdp) {
-    createMa(run, number);
-    coordMa(run, number);
-  }
+  defineParts(run);
   colorValidateLoad(run);
   calculateCheapestColors(run);
   EXPECT_EQ(console.text, "Accessing data\n") << "the shipped table has no broken line";

@@ -1,4 +1,5 @@
 #include "engine/voxel/hollowing.h"
+#include "engine/voxel/placeholders.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,11 @@ struct HollowGrid {
   pointT& cell(int x, int y, int z) { return run.point(5).cells(x, y, z); }
   // solid cells with live plate placeholders, colour 7
   void solidBox(int x0, int x1, int y0, int y1, int z0, int z1) {
-    part& rec = run.md[plate];
     for (int x = x0; x <= x1; ++x)
       for (int y = y0; y <= y1; ++y)
         for (int z = z0; z <= z1; ++z) {
           pointT& c = cell(x, y, z);
-          piID id{plate, rec.ct, x, y, z, 1, 5};
-          rec.ids.push_back(id);
-          rec.locArr.push_back(partInstance{});
-          ++rec.ct;
-          c.p = plate;
-          c.i = id.i;
-          c.s = cellSolid;
+          makePlaceholder(run, plate, c, 5, x, y, z);
           c.c = 7;
         }
   }
@@ -55,13 +49,13 @@ struct HollowGrid {
           const pointT& c = cells(x, y, z);
           if (c.s != cellSolid) continue;
           ASSERT_EQ(c.p, plate) << x << "," << y << "," << z;
-          ASSERT_TRUE(run.md[plate].locArr[static_cast<std::size_t>(c.i)].v) << x << "," << y << "," << z;
+          ASSERT_TRUE(run.md.placements(plate)[static_cast<std::size_t>(c.i)].loc.v) << x << "," << y << "," << z;
           ASSERT_TRUE(seen.insert({c.p, c.i}).second) << x << "," << y << "," << z;
-          const piID& id = run.md[plate].ids[static_cast<std::size_t>(c.i)];
+          const piID& id = run.md.placements(plate)[static_cast<std::size_t>(c.i)].anchor;
           EXPECT_EQ((std::array<int, 3>{id.x, id.y, id.z}), (std::array<int, 3>{x, y, z}));
         }
     long live = 0;
-    for (const auto& inst : run.md[plate].locArr) live += inst.v;
+    for (const Placement& placed : run.md.placements(plate)) live += placed.live();
     EXPECT_EQ(live, static_cast<long>(seen.size()));
   }
 };
@@ -92,7 +86,7 @@ TEST_F(Hollow, TwentyStudCubeKeepsWallsOfTwoStudsAndFloorAndRoofOfTwoPlates) {
       }
   EXPECT_EQ(voided, 16L * 46 * 16);
   expectOneLiveOccupantPerSolidCell();
-  EXPECT_EQ(run.md[plate].ct, 20 * 50 * 20);  // no instance is made, none is lost
+  EXPECT_EQ(run.md.count(plate), 20 * 50 * 20);  // no instance is made, none is lost
 }
 
 TEST_F(Hollow, WallsAlongOneAxisFollowTheBoxTest) {
@@ -189,7 +183,7 @@ TEST_F(Hollow, NegativeThicknessesHollowOnlySolidCells) {
         bool inBox = x >= 1 && x <= 4 && y >= 1 && y <= 4 && z >= 1 && z <= 4;
         EXPECT_EQ(cell(x, y, z).s, inBox ? cellVoid : cellEmpty);
       }
-  for (const auto& inst : run.md[plate].locArr) EXPECT_FALSE(inst.v);
+  for (const Placement& placed : run.md.placements(plate)) EXPECT_FALSE(placed.live());
 }
 
 TEST_F(Hollow, IsFreeVoidNeedsEveryBoxCellInsideTheGridAndSolid) {
@@ -239,12 +233,12 @@ TEST_F(LandscapeHollow, KeepsTheTopThreePlatesAndRebuildsSupportColumns) {
     EXPECT_EQ(c.s, cellSolid) << y;
     EXPECT_EQ(c.c, lsColumnColorPlaceholder) << y;
     EXPECT_GE(c.i, original);
-    const piID& id = run.md[plate].ids[static_cast<std::size_t>(c.i)];
+    const piID& id = run.md.placements(plate)[static_cast<std::size_t>(c.i)].anchor;
     EXPECT_EQ((std::array<int, 5>{id.x, id.y, id.z, id.q, id.or_}), (std::array<int, 5>{9, y, 16, 1, 5}));
   }
   // the column cells' former instances stay retired
   int formerIndex = (9 * (T + 1) + 0) * 30 + 16;
-  EXPECT_FALSE(run.md[plate].locArr[static_cast<std::size_t>(formerIndex)].v);
+  EXPECT_FALSE(run.md.placements(plate)[static_cast<std::size_t>(formerIndex)].loc.v);
   EXPECT_EQ(cell(10, 0, 16).s, cellVoid);
   expectOneLiveOccupantPerSolidCell();
 }

@@ -11,6 +11,7 @@
 #include "engine/fatal.h"
 #include "engine/lines.h"
 #include "engine/run.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {
@@ -165,45 +166,28 @@ class Finish : public ::testing::Test {
     s.neutralColor = 71;
     s.tempFileName = (dir.path() / "KelvaroWorking14.05.09.ldr").string();
     d.run.mi = {"3001", "3023", "3024", "3070b"};
-    d.run.md.at("3001").t = "brick";
-    d.run.md.at("3023").t = "plate";
-    d.run.md.at("3023").y = 1;
-    d.run.md.at(platePlaceholder).t = "plate";
-    d.run.md.at(tilePlaceholder).t = "tile";
+    d.run.md.define("3001").t = "brick";
+    d.run.md.define("3023").t = "plate";
+    d.run.md.define("3023").y = 1;
+    d.run.md.define(platePlaceholder).t = "plate";
+    d.run.md.define(tilePlaceholder).t = "tile";
   }
 
   // makes a placeholder in a cell of grid 5, as the fill passes do
   void placeholder(const char* number, int x, int y, int z, int color) {
-    const PartId id = d.run.md.intern(number);
-    part& rec = d.run.md[id];
-    piID pid;
-    pid.p = id;
-    pid.i = rec.ct;
-    pid.x = x;
-    pid.y = y;
-    pid.z = z;
-    pid.q = 1;
-    pid.or_ = 5;
-    rec.ids.push_back(pid);
-    rec.locArr.push_back(partInstance{});
-    rec.ct += 1;
     pointT& cell = d.run.point(5).cells(x, y, z);
-    cell.p = id;
-    cell.i = pid.i;
-    cell.s = cellSolid;
+    makePlaceholder(d.run, d.run.md.intern(number), cell, 5, x, y, z);
     cell.c = color;
   }
 
   void plate1x2(int x, int y, int z, int color) {
-    part& rec = d.run.md.at("3023");
-    partInstance inst;
-    inst.x = x;
-    inst.y = y;
-    inst.z = z;
-    inst.or_ = 53;
-    rec.locArr.push_back(inst);
-    rec.c.push_back(color);
-    rec.ct += 1;
+    const PartId id = d.run.md.find("3023");
+    Placement placed{piID{id, d.run.md.count(id), x, y, z, 53, 5}, partInstance{}, color};
+    placed.loc.x = x;
+    placed.loc.y = y;
+    placed.loc.z = z;
+    placed.loc.or_ = 53;
+    d.run.md.placements(id).push_back(placed);
     for (int dz = 0; dz < 2; ++dz) {
       pointT& cell = d.run.point(5).cells(x, y, z + dz);
       cell.s = cellSolid;
@@ -274,7 +258,7 @@ TEST_F(Finish, BuildingStepsAndElapsedTime) {
 TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
   typicalModel();
   // every plate placeholder covered by larger parts
-  for (auto& inst : d.run.md.at(platePlaceholder).locArr) inst.v = false;
+  for (Placement& placed : d.run.md.placements(d.run.md.find(platePlaceholder))) placed.loc.v = false;
   for (int x = 0; x < 2; ++x) d.run.point(5).cells(x, 0, 0).p = d.run.md.find("3023");
   d.run.settings.brickMode = true;
   checkDims(d.run);

@@ -40,17 +40,15 @@ struct WriterRun : testing::TestRun {
   // one live instance of a part with an orientation code, reference point and colour
   void instance(const std::string& number, int code, double x, double y, double z, int color,
                 double height = 1, bool live = true) {
-    part& rec = run.md.at(number);
-    rec.y = height;
-    partInstance inst;
-    inst.x = x;
-    inst.y = y;
-    inst.z = z;
-    inst.or_ = code;
-    inst.v = live;
-    rec.locArr.push_back(inst);
-    rec.c.push_back(color);
-    rec.ct += 1;
+    run.md.define(number).y = height;
+    const PartId id = run.md.find(number);
+    Placement placed{piID{id, run.md.count(id), 0, 0, 0, code, code / 10}, partInstance{}, color};
+    placed.loc.x = x;
+    placed.loc.y = y;
+    placed.loc.z = z;
+    placed.loc.or_ = code;
+    placed.loc.v = live;
+    run.md.placements(id).push_back(placed);
   }
   std::string text() const { return run.outputBuffer; }
 };
@@ -64,7 +62,7 @@ TEST(ElementLine, GridFivePlaceholderPlate) {
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{0});
   EXPECT_EQ(w.run.partsPlaced[0], 1);
-  EXPECT_EQ(w.run.md.at(platePlaceholder).ct, 1);  // the writer counts what it writes
+  EXPECT_EQ(w.run.md.count(w.run.md.find(platePlaceholder)), 0);  // writing places nothing
 }
 
 TEST(ElementLine, GridOnePlaceholderIsMirroredAlongX) {

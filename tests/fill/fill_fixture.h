@@ -76,7 +76,7 @@ struct FillRun {
 
   PartId plate() { return placeholderIds(run).plate; }
   PartId tile() { return placeholderIds(run).tile; }
-  const part& record(PartId id) { return run.md[id]; }
+  const Placements& placements(PartId id) { return run.md.placements(id); }
 
   // number of solid cells in the scan range of a grid
   long solidCells(int id) {

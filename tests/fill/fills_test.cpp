@@ -94,7 +94,7 @@ TEST(FillGrid, FillsASphereInEveryFrameAtTheSamePlace) {
       ++counts[id - 1];
     });
     for (int k = 0; k < 3; ++k) centroids[id - 1][k] = sum[k] / counts[id - 1];
-    EXPECT_EQ(f.record(f.plate()).ct, counts[id - 1]);
+    EXPECT_EQ(f.run.md.count(f.plate()), counts[id - 1]);
   }
   for (int id = 1; id <= 6; ++id) {
     EXPECT_NEAR(counts[id - 1], counts[4], counts[4] * 0.05) << "grid " << id;
@@ -172,7 +172,7 @@ TEST(FillGrid, NeverChangesACellThatIsAlreadySolid) {
   fillGrid(f.run, 5, everywhere());
   EXPECT_EQ(c.p, f.tile());
   EXPECT_EQ(c.c, 14);
-  EXPECT_EQ(f.record(f.tile()).ct, 1);
+  EXPECT_EQ(f.run.md.count(f.tile()), 1);
 }
 
 // The master voxel next toward the studs decides plate or tile in the layer nearest the studs.
@@ -219,7 +219,7 @@ TEST(FillGrid, NoTileWhereTheNextVoxelWouldLieBelowIndexZero) {
   f.voxel(3, 3, 1).or_ = 3;
   fillGrid(f.run, 3, everywhere());
   EXPECT_EQ(f.solidCells(3), 20);
-  EXPECT_EQ(f.record(f.tile()).ct, 0);
+  EXPECT_EQ(f.run.md.count(f.tile()), 0);
 }
 
 TEST(FillGrid, TheUprightPassAlsoVisitsTheFirstHeadroomLayer) {

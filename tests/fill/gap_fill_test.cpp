@@ -16,14 +16,8 @@ void solidAt(FillRun& f, int id, int mx, int my, int mz, int colour, bool tile =
   c.c = colour;
 }
 
-// every placeholder record's count matches its lists, and every occupied cell names a live
-// instance of its own part whose id names the cell
+// every occupied cell names a live instance of its own part whose id names the cell
 void expectConsistentPlaceholders(FillRun& f) {
-  for (PartId id : {f.plate(), f.tile()}) {
-    const part& r = f.record(id);
-    EXPECT_EQ(static_cast<std::size_t>(r.ct), r.ids.size());
-    EXPECT_EQ(r.ids.size(), r.locArr.size());
-  }
   for (int g = 1; g <= 6; ++g) {
     const OrientationGrid& grid = f.grid(g);
     if (grid.empty()) continue;
@@ -32,10 +26,10 @@ void expectConsistentPlaceholders(FillRun& f) {
         for (int c = 0; c < grid.cells.len2(); ++c) {
           const pointT& cell = grid.cells(a, b, c);
           if (cell.p == noPartId) continue;
-          const part& r = f.record(cell.p);
-          ASSERT_LT(static_cast<std::size_t>(cell.i), r.locArr.size());
-          EXPECT_TRUE(r.locArr[static_cast<std::size_t>(cell.i)].v);
-          const piID& id = r.ids[static_cast<std::size_t>(cell.i)];
+          const Placements& r = f.placements(cell.p);
+          ASSERT_LT(static_cast<std::size_t>(cell.i), r.size());
+          EXPECT_TRUE(r[static_cast<std::size_t>(cell.i)].loc.v);
+          const piID& id = r[static_cast<std::size_t>(cell.i)].anchor;
           EXPECT_EQ(id.x, a);
           EXPECT_EQ(id.y, b);
           EXPECT_EQ(id.z, c);
@@ -61,7 +55,7 @@ TEST(EdgeFill, ClosesGapsOfOnePlateWithTheColourAbove) {
   EXPECT_EQ(f.cell(5, 2, 3, 2).s, cellEmpty);
   EXPECT_EQ(f.cell(5, 2, 4, 2).s, cellEmpty);
   EXPECT_EQ(f.cell(5, 3, 0, 3).s, cellEmpty);
-  EXPECT_EQ(f.record(f.plate()).ct, 6);
+  EXPECT_EQ(f.run.md.count(f.plate()), 6);
   expectConsistentPlaceholders(f);
 }
 
@@ -120,7 +114,7 @@ TEST(FixTiles, SettlesPlateOrTileByWhatLiesBeyondTheStuds) {
     EXPECT_EQ(c.s, cellSolid) << t.name;
     EXPECT_EQ(c.c, 7) << t.name;
     const bool converted = t.want != t.kind;
-    EXPECT_EQ(f.record(t.kind == tile ? f.tile() : f.plate()).locArr[0].v, !converted) << t.name;
+    EXPECT_EQ(f.placements(t.kind == tile ? f.tile() : f.plate())[0].loc.v, !converted) << t.name;
     expectConsistentPlaceholders(f);
   }
 }

@@ -17,26 +17,24 @@ TEST(MakePlaceholder, RegistersTheInstanceAndMakesTheCellItsSolidOccupant) {
   piID first = makePlaceholder(f.run, f.plate(), a, 5, 1, 2, 3);
   piID second = makePlaceholder(f.run, f.plate(), b, 5, 2, 2, 3);
 
-  const part& rec = f.record(f.plate());
-  ASSERT_EQ(rec.ct, 2);
-  ASSERT_EQ(rec.ids.size(), 2u);
-  ASSERT_EQ(rec.locArr.size(), 2u);
+  const Placements& rec = f.placements(f.plate());
+  ASSERT_EQ(rec.size(), 2u);
   EXPECT_EQ(first.i, 0);
   EXPECT_EQ(second.i, 1);
-  const piID& id = rec.ids[1];
+  const piID& id = rec[1].anchor;
   EXPECT_EQ(id.p, f.plate());
   EXPECT_EQ(id.x, 2);
   EXPECT_EQ(id.y, 2);
   EXPECT_EQ(id.z, 3);
   EXPECT_EQ(id.q, 1);
   EXPECT_EQ(id.or_, 5);
-  const partInstance& inst = rec.locArr[1];
+  const partInstance& inst = rec[1].loc;
   EXPECT_TRUE(inst.v);
   EXPECT_FALSE(inst.top);
   EXPECT_EQ(inst.or_, 0);
   EXPECT_EQ(inst.x, 0);
   EXPECT_EQ(inst.t, PartType::none);
-  EXPECT_TRUE(rec.c.empty()) << "a placeholder's colour lives in its cell";
+  EXPECT_EQ(rec[1].c, neutralColorPlaceholder) << "a placeholder's colour lives in its cell";
 
   EXPECT_EQ(b.s, cellSolid);
   EXPECT_EQ(b.p, f.plate());
@@ -54,23 +52,23 @@ TEST(ConvertPlaceholder, RetiresTheOldInstanceAndKeepsStateAndColour) {
   a.lsm = 3;
   convertPlaceholder(f.run, f.tile(), a, 1, 0, 4, 2);
 
-  EXPECT_FALSE(f.record(f.plate()).locArr[0].v);
-  EXPECT_EQ(f.record(f.plate()).ct, 1) << "a retired instance stays in its record";
-  ASSERT_EQ(f.record(f.tile()).ct, 1);
-  EXPECT_TRUE(f.record(f.tile()).locArr[0].v);
+  EXPECT_FALSE(f.placements(f.plate())[0].loc.v);
+  EXPECT_EQ(f.run.md.count(f.plate()), 1) << "a retired instance stays in its record";
+  ASSERT_EQ(f.run.md.count(f.tile()), 1);
+  EXPECT_TRUE(f.placements(f.tile())[0].loc.v);
   EXPECT_EQ(a.p, f.tile());
   EXPECT_EQ(a.i, 0);
   EXPECT_EQ(a.s, cellSolid);
   EXPECT_EQ(a.c, 4);
   EXPECT_EQ(a.lsm, 3);
-  EXPECT_EQ(f.record(f.tile()).ids[0].or_, 1);
+  EXPECT_EQ(f.placements(f.tile())[0].anchor.or_, 1);
 }
 
 TEST(RetireOccupant, LeavesACellWithoutOccupantAlone) {
   FillRun f(4, 4, 4);
   pointT empty;
   retireOccupant(f.run, empty);
-  EXPECT_EQ(f.record(noPartId).locArr.size(), 0u);
+  EXPECT_EQ(f.placements(noPartId).size(), 0u);
 }
 
 }  // namespace

@@ -119,10 +119,10 @@ TEST(EdgeGenS, MakesPlatesInItsOwnRegionAndTilesBelowAForeignOne) {
   EXPECT_EQ(f.cell(5, 4, 9, 4).p, f.plate());
   EXPECT_EQ(f.cell(5, 2, 11, 2).s, cellEmpty);
   EXPECT_EQ(f.solidCells(5), 3);
-  EXPECT_EQ(f.record(f.tile()).ct, 1);
-  EXPECT_EQ(f.record(f.plate()).ct, 2);
-  EXPECT_EQ(f.record(f.tile()).ids[0].or_, 5);
-  EXPECT_EQ(f.record(f.tile()).ids[0].q, 1);
+  EXPECT_EQ(f.run.md.count(f.tile()), 1);
+  EXPECT_EQ(f.run.md.count(f.plate()), 2);
+  EXPECT_EQ(f.placements(f.tile())[0].anchor.or_, 5);
+  EXPECT_EQ(f.placements(f.tile())[0].anchor.q, 1);
 
   // the region of grid 2 takes the corner its own pass meets
   edgeGenS(f.run, f.grid(2), objects);
@@ -144,7 +144,7 @@ TEST(EdgeGenS, TheFirstCornerInACellDecidesItsColour) {
   EXPECT_EQ(f.cell(5, 4, 5, 4).c, 0) << "exactly black is colour 0";
   EXPECT_EQ(f.cell(5, 6, 5, 6).s, cellSolid) << "a material the file does not define still makes the cell";
   EXPECT_EQ(f.cell(5, 6, 5, 6).c, neutralColorPlaceholder);
-  EXPECT_EQ(f.record(f.plate()).ct, 3);
+  EXPECT_EQ(f.run.md.count(f.plate()), 3);
 }
 
 TEST(EdgeGenS, AnExactlyBlackTexelGivesColourZero) {
@@ -270,12 +270,13 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
       }
       EXPECT_GT(made, 50) << what;
       for (PartId ph : {one.plate(), one.tile()}) {
-        const auto& a = all.record(ph).ids;
-        const auto& b = one.record(ph).ids;
+        const Placements& a = all.placements(ph);
+        const Placements& b = one.placements(ph);
         ASSERT_EQ(a.size(), b.size()) << what;
-        for (std::size_t k = 0; k < a.size(); ++k)
-          ASSERT_TRUE(a[k].i == b[k].i && a[k].x == b[k].x && a[k].y == b[k].y && a[k].z == b[k].z && a[k].or_ == b[k].or_)
-              << what << ", instance " << k;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+          const piID &x = a[k].anchor, &y = b[k].anchor;
+          ASSERT_TRUE(x.i == y.i && x.x == y.x && x.y == y.y && x.z == y.z && x.or_ == y.or_) << what << ", instance " << k;
+        }
       }
     }
   }

@@ -137,8 +137,8 @@ TEST(KvvsStructure, StampsPlaceholdersAndMarksMasterVoxels) {
   EXPECT_EQ(g(4, 0, 4).s, cellSolid);
   EXPECT_EQ(g(4, 0, 4).p, noPartId);
   EXPECT_EQ(g(4, 0, 4).c, 14);
-  EXPECT_EQ(run.md[plate].ct, 2);
-  EXPECT_EQ(run.md[tile].ct, 1);
+  EXPECT_EQ(run.md.count(plate), 2);
+  EXPECT_EQ(run.md.count(tile), 1);
   piID id = run.occupant(g(0, 1, 0));
   EXPECT_EQ(id.q, 1);
   EXPECT_EQ(id.or_, 5);

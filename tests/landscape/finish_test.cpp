@@ -172,13 +172,11 @@ TEST_F(FlatTerrain, ObjectsNeverStandOnObjectCellsOrOutsideUprightVoxels) {
 
 TEST_F(FlatTerrain, CellsOfPlacedPartsWithoutAStudOnTopLoseTheirStudFlag) {
   build("ground,2,0,,0,2,,0,,0,0,0,,\n");
-  part& plate = t.run.md.at(platePlaceholder);
-  plate.studs = {{Pt{{0, 1, 0, 0}, 3}}};
+  t.run.md.define(platePlaceholder).studs = {{Pt{{0, 1, 0, 0}, 3}}};
   // a part over two cells of which only the first carries a stud, turned once
   const PartId slope = t.run.md.intern("slope");
-  part& rec = t.run.md[slope];
-  rec.studs = {{}, {Pt{{0, 1, 0, 0}, 3}}, {}, {}};
-  rec.ids.push_back(piID{slope, 0, 2, 3, 2, 52, 5});
+  t.run.md.define(slope).studs = {{}, {Pt{{0, 1, 0, 0}, 3}}, {}, {}};
+  t.run.md.placements(slope).push_back(Placement{piID{slope, 0, 2, 3, 2, 52, 5}, partInstance{}});
   for (int z : {2, 3}) {
     pointT& c = t.cell(5, 2, 3, z);
     c.p = slope;
@@ -187,7 +185,7 @@ TEST_F(FlatTerrain, CellsOfPlacedPartsWithoutAStudOnTopLoseTheirStudFlag) {
   // a tile placeholder has no stud
   t.cell(5, 4, 3, 4).p = t.run.md.intern(tilePlaceholder);
   t.cell(5, 4, 3, 4).i = 0;
-  t.run.md[t.cell(5, 4, 3, 4).p].ids.push_back(piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5});
+  t.run.md.placements(t.cell(5, 4, 3, 4).p).push_back(Placement{piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5}, partInstance{}});
   lsClearCoveredStuds(t.run);
   EXPECT_EQ(stud(2, 3, 2), 1);
   EXPECT_EQ(stud(2, 3, 3), 0);
@@ -250,23 +248,19 @@ class Understructure : public FlatTerrain {
   void SetUp() override {
     build("ground,2,0,,0,2,,0,,0,0,0,,\n");
     plate12 = t.run.md.intern("3023");
-    part& rec = t.run.md[plate12];
+    PartDef& rec = t.run.md.define(plate12);
     rec.t = "plate";
     rec.pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}}};
     groove = t.run.md.intern("3069b");
-    t.run.md[groove].t = "tile";
-    t.run.md.at(platePlaceholder).t = "plate";
-    t.run.md.at(tilePlaceholder).t = "tile";
+    t.run.md.define(groove).t = "tile";
+    t.run.md.define(t.run.md.find(platePlaceholder)).t = "plate";
+    t.run.md.define(t.run.md.find(tilePlaceholder)).t = "tile";
     t.run.mi = {"3023", "3069b", "3024", "3070b"};
   }
   // an instance of the 1 x 2 plate at (3, 4, 3)-(3, 4, 4) in colour 4, every examined neighbour
   // a solid placeholder
   void placePlate() {
-    part& rec = t.run.md[plate12];
-    rec.ids.push_back(piID{plate12, 0, 3, 4, 3, 51, 5});
-    rec.locArr.push_back(partInstance{});
-    rec.c.push_back(4);
-    rec.ct = 1;
+    t.run.md.placements(plate12).push_back(Placement{piID{plate12, 0, 3, 4, 3, 51, 5}, partInstance{}, 4});
     for (int z : {3, 4}) {
       pointT& c = t.cell(5, 3, 4, z);
       c.p = plate12;
@@ -300,17 +294,14 @@ TEST_F(Understructure, HiddenPartsTurnNeutralAndExposedOnesKeepTheirColour) {
     for (int x = 0; x < 8; ++x)
       for (int y = 4; y < 7; ++y)
         for (int z = 0; z < 8; ++z) run.cell(5, x, y, z) = pointT{};
-    part& rec = run.run.md[plate12];
-    rec.ids.clear();
-    rec.locArr.clear();
-    rec.c.clear();
+    run.run.md.placements(plate12).clear();
     placePlate();
     pointT& n = run.cell(5, c.cell[0], c.cell[1], c.cell[2]);
     if (c.state == -1) n.p = objectCellMarkId;
     else if (c.state == -2) n.p = groove;
     else n.s = static_cast<std::uint8_t>(c.state);
     lsRecolorInterior(run.run);
-    EXPECT_EQ(rec.c[0] == neutralColorPlaceholder, c.neutral) << c.what;
+    EXPECT_EQ(run.run.md.placements(plate12)[0].c == neutralColorPlaceholder, c.neutral) << c.what;
   }
 }
 

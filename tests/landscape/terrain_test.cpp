@@ -278,7 +278,7 @@ TEST_F(LandscapeFills, FixTilesOnlyUnderAVoxelOfAnotherDirection) {
   EXPECT_EQ(a.p, ph.tile);
   EXPECT_EQ(a.c, 15);
   EXPECT_EQ(a.lsm, grass);
-  EXPECT_FALSE(t.run.md[plateBefore].locArr[static_cast<std::size_t>(index)].v);  // retired, kept
+  EXPECT_FALSE(t.run.md.placements(plateBefore)[static_cast<std::size_t>(index)].loc.v);  // retired, kept
   EXPECT_EQ(b.p, ph.plate);
   EXPECT_EQ(c.p, ph.plate);
   EXPECT_EQ(d.p, ph.plate);

@@ -69,15 +69,15 @@ TEST(ReplaceSB, PlacesEachTurnAndTakesTheReservedCellsAsItsOwn) {
   for (int q = 0; q < 4; ++q) {
     SCOPED_TRACE(q);
     BracketWorld b(q);
-    const std::int32_t platesBefore = b.w.run.md[b.w.plate].ct;
+    const std::int32_t platesBefore = b.w.run.md.count(b.w.plate);
     replaceSB(b.w.run, b.id, b.w.grid(5), rd[4], false);
-    const part& rec = b.w.run.md[b.id];
-    ASSERT_EQ(rec.ct, 1);
-    EXPECT_EQ(rec.ids[0].q, 50 + q + 1);
-    EXPECT_EQ(rec.ids[0].x, b.mx);
-    EXPECT_EQ(rec.ids[0].z, b.mz);
-    EXPECT_EQ(rec.locArr[0].t, PartType::snotBracket);
-    EXPECT_EQ(rec.c[0], 4);
+    const Placements& placed = b.w.run.md.placements(b.id);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].anchor.q, 50 + q + 1);
+    EXPECT_EQ(placed[0].anchor.x, b.mx);
+    EXPECT_EQ(placed[0].anchor.z, b.mz);
+    EXPECT_EQ(placed[0].loc.t, PartType::snotBracket);
+    EXPECT_EQ(placed[0].c, 4);
     EXPECT_EQ(b.w.cellsOf(5, b.id, 0).size(), 2u);
     for (int k = 0; k < 2; ++k) {
       const pointT& c = b.reservedCell(k);
@@ -88,7 +88,7 @@ TEST(ReplaceSB, PlacesEachTurnAndTakesTheReservedCellsAsItsOwn) {
     }
     EXPECT_EQ(b.w.cellsOf(b.faced, b.id, 0).size(), 2u);
     // both covered plate placeholders retired, none made
-    EXPECT_EQ(b.w.run.md[b.w.plate].ct, platesBefore);
+    EXPECT_EQ(b.w.run.md.count(b.w.plate), platesBefore);
     EXPECT_TRUE(b.w.placeholdersConsistent());
   }
 }
@@ -175,7 +175,7 @@ TEST(Sbfree, OccupiedCellsOutsideTheGridRefuse) {
   w.run.pointv(v[0], v[1], v[2]).or_ = 1;
   for (const GridCell& c : reservedOracle(w, 1, v)) w.placeholder(1, c.x, c.y, c.z, 7);
   EXPECT_FALSE(sbfree(w.run, 1, 4, 4, w.run.md[id], w.grid(5), false, id)[0]);
-  w.run.md[id].pa = testing::fourTurns({pt(0, 0, 0)});
+  w.run.md.define(id).pa = testing::fourTurns({pt(0, 0, 0)});
   EXPECT_TRUE(sbfree(w.run, 1, 4, 4, w.run.md[id], w.grid(5), false, id)[0]);
 }
 
@@ -198,14 +198,14 @@ TEST(Sbfree, FirstPassNeedsFullVoxels) {
 TEST(ReplaceSB, ASecondBracketNeverTakesReservedCells) {
   BracketWorld b(0);
   replaceSB(b.w.run, b.id, b.w.grid(5), rd[4], false);
-  ASSERT_EQ(b.w.run.md[b.id].ct, 1);
+  ASSERT_EQ(b.w.run.md.count(b.id), 1);
   // a fresh anchor of another bracket part whose region above is the same voxel
   PartId other = b.w.addSideways("99780", "SNOT bracket", {pt(0, 0, 0), pt(-1, 0, 0)}, {}, {}, 0);
   EXPECT_FALSE(sbChecker(b.w.run, b.w.grid(5), 0, 3, 4, 4).has_value());
   b.w.placeholder(5, 3, 4, 4, 4, true);
   b.w.placeholder(5, 2, 4, 4, 4, true);
   replaceSB(b.w.run, other, b.w.grid(5), rd[4], false);
-  EXPECT_EQ(b.w.run.md[other].ct, 0);
+  EXPECT_EQ(b.w.run.md.count(other), 0);
 }
 
 TEST(ReplaceSB, ReportsAfterEachPassWithTheRunningCount) {

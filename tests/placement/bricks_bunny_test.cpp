@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 long liveInstances(const RunState& run) {
   long n = 0;
   for (std::size_t p = 0; p < run.md.size(); ++p)
-    for (const partInstance& inst : run.md[PartId(p)].locArr) n += inst.v ? 1 : 0;
+    for (const Placement& placed : run.md.placements(PartId(p))) n += placed.live() ? 1 : 0;
   return n;
 }
 
@@ -57,10 +57,10 @@ TEST(BunnyStudsUp, PlacesLargePlatesAndBricksWithoutOverlap) {
   // plates and bricks of at least 2 x 2 studs take part
   long largePlates = 0, largeBricks = 0;
   for (std::size_t p = 0; p < run.md.size(); ++p) {
-    const part& rec = run.md[PartId(p)];
+    const PartDef& rec = run.md[PartId(p)];
     if (rec.x < 2 || rec.z < 2) continue;
     long live = 0;
-    for (const partInstance& inst : rec.locArr) live += inst.v ? 1 : 0;
+    for (const Placement& placed : run.md.placements(PartId(p))) live += placed.live() ? 1 : 0;
     if (rec.type == PartType::plate) largePlates += live;
     if (rec.type == PartType::brick) largeBricks += live;
   }

@@ -13,23 +13,23 @@ using testing::GridFixture;
 
 void placeBoxPlainly(RunState& run, PartId id, OrientationGrid& g, int mx, int my, int mz, int ex, int ey,
                      int ez, int code, int colour) {
-  part& rec = run.md[id];
-  partInstance inst;
+  const PartDef& rec = run.md[id];
+  Placement placed;
+  partInstance& inst = placed.loc;
   inst.top = isTopN(g, mx, my, mz, ex, ey, ez);
   inst.x = mx + (ex - 1) / 2.0;
   inst.y = my + ey - 1;
   inst.z = mz + (ez - 1) / 2.0;
   inst.or_ = code;
   inst.t = rec.type;
-  rec.locArr.push_back(inst);
-  rec.c.push_back(colour);
-  updatePosition(run, mx, my, mz, id, ex, ey, ez, g, code, g.id, rec);
-  rec.ct += 1;
+  placed.c = colour;
+  placed.anchor = updatePosition(run, mx, my, mz, id, ex, ey, ez, g, code, g.id);
+  run.md.placements(id).push_back(placed);
 }
 
 // the scan as written: every cell of every layer, in the layer's direction
 void plainReplaceN(RunState& run, PartId id, OrientationGrid& g, bool flip) {
-  const part& rec = run.md[id];
+  const PartDef& rec = run.md[id];
   const int x = int(rec.x), y = int(rec.y), z = int(rec.z);
   const int dx = g.cells.len0() - 17, dy = g.cells.len1() - 17, dz = g.cells.len2() - 17;
   const PartId plate = run.md.find("3024");
@@ -86,17 +86,18 @@ void expectSameModel(const GridFixture& a, const GridFixture& b) {
     ASSERT_EQ(ca[k].i, cb[k].i) << k;
   }
   for (std::size_t p = 0; p < a.run.md.size(); ++p) {
-    const part& ra = a.run.md[PartId(p)];
-    const part& rb = b.run.md[PartId(p)];
-    ASSERT_EQ(ra.ct, rb.ct) << ra.number;
-    ASSERT_EQ(ra.c, rb.c) << ra.number;
-    for (std::size_t i = 0; i < ra.ids.size(); ++i) {
-      EXPECT_EQ(ra.ids[i].x, rb.ids[i].x);
-      EXPECT_EQ(ra.ids[i].y, rb.ids[i].y);
-      EXPECT_EQ(ra.ids[i].z, rb.ids[i].z);
-      EXPECT_EQ(ra.ids[i].q, rb.ids[i].q);
-      EXPECT_EQ(ra.locArr[i].v, rb.locArr[i].v);
-      EXPECT_EQ(ra.locArr[i].top, rb.locArr[i].top);
+    const std::string& number = a.run.md.name(PartId(p));
+    const Placements& ra = a.run.md.placements(PartId(p));
+    const Placements& rb = b.run.md.placements(PartId(p));
+    ASSERT_EQ(ra.size(), rb.size()) << number;
+    for (std::size_t i = 0; i < ra.size(); ++i) {
+      EXPECT_EQ(ra[i].c, rb[i].c) << number;
+      EXPECT_EQ(ra[i].anchor.x, rb[i].anchor.x);
+      EXPECT_EQ(ra[i].anchor.y, rb[i].anchor.y);
+      EXPECT_EQ(ra[i].anchor.z, rb[i].anchor.z);
+      EXPECT_EQ(ra[i].anchor.q, rb[i].anchor.q);
+      EXPECT_EQ(ra[i].loc.v, rb[i].loc.v);
+      EXPECT_EQ(ra[i].loc.top, rb[i].loc.top);
     }
   }
 }
@@ -130,7 +131,7 @@ TEST(ReplaceNScan, MatchesAPlainScanOfEveryCell) {
         }
       }
       long placed = 0;
-      for (PartId id : ids) placed += fast.run.md[id].ct;
+      for (PartId id : ids) placed += fast.run.md.count(id);
       EXPECT_GT(placed, 40);
       expectSameModel(fast, plain);
     }

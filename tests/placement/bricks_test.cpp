@@ -13,9 +13,9 @@ using testing::GridFixture;
 
 // the one instance a fixture expects of a part
 const partInstance& onlyInstance(const GridFixture& f, PartId id) {
-  const part& rec = f.run.md[id];
-  EXPECT_EQ(rec.ct, 1);
-  return rec.locArr.at(0);
+  const Placements& placed = f.run.md.placements(id);
+  EXPECT_EQ(placed.size(), 1u);
+  return placed.at(0).loc;
 }
 
 TEST(PlateSchedule, PlacesTheLargestPartFirstInPriorityOrder) {
@@ -38,7 +38,7 @@ TEST(PlateSchedule, PlacesTheLargestPartFirstInPriorityOrder) {
   EXPECT_EQ(b.or_, 52);
   EXPECT_DOUBLE_EQ(b.x, 2.5);
   EXPECT_DOUBLE_EQ(b.z, 1.5);
-  EXPECT_EQ(f.run.md[big].ids.at(0).q, 52);  // both turns fit a square: descending takes turned
+  EXPECT_EQ(f.run.md.placements(big).at(0).anchor.q, 52);  // both turns fit a square: descending takes turned
   EXPECT_EQ(f.liveCount(f.plate), 0);
   EXPECT_EQ(f.out.text, "Placed 1 of part 3031 Name 3031\nPlaced 1 of part 3020 Name 3020\n");
   EXPECT_EQ(f.run.partsPlaced[1], 2);
@@ -48,7 +48,7 @@ TEST(PlateSchedule, SkipsInactiveAndUnlistedParts) {
   GridFixture f(6, 4, 6);
   PartId off = f.addPart("3022", "plate", 2, 1, 2, 'A', false);
   PartId on = f.addPart("3023", "plate", 1, 1, 2, 'B');
-  part& unlisted = f.run.md.at("3021");
+  PartDef& unlisted = f.run.md.define("3021");
   unlisted.x = 2;
   unlisted.y = 1;
   unlisted.z = 3;
@@ -57,9 +57,9 @@ TEST(PlateSchedule, SkipsInactiveAndUnlistedParts) {
   unlisted.a = true;
   f.layer(5, 1, {"......", ".####.", ".####.", "......"});
   placementSchedule(f.run);
-  EXPECT_EQ(f.run.md[off].ct, 0);
-  EXPECT_EQ(f.run.md.at("3021").ct, 0);
-  EXPECT_EQ(f.run.md[on].ct, 4);
+  EXPECT_EQ(f.run.md.count(off), 0);
+  EXPECT_EQ(f.run.md.count(f.run.md.find("3021")), 0);
+  EXPECT_EQ(f.run.md.count(on), 4);
 }
 
 TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
@@ -71,7 +71,7 @@ TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
   f.layer(1, 1, {"......", ".##..."});
   f.run.settings.doSNOT = false;
   placementSchedule(f.run);
-  EXPECT_EQ(f.run.md[p].ct, 1);
+  EXPECT_EQ(f.run.md.count(p), 1);
   for (int g : {1, 2, 3, 4, 6}) EXPECT_TRUE(f.run.point(g).empty()) << g;
 
   // SNOT and upside-down: grids 1 to 6, reported once after grid 6
@@ -80,9 +80,9 @@ TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
   for (int g = 1; g <= 6; ++g) u.layer(g, 1, {"......", ".##..."});
   EXPECT_EQ(gridsInUse(u.run), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   placementSchedule(u.run);
-  EXPECT_EQ(u.run.md[q].ct, 6);
+  EXPECT_EQ(u.run.md.count(q), 6);
   std::vector<int> grids;
-  for (const piID& id : u.run.md[q].ids) grids.push_back(id.or_);
+  for (const Placement& placed : u.run.md.placements(q)) grids.push_back(placed.anchor.or_);
   EXPECT_EQ(grids, (std::vector<int>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(u.out.text, "Placed 6 of part 3023 Name 3023\n");
 }
@@ -128,7 +128,7 @@ TEST(ReplaceN, ChoosesTheQuarterTurnByLayerDirection) {
     EXPECT_DOUBLE_EQ(inst.x, c.x);
     EXPECT_DOUBLE_EQ(inst.y, c.my);
     EXPECT_DOUBLE_EQ(inst.z, c.z);
-    const piID& id = f.run.md[p].ids.at(0);
+    const piID& id = f.run.md.placements(p).at(0).anchor;
     EXPECT_EQ(id.q, c.code);
     EXPECT_EQ(id.or_, 5);
     EXPECT_EQ(id.x, 1);
@@ -151,13 +151,12 @@ TEST(ReplaceN, RecordsTheBoxInItsCellsAndRetiresThePlaceholders) {
     }
   // the four covered placeholders are retired, the one above stays live
   EXPECT_EQ(f.liveCount(f.plate), 1);
-  EXPECT_EQ(f.run.md[f.plate].ct, 5);
-  const part& rec = f.run.md[p];
-  ASSERT_EQ(rec.ids.size(), 1u);
-  ASSERT_EQ(rec.c.size(), 1u);
-  EXPECT_EQ(rec.c[0], -1);
-  EXPECT_TRUE(rec.locArr[0].top);  // three of the cells above are empty
-  EXPECT_EQ(rec.locArr[0].t, PartType::plate);
+  EXPECT_EQ(f.run.md.count(f.plate), 5);
+  const Placements& placed = f.run.md.placements(p);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].c, -1);
+  EXPECT_TRUE(placed[0].loc.top);  // three of the cells above are empty
+  EXPECT_EQ(placed[0].loc.t, PartType::plate);
 }
 
 TEST(IsTopN, ReadsOnlyEmptyCellsAboveTheBoxAsOpen) {
@@ -218,7 +217,7 @@ TEST(IsFree, RefusesAColourThatIsNotValidForThePart) {
   EXPECT_FALSE(fit.freex);
   EXPECT_FALSE(fit.freez);
   replaceN(f.run, p, f.run.point(5), true, false);
-  EXPECT_EQ(f.run.md[p].ct, 0);
+  EXPECT_EQ(f.run.md.count(p), 0);
 }
 
 TEST(IsFree, FollowsTheLandscapeRules) {
@@ -274,11 +273,11 @@ TEST(ReplaceN, NeverReportsInLandscapesWhileTheSkinScanDoes) {
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
   f.layer(5, 1, {"......", ".##..."});
   replaceN(f.run, p, f.run.point(5), true, false);
-  EXPECT_EQ(f.run.md[p].ct, 1);
+  EXPECT_EQ(f.run.md.count(p), 1);
   EXPECT_EQ(f.out.text, "");
   f.layer(5, 1, {"......", "......", "......", ".##..."});  // placeholders made after the first scan
   replaceNSkin(f.run, p, rd[4]);
-  EXPECT_EQ(f.run.md[p].ct, 2);
+  EXPECT_EQ(f.run.md.count(p), 2);
   EXPECT_EQ(f.out.text, "Placed 2 of part 3023 Name 3023\n");
 }
 
@@ -287,7 +286,7 @@ TEST(ReplaceN, NeverPlacesThePlaceholdersThemselves) {
   f.layer(5, 1, {"......", ".##..."});
   replaceN(f.run, f.plate, f.run.point(5), true, false);
   replaceNi(f.run, f.plate, f.run.point(5), 1, 0, 1);
-  EXPECT_EQ(f.run.md[f.plate].ct, 2);
+  EXPECT_EQ(f.run.md.count(f.plate), 2);
   EXPECT_EQ(f.liveCount(f.plate), 2);
   EXPECT_EQ(f.out.text, "");
 }
@@ -302,9 +301,9 @@ TEST(ReplaceNi, PlacesOnlyOnLayersThatAreMultiplesOfThree) {
     PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
     f.layer(5, c.my, {"......", ".##...", ".##..."});
     replaceNi(f.run, p, f.run.point(5), 1, c.my, 1);
-    ASSERT_EQ(f.run.md[p].ct, c.placed) << c.my;
+    ASSERT_EQ(f.run.md.count(p), c.placed) << c.my;
     if (c.placed) {
-      EXPECT_EQ(f.run.md[p].ids[0].q, 53) << "both fit: unturned first";
+      EXPECT_EQ(f.run.md.placements(p)[0].anchor.q, 53) << "both fit: unturned first";
     }
   }
 }
@@ -326,15 +325,15 @@ TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {
     SCOPED_TRACE(c.name);
     GridFixture f(6, 6, 6, {.brickMode = true});
     for (int i = 0; i < 3; ++i) f.cell(5, 2, 3 + i, 2, c.column[std::size_t(i)]);
-    const int before = f.run.md[f.plate].ct;
+    const int before = f.run.md.count(f.plate);
     brickTransform(f.run, f.run.point(5));
-    EXPECT_EQ(f.run.md[f.plate].ct - before, c.madePlaceholders);
+    EXPECT_EQ(f.run.md.count(f.plate) - before, c.madePlaceholders);
     for (int i = 0; i < 3; ++i) {
       const pointT& cell = f.at(5, 2, 3 + i, 2);
       EXPECT_EQ(cell.s, cellSolid);
       EXPECT_EQ(cell.c, c.colour);
       EXPECT_EQ(cell.p, f.plate);
-      const piID& id = f.run.md[f.plate].ids.at(std::size_t(cell.i));
+      const piID& id = f.run.md.placements(f.plate).at(std::size_t(cell.i)).anchor;
       EXPECT_EQ(id.x, 2);
       EXPECT_EQ(id.y, 3 + i);
       EXPECT_EQ(id.z, 2);
@@ -347,7 +346,7 @@ TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {
   f.cell(5, 2, 0, 2, 'v');
   brickTransform(f.run, f.run.point(5));
   EXPECT_EQ(f.at(5, 2, 0, 2).s, cellVoid);
-  EXPECT_EQ(f.run.md[f.plate].ct, 0);
+  EXPECT_EQ(f.run.md.count(f.plate), 0);
 }
 
 TEST(BrickMode, PlacesBricksOnlyOnTheBands) {
@@ -360,7 +359,7 @@ TEST(BrickMode, PlacesBricksOnlyOnTheBands) {
     PartId p = f.addPart("3004", "brick", 1, 3, 2, 'B');
     for (int h = 0; h < 3; ++h) f.layer(5, c.bottom + h, {"......", ".rr..."});
     replaceN(f.run, p, f.run.point(5), true, false);
-    EXPECT_EQ(f.run.md[p].ct, c.placed) << c.bottom;
+    EXPECT_EQ(f.run.md.count(p), c.placed) << c.bottom;
   }
 }
 

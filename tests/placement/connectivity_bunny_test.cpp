@@ -52,7 +52,7 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   RunState& run = g->run;
   long placeholders = 0;
   for (const char* number : {platePlaceholder, tilePlaceholder})
-    if (run.md.contains(number)) placeholders += run.md.at(number).ct;
+    if (run.md.contains(number)) placeholders += run.md.count(run.md.find(number));
   if (placeholders == 0) GTEST_SKIP() << "the voxelisation stages do not fill the grids with placeholders yet";
 
   const int share = reportedShare(g->out.text);

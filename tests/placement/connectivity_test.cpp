@@ -21,7 +21,7 @@ std::vector<std::pair<std::string, int>> named(const RunState& run, const std::v
 TEST(BoxPointLists, ListCellsTubesAndStudsInFourTurns) {
   GridFixture f(6, 4, 6);
   PartId p = f.addPart("3020", "plate", 2, 1, 4, 'B');
-  const part& rec = f.run.md[p];
+  const PartDef& rec = f.run.md[p];
   ASSERT_EQ(rec.pa.size(), 4u);
   ASSERT_EQ(rec.pa[2].size(), 8u);
   EXPECT_EQ(rec.pa[0][1], (Pt{{0, 0, 1, 0}, 3}));  // mx outer, mz inner
@@ -30,7 +30,7 @@ TEST(BoxPointLists, ListCellsTubesAndStudsInFourTurns) {
   EXPECT_EQ(rec.pa[3][7], (Pt{{3, 0, 1, 0}, 3}));
   EXPECT_EQ(rec.tubes[0][5], (Pt{{1, 0, 1, 0}, 3}));
   EXPECT_EQ(rec.studs[1][5], (Pt{{1, 1, 1, 0}, 3}));
-  const part& plate = f.run.md[f.plate];
+  const PartDef& plate = f.run.md[f.plate];
   EXPECT_EQ(plate.studs[0], (PointList{Pt{{0, 1, 0, 0}, 3}}));
   EXPECT_EQ(plate.tubes[0], (PointList{Pt{{0, 0, 0, 0}, 3}}));
 }
@@ -40,7 +40,7 @@ TEST(ProcessConnectivity, LinksStackedPartsBothWays) {
   f.cell(5, 3, 0, 3, '#');
   f.cell(5, 3, 1, 3, 'r');
   processConnectivity(f.run);
-  const piID lower = f.run.md[f.plate].ids[0], upper = f.run.md[f.plate].ids[1];
+  const piID lower = f.run.md.placements(f.plate)[0].anchor, upper = f.run.md.placements(f.plate)[1].anchor;
   EXPECT_EQ(named(f.run, linksOf(f.run, lower)), (std::vector<std::pair<std::string, int>>{{"3024", 1}}));
   EXPECT_EQ(named(f.run, linksOf(f.run, upper)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
   EXPECT_EQ(analyzeConnectivity(f.run, true), 0);
@@ -59,9 +59,9 @@ TEST(ProcessConnectivity, LinksNothingThroughVoidAirOrRetiredCells) {
     f.cell(5, 3, 0, 3, '#');
     f.cell(5, 3, 1, 3, c.middle);
     if (c.middle != '#') f.run.point(5).cells(3, 1, 3).p = f.plate;  // an occupant left behind
-    if (c.retire) f.run.md[f.plate].locArr[1].v = false;
+    if (c.retire) f.run.md.placements(f.plate)[1].loc.v = false;
     processConnectivity(f.run);
-    EXPECT_TRUE(linksOf(f.run, f.run.md[f.plate].ids[0]).empty());
+    EXPECT_TRUE(linksOf(f.run, f.run.md.placements(f.plate)[0].anchor).empty());
   }
 }
 
@@ -69,13 +69,13 @@ TEST(AnalyzeConnectivity, KeepsOnlyMutualLinks) {
   // the upper part has no tubes: the lower part's stud reaches it, but not the other way
   GridFixture f(6, 4, 6);
   PartId cap = f.addPart("cap", "other", 1, 1, 1, 'C');
-  f.run.md[cap].pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
-  f.run.md[cap].studs = Rotations(4, PointList{});
-  f.run.md[cap].tubes = Rotations(4, PointList{});
+  f.run.md.define(cap).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
+  f.run.md.define(cap).studs = Rotations(4, PointList{});
+  f.run.md.define(cap).tubes = Rotations(4, PointList{});
   f.cell(5, 3, 0, 3, '#');
   f.put(cap, 5, 3, 1, 3, 53);
   processConnectivity(f.run);
-  EXPECT_EQ(linksOf(f.run, f.run.md[f.plate].ids[0]).size(), 1u);
+  EXPECT_EQ(linksOf(f.run, f.run.md.placements(f.plate)[0].anchor).size(), 1u);
   EXPECT_EQ(analyzeConnectivity(f.run, true), 1);
   EXPECT_EQ(f.out.text, "\n2 separate chunks\n50% connected \n1 parts disconnected\n\n");
   // two chunks of one: the one met first in priority order (the cap) is kept
@@ -167,7 +167,7 @@ TEST(PlacedModel, ASolidCubeIsOneChunk) {
     for (int mx = 1; mx <= 5; ++mx)
       for (int mz = 1; mz <= 5; ++mz) f.cell(5, mx, my, mz, '#');
   placementSchedule(f.run);
-  EXPECT_GE(f.run.md.at("3020").ct, 20);
+  EXPECT_GE(f.run.md.count(f.run.md.find("3020")), 20);
   f.out.text.clear();
   processConnectivity(f.run);
   EXPECT_EQ(analyzeConnectivity(f.run, true), 0);
@@ -189,9 +189,9 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
 
   reconnect(f.run, 0);
   // the floating plate is retired, its cells were freed and the 1x3 plate now bridges them
-  EXPECT_FALSE(f.run.md[two].locArr[1].v);
+  EXPECT_FALSE(f.run.md.placements(two)[1].loc.v);
   EXPECT_EQ(f.occupants(5, 1, 2, 6), "......\n..BBB.\n");
-  EXPECT_EQ(f.run.md[bar].ct, 1);
+  EXPECT_EQ(f.run.md.count(bar), 1);
   processConnectivity(f.run);
   EXPECT_EQ(analyzeConnectivity(f.run, false), 0);
   EXPECT_EQ(f.out.text, "");
@@ -201,8 +201,8 @@ TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
   GridFixture f(8, 4, 8);
   PartId two = f.addPart("3023", "plate", 1, 1, 2, 'D');
   PartId tileBar = f.addPart("63864", "tile", 1, 1, 3, 'T');
-  f.run.md[tileBar].pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}, Pt{{0, 0, 2, 0}, 3}}};
-  f.run.md[tileBar].pa.resize(4, f.run.md[tileBar].pa[0]);
+  f.run.md.define(tileBar).pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}, Pt{{0, 0, 2, 0}, 3}}};
+  f.run.md.define(tileBar).pa.resize(4, f.run.md[tileBar].pa[0]);
   const piID inst = f.put(two, 5, 2, 1, 2, 53);
   f.put(two, 5, 3, 1, 2, 53);         // touches both cells of inst from the side
   f.put(tileBar, 5, 2, 2, 1, 51);     // lies on top of inst
@@ -213,8 +213,8 @@ TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
   EXPECT_EQ(f.occupants(5, 2, 3, 6), "......\n......\n.ttt..\n");
   EXPECT_EQ(f.liveCount(two), 0);
   EXPECT_EQ(f.liveCount(tileBar), 0);
-  EXPECT_EQ(f.run.md[f.plate].ct, 1 + 4);
-  EXPECT_EQ(f.run.md[f.tile].ct, 3);
+  EXPECT_EQ(f.run.md.count(f.plate), 1 + 4);
+  EXPECT_EQ(f.run.md.count(f.tile), 3);
 }
 
 }  // namespace

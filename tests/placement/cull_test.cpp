@@ -48,7 +48,7 @@ TEST(Cull, RemovesWeaklyLinkedPartsFacingTheHollow) {
     }
     processConnectivity(f.run);
     const long removed = cull(f.run);
-    EXPECT_EQ(f.run.md[p].locArr[std::size_t(plate.i)].v, !c.removed);
+    EXPECT_EQ(f.run.md.placements(p)[std::size_t(plate.i)].loc.v, !c.removed);
     const bool voided = f.at(5, 2, 2, 2).s == cellVoid && f.at(5, 2, 2, 3).s == cellVoid;
     EXPECT_EQ(voided, c.removed);
     EXPECT_EQ(removed, c.removed ? 1 : 0);
@@ -67,7 +67,7 @@ TEST(Cull, CountsCellsOutsideTheGridAsVoid) {
   f.cell(5, 2, 1, 3, '#');  // one stud on a part
   processConnectivity(f.run);
   EXPECT_EQ(cull(f.run), 1);
-  EXPECT_FALSE(f.run.md[p].locArr[std::size_t(plate.i)].v);
+  EXPECT_FALSE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(f.liveCount(f.plate), 1);
 }
 
@@ -76,7 +76,7 @@ TEST(Cull, NeverRemovesPartsWithoutStudsAndAlwaysThoseWithoutTubes) {
   PartId bare = f.addPart("tile2", "tile", 1, 1, 2, 'T');
   PartId noTubes = f.addPart("cone", "other", 1, 1, 2, 'K');
   for (PartId id : {bare, noTubes}) {
-    part& rec = f.run.md[id];
+    PartDef& rec = f.run.md.define(id);
     rec.pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}});
     rec.tubes = id == bare ? rec.pa : Rotations(4, PointList{});
     rec.studs = id == bare ? Rotations(4, PointList{}) : Rotations(4, PointList{Pt{{0, 1, 0, 0}, 3}, Pt{{0, 1, 1, 0}, 3}});
@@ -87,8 +87,8 @@ TEST(Cull, NeverRemovesPartsWithoutStudsAndAlwaysThoseWithoutTubes) {
   f.layer(5, 2, {"......", ".vv...", "......", ".v#..."});  // one stud of the cone is not void
   processConnectivity(f.run);
   EXPECT_EQ(cull(f.run), 1);
-  EXPECT_TRUE(f.run.md[bare].locArr[std::size_t(t.i)].v);
-  EXPECT_FALSE(f.run.md[noTubes].locArr[std::size_t(k.i)].v);
+  EXPECT_TRUE(f.run.md.placements(bare)[std::size_t(t.i)].loc.v);
+  EXPECT_FALSE(f.run.md.placements(noTubes)[std::size_t(k.i)].loc.v);
 }
 
 TEST(Cull, DecidesOnTheGridAsTheCallFoundIt) {
@@ -102,10 +102,10 @@ TEST(Cull, DecidesOnTheGridAsTheCallFoundIt) {
   f.cell(5, 2, 3, 3, 'v');
   processConnectivity(f.run);
   EXPECT_EQ(cull(f.run), 1);
-  EXPECT_TRUE(f.run.md[p].locArr[std::size_t(plate.i)].v);
+  EXPECT_TRUE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(f.at(5, 2, 2, 3).s, cellVoid);
   EXPECT_EQ(cull(f.run), 1);  // links are not recomputed between calls
-  EXPECT_FALSE(f.run.md[p].locArr[std::size_t(plate.i)].v);
+  EXPECT_FALSE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(cull(f.run), 0);
 }
 
@@ -135,7 +135,7 @@ TEST(Cull, FollowsTheLandscapeRules) {
     }
     processConnectivity(f.run);
     cull(f.run);
-    EXPECT_EQ(f.run.md[p].locArr[std::size_t(plate.i)].v, !c.removed);
+    EXPECT_EQ(f.run.md.placements(p)[std::size_t(plate.i)].loc.v, !c.removed);
   }
 }
 
@@ -144,9 +144,10 @@ std::set<std::pair<PartId, int>> plainlyCulled(RunState& run) {
   std::set<std::pair<PartId, int>> out;
   for (const std::string& number : run.mi) {
     const PartId p = run.md.find(number);
-    const part& rec = run.md[p];
-    for (const piID& s : rec.ids) {
-      if (!rec.locArr[std::size_t(s.i)].v || linksOf(run, s).size() >= 2) continue;
+    const PartDef& rec = run.md[p];
+    for (const Placement& placed : run.md.placements(p)) {
+      const piID& s = placed.anchor;
+      if (!placed.live() || linksOf(run, s).size() >= 2) continue;
       const Grid3<pointT>& g = run.point(s.or_).cells;
       const int k = s.q % 10 - 1;
       auto voidAt = [&](long x, long y, long z) {
@@ -193,8 +194,8 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
   auto live = [&] {
     std::set<std::pair<PartId, int>> out;
     for (std::size_t p = 0; p < f.run.md.size(); ++p)
-      for (const piID& s : f.run.md[PartId(p)].ids)
-        if (f.run.md[PartId(p)].locArr[std::size_t(s.i)].v) out.insert({PartId(p), s.i});
+      for (const Placement& placed : f.run.md.placements(PartId(p)))
+        if (placed.live()) out.insert({PartId(p), placed.anchor.i});
     return out;
   };
   const auto before = live();
@@ -206,7 +207,7 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
     if (!after.count(inst)) gone.insert(inst);
   // every cell of a removed part is void
   for (const auto& [p, i] : gone) {
-    const piID& s = f.run.md[p].ids[std::size_t(i)];
+    const piID& s = f.run.md.placements(p)[std::size_t(i)].anchor;
     for (const Pt& o : f.run.md[p].pa[std::size_t(s.q % 10 - 1)])
       EXPECT_EQ(f.at(5, s.x + o.x(), s.y + o.y(), s.z + o.z()).s, cellVoid);
   }

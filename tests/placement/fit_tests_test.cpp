@@ -71,7 +71,7 @@ TEST(TemplateFit, AgreesWithSfreeAtEveryAnchorOfScrambledGrids) {
       std::mt19937 rng(7 + noisePercent);
       scramble(w, rng, noisePercent);
       const PartId id = w.addTemplate("probe", "slope", shape.pa, shape.aa, shape.pv, shape.av);
-      const part& rec = w.run.md[id];
+      const PartDef& rec = w.run.md[id];
       const OrientationGrid& g = w.grid(5);
       const MasterLookup& master = masterLookup(w.run, g);
       const PlaceholderIds ph = placeholderIds(w.run);
@@ -116,7 +116,7 @@ TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
         std::mt19937 rng(11 + gridId);
         scramble(w, rng, 3, gridId);
         const PartId id = w.addSideways("side", "SNOT", shape.pa, shape.aa, shape.sv, shape.sl);
-        const part& rec = w.run.md[id];
+        const PartDef& rec = w.run.md[id];
         const OrientationGrid& g = w.grid(gridId);
         const MasterLookup& master = masterLookup(w.run, g);
         SideFit fit(rec, g, w.plate, needFull);

@@ -244,7 +244,7 @@ TEST(TileAnchors, HoldEveryTilePlaceholderOfALayerInScanOrder) {
 }
 
 TEST(NearAnchors, ReachOfAPartIsTheFarthestTurnsNearestCell) {
-  part rec;
+  PartDef rec;
   EXPECT_GT(emptyReachOf(rec), kFarRadius);  // no turns
   rec.aa = Rotations(4, PointList{Pt{{0, 1, 1, 0}, 3}});
   rec.av = Rotations(4, PointList{});

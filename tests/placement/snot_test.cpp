@@ -83,13 +83,13 @@ TEST(ReplaceSNOT, PlacesEachTurnWhereItsStudMeetsTheRightRegionInEveryGrid) {
       const auto s = studCell(k);
       w.orientCell(g, s[0], s[1], s[2], vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(k)]);
       replaceSNOT(w.run, id, w.grid(g), rd[static_cast<std::size_t>(g - 1)], false);
-      const part& rec = w.run.md[id];
-      ASSERT_EQ(rec.ct, 1);
-      EXPECT_EQ(rec.ids[0].q, 10 * g + k + 1);
-      EXPECT_EQ(rec.ids[0].or_, g);
-      EXPECT_EQ(rec.locArr[0].t, PartType::snot);
-      EXPECT_DOUBLE_EQ(rec.locArr[0].y, 4);
-      EXPECT_EQ(rec.c[0], 4);
+      const Placements& placed = w.run.md.placements(id);
+      ASSERT_EQ(placed.size(), 1u);
+      EXPECT_EQ(placed[0].anchor.q, 10 * g + k + 1);
+      EXPECT_EQ(placed[0].anchor.or_, g);
+      EXPECT_EQ(placed[0].loc.t, PartType::snot);
+      EXPECT_DOUBLE_EQ(placed[0].loc.y, 4);
+      EXPECT_EQ(placed[0].c, 4);
       EXPECT_EQ(w.cellsOf(g, id, 0).size(), 3u);
       EXPECT_TRUE(w.placeholdersConsistent());
     }
@@ -103,8 +103,8 @@ TEST(ReplaceSNOT, WhenTwoTurnsFitTheFirstIsPlaced) {
   w.orientCell(5, 4, 2, 5, 2);  // turn 1
   w.orientCell(5, 6, 2, 5, 4);  // turn 3
   replaceSNOT(w.run, id, w.grid(5), rd[4], false);
-  ASSERT_EQ(w.run.md[id].ct, 1);
-  EXPECT_EQ(w.run.md[id].ids[0].q, 52);
+  ASSERT_EQ(w.run.md.count(id), 1);
+  EXPECT_EQ(w.run.md.placements(id)[0].anchor.q, 52);
 }
 
 // the stud brick at (5, 2, 5) in grid 5 with its stud toward a forward region
@@ -146,7 +146,7 @@ TEST(Snotfree, OccupiedCellsMustBePlatePlaceholdersOfTheAnchorColour) {
       {"tile placeholder", [](OneFit& f) { f.w.cell(5, 5, 4, 5).p = f.w.tile; }, false},
       {"empty", [](OneFit& f) { f.w.cell(5, 5, 4, 5) = pointT{}; }, false},
       {"stud voxel of another direction", [](OneFit& f) { f.w.orientCell(5, 5, 2, 6, 3); }, false},
-      {"stud cell below index 0", [](OneFit& f) { f.w.run.md[f.id].sv[0][0].v[1] = -5; }, false},
+      {"stud cell below index 0", [](OneFit& f) { f.w.run.md.define(f.id).sv[0][0].v[1] = -5; }, false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -200,7 +200,7 @@ TEST(ReplaceSNOT, ReportsAfterTheSecondPassOnTheLastGridOnly) {
     for (int h = 0; h < 3; ++h) w.placeholder(tc.grid, 5, 2 + h, 5, 4);
     w.orientCell(tc.grid, 5, 2, 6, vsArr[static_cast<std::size_t>(tc.grid - 1)][0]);
     replaceSNOT(w.run, id, w.grid(tc.grid), rd[static_cast<std::size_t>(tc.grid - 1)], tc.firstPass);
-    EXPECT_EQ(w.run.md[id].ct, 1);
+    EXPECT_EQ(w.run.md.count(id), 1);
     EXPECT_EQ(w.out.text, tc.text);
     EXPECT_EQ(w.run.partsPlaced[1], std::string(tc.text).empty() ? 0 : 1);
   }

@@ -28,10 +28,8 @@ using Cell = std::tuple<int, int, int>;
 PartId loadRecord(PlacementWorld& w, const std::string& number) {
   w.run.settings.assetPath = testing::assetDir();
   if (w.run.pdp.empty()) getPartsInformation(w.run);
-  createMa(w.run, number);
-  coordMa(w.run, number);
   w.run.mi = {number};
-  masterRotate(w.run);
+  definePart(w.run, number);
   return w.run.md.find(number);
 }
 
@@ -64,7 +62,7 @@ TEST(CatalogueTemplates, EveryRecordTakesItsStaircaseInAllFourTurns) {
         w.orientAll(g);
         const PartId id = loadRecord(w, number);
         ASSERT_GE(id, 0);
-        const part& rec = w.run.md[id];
+        const PartDef& rec = w.run.md[id];
         const bool tile = rec.type == PartType::tile;
         const int mx = 8, my = 6, mz = 8;
         const auto pa = absolute(rec.pa[k], mx, my, mz), aa = absolute(rec.aa[k], mx, my, mz),
@@ -90,17 +88,17 @@ TEST(CatalogueTemplates, EveryRecordTakesItsStaircaseInAllFourTurns) {
         want.insert(aa.begin(), aa.end());
         EXPECT_EQ(held, want);
         for (const auto& [x, y, z] : aa) EXPECT_EQ(w.cell(g, x, y, z).s, cellAirClaimed);
-        const piID placed = w.run.md[id].ids[static_cast<std::size_t>(anchor.i)];
+        const piID placed = w.run.md.placements(id)[static_cast<std::size_t>(anchor.i)].anchor;
         EXPECT_EQ(placed.or_, g);
         EXPECT_EQ(placed.q / 10, g);
-        EXPECT_EQ(w.run.md[id].c[static_cast<std::size_t>(anchor.i)], 4);
+        EXPECT_EQ(w.run.md.placements(id)[static_cast<std::size_t>(anchor.i)].c, 4);
         EXPECT_TRUE(w.placeholdersConsistent());
       }
 }
 
 // the first plate index (from 2 up) at which every side stud of turn k of the record lies on
 // the record's level in grid g
-int studLayer(PlacementWorld& w, const part& rec, int g, int k) {
+int studLayer(PlacementWorld& w, const PartDef& rec, int g, int k) {
   const int dy = w.grid(g).cells.len1() - to;
   const bool mirrored = g == 2 || g == 3 || g == 6;
   for (int my = 2; my + 10 < dy; ++my) {
@@ -125,7 +123,7 @@ TEST(CatalogueSideways, EveryRecordMeetsItsStudRegionsInAllFourTurnsOfEveryGrid)
         w.orientAll(g);
         const PartId id = loadRecord(w, number);
         ASSERT_GE(id, 0);
-        const part& rec = w.run.md[id];
+        const PartDef& rec = w.run.md[id];
         ASSERT_EQ(rec.sv.size(), 4u);
         const int my = studLayer(w, rec, g, k);
         ASSERT_GE(my, 0);
@@ -148,12 +146,12 @@ TEST(CatalogueSideways, EveryRecordMeetsItsStudRegionsInAllFourTurnsOfEveryGrid)
           w.orientCell(g, mx + s.x(), my + s.y(), mz + s.z(),
                        vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>((k + s.v[3]) % 4)]);
         replaceSNOT(w.run, id, w.grid(g), rd[static_cast<std::size_t>(g - 1)], false);
-        const part& placed = w.run.md[id];
-        ASSERT_EQ(placed.ct, 1);
-        EXPECT_EQ(placed.ids[0].q, 10 * g + k + 1);
-        EXPECT_EQ(placed.ids[0].x, mx);
-        EXPECT_EQ(placed.ids[0].y, my);
-        EXPECT_EQ(placed.ids[0].z, mz);
+        const Placements& placed = w.run.md.placements(id);
+        ASSERT_EQ(placed.size(), 1u);
+        EXPECT_EQ(placed[0].anchor.q, 10 * g + k + 1);
+        EXPECT_EQ(placed[0].anchor.x, mx);
+        EXPECT_EQ(placed[0].anchor.y, my);
+        EXPECT_EQ(placed[0].anchor.z, mz);
         EXPECT_EQ(w.cellsOf(g, id, 0), absolute(rec.pa[k], mx, my, mz));
         EXPECT_TRUE(w.placeholdersConsistent());
       }
@@ -170,7 +168,7 @@ TEST(CatalogueBrackets, EveryRecordStandsUnderTheSidewaysVoxelInAllFourTurns) {
       w.orientAll(5);
       const PartId id = loadRecord(w, number);
       ASSERT_GE(id, 0);
-      const part& rec = w.run.md[id];
+      const PartDef& rec = w.run.md[id];
       // an anchor of the turn's parity class on the top plate of a voxel cycle
       const int mx = 8 + (bracketAnchorParity[static_cast<std::size_t>(k)][0] ? 1 : 0), my = 14,
                 mz = 8 + (bracketAnchorParity[static_cast<std::size_t>(k)][1] ? 1 : 0);
@@ -189,9 +187,9 @@ TEST(CatalogueBrackets, EveryRecordStandsUnderTheSidewaysVoxelInAllFourTurns) {
       ASSERT_EQ(voxelCells, 20);
 
       replaceSB(w.run, id, w.grid(5), rd[4], false);
-      const part& placed = w.run.md[id];
-      ASSERT_EQ(placed.ct, 1);
-      EXPECT_EQ(placed.ids[0].q, 50 + k + 1);
+      const Placements& placed = w.run.md.placements(id);
+      ASSERT_EQ(placed.size(), 1u);
+      EXPECT_EQ(placed[0].anchor.q, 50 + k + 1);
       EXPECT_EQ(w.cellsOf(5, id, 0), absolute(rec.pa[static_cast<std::size_t>(k)], mx, my, mz));
       EXPECT_EQ(w.cellsOf(faced, id, 0).size(), 2u);
       EXPECT_TRUE(w.placeholdersConsistent());

@@ -15,6 +15,7 @@
 #include "engine/rng.h"
 #include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro::testing {
 
@@ -92,16 +93,8 @@ struct PlacementWorld {
 
   // a placeholder in a cell, as the fill passes make it
   void placeholder(int g, int x, int y, int z, int colour, bool isTile = false) {
-    PartId id = isTile ? tile : plate;
-    part& rec = run.md[id];
-    piID pi{id, rec.ct, x, y, z, 1, g};
-    rec.ids.push_back(pi);
-    rec.locArr.push_back(partInstance{});
-    ++rec.ct;
     pointT& c = cell(g, x, y, z);
-    c.p = id;
-    c.i = pi.i;
-    c.s = cellSolid;
+    makePlaceholder(run, isTile ? tile : plate, c, g, x, y, z);
     c.c = colour;
   }
   // a solid cell held by some other real part
@@ -119,7 +112,7 @@ struct PlacementWorld {
                      const PointList& aa, const PointList& pv, const PointList& av,
                      std::array<double, 3> offset = {0, 1, 0}) {
     PartId id = run.md.intern(number);
-    part& rec = run.md[id];
+    PartDef& rec = run.md.define(number);
     rec.t = type;
     rec.type = partTypeFromText(type);
     rec.n = "Test " + number;
@@ -142,7 +135,7 @@ struct PlacementWorld {
                      const PointList& aa, const PointList& sv, int sl,
                      std::array<double, 3> offset = {0, 1, 0}) {
     PartId id = addTemplate(number, type, pa, aa, {}, {}, offset);
-    part& rec = run.md[id];
+    PartDef& rec = run.md.define(number);
     rec.sl = sl;
     rec.ss = 1;
     rec.sv = type == "SNOT" ? fourTurns(sv) : Rotations{sv};
@@ -153,7 +146,7 @@ struct PlacementWorld {
   // placeholders of `colour` (tile placeholders for tiles), verify-solid cells solid, air and
   // verify-empty cells left empty. Cells that already hold something are not changed.
   void stamp(int g, PartId id, int quad, int mx, int my, int mz, int colour, bool tiles = false) {
-    const part& rec = run.md[id];
+    const PartDef& rec = run.md[id];
     for (const Pt& o : rec.pa[quad]) {
       pointT& c = cell(g, mx + o.x(), my + o.y(), mz + o.z());
       if (c.s == cellEmpty) placeholder(g, mx + o.x(), my + o.y(), mz + o.z(), colour, tiles);
@@ -181,13 +174,13 @@ struct PlacementWorld {
       const auto& cells = grid(g).cells;
       for (const pointT& c : cells.raw()) {
         if (c.p != plate && c.p != tile) continue;
-        if (!run.md[c.p].locArr.at(static_cast<std::size_t>(c.i)).v) return false;
+        if (!run.md.placements(c.p).at(static_cast<std::size_t>(c.i)).live()) return false;
       }
     }
     // count live placeholders against the cells that name them
     for (PartId ph : {plate, tile}) {
       std::size_t live = 0, named = 0;
-      for (const auto& inst : run.md[ph].locArr) live += inst.v ? 1 : 0;
+      for (const Placement& placed : run.md.placements(ph)) live += placed.live() ? 1 : 0;
       for (int g = 1; g <= 6; ++g)
         for (const pointT& c : grid(g).cells.raw()) named += c.p == ph ? 1 : 0;
       if (live != named) return false;

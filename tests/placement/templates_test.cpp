@@ -36,19 +36,19 @@ TEST(ReplaceSlope, TakesTheFirstFittingTurnInTheOrderStraightHalfThenQuarters) {
     w.placeholder(5, 5, 4, 5, 4);
     for (auto c : tc.solid) w.heldByOther(5, c[0], c[1], c[2]);
     replaceSlope(w.run, id, w.grid(5), true);
-    const part& rec = w.run.md[id];
+    const Placements& placed = w.run.md.placements(id);
     if (tc.turn < 0) {
-      EXPECT_EQ(rec.ct, 0);
+      EXPECT_EQ(placed.size(), 0u);
       EXPECT_EQ(w.cell(5, 5, 4, 5).p, w.plate);
       continue;
     }
-    ASSERT_EQ(rec.ct, 1);
-    EXPECT_EQ(rec.ids[0].q, 50 + tc.turn + 1);
-    EXPECT_EQ(rec.locArr[0].or_, 50 + tc.turn + 1);
-    EXPECT_EQ(rec.ids[0].or_, 5);
-    EXPECT_EQ(rec.c[0], 4);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0].anchor.q, 50 + tc.turn + 1);
+    EXPECT_EQ(placed[0].loc.or_, 50 + tc.turn + 1);
+    EXPECT_EQ(placed[0].anchor.or_, 5);
+    EXPECT_EQ(placed[0].c, 4);
     EXPECT_EQ(w.cell(5, 5, 4, 5).p, id);
-    EXPECT_FALSE(w.run.md[w.plate].locArr[0].v);
+    EXPECT_FALSE(w.run.md.placements(w.plate)[0].loc.v);
     EXPECT_TRUE(w.placeholdersConsistent());
   }
 }
@@ -61,14 +61,14 @@ TEST(ReplaceSlope, ReferencePointTurnsWithThePart) {
   w.heldByOther(5, 11, 4, 7);  // turn 0 refused
   w.heldByOther(5, 9, 4, 7);   // turn 2 refused
   replaceSlope(w.run, id, w.grid(5), false);
-  const part& rec = w.run.md[id];
-  ASSERT_EQ(rec.ct, 1);
-  EXPECT_EQ(rec.ids[0].q, 52);
-  EXPECT_DOUBLE_EQ(rec.locArr[0].x, 9);
-  EXPECT_DOUBLE_EQ(rec.locArr[0].y, 5);
-  EXPECT_DOUBLE_EQ(rec.locArr[0].z, 7.5);
-  EXPECT_EQ(rec.locArr[0].t, PartType::slope);
-  EXPECT_TRUE(rec.locArr[0].v);
+  const Placements& placed = w.run.md.placements(id);
+  ASSERT_EQ(placed.size(), 1u);
+  EXPECT_EQ(placed[0].anchor.q, 52);
+  EXPECT_DOUBLE_EQ(placed[0].loc.x, 9);
+  EXPECT_DOUBLE_EQ(placed[0].loc.y, 5);
+  EXPECT_DOUBLE_EQ(placed[0].loc.z, 7.5);
+  EXPECT_EQ(placed[0].loc.t, PartType::slope);
+  EXPECT_TRUE(placed[0].loc.v);
 }
 
 // a slope-like record: two occupied cells, an air cell over the low one, a solid cell under the
@@ -139,14 +139,15 @@ TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
   w.placeholder(5, 6, 4, 5, 4, true);  // tile placeholder 0
   w.placeholder(5, 9, 4, 9, 4, true);  // tile placeholder 1, not covered
   w.voxelOf(5, 6, 5, 5).sPtCt = 0;
-  part& rec = w.run.md[id];
-  supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5, rec);
-  ASSERT_EQ(rec.ids.size(), 1u);
-  EXPECT_EQ(rec.ct, 0);  // raised by the caller
-  EXPECT_FALSE(w.run.md[w.plate].locArr[0].v);
-  EXPECT_FALSE(w.run.md[w.tile].locArr[0].v);
-  EXPECT_TRUE(w.run.md[w.tile].locArr[1].v);
-  EXPECT_EQ(w.run.md[w.tile].ct, 2);
+  const PartDef& rec = w.run.md[id];
+  const piID placed = supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
+  EXPECT_EQ(placed.i, 0);
+  EXPECT_EQ(placed.q, 51);
+  EXPECT_EQ(w.run.md.count(id), 0);  // the caller appends the placement
+  EXPECT_FALSE(w.run.md.placements(w.plate)[0].loc.v);
+  EXPECT_FALSE(w.run.md.placements(w.tile)[0].loc.v);
+  EXPECT_TRUE(w.run.md.placements(w.tile)[1].loc.v);
+  EXPECT_EQ(w.run.md.count(w.tile), 2);
   for (auto c : {std::array<int, 3>{5, 4, 5}, {6, 4, 5}}) {
     EXPECT_EQ(w.cell(5, c[0], c[1], c[2]).p, id);
     EXPECT_EQ(w.cell(5, c[0], c[1], c[2]).s, cellSolid);
@@ -168,8 +169,8 @@ TEST(SupdatePosition, AClaimNeverTakesACellThatHoldsSomething) {
   w.placeholder(5, 5, 4, 5, 4);
   w.placeholder(5, 6, 4, 5, 4);
   w.placeholder(5, 6, 5, 5, 7);  // where the air cell would be
-  part& rec = w.run.md[id];
-  supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5, rec);
+  const PartDef& rec = w.run.md[id];
+  supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
   EXPECT_EQ(w.cell(5, 6, 5, 5).p, w.plate);
   EXPECT_EQ(w.cell(5, 6, 5, 5).s, cellSolid);
 }
@@ -183,11 +184,10 @@ TEST(IsTopS, OwnAirCellsDoNotCountAsEmptyButAnEmptyCellAboveDoes) {
     w.stamp(5, id, 0, 5, 4, 5, 4);
     w.heldByOther(5, 5, 5, 5);  // above the high cell
     if (!emptyAboveAir) w.heldByOther(5, 6, 6, 5);
-    part& rec = w.run.md[id];
-    rec.av = testing::fourTurns({});  // the cell above the anchor is held on purpose
+    w.run.md.define(id).av = testing::fourTurns({});  // the cell above the anchor is held on purpose
     replaceSlope(w.run, id, w.grid(5), false);
-    ASSERT_EQ(rec.ct, 1);
-    EXPECT_EQ(rec.locArr[0].top, emptyAboveAir);
+    ASSERT_EQ(w.run.md.count(id), 1);
+    EXPECT_EQ(w.run.md.placements(id)[0].loc.top, emptyAboveAir);
   }
 }
 
@@ -200,12 +200,12 @@ TEST(ReplaceSi, ActsOnlyOnLayersThatAreMultiplesOfThree) {
     w.placeholder(5, 5, my, 5, 4);
     w.heldByOther(5, 6, my, 5);
     replaceSi(w.run, id, w.grid(5), 5, my, 5);
-    const part& rec = w.run.md[id];
+    const Placements& placed = w.run.md.placements(id);
     if (my == 5) {
-      EXPECT_EQ(rec.ct, 0);
+      EXPECT_EQ(placed.size(), 0u);
     } else {
-      ASSERT_EQ(rec.ct, 1);
-      EXPECT_EQ(rec.ids[0].q, 53);
+      ASSERT_EQ(placed.size(), 1u);
+      EXPECT_EQ(placed[0].anchor.q, 53);
     }
     EXPECT_EQ(w.out.text, "");
   }
@@ -218,7 +218,7 @@ TEST(ReplaceSlope, LandscapeDrawsFourNumbersAtEveryAnchor) {
   PartId id = w.addTemplate("never", "slope", {pt(0, 0, 0)}, {}, {pt(0, 0, 0)}, {pt(0, 0, 0)});
   for (int x : {2, 4, 6}) w.placeholder(5, x, 3, 3, 4);
   replaceSlope(w.run, id, w.grid(5), false);
-  EXPECT_EQ(w.run.md[id].ct, 0);
+  EXPECT_EQ(w.run.md.count(id), 0);
   EXPECT_EQ(w.rng.doubleDraws, 12u);
   EXPECT_EQ(w.rng.intDraws, 0u);
 }
@@ -240,7 +240,7 @@ TEST(ReplaceSlope, ReportsOnTheLastGridOfAPassOnly) {
     PartId id = addSideProbe(w);
     w.placeholder(tc.grid, 5, 4, 5, 4);
     replaceSlope(w.run, id, w.grid(tc.grid), tc.print);
-    ASSERT_EQ(w.run.md[id].ct, 1);
+    ASSERT_EQ(w.run.md.count(id), 1);
     EXPECT_EQ(w.out.text, tc.reported ? "Placed 1 of part probe Test probe\n" : "");
     EXPECT_EQ(w.run.partsPlaced[1], tc.reported ? 1 : 0);
   }
@@ -253,7 +253,7 @@ TEST(ReplaceSlope, BrickModeAnchorsOnEveryThirdLayer) {
   PartId id = addSideProbe(w);
   for (int my : {1, 3, 4, 6}) w.placeholder(5, 5, my, 5, 4);
   replaceSlope(w.run, id, w.grid(5), false);
-  EXPECT_EQ(w.run.md[id].ct, 2);
+  EXPECT_EQ(w.run.md.count(id), 2);
   EXPECT_EQ(w.cell(5, 5, 3, 5).p, id);
   EXPECT_EQ(w.cell(5, 5, 6, 5).p, id);
   EXPECT_EQ(w.cell(5, 5, 1, 5).p, w.plate);
@@ -264,12 +264,12 @@ TEST(ReplaceSlope, NeverPlacesThePlaceholdersThemselves) {
   PlacementWorld w;
   w.orientAll(5);
   w.placeholder(5, 5, 4, 5, 4);
-  auto& rec = w.run.md[w.plate];
+  PartDef& rec = w.run.md.define(w.plate);
   rec.pa = testing::fourTurns({pt(0, 0, 0)});
   rec.aa = rec.pv = rec.av = testing::fourTurns({});
   replaceSlope(w.run, w.plate, w.grid(5), true);
-  EXPECT_EQ(rec.ct, 1);
-  EXPECT_TRUE(rec.locArr[0].v);
+  EXPECT_EQ(w.run.md.count(w.plate), 1);
+  EXPECT_TRUE(w.run.md.placements(w.plate)[0].live());
   EXPECT_EQ(w.out.text, "");
 }
 

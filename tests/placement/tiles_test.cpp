@@ -33,17 +33,17 @@ TEST(TileOver, ConvertsExposedPlatePlaceholdersOnly) {
     EXPECT_EQ(c.p, tc.converted ? w.tile : w.plate);
     EXPECT_EQ(c.c, 15);
     EXPECT_EQ(c.s, cellSolid);
-    EXPECT_EQ(w.run.md[w.plate].locArr[0].v, !tc.converted);
+    EXPECT_EQ(w.run.md.placements(w.plate)[0].loc.v, !tc.converted);
     if (tc.converted) {
-      const part& T = w.run.md[w.tile];
-      ASSERT_EQ(T.ct, 1);
-      EXPECT_EQ(T.ids[0].x, 5);
-      EXPECT_EQ(T.ids[0].y, 4);
-      EXPECT_EQ(T.ids[0].z, 5);
-      EXPECT_EQ(T.ids[0].q, 1);
-      EXPECT_EQ(T.ids[0].or_, 5);
-      EXPECT_TRUE(T.locArr[0].v);
-      EXPECT_EQ(T.locArr[0].t, PartType::none);
+      const Placements& tiles = w.run.md.placements(w.tile);
+      ASSERT_EQ(tiles.size(), 1u);
+      EXPECT_EQ(tiles[0].anchor.x, 5);
+      EXPECT_EQ(tiles[0].anchor.y, 4);
+      EXPECT_EQ(tiles[0].anchor.z, 5);
+      EXPECT_EQ(tiles[0].anchor.q, 1);
+      EXPECT_EQ(tiles[0].anchor.or_, 5);
+      EXPECT_TRUE(tiles[0].loc.v);
+      EXPECT_EQ(tiles[0].loc.t, PartType::none);
     }
     EXPECT_TRUE(w.placeholdersConsistent());
   }
@@ -55,7 +55,7 @@ TEST(TileOver, LeavesTilePlaceholdersAndTheTopUsedLayerAlone) {
   w.placeholder(5, 3, 4, 3, 15, true);
   w.placeholder(5, 6, top, 6, 15);
   tileOver(w.run, w.grid(5));
-  EXPECT_EQ(w.run.md[w.tile].ct, 1);
+  EXPECT_EQ(w.run.md.count(w.tile), 1);
   EXPECT_EQ(w.cell(5, 6, top, 6).p, w.plate);
 }
 
@@ -123,10 +123,10 @@ TEST(ReplaceT, TakesTheFirstFittingTurnInOrder) {
   w.placeholder(5, 5, 4, 6, 15, true);
   w.placeholder(5, 4, 4, 5, 15, true);
   replaceT(w.run, id, w.grid(5), true);
-  const part& rec = w.run.md[id];
-  ASSERT_GE(rec.ct, 1);
-  EXPECT_EQ(rec.ids[0].x, 4);  // the scan meets x 4 first: turn 0 fits there over (5, 4, 5)
-  EXPECT_EQ(rec.ids[0].q, 51);
+  const Placements& placed = w.run.md.placements(id);
+  ASSERT_GE(placed.size(), 1u);
+  EXPECT_EQ(placed[0].anchor.x, 4);  // the scan meets x 4 first: turn 0 fits there over (5, 4, 5)
+  EXPECT_EQ(placed[0].anchor.q, 51);
   PlacementWorld w2;
   w2.orientAll(5);
   PartId id2 = addTile12(w2);
@@ -135,17 +135,17 @@ TEST(ReplaceT, TakesTheFirstFittingTurnInOrder) {
   w2.placeholder(5, 4, 4, 5, 15, true);  // turn 2 fits too
   w2.placeholder(5, 6, 4, 5, 7, true);
   replaceTi(w2.run, id2, w2.grid(5), 5, 4, 5);
-  const part& rec2 = w2.run.md[id2];
-  ASSERT_EQ(rec2.ct, 1);
-  EXPECT_EQ(rec2.ids[0].q, 52);
+  const Placements& placed2 = w2.run.md.placements(id2);
+  ASSERT_EQ(placed2.size(), 1u);
+  EXPECT_EQ(placed2[0].anchor.q, 52);
   EXPECT_EQ(w2.cell(5, 5, 4, 6).p, id2);
-  EXPECT_FALSE(w2.run.md[w2.tile].locArr[0].v);
-  EXPECT_FALSE(w2.run.md[w2.tile].locArr[1].v);
-  EXPECT_TRUE(w2.run.md[w2.tile].locArr[2].v);
-  EXPECT_DOUBLE_EQ(rec2.locArr[0].x, 5);
-  EXPECT_DOUBLE_EQ(rec2.locArr[0].z, 5.5);
-  EXPECT_DOUBLE_EQ(rec2.locArr[0].y, 4);
-  EXPECT_TRUE(rec2.locArr[0].top);
+  EXPECT_FALSE(w2.run.md.placements(w2.tile)[0].loc.v);
+  EXPECT_FALSE(w2.run.md.placements(w2.tile)[1].loc.v);
+  EXPECT_TRUE(w2.run.md.placements(w2.tile)[2].loc.v);
+  EXPECT_DOUBLE_EQ(placed2[0].loc.x, 5);
+  EXPECT_DOUBLE_EQ(placed2[0].loc.z, 5.5);
+  EXPECT_DOUBLE_EQ(placed2[0].loc.y, 4);
+  EXPECT_TRUE(placed2[0].loc.top);
   EXPECT_TRUE(w2.placeholdersConsistent());
 }
 
@@ -156,7 +156,7 @@ TEST(ReplaceTi, ActsOnAnyLayerAndNeverReports) {
   w.placeholder(5, 5, 7, 5, 15, true);
   w.placeholder(5, 6, 7, 5, 15, true);
   replaceTi(w.run, id, w.grid(5), 5, 7, 5);
-  EXPECT_EQ(w.run.md[id].ct, 1);
+  EXPECT_EQ(w.run.md.count(id), 1);
   EXPECT_EQ(w.out.text, "");
 }
 
@@ -170,9 +170,9 @@ TEST(ReplaceT, ScansEveryLayerDrawsNothingAndReports) {
     w.placeholder(5, 5, my, 5, 15, true);
     w.placeholder(5, 6, my, 5, 15, true);
   }
-  w.run.md[id].av = testing::fourTurns({});
+  w.run.md.define(id).av = testing::fourTurns({});
   replaceT(w.run, id, w.grid(5), true);
-  EXPECT_EQ(w.run.md[id].ct, 2);
+  EXPECT_EQ(w.run.md.count(id), 2);
   EXPECT_EQ(w.rng.doubleDraws, 0u);
   EXPECT_EQ(w.out.text, "Placed 2 of part 3069b Test 3069b\n");
 }
@@ -184,7 +184,7 @@ TEST(ReplaceT, PlateAnchorsAreNotTileAnchors) {
   w.placeholder(5, 5, 4, 5, 15);
   w.placeholder(5, 6, 4, 5, 15);
   replaceT(w.run, id, w.grid(5), true);
-  EXPECT_EQ(w.run.md[id].ct, 0);
+  EXPECT_EQ(w.run.md.count(id), 0);
   EXPECT_EQ(w.out.text, "");
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/catalog.h"
 #include "engine/clock.h"
 #include "engine/console.h"
 #include "engine/model.h"
@@ -21,6 +22,7 @@
 #include "engine/rng.h"
 #include "engine/run.h"
 #include "engine/stages.h"
+#include "engine/voxel/placeholders.h"
 #include "support/testing.h"
 
 namespace kelvaro::testing {
@@ -66,7 +68,7 @@ class GridFixture {
       if (!run.point(g).empty()) voxelStamp(run, run.point(g));
     plate = addRecord(platePlaceholder, "plate", 1, 1, 1, "Plate 1x1", '#');
     tile = addRecord(tilePlaceholder, "tile", 1, 1, 1, "Tile 1x1", 't');
-    part& t = run.md[tile];
+    PartDef& t = run.md.define(tilePlaceholder);
     t.pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
     t.tubes = t.pa;
     t.studs = Rotations(4, PointList{});
@@ -78,7 +80,7 @@ class GridFixture {
   PartId addPart(const std::string& number, const std::string& type, double x, double y, double z,
                  char symbol, bool active = true) {
     PartId id = addRecord(number, type, x, y, z, "Name " + number, symbol);
-    run.md[id].a = active;
+    run.md.define(number).a = active;
     order_.push_back(number);
     rebuildPriority();
     return id;
@@ -102,47 +104,22 @@ class GridFixture {
     }
   }
 
-  // Makes a placeholder as the fill passes do: its id and blank live instance in the record,
-  // the occupant, state solid and the colour in the cell.
+  // Makes a placeholder as the fill passes do, with the colour in the cell.
   void placeholder(int gridId, int mx, int my, int mz, PartId kind, int colour) {
-    part& rec = run.md[kind];
-    piID id;
-    id.p = kind;
-    id.i = rec.ct;
-    id.x = mx;
-    id.y = my;
-    id.z = mz;
-    id.q = 1;
-    id.or_ = gridId;
-    rec.ids.push_back(id);
-    rec.locArr.push_back(partInstance{});
-    rec.ct += 1;
     pointT& c = run.point(gridId).cells(mx, my, mz);
-    c.p = kind;
-    c.i = id.i;
-    c.s = cellSolid;
+    makePlaceholder(run, kind, c, gridId, mx, my, mz);
     c.c = colour;
   }
 
   // Places an instance of a part directly: its id, live instance and colour in the record, and
   // its occupied cells (the record's `pa` of the code's turn) taken over in the grid.
   piID put(PartId id, int gridId, int mx, int my, int mz, int q, int colour = 4) {
-    part& rec = run.md[id];
-    piID pi;
-    pi.p = id;
-    pi.i = rec.ct;
-    pi.x = mx;
-    pi.y = my;
-    pi.z = mz;
-    pi.q = q;
-    pi.or_ = gridId;
-    rec.ids.push_back(pi);
-    partInstance inst;
-    inst.or_ = q;
-    inst.t = rec.type;
-    rec.locArr.push_back(inst);
-    rec.c.push_back(colour);
-    rec.ct += 1;
+    const PartDef& rec = run.md[id];
+    const piID pi{id, run.md.count(id), mx, my, mz, q, gridId};
+    Placement placed{pi, partInstance{}, colour};
+    placed.loc.or_ = q;
+    placed.loc.t = rec.type;
+    run.md.placements(id).push_back(placed);
     const int k = q % 10 - 1;
     for (const Pt& o : rec.pa.at(std::size_t(k))) {
       pointT& c = run.point(gridId).cells(mx + o.x(), my + o.y(), mz + o.z());
@@ -167,8 +144,7 @@ class GridFixture {
         }
         auto it = symbols_.find(c.p);
         char ch = it == symbols_.end() ? '?' : it->second;
-        const part& rec = run.md[c.p];
-        bool live = c.i >= 0 && std::size_t(c.i) < rec.locArr.size() && rec.locArr[std::size_t(c.i)].v;
+        const bool live = run.md.isLive(c.p, c.i);
         if (!live) ch = ch == '#' ? 'x' : char(std::tolower(static_cast<unsigned char>(ch)));
         out += ch;
       }
@@ -180,7 +156,7 @@ class GridFixture {
   // The live instances of a part.
   long liveCount(PartId id) const {
     long n = 0;
-    for (const partInstance& inst : run.md[id].locArr) n += inst.v ? 1 : 0;
+    for (const Placement& placed : run.md.placements(id)) n += placed.live() ? 1 : 0;
     return n;
   }
 
@@ -190,7 +166,7 @@ class GridFixture {
   PartId addRecord(const std::string& number, const std::string& type, double x, double y, double z,
                    const std::string& name, char symbol) {
     PartId id = run.md.intern(number);
-    part& rec = run.md[id];
+    PartDef& rec = run.md.define(number);
     rec.x = x;
     rec.y = y;
     rec.z = z;
@@ -200,7 +176,7 @@ class GridFixture {
     rec.a = true;
     symbols_[id] = symbol;
     if (rec.type == PartType::plate || rec.type == PartType::brick || number == platePlaceholder)
-      generateBPConnectivityData(run);
+      turnDefinition(rec);
     return id;
   }
   void rebuildPriority() {
@@ -230,9 +206,10 @@ namespace kelvaro::testing {
 inline std::vector<std::string> overlapProblems(const RunState& run) {
   std::vector<std::string> problems;
   for (std::size_t p = 0; p < run.md.size(); ++p) {
-    const part& rec = run.md[PartId(p)];
-    for (const piID& s : rec.ids) {
-      if (s.i < 0 || std::size_t(s.i) >= rec.locArr.size() || !rec.locArr[std::size_t(s.i)].v) continue;
+    const PartDef& rec = run.md[PartId(p)];
+    for (const Placement& placed : run.md.placements(PartId(p))) {
+      if (!placed.live()) continue;
+      const piID& s = placed.anchor;
       const int k = s.q % 10 - 1;
       if (s.or_ < 1 || s.or_ > 6 || k < 0 || std::size_t(k) >= rec.pa.size()) {
         problems.push_back(rec.number + ":" + std::to_string(s.i) + " has no cells");

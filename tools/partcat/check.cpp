@@ -163,36 +163,6 @@ bool triangleOverlapsSquare(const std::array<std::array<double, 2>, 3>& t, doubl
   return true;
 }
 
-Rotations four(const Rotations& list) {
-  Rotations out(4);
-  out[0] = list.empty() ? PointList{} : list.front();
-  for (std::size_t k = 1; k < 4; ++k) out[k] = kelvaro::rotate90(out[k - 1]);
-  return out;
-}
-
-// the box point lists of a plate or brick: cells, bottom layer and the layer above the top
-void boxLists(part& rec) {
-  const int W = int(rec.x), H = int(rec.y), D = int(rec.z);
-  rec.pa.assign(4, {});
-  rec.tubes.assign(4, {});
-  rec.studs.assign(4, {});
-  for (std::size_t r = 0; r < 4; ++r)
-    for (int mx = 0; mx < W; ++mx)
-      for (int my = 0; my < H; ++my)
-        for (int mz = 0; mz < D; ++mz) {
-          bool swap = r % 2 == 1;
-          Pt p;
-          p.v = {swap ? mz : mx, my, swap ? mx : mz, 0};
-          rec.pa[r].push_back(p);
-          if (my == 0) rec.tubes[r].push_back(p);
-          if (my == H - 1) {
-            Pt s = p;
-            s.v[1] = H;
-            rec.studs[r].push_back(s);
-          }
-        }
-}
-
 // A bracket's vertical plate: above the footprint (cell box clo .. chi of the upward grid, its
 // top raised by the plate's 2.5 plates) everything lies in the middle 8 LDU of the footprint
 // along the stud direction of the grid the bracket faces, across the whole footprint, 20 LDU
@@ -255,26 +225,15 @@ void checkBracket(const Frame& f, const Geometry& geo, const World& world, const
 
 }  // namespace
 
-part engineRecord(RunState& run, const std::string& number, bool brickMode) {
-  run.settings.brickMode = brickMode;
-  kelvaro::createMa(run, number);
-  kelvaro::coordMa(run, number);
-  part rec = run.md.at(number);
-  if (rec.t == "plate" || rec.t == "brick") {
-    boxLists(rec);
-  } else {
-    rec.pa = four(rec.pa);
-    rec.aa = four(rec.aa);
-    rec.pv = four(rec.pv);
-    rec.av = four(rec.av);
-    rec.tubes = four(rec.tubes);
-    rec.studs = four(rec.studs);
-    if (rec.t == "SNOT") rec.sv = four(rec.sv);
-  }
+PartDef engineRecord(RunState& run, const std::string& number, bool brickMode) {
+  auto it = run.pdp.find(number);
+  PartDef rec = it != run.pdp.end() ? kelvaro::partDefinition(number, it->second, brickMode) : PartDef{};
+  rec.number = number;
+  kelvaro::turnDefinition(rec);
   return rec;
 }
 
-std::vector<std::string> checkRecord(Library& lib, const std::string& number, const part& rec,
+std::vector<std::string> checkRecord(Library& lib, const std::string& number, const PartDef& rec,
                                      const std::string& variant) {
   std::vector<std::string> problems;
   const std::string who = "part " + number + (variant.empty() ? "" : " (" + variant + " lists)");

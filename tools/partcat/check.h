@@ -10,16 +10,16 @@
 
 namespace partcat {
 
-using kelvaro::part;
+using kelvaro::PartDef;
 using kelvaro::RunState;
 
 // The engine's record of a catalogue part with all four rotations, as the run builds it (box
 // point lists for plates and bricks, quarter turns for the others). brickMode picks the variants.
-part engineRecord(RunState& run, const std::string& number, bool brickMode);
+PartDef engineRecord(RunState& run, const std::string& number, bool brickMode);
 
 // Problems of one record (empty when it agrees with the geometry in all 24 codes). variant names
 // the list variant in messages ("" for the default lists).
-std::vector<std::string> checkRecord(Library& lib, const std::string& number, const part& rec,
+std::vector<std::string> checkRecord(Library& lib, const std::string& number, const PartDef& rec,
                                      const std::string& variant);
 
 // Problems of every record of assetDir/parts.json (assetDir ends with a separator).
