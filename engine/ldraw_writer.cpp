@@ -41,7 +41,7 @@ void WorkingFile::close() {
   path_ = file_.publish();
 }
 
-// ---- header and pieces ----------------------------------------------------------------------
+// ---- header and element lines ----------------------------------------------------------------------
 
 void header(RunState& run) {
   if (!run.f) fatal("The working file is not open for its header.");
@@ -78,11 +78,10 @@ constexpr std::array<std::array<std::string_view, 4>, 6> kOrientationMatrices = 
     {" 1 0 0 0 -1 0 0 0 -1", " 0 0 -1 0 -1 0 -1 0 0", " -1 0 0 0 -1 0 0 0 1", " 0 0 1 0 -1 0 1 0 0"},
 }};
 
-std::string coordText(long long v) {
-  std::string text(1, ' ');
+void appendWhole(std::string& text, long long v) {
+  text += ' ';
   text += std::to_string(v);
   text += ".0";
-  return text;
 }
 
 }  // namespace
@@ -100,16 +99,47 @@ int resolveColor(const RunState& run, int color, const std::string& part) {
   return color;
 }
 
-void colorSet(RunState& run, int color, const std::string& part, int, long, long, long) {
-  placeBuffer(run, "\n1 " + std::to_string(resolveColor(run, color, part)));
+void appendElementLine(std::string& out, long long colour, std::string_view position, std::string_view matrix,
+                       std::string_view part) {
+  out += "\n1 ";
+  out += std::to_string(colour);
+  out += position;
+  out += matrix;
+  out += ' ';
+  out += part;
+  out += ".dat";
 }
 
-void writeCoords(RunState& run, long long x, long long y, long long z) {
-  placeBuffer(run, coordText(x) + coordText(y) + coordText(z));
+std::string wholePosition(long long x, long long y, long long z) {
+  std::string text;
+  appendWhole(text, x);
+  appendWhole(text, y);
+  appendWhole(text, z);
+  return text;
 }
 
-void writeCoordsf(RunState& run, double x, double y, double z) {
-  writeCoords(run, intRound(x), intRound(y), intRound(z));
+std::string roundedPosition(double x, double y, double z) { return wholePosition(intRound(x), intRound(y), intRound(z)); }
+
+std::string exactPosition(double x, double y, double z) {
+  std::string text;
+  for (double v : {x, y, z}) {
+    text += ' ';
+    text += formatV(v);
+  }
+  return text;
+}
+
+std::string matrixText(const std::array<double, 9>& m) {
+  std::string text;
+  for (double v : m) {
+    text += ' ';
+    text += formatV(v);
+  }
+  return text;
+}
+
+std::array<long long, 3> upwardCellTop(int x, int y, int z) {
+  return {20LL * x + 10, -(8LL * y + 8), 20LL * z + 10};
 }
 
 std::string_view placeholderMatrix(int gridId) {
@@ -123,17 +153,6 @@ std::string_view orientationMatrix(int code) {
   return kOrientationMatrices[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(k - 1)];
 }
 
-void rotationC(RunState& run, int gridId) {
-  std::string_view m = placeholderMatrix(gridId);
-  if (!m.empty()) placeBuffer(run, m);
-}
-
-void rotationN(RunState& run, int code) {
-  std::string_view m = orientationMatrix(code);
-  if (!m.empty()) placeBuffer(run, m);
-}
-
-void partSet(RunState& run, const std::string& part) { placeBuffer(run, " " + part + ".dat"); }
 
 // ---- element writers ------------------------------------------------------------------------
 
@@ -202,6 +221,7 @@ void place1N(RunState& run, const OrientationGrid& grid) {
   const PartId plate = run.md.find(platePlaceholder);
   const PartId tile = run.md.find(tilePlaceholder);
   const bool shellOnly = run.settings.shellOnly;
+  std::string line;
   for (long long mx = 0; mx < X - to; ++mx)
     for (long long my = 0; my < Y - to; ++my)
       for (long long mz = 0; mz < Z - to; ++mz) {
@@ -213,11 +233,11 @@ void place1N(RunState& run, const OrientationGrid& grid) {
         run.outputSNOT.push_back(g);
         run.outputRelativeY.push_back(pos.key);
         const std::string& name = run.md.name(cell.p);
-        colorSet(run, cell.c, name, g, long(mx), long(my), long(mz));
-        writeCoords(run, pos.x, pos.y, pos.z);
-        rotationC(run, g);
+        line.clear();
+        appendElementLine(line, resolveColor(run, cell.c, name), wholePosition(pos.x, pos.y, pos.z),
+                          placeholderMatrix(g), name);
+        placeBuffer(run, line);
         run.partsPlaced[0] += 1;
-        partSet(run, name);
       }
 }
 
@@ -227,6 +247,7 @@ void placeN(RunState& run, const std::string& partNumber) {
   const PartDef& rec = run.md[id];
   const double h = rec.y;
   const bool shellOnly = run.settings.shellOnly;
+  std::string line;
   for (const Placement& placement : run.md.placements(id)) {
     const partInstance& inst = placement.loc;
     if (inst.or_ == 0 || !inst.v) continue;
@@ -238,11 +259,10 @@ void placeN(RunState& run, const std::string& partNumber) {
     const PositionF pos = instancePosition(g, cells.len0(), cells.len1(), inst.x, inst.y, inst.z, h);
     run.outputSNOT.push_back(g);
     run.outputRelativeY.push_back(pos.key);
-    colorSet(run, color, partNumber, inst.or_, long(intRound(inst.x)), long(intRound(inst.y)),
-             long(intRound(inst.z)));
-    writeCoordsf(run, pos.x, pos.y, pos.z);
-    rotationN(run, inst.or_);
-    partSet(run, partNumber);
+    line.clear();
+    appendElementLine(line, resolveColor(run, color, partNumber), roundedPosition(pos.x, pos.y, pos.z),
+                      orientationMatrix(inst.or_), partNumber);
+    placeBuffer(run, line);
     run.partsPlaced[0] += 1;
   }
 }

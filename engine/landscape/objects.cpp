@@ -2,6 +2,7 @@
 // element lines of every placement when the model is written.
 #include "engine/format.h"
 #include "engine/helpers.h"
+#include "engine/ldraw_writer.h"
 #include "engine/landscape/landscape.h"
 #include "engine/stages.h"
 #include "engine/steps.h"
@@ -132,7 +133,7 @@ void lsObjectPlace(RunState& run) {
   for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
     const lsObjectDataT& d = recordOf(*st, p.o);
     const auto k = static_cast<std::size_t>(p.r);
-    const long long ox = 20LL * p.x + 10, oy = -(8LL * p.y + 8), oz = 20LL * p.z + 10;
+    const auto [ox, oy, oz] = upwardCellTop(p.x, p.y, p.z);
     std::string text;
     for (std::size_t i = 0; i < d.l[k].size() && i < d.id.size(); ++i) {
       const std::string& id = d.id[i];
@@ -140,12 +141,12 @@ void lsObjectPlace(RunState& run) {
       int colour = d.c[i];
       if (auto alt = d.sc.find(id); alt != d.sc.end() && !alt->second.empty())
         colour = alt->second[static_cast<std::size_t>(randBetween(run.rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
+      // the part's offset counts from the bottom face of the cell above the ground
       const LsVec3& at = d.l[k][i];
-      text += "\n1 " + formatV(static_cast<long long>(colour)) + " ";
-      text += formatV(static_cast<double>(ox) + at[0]) + " " + formatV(static_cast<double>(oy + 8) + at[1]) + " " +
-              formatV(static_cast<double>(oz) + at[2]) + " ";
-      for (double v : d.r[k][i]) text += formatV(v) + " ";
-      text += id + ".dat";
+      appendElementLine(text, colour,
+                        exactPosition(static_cast<double>(ox) + at[0], static_cast<double>(oy + lduPerPlate) + at[1],
+                                      static_cast<double>(oz) + at[2]),
+                        matrixText(d.r[k][i]), id);
       run.partsPlaced[0] += 1;
     }
     if (run.settings.instructions)

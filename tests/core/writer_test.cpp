@@ -85,16 +85,38 @@ TEST(ElementLine, PlateWithCode53AndReferencePoint246) {
   EXPECT_EQ(w.run.partsPlaced[0], 1);
 }
 
+// One writer for every element line: placed parts in whole LDraw units, landscape object parts
+// in the shortest number form of their file's offsets.
+TEST(ElementLine, PartsAndLandscapeObjectsShareOneLineForm) {
+  struct Case {
+    long long colour;
+    std::string position, matrix;
+    const char* part;
+    const char* want;
+  } cases[] = {
+      {15, wholePosition(10, -8, 30), std::string(placeholderMatrix(5)), "3024",
+       "\n1 15 10.0 -8.0 30.0 1 0 0 0 1 0 0 0 1 3024.dat"},
+      {4, roundedPosition(49.5, -24.4, 0), std::string(orientationMatrix(52)), "3040b",
+       "\n1 4 50.0 -24.0 0.0 0 0 1 0 1 0 -1 0 0 3040b.dat"},
+      {2, exactPosition(10, -8.5, 1e6), matrixText({1, 0, 0, 0, 1, 0, 0, 0, -1}), "3741",
+       "\n1 2 10 -8.5 1e+06 1 0 0 0 1 0 0 0 -1 3741.dat"},
+      {0, exactPosition(-0.0, 0.25, -30), matrixText({0.5, -0.0, 0, 0, 1, 0, 0, 0, 1}), "4589",
+       "\n1 0 -0 0.25 -30 0.5 -0 0 0 1 0 0 0 1 4589.dat"},
+  };
+  for (const Case& c : cases) {
+    std::string line = "before";
+    appendElementLine(line, c.colour, c.position, c.matrix, c.part);
+    EXPECT_EQ(line, std::string("before") + c.want);
+  }
+  EXPECT_EQ(upwardCellTop(1, 2, 3), (std::array<long long, 3>{30, -24, 70}));
+}
+
 TEST(ElementLine, FloatCoordinatesUseTheEnginesRounding) {
   struct Case {
     double v;
     const char* want;
   } cases[] = {{-7.5, " -7.0"}, {7.5, " 8.0"}, {7.9999999, " 7.0"}, {-0.4, " 0.0"}, {2.4999, " 2.0"}};
-  for (const auto& c : cases) {
-    WriterRun w;
-    writeCoordsf(w.run, c.v, 0, 0);
-    EXPECT_EQ(w.text(), std::string(c.want) + " 0.0 0.0") << c.v;
-  }
+  for (const auto& c : cases) EXPECT_EQ(roundedPosition(c.v, 0, 0), std::string(c.want) + " 0.0 0.0") << c.v;
 }
 
 // For a 1x1 part with its reference point on a cell, the instance writer and the placeholder
@@ -215,8 +237,6 @@ TEST(ColorResolution, PlaceholderCodesBecomeNeutralOrCheapestColours) {
     }
     // no availability data: no pair of a real colour is valid
     EXPECT_EQ(resolveColor(w.run, c.color, c.part), c.want) << c.name;
-    colorSet(w.run, c.color, c.part, 5, 0, 0, 0);
-    EXPECT_EQ(w.text(), "\n1 " + std::to_string(c.want)) << c.name;
   }
 }
 
@@ -232,25 +252,15 @@ TEST(RotationMatrices, EveryCodeAndPlaceholderGrid) {
       {53, " 1 0 0 0 1 0 0 0 1"},   {54, " 0 0 -1 0 1 0 1 0 0"},  {61, " 1 0 0 0 -1 0 0 0 -1"},
       {62, " 0 0 -1 0 -1 0 -1 0 0"}, {63, " -1 0 0 0 -1 0 0 0 1"}, {64, " 0 0 1 0 -1 0 1 0 0"},
   };
-  for (const auto& [code, want] : codes) {
-    WriterRun w;
-    rotationN(w.run, code);
-    EXPECT_EQ(w.text(), want) << code;
-  }
+  for (const auto& [code, want] : codes) EXPECT_EQ(orientationMatrix(code), want) << code;
   const char* grids[] = {" 1 0 0 0 0 1 0 -1 0", " 0 1 0 0 0 1 1 0 0",  " -1 0 0 0 0 1 0 1 0",
                          " 0 -1 0 0 0 1 -1 0 0", " 1 0 0 0 1 0 0 0 1", " 1 0 0 0 -1 0 0 0 -1"};
   for (int g = 1; g <= 6; ++g) {
-    WriterRun w;
-    rotationC(w.run, g);
-    EXPECT_EQ(w.text(), grids[g - 1]) << g;
+    EXPECT_EQ(placeholderMatrix(g), grids[g - 1]) << g;
     // the placeholder matrix equals code 10g + 1, and code 53 for the upward grid
     EXPECT_EQ(placeholderMatrix(g), orientationMatrix(g == 5 ? 53 : 10 * g + 1)) << g;
   }
-  for (int bad : {0, 1, 10, 15, 20, 65, 71, -11}) {
-    WriterRun w;
-    rotationN(w.run, bad);
-    EXPECT_EQ(w.text(), "") << bad;
-  }
+  for (int bad : {0, 1, 10, 15, 20, 65, 71, -11}) EXPECT_TRUE(orientationMatrix(bad).empty()) << bad;
   for (int bad : {0, 7, -1}) EXPECT_TRUE(placeholderMatrix(bad).empty()) << bad;
 }
 
