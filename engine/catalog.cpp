@@ -43,7 +43,7 @@ bool readPoint(const json& j, Pt& out) {
     if (!j[k].is_number_integer()) return false;
     const std::int64_t v = j[k].get<std::int64_t>();
     if (v < -kMaxPartExtent || v > kMaxPartExtent)
-      throw OutOfRange{"the point " + j.dump() + " lies more than " + formatV(kMaxPartExtent) +
+      throw OutOfRange{"the point " + j.dump() + " lies more than " + formatNumber(kMaxPartExtent) +
                        " cells from the part's origin"};
     out.v[k] = static_cast<int>(v);
   }
@@ -177,8 +177,8 @@ std::string getPartsInformation(RunState& run) {
       if (auto h = e.find("hide"); h != e.end() && h->is_boolean()) info.Hide = h->get<bool>();
       for (double d : info.D)
         if (!(std::fabs(d) <= kMaxPartExtent))
-          throw OutOfRange{"the size " + formatV(d) + " of \"d\" is not a number from -" +
-                           formatV(kMaxPartExtent) + " to " + formatV(kMaxPartExtent)};
+          throw OutOfRange{"the size " + formatNumber(d) + " of \"d\" is not a number from -" +
+                           formatNumber(kMaxPartExtent) + " to " + formatNumber(kMaxPartExtent)};
     }
     run.pdp[it.key()] = std::move(info);
   } catch (const OutOfRange& e) {
@@ -218,11 +218,11 @@ void checkCatalogues(const RunState& run, const std::string& partsProblem, const
 
   for (const auto& [number, info] : run.pdp)
     if (info.D.size() < 3)
-      fatal("parts.json: part " + number + " has " + formatV(static_cast<long>(info.D.size())) +
+      fatal("parts.json: part " + number + " has " + formatNumber(static_cast<long>(info.D.size())) +
             " \"d\" numbers; it needs at least three");
   for (const auto& [key, col] : run.cdPre)
     if (col.RGB.size() < 3)
-      fatal("colors.json: colour " + key + " has " + formatV(static_cast<long>(col.RGB.size())) +
+      fatal("colors.json: colour " + key + " has " + formatNumber(static_cast<long>(col.RGB.size())) +
             " \"rgb\" values; it needs three");
   if (run.cd.size() != run.cdPre.size()) {
     std::map<int, std::string> seen;
@@ -231,30 +231,30 @@ void checkCatalogues(const RunState& run, const std::string& partsProblem, const
       auto [it, fresh] = seen.emplace(code, key);
       if (!fresh)
         fatal("colors.json: the keys \"" + it->second + "\" and \"" + key + "\" both name colour code " +
-              formatV(code) + " (a key that is not a whole number counts as 0)");
+              formatNumber(code) + " (a key that is not a whole number counts as 0)");
     }
   }
 
   for (std::size_t i = 0; i < run.mi.size(); ++i)
     if (!run.pdp.count(run.mi[i]))
-      fatal("priority.tsv line " + formatV(static_cast<long>(i + 1)) + ": \"" + run.mi[i] +
+      fatal("priority.tsv line " + formatNumber(static_cast<long>(i + 1)) + ": \"" + run.mi[i] +
             "\" is not a part of parts.json");
 
   std::map<int, std::size_t> listed;  // code -> first line (0-based)
   for (std::size_t i = 0; i < run.cdi.size(); ++i) {
     int code = run.cdi[i];
     if (!run.cd.count(code))
-      fatal("colorPriority.tsv line " + formatV(static_cast<long>(i + 1)) + ": colour " + formatV(code) +
+      fatal("colorPriority.tsv line " + formatNumber(static_cast<long>(i + 1)) + ": colour " + formatNumber(code) +
             " is not a colour of colors.json");
     auto [it, fresh] = listed.emplace(code, i);
     if (!fresh)
-      fatal("colorPriority.tsv lists colour " + formatV(code) + " twice, on lines " +
-            formatV(static_cast<long>(it->second + 1)) + " and " + formatV(static_cast<long>(i + 1)) +
+      fatal("colorPriority.tsv lists colour " + formatNumber(code) + " twice, on lines " +
+            formatNumber(static_cast<long>(it->second + 1)) + " and " + formatNumber(static_cast<long>(i + 1)) +
             " (a line that is not a colour code counts as 0)");
   }
   for (const auto& [code, col] : run.cd)
     if (!listed.count(code))
-      fatal("colorPriority.tsv does not list colour " + formatV(code) + " of colors.json");
+      fatal("colorPriority.tsv does not list colour " + formatNumber(code) + " of colors.json");
 }
 
 void normaliseColors(RunState& run) {

@@ -169,11 +169,11 @@ void colorValidateLoad(RunState& run) {
     double volume = rec.t == "brick" || rec.t == "plate" ? rec.x * rec.y * rec.z
                                                          : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
     d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);
-    key.assign(partNumber).append("-").append(formatV(static_cast<long long>(f.color)));
+    key.assign(partNumber).append("-").append(formatNumber(static_cast<long long>(f.color)));
     run.cValData[key] = d;
   }
   if (unusable > 0)
-    run.out.line("Skipped " + formatV(unusable) + " line" + (unusable == 1 ? "" : "s") +
+    run.out.line("Skipped " + formatNumber(unusable) + " line" + (unusable == 1 ? "" : "s") +
                  " of kvcvd.kec that could not be used");
   buildTable(run);
 }
@@ -231,7 +231,7 @@ bool colorValidate(const RunState& run, const std::string& part, int color) {
     if (placeholdersUncoloured(s)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
     return !contains(run.excludedParts, part);
   }
-  auto it = run.cValData.find(part + "-" + formatV(color));
+  auto it = run.cValData.find(part + "-" + formatNumber(color));
   return it != run.cValData.end() && it->second.valid;
 }
 

@@ -42,7 +42,7 @@ void reportPlaceholder(RunState& run, const char* number, const char* name) {
   const Placements& placed = run.md.placements(id);
   long live = std::count_if(placed.begin(), placed.end(), [](const Placement& p) { return p.live(); });
   if (live > 0)
-    run.out.write("Placed " + formatV(live) + " of part " + number + " " + name + "\n");
+    run.out.write("Placed " + formatNumber(live) + " of part " + number + " " + name + "\n");
   run.partsPlaced[1] += 1;
 }
 
@@ -73,7 +73,7 @@ void writeWorkingFile(RunState& run) {
 }
 
 std::string reportText(RunState& run) {
-  if (run.settings.mosaic) return formatV(run.mAspectRatio);
+  if (run.settings.mosaic) return formatNumber(run.mAspectRatio);
   if (run.settings.brickMode) run.partsPlaced[1] -= 1;
   std::string text = summaryText(run.maxCoords, run.minCoords, run.partsPlaced[0], run.partsPlaced[1]);
   return text + "$Time elapsed: " + formatElapsed(run.clock.now() - run.startTime);
@@ -114,12 +114,12 @@ std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<in
   if (sizeY >= 0) {
     const long r = sizeY % 3;
     bricks = (sizeY - r) / 3;
-    if (r == 1 || r == 2) fraction = std::string(" ") + formatV(r) + "/3";
+    if (r == 1 || r == 2) fraction = std::string(" ") + formatNumber(r) + "/3";
   }
   std::string text = "Created a model with dimensions ";
-  text += formatV(sizeX) + " x " + formatV(bricks) + fraction + " x " + formatV(sizeZ);
-  text += " studs using " + formatV(elements) + " element" + plural(elements);
-  text += " in " + formatV(shapes) + " shape" + plural(shapes) + ".";
+  text += formatNumber(sizeX) + " x " + formatNumber(bricks) + fraction + " x " + formatNumber(sizeZ);
+  text += " studs using " + formatNumber(elements) + " element" + plural(elements);
+  text += " in " + formatNumber(shapes) + " shape" + plural(shapes) + ".";
   return text;
 }
 
@@ -141,7 +141,7 @@ void improveConnectivity(RunState& run, const ConnectivityStages& stages) {
     if (remaining == 0) break;
   }
   if (remaining < start)
-    run.out.write("Improved connectivity by " + formatV(100 - (remaining * 100) / start) + "%\n");
+    run.out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
 }
 
 void cullSuperfluous(RunState& run, const std::function<long()>& cullPass) {
@@ -150,7 +150,7 @@ void cullSuperfluous(RunState& run, const std::function<long()>& cullPass) {
   long culled = 0;
   for (int pass = 0; pass < s.cullPasses; ++pass) culled += cullPass();
   if (culled > 0)
-    run.out.write("\nRemoved " + formatV(culled) +
+    run.out.write("\nRemoved " + formatNumber(culled) +
                   " aesthetically and structurally superfluous parts\n\n");
 }
 
@@ -177,7 +177,7 @@ void finishRun(RunState& run) {
     std::filesystem::remove(run.tempMosaicObjPath, ignored);
   }
   run.out.line("FINISHED");
-  run.out.write(file + " (8965429) " + formatV(run.partsPlaced[0]) + " (8965429) " +
+  run.out.write(file + " (8965429) " + formatNumber(run.partsPlaced[0]) + " (8965429) " +
                 finalText + "\n");
 }
 

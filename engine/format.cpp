@@ -8,7 +8,7 @@
 
 namespace kelvaro {
 
-std::string formatV(double value) {
+std::string formatNumber(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
   if (value == 0) return std::signbit(value) ? "-0" : "0";
@@ -58,7 +58,7 @@ std::string formatV(double value) {
   return out;
 }
 
-std::string formatV(long long value) { return std::to_string(value); }
+std::string formatNumber(long long value) { return std::to_string(value); }
 
 std::string formatFixed(double value, int decimals) {
   char buf[512];

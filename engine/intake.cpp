@@ -106,7 +106,7 @@ class Prefs {
   static int truncated(double d, const std::string& what) {
     double t = std::trunc(d);
     if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
-      prefsError(what + " is out of range: " + formatV(d));
+      prefsError(what + " is out of range: " + formatNumber(d));
     return static_cast<int>(t);
   }
 
@@ -283,25 +283,25 @@ void checkValues(const Settings& s) {
                quoted(s.fileFormat));
   if (!s.doKVVS && (!s.objScale || s.mosaic) &&
       !(s.desiredMaxDimension > 0 && s.desiredMaxDimension <= kMaxBaseSize))
-    prefsError("the key \"base_size\" must be above 0 and at most " + formatV(kMaxBaseSize) +
-               ", not " + formatV(s.desiredMaxDimension));
+    prefsError("the key \"base_size\" must be above 0 and at most " + formatNumber(kMaxBaseSize) +
+               ", not " + formatNumber(s.desiredMaxDimension));
   if (!s.doKVVS && s.objScale && !s.mosaic && !(s.objScaleFactor > 0))
-    prefsError("the key \"obj_scale_factor\" must be above 0, not " + formatV(s.objScaleFactor));
+    prefsError("the key \"obj_scale_factor\" must be above 0, not " + formatNumber(s.objScaleFactor));
   if (s.doVoid) {
-    if (s.voidX < 0) prefsError("the key \"wall\" must not be negative, not " + formatV(s.voidX));
-    if (s.voidY < 0) prefsError("the key \"floor\" must not be negative, not " + formatV(s.voidY));
+    if (s.voidX < 0) prefsError("the key \"wall\" must not be negative, not " + formatNumber(s.voidX));
+    if (s.voidY < 0) prefsError("the key \"floor\" must not be negative, not " + formatNumber(s.voidY));
     if (s.doSupportGrid && s.supportGrid < 1)
-      prefsError("the key \"grid\" must be at least 1, not " + formatV(s.supportGrid));
+      prefsError("the key \"grid\" must be at least 1, not " + formatNumber(s.supportGrid));
   }
   if (s.cullVoid && s.cullPasses > kMaxCullPasses)
-    prefsError("the key \"c_v_passes\" must be at most " + formatV(kMaxCullPasses) + ", not " +
-               formatV(s.cullPasses));
+    prefsError("the key \"c_v_passes\" must be at most " + formatNumber(kMaxCullPasses) + ", not " +
+               formatNumber(s.cullPasses));
   if (s.connectivity && s.connectivityIterations > kMaxConnectivityIterations)
-    prefsError("the key \"c_iterations\" must be at most " + formatV(kMaxConnectivityIterations) + ", not " +
-               formatV(s.connectivityIterations));
+    prefsError("the key \"c_iterations\" must be at most " + formatNumber(kMaxConnectivityIterations) + ", not " +
+               formatNumber(s.connectivityIterations));
   if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
     prefsError("the key \"presmooth_radius\" must not be negative, not " +
-               formatV(s.colorSmoothRadius));
+               formatNumber(s.colorSmoothRadius));
 }
 
 }  // namespace

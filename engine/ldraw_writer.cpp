@@ -124,7 +124,7 @@ std::string exactPosition(double x, double y, double z) {
   std::string text;
   for (double v : {x, y, z}) {
     text += ' ';
-    text += formatV(v);
+    text += formatNumber(v);
   }
   return text;
 }
@@ -133,7 +133,7 @@ std::string matrixText(const std::array<double, 9>& m) {
   std::string text;
   for (double v : m) {
     text += ' ';
-    text += formatV(v);
+    text += formatNumber(v);
   }
   return text;
 }

@@ -84,7 +84,7 @@ MemoryRoom memoryRoom() {
 }
 
 std::string formatGigabytes(std::uint64_t bytes) {
-  return formatV(std::round(static_cast<double>(bytes) / 1e8) / 10) + " GB";
+  return formatNumber(std::round(static_cast<double>(bytes) / 1e8) / 10) + " GB";
 }
 
 std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room) {

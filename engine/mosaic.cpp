@@ -143,8 +143,8 @@ void mosaicSetup(RunState& run) {
   Settings& s = run.settings;
   // the width is refused before anything is read or written
   if (!(s.desiredMaxDimension >= mosaicMinStuds && s.desiredMaxDimension <= mosaicMaxStuds))
-    fatal("Generation preferences: the key \"base_size\" of a mosaic must be from " + formatV(mosaicMinStuds) +
-              " to " + formatV(mosaicMaxStuds) + " studs, not " + formatV(s.desiredMaxDimension),
+    fatal("Generation preferences: the key \"base_size\" of a mosaic must be from " + formatNumber(mosaicMinStuds) +
+              " to " + formatNumber(mosaicMaxStuds) + " studs, not " + formatNumber(s.desiredMaxDimension),
           kPreferencesErrorStatus);
   // a flat picture wall: studs up, no hollowing, no extras
   s.doSupportGrid = false;
@@ -172,8 +172,8 @@ void mosaicSetup(RunState& run) {
   run.mAspectRatio = static_cast<double>(picture.height) / static_cast<double>(picture.width);
   const MosaicWall wall = mosaicWall(s.desiredMaxDimension, run.mAspectRatio);
   if (wall.plates > mosaicMaxPlates)
-    fatal("The mosaic would be " + formatV(wall.plates) + " plates tall; a mosaic is at most " +
-          formatV(mosaicMaxPlates) + " plates (" + formatV(mosaicMaxPlates * 2 / 5) + " studs) tall.");
+    fatal("The mosaic would be " + formatNumber(wall.plates) + " plates tall; a mosaic is at most " +
+          formatNumber(mosaicMaxPlates) + " plates (" + formatNumber(mosaicMaxPlates * 2 / 5) + " studs) tall.");
 
   // The temporary model is this run's own: written unseen and named when whole, under the
   // run's time and the first free number, so that a mosaic beside it never reads it half-written

@@ -24,7 +24,7 @@ constexpr int maxLsObjectHeight = 79;
 constexpr double kMaxDomainStuds = 100000;
 
 std::string domainText(const RunState& run) {
-  return formatV(run.domx) + " x " + formatV(run.domy) + " x " + formatV(run.domz) + " studs";
+  return formatNumber(run.domx) + " x " + formatNumber(run.domy) + " x " + formatNumber(run.domz) + " studs";
 }
 
 // every master voxel at odd x < domx, odd y < domy, odd z < domz
@@ -58,19 +58,19 @@ void printBanner(RunState& run) {
   out.line("SNOT = " + formatBool(s.doSNOT));
   out.line("Hollow interior = " + formatBool(s.doVoid));
   if (s.doVoid) {
-    out.line("Wall thickness = " + formatV(s.voidX));
-    out.line("Floor/ceiling thickness = " + formatV(s.voidY));
+    out.line("Wall thickness = " + formatNumber(s.voidX));
+    out.line("Floor/ceiling thickness = " + formatNumber(s.voidY));
     out.line("\nSupport grid = " + formatBool(s.doSupportGrid));
-    if (s.doSupportGrid) out.line("Support grid interval = " + formatV(s.supportGrid) + " studs");
+    if (s.doSupportGrid) out.line("Support grid interval = " + formatNumber(s.supportGrid) + " studs");
   }
   if (s.doSNOT) out.line("Upside-down SNOT generation = " + formatBool(s.doUpsideDown));
   out.line("");
   out.line("Model rotations:");
-  out.write("X axis: " + formatV(s.rx * 180 / kPi) + " degrees\n");
-  out.write("Y axis: " + formatV(s.ry * 180 / kPi) + " degrees\n");
-  out.write("Z axis: " + formatV(s.rz * 180 / kPi) + " degrees\n");
+  out.write("X axis: " + formatNumber(s.rx * 180 / kPi) + " degrees\n");
+  out.write("Y axis: " + formatNumber(s.ry * 180 / kPi) + " degrees\n");
+  out.write("Z axis: " + formatNumber(s.rz * 180 / kPi) + " degrees\n");
   out.line("\nImage texture = " + formatBool(s.doColor));
-  out.write("Target maximum dimension = " + formatV(s.desiredMaxDimension) + "\n\n");
+  out.write("Target maximum dimension = " + formatNumber(s.desiredMaxDimension) + "\n\n");
 }
 
 namespace {
@@ -106,15 +106,15 @@ void importModel(RunState& run) {
         s.doColor = false;
       } else {
         auto materials = static_cast<long>(run.mtlIndex.size());
-        run.out.write("\nUsing " + formatV(materials) + " material" + plural(materials) + " and " +
-                      formatV(run.imageCount) + " image" + plural(run.imageCount) + "\n\n");
+        run.out.write("\nUsing " + formatNumber(materials) + " material" + plural(materials) + " and " +
+                      formatNumber(run.imageCount) + " image" + plural(run.imageCount) + "\n\n");
         run.mtlIndex["117unspecified"] = mtlMaterial{};
         if (run.imageCount > 0) {
           run.out.line("Collecting image textures");
           collectMTLImagesMap(run);
           if (s.doColorPreSmooth) colorPreSmooth(run);
           auto located = static_cast<long>(run.imgIndex.size());
-          run.out.write("Located " + formatV(located) + " image" + plural(located) + "\n\n");
+          run.out.write("Located " + formatNumber(located) + " image" + plural(located) + "\n\n");
         }
       }
     }
@@ -162,7 +162,7 @@ void sizeDomain(RunState& run) {
   double sy = std::round(domy * run.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
   double sz = std::round(domz * run.univScale) + 4;
   if (!(sx <= kMaxDomainStuds && sy <= kMaxDomainStuds && sz <= kMaxDomainStuds))
-    fatal("The domain of " + formatV(sx) + " x " + formatV(sy) + " x " + formatV(sz) +
+    fatal("The domain of " + formatNumber(sx) + " x " + formatNumber(sy) + " x " + formatNumber(sz) +
           " studs is too large to build.");
   run.domx = static_cast<int>(sx);
   run.domy = static_cast<int>(sy);
@@ -178,7 +178,7 @@ void sizeDomain(RunState& run) {
   if (ec) run.out.line(s.filePath + " " + ec.message());
   else fileBytes = static_cast<double>(size);
   double gb = std::round(0.6 + 1.5 * fileBytes / 1000000 + 9 * magnitude / 1000000000);
-  run.out.write("Approx. " + formatV(gb) + "GB RAM recommended\n\n");
+  run.out.write("Approx. " + formatNumber(gb) + "GB RAM recommended\n\n");
 }
 
 namespace {

@@ -185,8 +185,8 @@ std::string estimateLine(double t) {
   }
   const double hours = std::round((wholeMinutes - std::fmod(wholeMinutes, 60)) / 60);
   const double minutes = wholeMinutes - 60 * hours;
-  return formatV(hours) + ":" + (minutes < 10 ? "0" : "") + formatV(minutes) + ":" + (seconds < 10 ? "0" : "") +
-         formatV(seconds) + "," + formatV(t) + "\n";
+  return formatNumber(hours) + ":" + (minutes < 10 ? "0" : "") + formatNumber(minutes) + ":" + (seconds < 10 ? "0" : "") +
+         formatNumber(seconds) + "," + formatNumber(t) + "\n";
 }
 
 int runEstimator(const std::vector<std::string>& args, Console& out, Console& err) {
@@ -196,7 +196,7 @@ int runEstimator(const std::vector<std::string>& args, Console& out, Console& er
     const Model model = readModel(prefs);
     const double t = estimateSeconds(prefs, model);
     if (!std::isfinite(t))
-      throw EstimatorError("No estimate for these settings: the formula gives " + formatV(t) +
+      throw EstimatorError("No estimate for these settings: the formula gives " + formatNumber(t) +
                            " (check \"dim\", \"active\" and \"obj_scale_factor\")");
     out.write(estimateLine(t));
     return 0;

@@ -448,7 +448,7 @@ bool isLastGridOfPass(const RunState& run, int gridId) {
 void reportPlacement(RunState& run, PartId partId, int gridId) {
   const std::int32_t placed = run.md.count(partId);
   if (placed <= 0 || !isLastGridOfPass(run, gridId)) return;
-  run.out.write("Placed " + formatV(placed) + " of part " + run.md.name(partId) + " " + run.md[partId].n + "\n");
+  run.out.write("Placed " + formatNumber(placed) + " of part " + run.md.name(partId) + " " + run.md[partId].n + "\n");
   run.partsPlaced[1] += 1;
 }
 

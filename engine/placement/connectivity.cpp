@@ -390,13 +390,13 @@ long analyzeConnectivity(RunState& run, bool print) {
 
   if (print) {
     std::string text = "\n";
-    text += formatV(static_cast<long>(chains));
+    text += formatNumber(static_cast<long>(chains));
     text += chains == 1 ? " chunk\n" : " separate chunks\n";
     if (totalInChunks > 0) {
       const long share = totalInChunks * 100 / static_cast<long>(st.currentParts.size());
-      text += formatV(share);
+      text += formatNumber(share);
       text += "% connected \n";
-      text += formatV(static_cast<long>(st.disconnected.size()));
+      text += formatNumber(static_cast<long>(st.disconnected.size()));
       text += " parts disconnected\n\n";
     }
     run.out.write(text);

@@ -35,7 +35,7 @@ bool inMaster(const RunState& run, const std::array<int, 3>& m) {
 }
 
 std::string percent(long done, long total) {
-  return formatV(static_cast<double>(done * 10000 / total) / 100);
+  return formatNumber(static_cast<double>(done * 10000 / total) / 100);
 }
 
 }  // namespace

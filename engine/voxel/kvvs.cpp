@@ -32,7 +32,7 @@ std::vector<std::string> splitBlanks(const std::string& line) {
 }
 
 [[noreturn]] void badFile(const std::string& path, long line, const std::string& what) {
-  fatal("KVVS file " + path + " line " + formatV(line) + ": " + what);
+  fatal("KVVS file " + path + " line " + formatNumber(line) + ": " + what);
 }
 
 // Stored numbers beyond this cannot be decoded without overflow, and none decodes to a size,
@@ -74,7 +74,7 @@ KvvsModel readKVVS(const std::string& path) {
     if (fields.size() < 2) badFile(path, h + 1, "a header line needs a label and a number");
     *extent[h] = decodeField(*header[h], fields[1], path, h + 1);
     if (*extent[h] <= 0 || *extent[h] > kMaxExtent)
-      badFile(path, h + 1, "the domain size " + formatV(*extent[h]) + " is outside 1 to " + formatV(kMaxExtent));
+      badFile(path, h + 1, "the domain size " + formatNumber(*extent[h]) + " is outside 1 to " + formatNumber(kMaxExtent));
   }
   const std::int64_t plates = platesFor(static_cast<int>(model.y));
   std::unordered_set<CellKey, CellKeyHash> seen;
@@ -88,14 +88,14 @@ KvvsModel readKVVS(const std::string& path) {
     p.c = decodeField(kvvs::kVoxelColor, fields[2], path, at);
     p.mz = decodeField(kvvs::kVoxelZ, fields[3], path, at);
     p.my = decodeField(kvvs::kVoxelY, fields[4], path, at);
-    if (p.c < INT32_MIN || p.c > INT32_MAX) badFile(path, at, "the colour " + formatV(p.c) + " is out of range");
+    if (p.c < INT32_MIN || p.c > INT32_MAX) badFile(path, at, "the colour " + formatNumber(p.c) + " is out of range");
     if (p.mx < 0 || p.mx >= model.x || p.my < 0 || p.my >= plates || p.mz < 0 || p.mz >= model.z)
       badFile(path, at,
-              "voxel (" + formatV(p.mx) + ", " + formatV(p.my) + ", " + formatV(p.mz) +
+              "voxel (" + formatNumber(p.mx) + ", " + formatNumber(p.my) + ", " + formatNumber(p.mz) +
                   ") lies outside the declared domain");
     if (!seen.insert(CellKey{p.mx, p.my, p.mz}).second)
       badFile(path, at,
-              "voxel (" + formatV(p.mx) + ", " + formatV(p.my) + ", " + formatV(p.mz) + ") is listed twice");
+              "voxel (" + formatNumber(p.mx) + ", " + formatNumber(p.my) + ", " + formatNumber(p.mz) + ") is listed twice");
     model.voxels.push_back(std::move(p));
   }
   return model;
@@ -103,7 +103,7 @@ KvvsModel readKVVS(const std::string& path) {
 
 void parseKVVS(RunState& run) {
   auto model = std::make_shared<KvvsModel>(readKVVS(run.settings.filePath));
-  run.out.line(formatV(static_cast<long>(model->voxels.size())));
+  run.out.line(formatNumber(static_cast<long>(model->voxels.size())));
   run.domx = static_cast<int>(model->x);
   run.domy = static_cast<int>(model->y);
   run.domz = static_cast<int>(model->z);

@@ -77,7 +77,7 @@ std::string materialName(std::string_view line) {
 }
 
 std::string at(const std::string& path, long line) {
-  return path + " line " + formatV(line) + ": ";
+  return path + " line " + formatNumber(line) + ": ";
 }
 
 // an index as written, counted from 1; a negative one counts back from the entries so far
@@ -150,8 +150,8 @@ class ObjReader {
       long long written = wholeNumber(corner.substr(0, slash)).value_or(0);
       if (k == 1 && written < 0) m_.negativeIndices = true;
       if (written < -static_cast<long long>(m_.vertices.size()))
-        fatal(at(path_, line_) + "the face names vertex " + formatV(written) + ", but only " +
-              formatV(static_cast<long long>(m_.vertices.size())) + " vertices come before it");
+        fatal(at(path_, line_) + "the face names vertex " + formatNumber(written) + ", but only " +
+              formatNumber(static_cast<long long>(m_.vertices.size())) + " vertices come before it");
       ObjCorner c;
       c.v = resolveIndex(written, m_.vertices.size());
       c.t = noTextureIndex;
@@ -198,8 +198,8 @@ class ObjReader {
       for (std::uint32_t k = 0; k < f.cornerCount; ++k) {
         std::int64_t v = m_.corners[f.firstCorner + k].v;
         if (v < 1 || v > count)
-          fatal(at(path_, f.line) + "the face names vertex " + formatV(static_cast<long long>(v)) +
-                ", but the file has " + formatV(static_cast<long long>(count)) + " vertices");
+          fatal(at(path_, f.line) + "the face names vertex " + formatNumber(static_cast<long long>(v)) +
+                ", but the file has " + formatNumber(static_cast<long long>(count)) + " vertices");
       }
   }
 
@@ -223,8 +223,8 @@ textureCoordinate cornerTexture(const ObjModel& m, const ObjFace& f, std::uint32
   if (t == noTextureIndex) t = 1;
   if (t < 1 || t > static_cast<std::int64_t>(m.texCoords.size()))
     fatal(at(path, f.line) + "the face names texture coordinate " +
-          formatV(static_cast<long long>(t)) + ", but the file has " +
-          formatV(static_cast<long long>(m.texCoords.size())) + " texture coordinates");
+          formatNumber(static_cast<long long>(t)) + ", but the file has " +
+          formatNumber(static_cast<long long>(m.texCoords.size())) + " texture coordinates");
   return m.texCoords[static_cast<std::size_t>(t - 1)];
 }
 
@@ -248,7 +248,7 @@ void objParse(RunState& run) {
   asRead = {};
 
   run.objs = m.objectCount();
-  out.write("Objects: " + formatV(run.objs) + "\n");
+  out.write("Objects: " + formatNumber(run.objs) + "\n");
   bool texture = m.hasTexture;
   if (s.landscape) {
     s.doColor = true;
@@ -261,7 +261,7 @@ void objParse(RunState& run) {
     out.line("Collating objects");
     out.line("Analyzing vertices");
   }
-  out.write("Vertices: " + formatV(static_cast<long long>(m.vertices.size())) + "\n");
+  out.write("Vertices: " + formatNumber(static_cast<long long>(m.vertices.size())) + "\n");
 
   std::vector<vertex>& vs = m.vertices;
   rotateProcess(vs, s.rx, s.ry, s.rz);
@@ -279,7 +279,7 @@ void objParse(RunState& run) {
   std::size_t next = 0;
   for (int o = 0; o < run.objs; ++o) {
     if (!relative)
-      out.write("Reading structure for object " + formatV(o + 1) + " of " + formatV(run.objs) + "\n");
+      out.write("Reading structure for object " + formatNumber(o + 1) + " of " + formatNumber(run.objs) + "\n");
     std::vector<face>& list = run.faces[static_cast<std::size_t>(o)];
     // room for the object's triangles at once: a growing list would touch about twice the memory
     std::size_t triangles = 0;

@@ -15,7 +15,7 @@
 namespace kelvaro {
 namespace {
 
-std::string percent(double p) { return formatV(p) + "%"; }
+std::string percent(double p) { return formatNumber(p) + "%"; }
 
 // whole number of a rounded coordinate, or false when it is not a usable index
 bool toIndex(double rounded, int& out) {
@@ -94,7 +94,7 @@ void edgeGenV(RunState& run) {
 
   const std::size_t objects = interpolatedObjectCount(run);
   for (std::size_t o = 0; o < objects; ++o) {
-    const std::string object = formatV(static_cast<long long>(o + 1));
+    const std::string object = formatNumber(static_cast<long long>(o + 1));
     run.out.write("Scoped 0.00% of points for object " + object + "\n");
     const auto n = static_cast<long long>(interpolatedFaceCount(run, o));
     // the voxels of the corners of pieces 0 and 1 of the current cut, which the later pieces repeat

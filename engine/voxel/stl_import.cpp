@@ -34,20 +34,20 @@ bool finite(const vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 void readBinary(const std::string& path, const std::string& bytes, std::vector<vertex>& out) {
   if (bytes.size() < headerBytes)
     fatal(path + ": the file is too short for a binary STL file (" +
-          formatV(static_cast<long long>(bytes.size())) + " bytes)");
+          formatNumber(static_cast<long long>(bytes.size())) + " bytes)");
   const std::uint64_t count = readU32(bytes, 80);
   const std::uint64_t need = headerBytes + recordBytes * count;
   if (bytes.size() < need)
-    fatal(path + ": the binary STL file is truncated: " + formatV(static_cast<long long>(count)) +
-          " triangles need " + formatV(static_cast<long long>(need)) + " bytes, the file has " +
-          formatV(static_cast<long long>(bytes.size())));
+    fatal(path + ": the binary STL file is truncated: " + formatNumber(static_cast<long long>(count)) +
+          " triangles need " + formatNumber(static_cast<long long>(need)) + " bytes, the file has " +
+          formatNumber(static_cast<long long>(bytes.size())));
   out.reserve(static_cast<std::size_t>(count) * 3);
   for (std::uint64_t i = 0; i < count; ++i) {
     std::size_t at = headerBytes + recordBytes * static_cast<std::size_t>(i) + 12;
     for (int k = 0; k < 3; ++k, at += 12) {
       vertex v{readF32(bytes, at), readF32(bytes, at + 4), readF32(bytes, at + 8)};
       if (!finite(v))
-        fatal(path + ": triangle " + formatV(static_cast<long long>(i + 1)) +
+        fatal(path + ": triangle " + formatNumber(static_cast<long long>(i + 1)) +
               " has a coordinate that is not a finite number");
       out.push_back(v);
     }
@@ -68,10 +68,10 @@ void readText(const std::string& path, const std::string& bytes, std::vector<ver
     splitFields(text, fields);
     if (fields.empty() || fields[0] != "vertex") continue;
     if (fields.size() < 4)
-      fatal(path + " line " + formatV(line) + ": a vertex needs three coordinates");
+      fatal(path + " line " + formatNumber(line) + ": a vertex needs three coordinates");
     vertex v{modelNumber(fields[1]), modelNumber(fields[2]), modelNumber(fields[3])};
     if (!finite(v))
-      fatal(path + " line " + formatV(line) + ": the vertex has a coordinate that is not a finite number");
+      fatal(path + " line " + formatNumber(line) + ": the vertex has a coordinate that is not a finite number");
     out.push_back(v);
   }
 }

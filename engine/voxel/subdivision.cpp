@@ -36,7 +36,7 @@ void interpolateFaces(RunState& run) {
       ++done;
       if (done > 1 && progressDue(run)) {
         double p = static_cast<double>(done * 10000 / total) / 100;
-        run.out.write("Interpolated " + formatV(p) + "% of geometry\n");
+        run.out.write("Interpolated " + formatNumber(p) + "% of geometry\n");
       }
     }
     arr.counts[o] = count;

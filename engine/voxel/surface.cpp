@@ -117,7 +117,7 @@ class SurfacePass {
     faces_ = faces;
     run_.out.write(line("0.00"));
   }
-  void endObject() { run_.out.write("Resurfaced 100.00% of faces" + where_ + " for object " + formatV(object_) + "\n\n"); }
+  void endObject() { run_.out.write("Resurfaced 100.00% of faces" + where_ + " for object " + formatNumber(object_) + "\n\n"); }
 
   // the k-th face (from 0) of the current object
   void face(long k, const std::array<const vertex*, 3>& corners, const std::array<const textureCoordinate*, 3>& tex,
@@ -152,12 +152,12 @@ class SurfacePass {
         else if (src.fixed) cell->c = roundColor(run_, src.rgb);
       }
     }
-    if (progressDue(run_)) run_.out.write(line(formatV(static_cast<double>(k * 10000 / faces_) / 100)));
+    if (progressDue(run_)) run_.out.write(line(formatNumber(static_cast<double>(k * 10000 / faces_) / 100)));
   }
 
  private:
   std::string line(const std::string& pct) const {
-    return "Resurfaced " + pct + "% of faces" + where_ + " for object " + formatV(object_) + "\n";
+    return "Resurfaced " + pct + "% of faces" + where_ + " for object " + formatNumber(object_) + "\n";
   }
 
   RunState& run_;
@@ -344,7 +344,7 @@ void edgeGenSAll(RunState& run) {
     const std::string where =
         s.doSNOT ? std::string(" in ") + kDirections[static_cast<std::size_t>(pg.g - 1)] + " orientation" : "";
     for (std::size_t o = 0; o < objects; ++o) {
-      const std::string object = formatV(static_cast<long>(o) + 1);
+      const std::string object = formatNumber(static_cast<long>(o) + 1);
       auto line = [&](const std::string& pct) {
         return "Resurfaced " + pct + "% of faces" + where + " for object " + object + "\n";
       };
@@ -357,7 +357,7 @@ void edgeGenSAll(RunState& run) {
           const SurfaceMark& m = marks[next];
           makePlaceholder(run, m.tile ? ph.tile : ph.plate, pg.grid->cells.atUnchecked(m.mx, m.my, m.mz), pg.g, m.mx, m.my, m.mz);
         }
-        if (progressDue(run)) run.out.write(line(formatV(static_cast<double>(k * 10000 / faces) / 100)));
+        if (progressDue(run)) run.out.write(line(formatNumber(static_cast<double>(k * 10000 / faces) / 100)));
       }
       run.out.write("Resurfaced 100.00% of faces" + where + " for object " + object + "\n\n");
     }

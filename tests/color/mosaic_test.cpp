@@ -207,7 +207,7 @@ TEST_F(Mosaic, WidthsOutsideOneTo300StudsAndTooTallWallsAreRefusedBeforeAnyFileI
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status, 2);
       EXPECT_EQ(std::string(e.what()), "Generation preferences: the key \"base_size\" of a mosaic must be from 1 to 300 "
-                                       "studs, not " + formatV(width));
+                                       "studs, not " + formatNumber(width));
     }
   }
   // 1 x 3001 pixels at one stud: 7502.5 plates, more than a wall of 3000 studs

@@ -24,7 +24,7 @@ TEST(IntRound, FollowsTheEnginesRoundingRule) {
       {100.6, 101},             {7.9999999, 7},          {511.74921327834824, 511},
       {0, 0},                   {3, 3},
   };
-  for (const auto& c : cases) EXPECT_EQ(intRound(c.x), c.want) << formatV(c.x);
+  for (const auto& c : cases) EXPECT_EQ(intRound(c.x), c.want) << formatNumber(c.x);
 }
 
 // The rule as first written, on the remainder of fmod: the fast form must agree everywhere.
@@ -46,7 +46,7 @@ TEST(IntRound, AgreesWithTheRemainderFormAcrossMagnitudes) {
   }
   for (double x : {-0.0, 0.0, 0.5, -0.5, 4503599627370495.5, -4503599627370495.5, 4503599627370497.0})
     xs.push_back(x);
-  for (double x : xs) ASSERT_EQ(intRound(x), intRoundByFmod(x)) << formatV(x);
+  for (double x : xs) ASSERT_EQ(intRound(x), intRoundByFmod(x)) << formatNumber(x);
 }
 
 // roundHalfAway is std::round bit for bit, signed zeros, NaN and infinities included.
@@ -65,8 +65,8 @@ TEST(RoundHalfAway, IsTheLibraryRoundBitForBit) {
   }
   for (double x : xs) {
     const double a = roundHalfAway(x), b = std::round(x);
-    ASSERT_EQ(std::signbit(a), std::signbit(b)) << formatV(x);
-    ASSERT_EQ(a, b) << formatV(x);
+    ASSERT_EQ(std::signbit(a), std::signbit(b)) << formatNumber(x);
+    ASSERT_EQ(a, b) << formatNumber(x);
   }
   EXPECT_TRUE(std::isnan(roundHalfAway(std::numeric_limits<double>::quiet_NaN())));
 }
@@ -95,9 +95,9 @@ TEST(FormatV, PrintsShortestRoundTripForms) {
       {0.6666666666666666, "0.6666666666666666"},
       {18.054, "18.054"},
   };
-  for (const auto& c : cases) EXPECT_EQ(formatV(c.x), c.want);
-  EXPECT_EQ(formatV(42), "42");
-  EXPECT_EQ(formatV(-7), "-7");
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.x), c.want);
+  EXPECT_EQ(formatNumber(42), "42");
+  EXPECT_EQ(formatNumber(-7), "-7");
   EXPECT_EQ(formatBool(true), "true");
   EXPECT_EQ(formatBool(false), "false");
 }

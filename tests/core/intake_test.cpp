@@ -158,7 +158,7 @@ TEST_F(Intake, WholeNumberSettingsTruncateTowardZero) {
     p[c.key] = c.sent;
     auto o = read(p);
     ASSERT_FALSE(o.failed) << c.key << ": " << o.message;
-    EXPECT_EQ(c.got(o.s()), c.want) << c.key << " " << formatV(c.sent);
+    EXPECT_EQ(c.got(o.s()), c.want) << c.key << " " << formatNumber(c.sent);
   }
 }
 
