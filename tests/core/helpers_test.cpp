@@ -71,7 +71,7 @@ TEST(RoundHalfAway, IsTheLibraryRoundBitForBit) {
   EXPECT_TRUE(std::isnan(roundHalfAway(std::numeric_limits<double>::quiet_NaN())));
 }
 
-TEST(FormatV, PrintsShortestRoundTripForms) {
+TEST(FormatNumber, PrintsShortestRoundTripForms) {
   struct Case {
     double x;
     const char* want;
