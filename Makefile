@@ -6,6 +6,8 @@ FUZZ_SECONDS ?= 45
 MODEL_FUZZ_SECONDS ?= 15
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# warnings in the project's own code fail `make build` and `make test` (and so CI)
+WERROR ?= ON
 
 .PHONY: deps configure build run test asan clean
 
@@ -13,7 +15,7 @@ deps:
 	scripts/install-deps
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVARO_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)

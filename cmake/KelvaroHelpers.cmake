@@ -11,11 +11,25 @@ endif()
 
 # kelvaro_static_library(NAME SOURCES src... [DEPS lib...] [INCLUDES dir...] [DEFINES def...]):
 # a static library NAME and its assertion build NAME_checked, which links the NAME_checked form
-# of every dependency that has one. The project's root folder is on the include path.
+# of every dependency that has one. The project's root folder is on the include path; an include
+# folder outside the project (a third-party library's) is a system folder, so that warnings in
+# its headers do not fail a build with KELVARO_WERROR.
 function(kelvaro_static_library name)
   cmake_parse_arguments(arg "" "" "SOURCES;DEPS;INCLUDES;DEFINES" ${ARGN})
+  set(own_includes)
+  set(system_includes)
+  foreach(dir ${arg_INCLUDES})
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${dir}" NORMALIZE inside)
+    if(inside)
+      list(APPEND own_includes "${dir}")
+    else()
+      list(APPEND system_includes "${dir}")
+    endif()
+  endforeach()
+  set(arg_INCLUDES ${own_includes})
   add_library(${name} STATIC ${arg_SOURCES})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}" ${arg_INCLUDES})
+  target_include_directories(${name} SYSTEM PUBLIC ${system_includes})
   target_compile_definitions(${name} PUBLIC ${arg_DEFINES})
   target_link_libraries(${name} PUBLIC ${arg_DEPS})
   if(KELVARO_ASSERTS_EVERYWHERE)
@@ -32,6 +46,7 @@ function(kelvaro_static_library name)
   endforeach()
   add_library(${name}_checked STATIC EXCLUDE_FROM_ALL ${arg_SOURCES})
   target_include_directories(${name}_checked PUBLIC "${PROJECT_SOURCE_DIR}" ${arg_INCLUDES})
+  target_include_directories(${name}_checked SYSTEM PUBLIC ${system_includes})
   target_compile_definitions(${name}_checked PUBLIC ${arg_DEFINES})
   target_compile_options(${name}_checked PUBLIC -UNDEBUG)
   target_link_libraries(${name}_checked PUBLIC ${checked_deps})

@@ -341,8 +341,8 @@ long analyzeConnectivity(RunState& run, bool print) {
     std::uint32_t next;
   };
   std::vector<Frame> stack;
-  auto mutual = [&](std::uint32_t from, std::uint32_t to) {
-    const auto& back = st.con[to];
+  auto mutual = [&](std::uint32_t from, std::uint32_t onto) {
+    const auto& back = st.con[onto];
     return std::find(back.begin(), back.end(), from) != back.end();
   };
   for (std::uint32_t q : st.currentParts) {

@@ -62,10 +62,10 @@ namespace {
 
 // The frame of surfaceCell for one grid, with the run's constants read once.
 struct SurfaceFrame {
-  SurfaceFrame(const RunState& run, int gridId, int L, int M)
+  SurfaceFrame(const RunState& run, int gridId, int lenL, int lenM)
       : offI(run.studOffsetI), offJ(run.studOffsetJ), offK(run.studOffsetK), us(run.univScale),
         // the sideways and downward grids count plates without the half-plate shift in landscape mode
-        add((run.settings.landscape && gridId != 5) ? 0.0 : 0.5), g(gridId), L(L), M(M) {}
+        add((run.settings.landscape && gridId != 5) ? 0.0 : 0.5), g(gridId), L(lenL), M(lenM) {}
 
   // the cell of point (x, y, z) in model units; false when an index is negative or the grid id
   // is not 1-6

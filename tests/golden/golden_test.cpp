@@ -205,7 +205,7 @@ TEST_P(Golden, OutputAndWrittenModelAreUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, Golden, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GoldenCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<GoldenCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kelvaro

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"PartsInsideOneAnother", "alien_spire.kvl", "\n1 26 0 -72 0", "\n1 26 0 -60 0", "part 4589 (line 5) and part 4589 (line 6) fill the same space"},
         BrokenCase{"IntoTheGround", "cactus.kvl", "\n1 2 0 -24 0 ", "\n1 2 0 -16 0 ", "part 3062b (line 4) reaches into the ground"},
         BrokenCase{"OutOfItsCells", "cactus.kvl", "\n2 0 5 0\n2 0 6 0\n2 0 7 0", "", "part 3062b (line 5) reaches out of the object's cells"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kelvaro

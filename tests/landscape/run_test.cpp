@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeStyles,
                                            StyleCase{"PineForestHill", Shape::hill, "forest1", true},
                                            StyleCase{"TiledWaterHill", Shape::hill, "water1", false},
                                            StyleCase{"ArmyOnAFlatField", Shape::flat, "pelennorurukhai", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct MaterialCase {
   const char* name;
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaterialCase{"BuiltInZero", "0", false, false, "material \"0\" has no row"},
                       MaterialCase{"TableWithOnlyItsHeader", "forest1", true, false, "material \"forest1\" has no row"},
                       MaterialCase{"NoMaterialLine", "forest1", false, true, "faces without a material"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct TopCase {
   const char* name;
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(SculptorShapes, LandscapeTops,
                                            TopCase{"PineForestHill100", Shape::hill, "forest1", 100},
                                            TopCase{"LushHills48", Shape::hills, "lushplain1", 48},
                                            TopCase{"SnowySlope48", Shape::slope, "snow1", 48}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kelvaro

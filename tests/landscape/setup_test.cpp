@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"ShortKeepLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "4 3005\n", "tree.kvl:1: ", "a keep line needs 3"},
         FaultCase{"ShortGroundLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "5 0 0\n", "tree.kvl:1: ", "needs 4 fields"},
         FaultCase{"AlternativeIsAPath", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "6 0.5\n7 ok sub/dir\n", "tree.kvl:2: ", "is a path"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LandscapeTable, AMissingObjectFilePrintsItsPathAndEndsTheRun) {
   LandscapeRun t;

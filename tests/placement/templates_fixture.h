@@ -159,13 +159,13 @@ struct PlacementWorld {
 
   // cells of grid g held by instance (p, i)
   std::set<std::tuple<int, int, int>> cellsOf(int g, PartId p, int i) {
-    std::set<std::tuple<int, int, int>> out;
+    std::set<std::tuple<int, int, int>> held;
     const auto& cells = grid(g).cells;
     for (int x = 0; x < cells.len0(); ++x)
       for (int y = 0; y < cells.len1(); ++y)
         for (int z = 0; z < cells.len2(); ++z)
-          if (cells(x, y, z).p == p && cells(x, y, z).i == i) out.insert({x, y, z});
-    return out;
+          if (cells(x, y, z).p == p && cells(x, y, z).i == i) held.insert({x, y, z});
+    return held;
   }
   // no live placeholder instance is named by a cell that a real part holds, and every cell held
   // by a placeholder names a live instance

@@ -134,23 +134,23 @@ class GridFixture {
   // The occupants of a layer drawn like the input: '.' no part, else the part's symbol; an
   // occupant that is no longer live is drawn in lower case ('x' for other parts).
   std::string occupants(int gridId, int my, int rows, int cols) const {
-    std::string out;
+    std::string drawn;
     for (int mx = 0; mx < rows; ++mx) {
       for (int mz = 0; mz < cols; ++mz) {
         const pointT& c = run.point(gridId).cells(mx, my, mz);
         if (c.p == noPartId) {
-          out += c.s == cellVoid ? 'v' : '.';
+          drawn += c.s == cellVoid ? 'v' : '.';
           continue;
         }
         auto it = symbols_.find(c.p);
         char ch = it == symbols_.end() ? '?' : it->second;
         const bool live = run.md.isLive(c.p, c.i);
         if (!live) ch = ch == '#' ? 'x' : char(std::tolower(static_cast<unsigned char>(ch)));
-        out += ch;
+        drawn += ch;
       }
-      out += '\n';
+      drawn += '\n';
     }
-    return out;
+    return drawn;
   }
 
   // The live instances of a part.

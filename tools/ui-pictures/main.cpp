@@ -78,13 +78,13 @@ QImage logo() {
   QPainter& p = c.painter;
   for (int k = 0; word[k]; ++k) {
     const auto* g = &glyphs.front().second;
-    for (const auto& [c, rowsOf] : glyphs)
-      if (c == word[k]) g = &rowsOf;
+    for (const auto& [letter, rowsOf] : glyphs)
+      if (letter == word[k]) g = &rowsOf;
     double x0 = cell + k * (5 * cell + gap);
     for (int r = 0; r < rows; ++r)
-      for (int c = 0; c < 5; ++c)
-        if ((*g)[r][c] == 'X') {
-          QRectF cellRect(x0 + c * cell, cell + 2 + r * cell, cell - 1, cell - 1);
+      for (int col = 0; col < 5; ++col)
+        if ((*g)[r][col] == 'X') {
+          QRectF cellRect(x0 + col * cell, cell + 2 + r * cell, cell - 1, cell - 1);
           stud(p, cellRect, colours[k]);
         }
   }
@@ -97,11 +97,11 @@ QImage terrain() {
   // columns of bricks: a hill with snow, grass and a lake in front
   const int heights[] = {3, 4, 6, 8, 9, 8, 6, 4, 3, 2, 2, 3};
   const double bw = 24, bh = 14;
-  for (int c = 0; c < 12; ++c) {
-    for (int r = 0; r < heights[c]; ++r) {
-      QColor colour = r == heights[c] - 1 ? (heights[c] >= 8 ? QColor(244, 244, 244) : QColor(75, 151, 74))
+  for (int col = 0; col < 12; ++col) {
+    for (int r = 0; r < heights[col]; ++r) {
+      QColor colour = r == heights[col] - 1 ? (heights[col] >= 8 ? QColor(244, 244, 244) : QColor(75, 151, 74))
                                           : QColor(r < 2 ? 88 : 108, r < 2 ? 57 : 110, r < 2 ? 39 : 104);
-      brick(p, QRectF(6 + c * bw, 205 - (r + 1) * bh, bw - 1, bh - 1), colour, 2);
+      brick(p, QRectF(6 + col * bw, 205 - (r + 1) * bh, bw - 1, bh - 1), colour, 2);
     }
   }
   // water over the low ground
@@ -136,8 +136,8 @@ QImage sculpture() {
     double half = std::sqrt(std::max(0.0, r * r - dy * dy));
     int studs = std::max(1, static_cast<int>(half * 2 / 14));
     double w = studs * 14;
-    QColor c = QColor::fromHsvF(0.58, 0.75, 0.55 + 0.035 * row);
-    brick(p, QRectF(cx - w / 2, y, w - 1, bh - 1), c, studs);
+    QColor shade = QColor::fromHsvF(0.58, 0.75, 0.55 + 0.035 * row);
+    brick(p, QRectF(cx - w / 2, y, w - 1, bh - 1), shade, studs);
   }
   return c.done();
 }
@@ -152,13 +152,13 @@ QImage mosaic() {
   for (int y = 0; y < rows; ++y)
     for (int x = 0; x < cols; ++x) {
       double dx = x - 9.5, dy = y - 8.0;
-      QColor c;
-      if (y >= 9) c = (x + y) % 5 == 0 ? QColor(90, 147, 219) : QColor(0, 85, 191);
-      else if (dx * dx + dy * dy < 20) c = QColor(242, 205, 55);
-      else if (y >= 6) c = QColor(254, 138, 24);
-      else if (y >= 3) c = QColor(201, 26, 9);
-      else c = QColor(129, 0, 123);
-      stud(p, QRectF(x0 + x * cell, y0 + y * cell, cell - 0.5, cell - 0.5), c);
+      QColor colour;
+      if (y >= 9) colour = (x + y) % 5 == 0 ? QColor(90, 147, 219) : QColor(0, 85, 191);
+      else if (dx * dx + dy * dy < 20) colour = QColor(242, 205, 55);
+      else if (y >= 6) colour = QColor(254, 138, 24);
+      else if (y >= 3) colour = QColor(201, 26, 9);
+      else colour = QColor(129, 0, 123);
+      stud(p, QRectF(x0 + x * cell, y0 + y * cell, cell - 0.5, cell - 0.5), colour);
     }
   return c.done();
 }
