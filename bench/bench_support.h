@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro::bench {
 

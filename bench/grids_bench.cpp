@@ -5,11 +5,11 @@
 
 #include <chrono>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
-#include "engine/run.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
+#include "engine/run/run.h"
 
 namespace {
 

@@ -6,14 +6,15 @@
 #include <chrono>
 
 #include "bench_support.h"
-#include "engine/catalog.h"
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
+#include "engine/base/catalog.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
 #include "engine/placement/scratch.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/stages.h"
+#include "engine/run/intake.h"
+#include "engine/run/run.h"
+#include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 
 namespace {

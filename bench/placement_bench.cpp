@@ -11,15 +11,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/schedule.h"
-#include "engine/stages.h"
 #include "bench_support.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
 #include "engine/placement/templates.h"
+#include "engine/run/intake.h"
+#include "engine/run/run.h"
+#include "engine/run/schedule.h"
+#include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 
 namespace {

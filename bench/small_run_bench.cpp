@@ -15,10 +15,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
-#include "engine/clock.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/console.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/rng.h"
+#include "engine/run/run.h"
 
 namespace {
 

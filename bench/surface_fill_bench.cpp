@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/stages.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
+#include "engine/run/run.h"
+#include "engine/voxel/fills.h"
+#include "engine/voxel/gap_fill.h"
+#include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/orientation.h"
 #include "engine/voxel/placeholders.h"
 #include "engine/voxel/solidity.h"
+#include "engine/voxel/subdivision.h"
 #include "engine/voxel/surface.h"
 
 namespace {

@@ -7,10 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
-#include "engine/format.h"
-#include "engine/voxel/obj_import.h"
-#include "engine/voxel/stl_import.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
+#include "engine/import/obj_import.h"
+#include "engine/import/stl_import.h"
 #include "engine/voxel/subdivision.h"
 
 namespace kelvaro::estimator {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/console.h"
-#include "engine/model.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
 
 namespace kelvaro::estimator {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lines.h"
+#include "engine/base/lines.h"
 #include "estimator/estimator.h"
 
 

@@ -1,8 +1,10 @@
 // Landscape fills and tile layers: the terrain is made solid below its surface placeholders,
 // in the upright grid downward and in the sideways grids along their stud axis and downward;
 // then plates under a region of another stud direction become tiles.
+#include "engine/landscape/fills.h"
+
+#include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
-#include "engine/stages.h"
 #include "engine/voxel/fills.h"
 #include "engine/voxel/placeholders.h"
 

@@ -1,11 +1,12 @@
 // Landscape objects: scattering over the exposed, stud-bearing surface of a material, and the
 // element lines of every placement when the model is written.
-#include "engine/format.h"
-#include "engine/helpers.h"
-#include "engine/ldraw_writer.h"
+#include "engine/landscape/objects.h"
+
+#include "engine/base/format.h"
+#include "engine/base/helpers.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/base/ldraw_text.h"
 #include "engine/landscape/landscape.h"
-#include "engine/stages.h"
-#include "engine/steps.h"
 #include "engine/voxel/fills.h"
 
 namespace kelvaro {
@@ -127,9 +128,10 @@ void lsObjectReplaceAll(RunState& run) {
   }
 }
 
-void lsObjectPlace(RunState& run) {
+std::vector<lsObjectBufferT> lsObjectLines(RunState& run) {
+  std::vector<lsObjectBufferT> objects;
   const LandscapeState* st = landscapeStateIf(run);
-  if (!st) return;
+  if (!st) return objects;
   for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
     const lsObjectDataT& d = recordOf(*st, p.o);
     const auto k = static_cast<std::size_t>(p.r);
@@ -149,11 +151,9 @@ void lsObjectPlace(RunState& run) {
                         matrixText(d.r[k][i]), id);
       run.partsPlaced[0] += 1;
     }
-    if (run.settings.instructions)
-      run.outputLSBuffer.push_back({text, static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});
-    else
-      placeBuffer(run, text);
+    objects.push_back({std::move(text), static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});
   }
+  return objects;
 }
 
 }  // namespace kelvaro

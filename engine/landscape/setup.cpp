@@ -1,17 +1,19 @@
 // Landscape set-up: the built-in material "0", the landscape data table and the landscape
 // objects it names.
+#include "engine/landscape/setup.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <set>
 
-#include "engine/fatal.h"
+#include "engine/base/fatal.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/base/lines.h"
+#include "engine/base/numbers.h"
+#include "engine/import/obj_import.h"
 #include "engine/landscape/landscape.h"
-#include "engine/lines.h"
-#include "engine/numbers.h"
-#include "engine/stages.h"
-#include "engine/voxel/obj_import.h"
 
 namespace kelvaro {
 namespace {
@@ -97,20 +99,6 @@ void registerDefaultMaterial(RunState& run, LandscapeState& st) {
 }
 
 }  // namespace
-
-LandscapeState& landscapeState(RunState& run) {
-  if (!run.landscape) run.landscape = std::make_shared<LandscapeState>();
-  return *run.landscape;
-}
-
-std::uint16_t lsMaterialId(RunState& run, const std::string& name) {
-  auto& names = run.lsMaterialNames;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<std::uint16_t>(i);
-  if (names.size() >= 0xffff) fatal("Too many landscape materials.");
-  names.push_back(name);
-  return static_cast<std::uint16_t>(names.size() - 1);
-}
 
 bool lsObjectNameIsSafe(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos &&
@@ -347,21 +335,6 @@ void lsCheckTerrainMaterials(const RunState& run) {
               table.string() + ".");
       fatal("The terrain material \"" + f.m + "\" has no row in the landscape data table " + table.string() + ".");
     }
-}
-
-bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part) {
-  const LandscapeState* st = landscapeStateIf(run);
-  // a placer tried before any landscape set-up (a unit test of the placer) is not restricted
-  if (!st) return true;
-  const LsMaterialRow* row = st->row(lsm);
-  return row && part >= 0 && static_cast<std::size_t>(part) < row->allowed.size() &&
-         row->allowed[static_cast<std::size_t>(part)];
-}
-
-double lsDisruptProbability(const RunState& run, std::uint16_t lsm) {
-  const LandscapeState* st = landscapeStateIf(run);
-  const LsMaterialRow* row = st ? st->row(lsm) : nullptr;
-  return row ? row->disrupt : 0;
 }
 
 }  // namespace kelvaro

@@ -1,10 +1,12 @@
 // The terrain's top: surface tiles on exposed 1x1 plates, and the skin of single plates on
 // exposed, stud-bearing cells.
+#include "engine/landscape/surface.h"
+
 #include <algorithm>
 
-#include "engine/colorvalidate.h"
+#include "engine/base/colorvalidate.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
-#include "engine/stages.h"
 #include "engine/voxel/fills.h"
 #include "engine/voxel/placeholders.h"
 

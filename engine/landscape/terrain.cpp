@@ -1,13 +1,15 @@
 // Terrain preparation: the height map, the downward cascade of the master voxels, the upright
 // rules (material, rim, leftovers), and the two look-ups of the placeholder passes: the colour
 // of a cell's material and the material of the nearest model face.
+#include "engine/landscape/terrain.h"
+
 #include <cmath>
 #include <limits>
 
-#include "engine/colorvalidate.h"
-#include "engine/helpers.h"
+#include "engine/base/colorvalidate.h"
+#include "engine/base/helpers.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
-#include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/subdivision.h"
 
@@ -41,18 +43,6 @@ void lsElevation(RunState& run) {
       corner(f.b);
       corner(f.c);
     });
-}
-
-int lsElevationAt(const RunState& run, int mx, int mz) {
-  const LandscapeState* st = landscapeStateIf(run);
-  if (!st) return 0;
-  auto it = st->lsElevations.find(lsCoordKey(mx, mz));
-  return it == st->lsElevations.end() ? 0 : it->second;
-}
-
-bool lsHasElevation(const RunState& run, int mx, int mz) {
-  const LandscapeState* st = landscapeStateIf(run);
-  return st && st->lsElevations.count(lsCoordKey(mx, mz)) != 0;
 }
 
 void lsVoxelCascade(RunState& run) {
@@ -121,40 +111,6 @@ void lsSUVoxels(RunState& run) {
   forEachVoxelYXZ(run, run.domx, ny, run.domz, [](int, int, int, pointvT& v) {
     if (v.or_ == 0) v.or_ = 5;
   });
-}
-
-int lsColor(RunState& run, const pointT& point) {
-  const LandscapeState* st = landscapeStateIf(run);
-  const LsMaterialRow* row = st ? st->row(point.lsm) : nullptr;
-  if (!row || row->colors.empty()) return neutralColorPlaceholder;
-  const std::vector<int>& list = row->colors;
-  int k = list.front();
-  for (int tries = 0; tries < 100; ++tries) {
-    k = list[static_cast<std::size_t>(run.rng.uniformInt(list.size()))];
-    if (colorValidate(run, point.p, k)) break;
-  }
-  return k == -1 ? 2 : k;
-}
-
-std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point) {
-  // the best face starts as the first face of the first object
-  std::size_t bestObject = 0, bestFace = 0;
-  double best = std::numeric_limits<double>::max();
-  for (std::size_t o = 0; o < run.faces.size(); ++o) {
-    const std::vector<face>& list = run.faces[o];
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      const vertex& g = list[i].g;
-      const double dx = point[0] - g.x, dy = point[1] - g.y, dz = point[2] - g.z;
-      const double d = std::sqrt((dx * dx + dy * dy) + dz * dz);
-      if (d < best) {
-        best = d;
-        bestObject = o;
-        bestFace = i;
-      }
-    }
-  }
-  if (bestObject >= run.faces.size() || bestFace >= run.faces[bestObject].size()) return 0;  // no faces: "0"
-  return lsMaterialId(run, run.faces[bestObject][bestFace].m);
 }
 
 }  // namespace kelvaro

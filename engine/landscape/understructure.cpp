@@ -1,14 +1,16 @@
 // Understructure: hidden plates and bricks take the neutral colour, enclosed 1x1 plates become
 // neutral and merge into larger plates, superfluous parts are culled, and holes this opens in
 // the coloured surface are closed with coloured 1x1 plates.
+#include "engine/landscape/understructure.h"
+
 #include <array>
 #include <vector>
 
+#include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/cull.h"
 #include "engine/placement/templates.h"
-#include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 

@@ -1,13 +1,15 @@
 // Material variation: edge feathering (its probability is 0, but it makes its draws), patches
 // grown on the ground plan, and the gap filling that gives every cell without material the
 // material of the nearest cell that has one.
+#include "engine/landscape/variation.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "engine/helpers.h"
+#include "engine/base/helpers.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
-#include "engine/stages.h"
 
 namespace kelvaro {
 namespace {

@@ -1,9 +1,12 @@
 #include "engine/placement/brackets.h"
 
+#include "engine/base/colorvalidate.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/snot.h"
-#include "engine/stages.h"
+#include "engine/placement/templates.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {

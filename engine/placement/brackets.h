@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 #include "engine/placement/templates.h"
 
 namespace kelvaro {

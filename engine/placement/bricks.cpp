@@ -4,8 +4,10 @@
 #include <limits>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/stages.h"
+#include "engine/base/colorvalidate.h"
+#include "engine/base/format.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/placement/scratch.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 #include "engine/placement/scratch.h"
 
 namespace kelvaro {

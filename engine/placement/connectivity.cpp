@@ -6,11 +6,10 @@
 #include <unordered_map>
 #include <string>
 
-#include "engine/format.h"
-#include "engine/helpers.h"
-#include "engine/stages.h"
+#include "engine/base/format.h"
+#include "engine/base/grid_memory.h"
+#include "engine/base/helpers.h"
 #include "engine/voxel/grid_mapping.h"
-#include "engine/voxel/grid_memory.h"
 
 namespace kelvaro {
 

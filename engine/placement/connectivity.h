@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 

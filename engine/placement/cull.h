@@ -1,7 +1,7 @@
 #pragma once
 // The cull: weakly linked parts whose studs, or else tubes, all face the hollow interior are
 // removed and their cells become void.
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/base/grid_memory.h"
+#include "engine/base/helpers.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/connectivity.h"
 #include "engine/placement/scratch.h"
 #include "engine/placement/snot.h"
+#include "engine/placement/templates.h"
+#include "engine/placement/tiles.h"
 #include "engine/voxel/grid_mapping.h"
-#include "engine/voxel/grid_memory.h"
-#include "engine/stages.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 

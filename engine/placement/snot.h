@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 #include "engine/placement/templates.h"
 
 namespace kelvaro {

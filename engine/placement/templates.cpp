@@ -5,10 +5,12 @@
 #include <limits>
 #include <type_traits>
 
+#include "engine/base/colorvalidate.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/scratch.h"
-#include "engine/stages.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {

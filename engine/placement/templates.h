@@ -12,7 +12,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/scratch.h"
 #include "engine/voxel/placeholders.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Tiles: exposed plate placeholders become tile placeholders (with tile surfacing on), and tile
 // parts merge over the tile placeholders with the offset-list machinery of the template parts.
-#include "engine/model.h"
+#include "engine/base/model.h"
 #include "engine/placement/templates.h"
 
 namespace kelvaro {

@@ -1,8 +1,9 @@
 #include "engine/voxel/fills.h"
 
-#include "engine/format.h"
-#include "engine/helpers.h"
-#include "engine/stages.h"
+#include "engine/base/format.h"
+#include "engine/base/helpers.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/voxel/gap_fill.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 #include "engine/voxel/point_in_mesh.h"

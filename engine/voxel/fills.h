@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -80,5 +80,14 @@ using InsideTest = std::function<bool(const std::array<double, 3>&)>;
 // The fill pass of grid `gridId` (1-6) with the given inside test; `fiveGen` and its five
 // siblings call it with the mesh's test. Prints the pass's progress lines.
 void fillGrid(RunState& run, int gridId, const InsideTest& inside);
+
+void oneGen(RunState& run);
+void twoGen(RunState& run);
+void threeGen(RunState& run);
+void fourGen(RunState& run);
+void sixGen(RunState& run);
+void fiveGen(RunState& run);
+// The interior fill and gap fill of the sideways grids 1 to 4, then grid 6 when building upside down.
+void sidewaysFills(RunState& run, bool upsideDown);
 
 }  // namespace kelvaro

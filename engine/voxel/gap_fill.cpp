@@ -1,6 +1,5 @@
 #include "engine/voxel/gap_fill.h"
 
-#include "engine/stages.h"
 #include "engine/voxel/fills.h"
 #include "engine/voxel/placeholders.h"
 

@@ -1,10 +1,8 @@
 #pragma once
 // Two passes that tidy the placeholders of one orientation grid before larger parts are placed:
 // `edgeFill` closes gaps one plate thick, `fixTiles` settles plate or tile where regions of
-// different stud directions meet. Both are declared with the other stages in engine/stages.h:
-//   void edgeFill(RunState& run, OrientationGrid& grid);
-//   void fixTiles(RunState& run, OrientationGrid& grid);
-#include "engine/model.h"
+// different stud directions meet.
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -12,5 +10,8 @@ namespace kelvaro {
 // 1, 4 and 5 count plates toward the studs from the bottom (my mod 5 = 4); grids 2, 3 and 6
 // count them against their world axis, w = M - 1 - my with M the used plate count (w mod 5 = 0).
 bool studSideLayer(int gridId, int usedPlates, int my);
+
+void edgeFill(RunState& run, OrientationGrid& grid);
+void fixTiles(RunState& run, OrientationGrid& grid);
 
 }  // namespace kelvaro

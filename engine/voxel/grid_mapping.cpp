@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "engine/helpers.h"
-#include "engine/stages.h"
+#include "engine/base/helpers.h"
 
 namespace kelvaro {
 

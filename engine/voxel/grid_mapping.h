@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -106,5 +106,7 @@ inline std::optional<std::array<double, 3>> getAbsoluteCoordinates(const RunStat
   return std::array<double, 3>{s[0] / run.univScale - run.studOffsetI, s[1] / run.univScale - run.studOffsetJ,
                                s[2] / run.univScale - run.studOffsetK};
 }
+
+void voxelStamp(RunState& run, OrientationGrid& grid);
 
 }  // namespace kelvaro

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/stages.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {

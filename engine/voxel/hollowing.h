@@ -2,11 +2,11 @@
 // Hollowing of the upright grid point5: the interior is emptied behind walls, a floor and a
 // roof of the chosen thicknesses, optionally keeping a support grid of inner walls; in
 // landscape mode the terrain keeps its top plates and sides, its buried cells are marked and
-// support columns are rebuilt. The stage entry point is voidInterior (engine/stages.h).
+// support columns are rebuilt. The stage is voidInterior.
 #include <functional>
 #include <optional>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -21,5 +21,8 @@ using ElevationLookup = std::function<std::optional<int>(int mx, int mz)>;
 
 // voidInterior with the terrain heights taken from `elevation` (landscape mode only).
 void voidInteriorWith(RunState& run, const ElevationLookup& elevation);
+
+// Hollowing and support grid.
+void voidInterior(RunState& run);
 
 }  // namespace kelvaro

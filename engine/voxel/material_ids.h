@@ -4,7 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 

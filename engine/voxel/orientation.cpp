@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/stages.h"
 
 namespace kelvaro {
 namespace {

@@ -2,10 +2,10 @@
 // Stud orientation of master voxels: every surface voxel turns its studs away from the solid
 // mass around it (`orient`), sideways directions reach one voxel into the full interior
 // (`snotPostprocessInterior`), and every voxel still without a direction builds upward
-// (`levelSmooth`). The stages are declared in engine/stages.h; this header adds the helper.
+// (`levelSmooth`).
 #include <array>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -13,5 +13,11 @@ namespace kelvaro {
 // (offsets from -2x to 2x in steps of 2, likewise y and z; negative indices skipped). The result
 // points from the voxel toward the solid mass around it.
 std::array<int, 3> sumNear(const RunState& run, int mx, int my, int mz, int x, int y, int z);
+
+void orient(RunState& run);
+void snotPostprocessExterior(RunState& run);
+void snotPostprocessInterior(RunState& run);
+void replacementInterior(RunState& run);
+void levelSmooth(RunState& run);
 
 }  // namespace kelvaro

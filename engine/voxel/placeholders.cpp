@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/voxel/grid_memory.h"
+#include "engine/base/grid_memory.h"
 
 namespace kelvaro {
 

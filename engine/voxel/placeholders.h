@@ -3,7 +3,7 @@
 // until a larger part covers it. Every pass that makes or converts placeholders (surface, fills,
 // gap fill, tile fixing, KVVS input, landscape fills, connectivity repair) goes through here, so
 // a cell's occupant always names a live placement of its part.
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 

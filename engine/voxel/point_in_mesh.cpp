@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/voxel/grid_memory.h"
+#include "engine/base/grid_memory.h"
 #include "engine/voxel/solidity.h"
 
 namespace kelvaro {

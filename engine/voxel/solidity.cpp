@@ -5,11 +5,12 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/format.h"
-#include "engine/helpers.h"
-#include "engine/stages.h"
+#include "engine/base/format.h"
+#include "engine/base/helpers.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/material_ids.h"
+#include "engine/voxel/point_in_mesh.h"
+#include "engine/voxel/subdivision.h"
 #include "engine/voxel/vertex_memo.h"
 
 namespace kelvaro {

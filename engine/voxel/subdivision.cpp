@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/format.h"
-#include "engine/helpers.h"
-#include "engine/stages.h"
+#include "engine/base/format.h"
+#include "engine/base/helpers.h"
 #include "engine/voxel/solidity.h"
 
 namespace kelvaro {

@@ -18,7 +18,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -193,5 +193,7 @@ void forEachInterpolatedFace(const RunState& run, std::size_t object, Visit&& vi
 // The sub-faces of one object as face records (for small meshes and tests; a large model's list
 // can take gigabytes, so passes use forEachInterpolatedFace).
 std::vector<face> interpolatedFaces(const RunState& run, std::size_t object);
+
+void interpolateFaces(RunState& run);
 
 }  // namespace kelvaro

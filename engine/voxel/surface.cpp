@@ -4,9 +4,10 @@
 #include <type_traits>
 #include <unordered_map>
 
-#include "engine/format.h"
-#include "engine/helpers.h"
-#include "engine/stages.h"
+#include "engine/base/format.h"
+#include "engine/base/helpers.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/import/texture_color.h"
 #include "engine/voxel/fills.h"
 #include "engine/voxel/material_ids.h"
 #include "engine/voxel/placeholders.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -16,12 +16,14 @@ std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, i
                                               double y, double z);
 
 // Lays the corners of `objects` (one list of subdivided faces per object) into `grid`. The stage
-// `edgeGenS(run, grid)` (engine/stages.h) lays the run's subdivided faces.
+// `edgeGenS(run, grid)` lays the run's subdivided faces.
 void edgeGenS(RunState& run, OrientationGrid& grid, const std::vector<std::vector<face>>& objects);
 
 // `edgeGenS` over every grid in use, in the order 5, 1, 2, 3, 4, 6, with the same cells,
 // placeholders (in the same order), colours and progress lines as the passes one after another,
 // from one walk over the subdivided faces.
 void edgeGenSAll(RunState& run);
+
+void edgeGenS(RunState& run, OrientationGrid& grid);
 
 }  // namespace kelvaro

@@ -1,4 +1,4 @@
-#include "engine/catalog.h"
+#include "engine/base/catalog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
+#include "engine/base/fatal.h"
 #include "support/testing.h"
 
 namespace kelvaro {

@@ -1,4 +1,4 @@
-#include "engine/colorvalidate.h"
+#include "engine/base/colorvalidate.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "engine/catalog.h"
-#include "engine/helpers.h"
-#include "engine/kvcvd_format.h"
+#include "engine/base/catalog.h"
+#include "engine/base/helpers.h"
+#include "engine/base/kvcvd_format.h"
 #include "support/testing.h"
 
 namespace kelvaro {

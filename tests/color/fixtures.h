@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
 
 namespace kelvaro::testing {
 

@@ -7,7 +7,6 @@
 #include <random>
 #include <set>
 
-#include "engine/stages.h"
 #include "fixtures.h"
 
 namespace kelvaro {

@@ -1,10 +1,9 @@
-#include "engine/voxel/materials.h"
+#include "engine/import/materials.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/fatal.h"
-#include "engine/stages.h"
-#include "engine/voxel/texture_color.h"
+#include "engine/base/fatal.h"
+#include "engine/import/texture_color.h"
 #include "fixtures.h"
 #include "support/testing.h"
 

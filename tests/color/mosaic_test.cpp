@@ -1,4 +1,4 @@
-#include "engine/mosaic.h"
+#include "engine/run/mosaic.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <set>
 
 #include "core/core_fixtures.h"
-#include "engine/fatal.h"
-#include "engine/format.h"
-#include "engine/lines.h"
-#include "engine/stages.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
+#include "engine/base/lines.h"
+#include "engine/import/texture_color.h"
 #include "fixtures.h"
 #include "support/testing.h"
 

@@ -1,4 +1,4 @@
-#include "engine/voxel/picture.h"
+#include "engine/import/picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,9 @@
-#include "engine/voxel/texture_color.h"
+#include "engine/import/texture_color.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "engine/stages.h"
 #include "fixtures.h"
 
 namespace kelvaro {

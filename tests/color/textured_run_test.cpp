@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "core/core_fixtures.h"
-#include "engine/lines.h"
+#include "engine/base/lines.h"
 #include "fixtures.h"
 
 namespace kelvaro {

@@ -1,4 +1,4 @@
-#include "engine/completion.h"
+#include "engine/run/completion.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core_fixtures.h"
-#include "engine/fatal.h"
-#include "engine/lines.h"
-#include "engine/run.h"
+#include "engine/base/fatal.h"
+#include "engine/base/lines.h"
+#include "engine/run/run.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {

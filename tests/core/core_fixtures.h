@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
 #include "support/testing.h"
 
 namespace kelvaro::testing {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core_fixtures.h"
-#include "engine/lines.h"
+#include "engine/base/lines.h"
 
 namespace kelvaro {
 namespace {

@@ -11,8 +11,8 @@
 #include <regex>
 
 #include "core_fixtures.h"
-#include "engine/intake.h"
-#include "engine/lines.h"
+#include "engine/base/lines.h"
+#include "engine/run/intake.h"
 #include "import/import_testing.h"
 #include "tools/kvvs-write/kvvs_writer.h"
 

@@ -1,4 +1,4 @@
-#include "engine/grid.h"
+#include "engine/base/grid.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "engine/helpers.h"
+#include "engine/base/helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/format.h"
-#include "engine/lines.h"
+#include "engine/base/clock.h"
+#include "engine/base/format.h"
+#include "engine/base/lines.h"
 #include "support/testing.h"
 
 namespace kelvaro {

@@ -1,4 +1,4 @@
-#include "engine/intake.h"
+#include "engine/run/intake.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core_fixtures.h"
-#include "engine/fatal.h"
-#include "engine/format.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
 
 namespace kelvaro {
 namespace {

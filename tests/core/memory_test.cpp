@@ -1,5 +1,5 @@
 // The memory check before the grids: what a domain needs against the machine and the process.
-#include "engine/memory.h"
+#include "engine/base/memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Files a run makes for others: unseen until complete, then named without replacing anything.
-#include "engine/result_file.h"
+#include "engine/run/result_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core_fixtures.h"
-#include "engine/fatal.h"
+#include "engine/base/fatal.h"
 
 namespace kelvaro {
 namespace {

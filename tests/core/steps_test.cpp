@@ -1,4 +1,4 @@
-#include "engine/steps.h"
+#include "engine/run/steps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "core_fixtures.h"
-#include "engine/ldraw_writer.h"
-#include "engine/lines.h"
+#include "engine/base/lines.h"
+#include "engine/run/ldraw_writer.h"
 
 namespace kelvaro {
 namespace {

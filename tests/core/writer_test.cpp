@@ -1,4 +1,4 @@
-#include "engine/ldraw_writer.h"
+#include "engine/run/ldraw_writer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "core_fixtures.h"
-#include "engine/fatal.h"
-#include "engine/lines.h"
-#include "engine/steps.h"
+#include "engine/base/fatal.h"
+#include "engine/base/lines.h"
+#include "engine/run/steps.h"
 
 namespace kelvaro {
 namespace {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
-#include "engine/run.h"
+#include "engine/base/fatal.h"
+#include "engine/run/run.h"
 #include "ldraw_check.h"
 #include "support/testing.h"
 

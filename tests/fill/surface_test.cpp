@@ -5,7 +5,7 @@
 #include <numbers>
 #include <random>
 
-#include "engine/stages.h"
+#include "engine/voxel/subdivision.h"
 
 #include "engine/voxel/grid_mapping.h"
 #include "fill_fixture.h"

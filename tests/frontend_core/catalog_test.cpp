@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/catalog.h"
+#include "engine/base/catalog.h"
 #include "support/testing.h"
 
 namespace kelvaro::frontend {

@@ -14,7 +14,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
-#include "engine/lines.h"
+#include "engine/base/lines.h"
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/json_text.h"
 #include "ldraw_check.h"

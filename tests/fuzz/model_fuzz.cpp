@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/fatal.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/stages.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/fatal.h"
+#include "engine/base/rng.h"
+#include "engine/import/kvvs.h"
+#include "engine/import/obj_import.h"
+#include "engine/import/stl_import.h"
+#include "engine/run/run.h"
 
 namespace {
 

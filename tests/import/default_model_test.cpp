@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/lines.h"
-#include "engine/voxel/obj_import.h"
+#include "engine/base/lines.h"
+#include "engine/import/obj_import.h"
 #include "support/testing.h"
 
 namespace kelvaro {

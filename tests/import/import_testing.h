@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/fatal.h"
-#include "engine/model.h"
+#include "engine/base/fatal.h"
+#include "engine/base/model.h"
 #include "support/testing.h"
 
 namespace kelvaro::testing {

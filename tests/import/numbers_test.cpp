@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/format.h"
-#include "engine/numbers.h"
-#include "engine/voxel/obj_import.h"
+#include "engine/base/format.h"
+#include "engine/base/numbers.h"
+#include "engine/import/obj_import.h"
 
 namespace kelvaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/voxel/obj_import.h"
+#include "engine/import/obj_import.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/voxel/transforms.h"
+#include "engine/import/transforms.h"
 #include "import_testing.h"
 
 namespace kelvaro {

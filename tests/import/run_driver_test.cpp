@@ -1,4 +1,4 @@
-#include "engine/run.h"
+#include "engine/run/run.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/core_fixtures.h"
-#include "engine/stages.h"
+#include "engine/import/transforms.h"
 #include "import_testing.h"
 
 namespace kelvaro {

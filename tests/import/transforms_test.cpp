@@ -1,4 +1,4 @@
-#include "engine/voxel/transforms.h"
+#include "engine/import/transforms.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <map>
 
-#include "engine/run.h"
+#include "engine/run/run.h"
 #include "support/testing.h"
 
 namespace kelvaro {

@@ -1,12 +1,14 @@
-#include "engine/voxel/kvvs.h"
+#include "engine/import/kvvs.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "engine/fatal.h"
-#include "engine/run.h"
-#include "engine/stages.h"
+#include "engine/base/fatal.h"
+#include "engine/run/ldraw_writer.h"
+#include "engine/run/run.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/kvvs_grid.h"
 #include "support/testing.h"
 #include "tools/kvvs-write/kvvs_writer.h"
 

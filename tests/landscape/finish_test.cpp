@@ -4,6 +4,10 @@
 
 #include <set>
 
+#include "engine/landscape/objects.h"
+#include "engine/landscape/setup.h"
+#include "engine/landscape/surface.h"
+#include "engine/landscape/understructure.h"
 #include "landscape/landscape_fixture.h"
 
 namespace kelvaro {
@@ -226,15 +230,15 @@ TEST(LandscapeObjectLines, ArePlacedOnTheSurfaceCellsTopAndTurnWithTheirMatrices
   st.lsObjectPartPlacementArr = {{3, 10, 4, "o", 0}, {3, 10, 4, "o", 1}};
   t.random.ints = {1, 0};
   t.random.doubles = {0.5, 0.5};
-  lsObjectPlace(t.run);
-  ASSERT_EQ(t.run.outputLSBuffer.size(), 2u);
-  EXPECT_EQ(t.run.outputLSBuffer[0].b,
+  const std::vector<lsObjectBufferT> objects = lsObjectLines(t.run);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].b,
             "\n1 4 70 -104 90 1 0 0 0 1 0 0 0 1 3005.dat"
             "\n1 14 80 -128 90 1 0 0 0 1 0 0 0 1 3024.dat");
-  EXPECT_EQ(t.run.outputLSBuffer[1].b,
+  EXPECT_EQ(objects[1].b,
             "\n1 4 70 -104 90 0 0 1 0 1 0 -1 -0 -0 3005.dat"
             "\n1 1 70 -128 80 0 0 1 0 1 0 -1 -0 -0 3024.dat");
-  EXPECT_EQ(t.run.outputLSBuffer[0].y, -88);
+  EXPECT_EQ(objects[0].y, -88);
   EXPECT_EQ(t.run.partsPlaced[0], 4);
   // per placement: the keep draw of the tile (never kept, its colour never drawn), the colour
   // of the kept plate

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/fatal.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/fatal.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
 #include "engine/landscape/landscape.h"
-#include "engine/model.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/stages.h"
+#include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 #include "support/testing.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "engine/landscape/setup.h"
 #include "kvl_lint.h"
 #include "landscape/landscape_fixture.h"
 

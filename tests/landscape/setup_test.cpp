@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/landscape/setup.h"
 #include "landscape/landscape_fixture.h"
 
 namespace kelvaro {

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
-#include "engine/run.h"
+#include "engine/base/fatal.h"
+#include "engine/run/run.h"
 
 #include "support/testing.h"
 #include "terrain_shapes.h"

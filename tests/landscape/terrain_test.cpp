@@ -3,7 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/colorvalidate.h"
+#include "engine/base/colorvalidate.h"
+#include "engine/landscape/fills.h"
+#include "engine/landscape/setup.h"
+#include "engine/landscape/terrain.h"
+#include "engine/landscape/variation.h"
+#include "engine/voxel/subdivision.h"
 #include "landscape/landscape_fixture.h"
 
 namespace kelvaro {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
+#include "engine/base/fatal.h"
 #include "ldraw_check.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
 #include "bricks_bunny.h"
+#include "engine/base/fatal.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"
 

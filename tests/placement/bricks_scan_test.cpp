@@ -1,8 +1,8 @@
 // The placeholder-anchor scan of replaceN checked against a plain scan of every cell.
 #include <gtest/gtest.h>
 
+#include "engine/base/rng.h"
 #include "engine/placement/bricks.h"
-#include "engine/rng.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/schedule.h"
+#include "engine/run/schedule.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {

@@ -9,9 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
-#include "engine/placement/connectivity.h"
 #include "bricks_bunny.h"
+#include "engine/base/fatal.h"
+#include "engine/placement/connectivity.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/placement/connectivity.h"
-#include "engine/schedule.h"
+#include "engine/run/schedule.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/base/rng.h"
 #include "engine/placement/scratch.h"
-#include "engine/rng.h"
 #include "engine/voxel/grid_mapping.h"
 #include "support/grid_fixture.h"
 

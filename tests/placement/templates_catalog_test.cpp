@@ -10,12 +10,13 @@
 #include <set>
 #include <tuple>
 
-#include "engine/catalog.h"
-#include "engine/ldraw_writer.h"
+#include "engine/base/catalog.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/snot.h"
-#include "placement/templates_fixture.h"
+#include "engine/placement/tiles.h"
+#include "engine/run/ldraw_writer.h"
 #include "ldraw_check.h"
+#include "placement/templates_fixture.h"
 #include "support/testing.h"
 
 namespace kelvaro {

@@ -9,11 +9,10 @@
 #include <tuple>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
-#include "engine/stages.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 

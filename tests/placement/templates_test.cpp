@@ -1,6 +1,7 @@
 // Template part placement: fit test, recording, top flag, turn order, reports.
 #include <gtest/gtest.h>
 
+#include "engine/placement/templates.h"
 #include "placement/templates_fixture.h"
 
 namespace kelvaro {

@@ -2,6 +2,7 @@
 // placeholders.
 #include <gtest/gtest.h>
 
+#include "engine/placement/tiles.h"
 #include "placement/templates_fixture.h"
 
 namespace kelvaro {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/model.h"
-#include "engine/rng.h"
-#include "engine/run.h"
-#include "engine/voxel/transforms.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
+#include "engine/import/transforms.h"
+#include "engine/run/run.h"
 #include "support/testing.h"
 
 namespace kelvaro::solidtest {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/stages.h"
+#include "engine/import/transforms.h"
+#include "engine/voxel/solidity.h"
+#include "engine/voxel/subdivision.h"
 #include "fixtures.h"
 
 namespace kelvaro {

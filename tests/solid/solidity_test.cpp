@@ -13,8 +13,10 @@
 #include <random>
 #include <sstream>
 
-#include "engine/stages.h"
+#include "engine/base/helpers.h"
+#include "engine/import/transforms.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/subdivision.h"
 #include "fixtures.h"
 
 namespace kelvaro {

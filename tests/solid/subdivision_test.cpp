@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/stages.h"
+#include "engine/voxel/solidity.h"
 #include "fixtures.h"
 
 namespace kelvaro {

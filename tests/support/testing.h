@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/rng.h"
-#include "engine/run.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/rng.h"
+#include "engine/run/run.h"
 #include "support/files.h"
 
 namespace kelvaro::testing {

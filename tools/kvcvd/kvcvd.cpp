@@ -9,14 +9,14 @@
 //   min, max, avg, qavg   prices in US dollars, non-negative, at most four decimals
 //   uq, tq   availability counts (whole numbers, 0 or more)
 // A first row beginning with "part," is a header; empty rows and rows starting with "#" are
-// skipped. The encoding is engine/kvcvd_format.h, shared with the engine's reader.
+// skipped. The encoding is engine/base/kvcvd_format.h, shared with the engine's reader.
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 #include <string>
 
-#include "engine/kvcvd_format.h"
+#include "engine/base/kvcvd_format.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/fatal.h"
+#include "engine/base/fatal.h"
+#include "engine/base/lines.h"
+#include "engine/base/numbers.h"
 #include "engine/landscape/landscape.h"
-#include "engine/lines.h"
-#include "engine/numbers.h"
 #include "ldraw_shape.h"
 
 namespace kelvaro::kvllint {

@@ -2,8 +2,8 @@
 // Writes KVVS voxel files with the engine's field transforms.
 #include <string>
 
-#include "engine/voxel/kvvs.h"
-#include "engine/voxel/kvvs_format.h"
+#include "engine/import/kvvs.h"
+#include "engine/import/kvvs_format.h"
 
 namespace kelvaro::kvvs {
 

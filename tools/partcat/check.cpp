@@ -5,13 +5,13 @@
 #include <set>
 #include <sstream>
 
-#include "engine/catalog.h"
-#include "engine/clock.h"
-#include "engine/console.h"
-#include "engine/helpers.h"
+#include "engine/base/catalog.h"
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/helpers.h"
+#include "engine/base/rng.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/snot.h"
-#include "engine/rng.h"
 
 namespace partcat {
 namespace {

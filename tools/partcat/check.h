@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/model.h"
+#include "engine/base/model.h"
 #include "ldraw.h"
 
 namespace partcat {

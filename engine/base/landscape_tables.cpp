@@ -1,0 +1,86 @@
+#include "engine/base/landscape_tables.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/base/colorvalidate.h"
+#include "engine/base/fatal.h"
+
+namespace kelvaro {
+
+LandscapeState& landscapeState(RunState& run) {
+  if (!run.landscape) run.landscape = std::make_shared<LandscapeState>();
+  return *run.landscape;
+}
+
+std::uint16_t lsMaterialId(RunState& run, const std::string& name) {
+  auto& names = run.lsMaterialNames;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<std::uint16_t>(i);
+  if (names.size() >= 0xffff) fatal("Too many landscape materials.");
+  names.push_back(name);
+  return static_cast<std::uint16_t>(names.size() - 1);
+}
+
+bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part) {
+  const LandscapeState* st = landscapeStateIf(run);
+  // a placer tried before any landscape set-up (a unit test of the placer) is not restricted
+  if (!st) return true;
+  const LsMaterialRow* row = st->row(lsm);
+  return row && part >= 0 && static_cast<std::size_t>(part) < row->allowed.size() &&
+         row->allowed[static_cast<std::size_t>(part)];
+}
+
+double lsDisruptProbability(const RunState& run, std::uint16_t lsm) {
+  const LandscapeState* st = landscapeStateIf(run);
+  const LsMaterialRow* row = st ? st->row(lsm) : nullptr;
+  return row ? row->disrupt : 0;
+}
+
+int lsElevationAt(const RunState& run, int mx, int mz) {
+  const LandscapeState* st = landscapeStateIf(run);
+  if (!st) return 0;
+  auto it = st->lsElevations.find(lsCoordKey(mx, mz));
+  return it == st->lsElevations.end() ? 0 : it->second;
+}
+
+bool lsHasElevation(const RunState& run, int mx, int mz) {
+  const LandscapeState* st = landscapeStateIf(run);
+  return st && st->lsElevations.count(lsCoordKey(mx, mz)) != 0;
+}
+
+int lsColor(RunState& run, const pointT& point) {
+  const LandscapeState* st = landscapeStateIf(run);
+  const LsMaterialRow* row = st ? st->row(point.lsm) : nullptr;
+  if (!row || row->colors.empty()) return neutralColorPlaceholder;
+  const std::vector<int>& list = row->colors;
+  int k = list.front();
+  for (int tries = 0; tries < 100; ++tries) {
+    k = list[static_cast<std::size_t>(run.rng.uniformInt(list.size()))];
+    if (colorValidate(run, point.p, k)) break;
+  }
+  return k == -1 ? 2 : k;
+}
+
+std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point) {
+  // the best face starts as the first face of the first object
+  std::size_t bestObject = 0, bestFace = 0;
+  double best = std::numeric_limits<double>::max();
+  for (std::size_t o = 0; o < run.faces.size(); ++o) {
+    const std::vector<face>& list = run.faces[o];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const vertex& g = list[i].g;
+      const double dx = point[0] - g.x, dy = point[1] - g.y, dz = point[2] - g.z;
+      const double d = std::sqrt((dx * dx + dy * dy) + dz * dz);
+      if (d < best) {
+        best = d;
+        bestObject = o;
+        bestFace = i;
+      }
+    }
+  }
+  if (bestObject >= run.faces.size() || bestFace >= run.faces[bestObject].size()) return 0;  // no faces: "0"
+  return lsMaterialId(run, run.faces[bestObject][bestFace].m);
+}
+
+}  // namespace kelvaro

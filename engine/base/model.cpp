@@ -1,0 +1,73 @@
+#include "engine/base/model.h"
+
+#include <cmath>
+
+namespace kelvaro {
+
+namespace {
+struct TypeName {
+  PartType type;
+  const char* text;
+};
+constexpr TypeName kTypeNames[] = {
+    {PartType::brick, "brick"},     {PartType::plate, "plate"},     {PartType::tile, "tile"},
+    {PartType::slope, "slope"},     {PartType::iSlope, "i slope"},  {PartType::wSlope, "w slope"},
+    {PartType::cSlope, "c slope"},  {PartType::wPlate, "w plate"},  {PartType::cPlate, "c plate"},
+    {PartType::cBrick, "c brick"},  {PartType::sBrick, "s brick"},  {PartType::snot, "SNOT"},
+    {PartType::snotBracket, "SNOT bracket"},
+};
+}  // namespace
+
+PartType partTypeFromText(const std::string& text) {
+  if (text.empty()) return PartType::none;
+  for (const auto& tn : kTypeNames)
+    if (text == tn.text) return tn.type;
+  return PartType::other;
+}
+
+const char* partTypeText(PartType t) {
+  for (const auto& tn : kTypeNames)
+    if (tn.type == t) return tn.text;
+  return "";
+}
+
+const PointList& rotationOf(const Rotations& lists, int r) {
+  static const PointList none;
+  if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;
+  return lists[static_cast<std::size_t>(r)];
+}
+
+PartTable::PartTable() {
+  intern(noPart);
+  intern(objectCellMark);
+}
+
+PartId PartTable::intern(const std::string& number) {
+  auto it = ids_.find(number);
+  if (it != ids_.end()) return it->second;
+  auto id = static_cast<PartId>(defs_.size());
+  defs_.emplace_back();
+  defs_.back().number = number;
+  placed_.emplace_back();
+  ids_.emplace(number, id);
+  return id;
+}
+
+PartId PartTable::find(const std::string& number) const {
+  auto it = ids_.find(number);
+  return it == ids_.end() ? -1 : it->second;
+}
+
+RunState::RunState(Console& console, Clock& clk, Random& random)
+    : out(console), clock(clk), rng(random), startTime(clk.now()), printRefreshClock(startTime) {}
+
+piID RunState::occupant(const pointT& cell) const {
+  const Placements& placed = md.placements(cell.p);
+  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()) return placed[static_cast<std::size_t>(cell.i)].anchor;
+  piID id;
+  id.p = cell.p;
+  id.i = cell.i;
+  return id;
+}
+
+}  // namespace kelvaro

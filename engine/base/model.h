@@ -1,0 +1,384 @@
+#pragma once
+// The engine's grid and part model: one run-state object holds every table of a generation.
+// Stages receive it by reference; nothing lives in globals, so a test can run many generations
+// in one process.
+//
+// Naming: fields keep the model's own short names (`s`, `p`, `c`, `ct`, `pa`, ...). The field
+// `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/grid.h"
+#include "engine/base/rng.h"
+#include "engine/base/settings.h"
+
+namespace kelvaro {
+
+// ---- units and codes ------------------------------------------------------------------------
+inline constexpr double platesPerStud = 2.5;
+inline constexpr int lduPerStud = 20;
+inline constexpr int lduPerPlate = 8;
+inline constexpr int mo = 0;   // margin before the used range on every axis
+inline constexpr int to = 17;  // headroom after the used range on every axis
+
+// P(n): a length of n studs in plates, round(n * 2.5) with halves away from zero, in whole
+// numbers (exact for every |n| below 400 million; the frames use it per cell).
+inline constexpr int platesFor(int studs) { return studs >= 0 ? (5 * studs + 1) / 2 : (5 * studs - 1) / 2; }
+
+enum CellState : std::uint8_t { cellEmpty = 0, cellSolid = 1, cellVoid = 2, cellAirClaimed = 5 };
+
+inline constexpr int neutralColorPlaceholder = -1;
+inline constexpr int lsInteriorColorPlaceholder = -12;
+inline constexpr int lsColumnColorPlaceholder = -13;
+inline constexpr int connectColorPlaceholder = -1452;
+
+inline constexpr const char* platePlaceholder = "3024";
+inline constexpr const char* tilePlaceholder = "3070b";
+inline constexpr const char* noPart = "0";
+inline constexpr const char* objectCellMark = "-15";
+
+inline constexpr int fullVoxelCount = 20;
+inline constexpr int fullVoxelBorderMark = 77;
+
+// Interned part numbers. Ids 0 and 1 are the two non-catalogue marks; catalogue parts follow.
+using PartId = std::int32_t;
+inline constexpr PartId noPartId = 0;          // "0"
+inline constexpr PartId objectCellMarkId = 1;  // "-15"
+
+// orientation codes per grid id g: [0, 10g+1, 10g+2, 10g+3, 10g+4] (row g - 1)
+inline constexpr std::array<std::array<int, 5>, 6> rd = {{{0, 11, 12, 13, 14},
+                                                          {0, 21, 22, 23, 24},
+                                                          {0, 31, 32, 33, 34},
+                                                          {0, 41, 42, 43, 44},
+                                                          {0, 51, 52, 53, 54},
+                                                          {0, 61, 62, 63, 64}}};
+
+// ---- points ---------------------------------------------------------------------------------
+// A point of an offset list: normally three values (x, y, z), sometimes four (a value that
+// rotations carry along). n == 0 is a point with no values (a malformed point after rotation).
+struct Pt {
+  std::array<int, 4> v{0, 0, 0, 0};
+  std::uint8_t n = 3;
+  int x() const { return v[0]; }
+  int y() const { return v[1]; }
+  int z() const { return v[2]; }
+  bool operator==(const Pt&) const = default;
+};
+using PointList = std::vector<Pt>;
+// one point list per quarter turn (one entry before the rotations are added)
+using Rotations = std::vector<PointList>;
+// The point list of quarter turn r (0-3), or an empty list for a turn the lists do not have.
+const PointList& rotationOf(const Rotations& lists, int r);
+
+// ---- placed parts ---------------------------------------------------------------------------
+struct piID {
+  PartId p = noPartId;  // part number (interned)
+  std::int32_t i = 0;   // instance index
+  std::int32_t x = 0, y = 0, z = 0;  // anchor cell in the part's grid
+  std::int32_t q = 0;   // orientation code (1 for placeholders)
+  std::int32_t or_ = 0; // grid id of the part's grid
+};
+
+enum class PartType : std::uint8_t {
+  none, brick, plate, tile, slope, iSlope, wSlope, cSlope, wPlate, cPlate, cBrick, sBrick,
+  snot, snotBracket, other
+};
+// the catalogue's "technicalCategory" text -> type (exact whole text; anything else: other)
+PartType partTypeFromText(const std::string& text);
+const char* partTypeText(PartType t);
+
+// Where a placed instance stands for the LDraw writer and the finishing passes.
+struct partInstance {
+  double x = 0, y = 0, z = 0;  // reference point in units of its grid (0 for placeholders)
+  std::int32_t or_ = 0;        // orientation code (0 for placeholders)
+  PartType t = PartType::none; // part type (none for placeholders)
+  bool top = false;            // some cell directly above the part is empty
+  bool v = true;               // live
+};
+
+// ---- the catalogue: one definition per part number ------------------------------------------
+// A part as this run builds with it, made once by the catalogue code (engine/base/catalog.h) and
+// read-only afterwards: sizes, type, and the offset lists of its cells in each quarter turn.
+struct PartDef {
+  std::string number;             // the part number
+  std::string n;                  // name
+  std::string t;                  // "technicalCategory" text
+  PartType type = PartType::none; // the same as a code
+  bool a = false;                 // active in this run
+  double x = 0, y = 0, z = 0;     // sizes "d": studs, plates, studs
+  int sl = 0;                     // the plate level (0-4) its side studs sit at
+  int ss = 0;                     // its sides with side studs: 1, 2, or 3 for both
+  // offset lists from the anchor cell, one per quarter turn 0-3 (box parts: `pa`, `tubes` and
+  // `studs` of their box; `aa`, `pv` and `av` keep one list; parts outside the priority list
+  // keep one list of each)
+  Rotations pa{PointList{}};      // cells the part occupies
+  Rotations aa{PointList{}};      // air cells it claims (they must be empty)
+  Rotations pv{PointList{}};      // cells that must be solid
+  Rotations av{PointList{}};      // cells that must be empty
+  Rotations sv{PointList{}};      // side-stud points (turned only for "SNOT" parts)
+  Rotations tubes{PointList{}};   // bottom tube points
+  Rotations studs{PointList{}};   // top stud points
+};
+
+// ---- placements: one record per placed instance ---------------------------------------------
+struct Placement {
+  piID anchor;                              // the instance: part, index, anchor cell, code, grid
+  partInstance loc;                         // its reference point, code, type, top flag, live flag
+  std::int32_t c = neutralColorPlaceholder; // its colour (a placeholder's is its cell's)
+  bool live() const { return loc.v; }
+};
+using Placements = std::vector<Placement>;
+
+// The part table `md`: the catalogue's definitions and the placements of each part, indexed by
+// interned id, looked up by part number. Instance i of part p is placements(p)[i].
+class PartTable {
+ public:
+  PartTable();
+  // the id of a part number, interning it (with an empty definition) when new
+  PartId intern(const std::string& number);
+  // the id of a part number, or -1 when unknown
+  PartId find(const std::string& number) const;
+  bool contains(const std::string& number) const { return find(number) >= 0; }
+  // the definition of a part
+  const PartDef& operator[](PartId id) const { return defs_[static_cast<std::size_t>(id)]; }
+  // the definition of a part number to be filled in (interned when new): the catalogue code's
+  PartDef& define(const std::string& number) { return defs_[static_cast<std::size_t>(intern(number))]; }
+  PartDef& define(PartId id) { return defs_[static_cast<std::size_t>(id)]; }
+  Placements& placements(PartId id) { return placed_[static_cast<std::size_t>(id)]; }
+  const Placements& placements(PartId id) const { return placed_[static_cast<std::size_t>(id)]; }
+  // the number of instances of a part placed so far
+  std::int32_t count(PartId id) const { return static_cast<std::int32_t>(placed_[static_cast<std::size_t>(id)].size()); }
+  // whether instance i of part p exists and is live (false for any id or index outside)
+  bool isLive(PartId p, std::int64_t i) const {
+    if (p < 0 || static_cast<std::size_t>(p) >= placed_.size()) return false;
+    const Placements& placed = placed_[static_cast<std::size_t>(p)];
+    return i >= 0 && static_cast<std::size_t>(i) < placed.size() && placed[static_cast<std::size_t>(i)].live();
+  }
+  // instance i of part p is no longer live (nothing for an id or index outside)
+  void retire(PartId p, std::int64_t i) {
+    if (p < 0 || static_cast<std::size_t>(p) >= placed_.size()) return;
+    Placements& placed = placed_[static_cast<std::size_t>(p)];
+    if (i >= 0 && static_cast<std::size_t>(i) < placed.size()) placed[static_cast<std::size_t>(i)].loc.v = false;
+  }
+  const std::string& name(PartId id) const { return defs_[static_cast<std::size_t>(id)].number; }
+  std::size_t size() const { return defs_.size(); }
+
+ private:
+  std::vector<PartDef> defs_;
+  std::vector<Placements> placed_;
+  std::unordered_map<std::string, PartId> ids_;
+};
+
+// ---- grid cells -----------------------------------------------------------------------------
+// One cell of an orientation grid (1 x 1 stud, 1 plate). The occupant is stored as the part id
+// and instance index; its anchor, code and grid id are its placement's `anchor` (a cell's
+// occupant always names the instance that holds it). The grid id `vs` is the grid's, and the
+// master voxel link `v` follows from the grid frames (see grid_mapping.h).
+struct pointT {
+  std::int32_t c = neutralColorPlaceholder;  // colour code
+  std::int32_t i = 0;                        // occupant instance index
+  PartId p = noPartId;                       // occupant part number
+  std::uint8_t s = cellEmpty;                // state
+  std::uint8_t spare = 0;
+  std::uint16_t lsm = 0;                     // landscape material id (0 = "0")
+};
+static_assert(sizeof(pointT) <= 16, "grid cells stay compact");
+
+struct OrientationGrid {
+  int id = 0;           // grid id 1-6 (`vs` of every cell)
+  bool linked = false;  // voxelStamp has linked the cells to their master voxels
+  Grid3<pointT> cells;
+  bool empty() const { return cells.empty(); }
+};
+inline int orientID(const OrientationGrid& g) { return g.id; }
+
+// One master voxel: 2 x 2 studs across, 5 plates high.
+struct pointvT {
+  std::int8_t s = 0;     // 1 solid
+  std::int8_t or_ = 0;   // grid id of its stud direction; 0 undecided; 11-16 temporary
+  std::int8_t edge = 0;  // edge class
+  std::uint8_t sPtCt = 0;
+  bool full = false;
+};
+
+// ---- catalogues -----------------------------------------------------------------------------
+struct partInfo {
+  std::string Category, Name, TechnicalCategory;
+  std::map<std::string, PointList> Pa, Aa, Pv, Av, Tubes, Studs;  // variant -> points
+  PointList Sv;
+  int Sl = 0, Ss = 0;
+  std::vector<double> D;
+  bool Hide = false;
+  bool active = false;
+};
+
+struct color {
+  std::string Name;
+  std::vector<double> RGB;  // 0..1 after loading
+  bool active = false;
+  int Category = 0;
+  int LEGONumber = 0;
+};
+
+struct priceData {
+  bool valid = false;
+  double min = 0, max = 0, avg = 0, qavg = 0;
+  std::int64_t uq = 0, tq = 0;
+};
+
+struct partPrice {
+  int color = 0;
+  double price = 0;
+};
+
+// ---- mesh -----------------------------------------------------------------------------------
+struct vertex {
+  double x = 0, y = 0, z = 0;
+};
+struct textureCoordinate {
+  double u = 0, v = 0;
+};
+struct face {
+  vertex a, b, c;
+  textureCoordinate ta, tb, tc;
+  vertex g;        // centroid
+  std::string m;   // material name
+};
+
+// A decoded picture: [x][y] of r, g, b (0-255), x left to right, y top to bottom.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<std::array<std::uint8_t, 3>> px;  // index x * height + y
+  std::array<std::uint8_t, 3>& at(int x, int y) { return px[static_cast<std::size_t>(x) * height + y]; }
+  const std::array<std::uint8_t, 3>& at(int x, int y) const {
+    return px[static_cast<std::size_t>(x) * height + y];
+  }
+  bool empty() const { return px.empty(); }
+};
+
+struct mtlMaterial {
+  bool tex = false;   // has a picture
+  bool kd = false;    // has a diffuse colour
+  std::string img;    // picture key
+  double r = 0, g = 0, b = 0;
+  bool mapped = false;  // img names a prepared copy from the image map, not a name from the MTL file
+};
+
+struct mtlImage {
+  Picture pixArr;
+  int tx = 0, ty = 0;
+};
+
+// One placed landscape object queued for the building steps: its element lines (each beginning
+// with a line break) and its anchor position in LDraw units.
+struct lsObjectBufferT {
+  std::string b;
+  double x = 0, y = 0, z = 0;
+};
+
+// The open working LDraw file (defined by the LDraw writer).
+class WorkingFile;
+
+// Stage-private state kept for the run, defined by the stage that owns it.
+struct VoxelScratch;
+struct PlacementScratch;
+struct ConnectivityState;
+struct LandscapeState;
+struct ColorValidityTable;  // engine/base/colorvalidate.h
+struct KvvsModel;
+class PlateAnchorIndex;  // engine/placement/bricks.h
+
+// ---- the run --------------------------------------------------------------------------------
+struct RunState {
+  RunState(Console& console, Clock& clock, Random& random);
+
+  Console& out;
+  Clock& clock;
+  Random& rng;
+
+  Settings settings;
+
+  TimePoint startTime;
+  TimePoint printRefreshClock;
+  std::chrono::nanoseconds printIntervalDuration = std::chrono::seconds(1);
+
+  // catalogues and priority lists
+  std::map<std::string, partInfo> pdp;
+  std::map<std::string, color> cdPre;
+  std::map<int, color> cd;
+  std::vector<std::string> mi;  // priority index -> part number
+  std::vector<int> cdi;         // priority index -> colour code
+  PartTable md;
+
+  // colour validation
+  std::unordered_map<std::string, priceData> cValData;
+  std::unordered_map<std::string, partPrice> cheapest;
+  std::vector<std::string> excludedParts;
+  std::shared_ptr<ColorValidityTable> colorValidity;  // the same answers by part id
+
+  // mesh and pictures (emptied after voxelisation)
+  std::vector<std::vector<face>> faces;
+  std::vector<std::array<double, 3>> maxDim;
+  double utilityScale = 1;
+  int objs = 1;
+  std::string mtlFileName;
+  std::map<std::string, mtlMaterial> mtlIndex;
+  std::map<std::string, mtlImage> imgIndex;
+  int imageCount = 0;
+  Picture pixArr0;
+  int texturex0 = 0, texturey0 = 0;
+
+  // domain
+  double univScale = 1;
+  double studOffsetI = 0, studOffsetJ = 0, studOffsetK = 0;
+  int domx = 0, domy = 0, domz = 0;
+  long solidVoxels = 0;
+
+  // grids: index grid id - 1 (point1 ... point6); an unused grid is empty
+  std::array<OrientationGrid, 6> grids;
+  OrientationGrid& point(int gridId) { return grids[static_cast<std::size_t>(gridId - 1)]; }
+  const OrientationGrid& point(int gridId) const { return grids[static_cast<std::size_t>(gridId - 1)]; }
+  bool pointListBuilt = false;
+  Grid3<pointvT> pointv;
+  Grid3<std::uint16_t> pointvL;                    // landscape material id per master voxel
+  std::array<Grid3<std::uint8_t>, 5> pointLSD;     // stud flags of grids 1-5 (landscape + SNOT)
+
+  // landscape material names (id -> name); id 0 is "0"
+  std::vector<std::string> lsMaterialNames{"0"};
+
+  // result
+  std::array<long, 2> partsPlaced{0, 0};
+  std::array<int, 3> maxCoords{0, 0, 0};
+  std::array<int, 3> minCoords{100000000, 100000000, 100000000};
+  double mAspectRatio = 0;
+  std::string tempMosaicObjPath;
+
+  // output buffers (building steps)
+  std::string outputBuffer;
+  std::vector<int> outputSNOT;
+  std::vector<double> outputRelativeY;
+  std::vector<lsObjectBufferT> outputLSBuffer;
+  std::shared_ptr<WorkingFile> f;  // the working LDraw file while it is open
+
+  // stage-private state
+  std::shared_ptr<VoxelScratch> voxelScratch;
+  std::shared_ptr<PlacementScratch> placementScratch;
+  std::shared_ptr<ConnectivityState> connectivity;
+  std::shared_ptr<LandscapeState> landscape;
+  std::shared_ptr<KvvsModel> kvvs;  // the voxels of a KVVS model, in file order
+  std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
+
+  // the occupant of a cell as a full placed-part id
+  piID occupant(const pointT& cell) const;
+  const std::string& partName(PartId id) const { return md.name(id); }
+};
+
+}  // namespace kelvaro

@@ -1,0 +1,167 @@
+#include "engine/import/materials.h"
+
+#include <charconv>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/base/fatal.h"
+#include "engine/base/lines.h"
+#include "engine/base/numbers.h"
+#include "engine/import/picture.h"
+#include "engine/import/texture_color.h"
+
+namespace kelvaro {
+
+namespace {
+
+std::string trimBlanks(std::string_view s) {
+  auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+void removeAll(std::string& s, std::string_view what) {
+  for (auto pos = s.find(what); pos != std::string::npos; pos = s.find(what, pos)) s.erase(pos, what.size());
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool containsText(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
+
+std::vector<std::string_view> splitBlanks(std::string_view s) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (;;) {
+    auto pos = s.find(' ', start);
+    fields.push_back(s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
+    if (pos == std::string_view::npos) break;
+    start = pos + 1;
+  }
+  return fields;
+}
+
+// the model's folder: filePath up to and including its last "/", else its last "\", else empty
+std::string modelFolder(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash != std::string::npos) return path.substr(0, slash + 1);
+  auto back = path.rfind('\\');
+  if (back != std::string::npos) return path.substr(0, back + 1);
+  return "";
+}
+
+bool staysInsideFolder(const std::filesystem::path& name) {
+  if (name.empty() || name.is_absolute() || name.has_root_path()) return false;
+  for (const auto& part : name)
+    if (part == ".." || part == ".") return false;
+  return true;
+}
+
+}  // namespace
+
+std::string pictureBaseName(const std::string& key) {
+  // "//" and backslashes count as "/": the name is what follows the last slash or backslash
+  auto sep = key.find_last_of("/\\");
+  return sep == std::string::npos ? key : key.substr(sep + 1);
+}
+
+std::optional<std::filesystem::path> materialPicturePath(const RunState& run, const mtlMaterial& m) {
+  if (m.mapped) return std::filesystem::path(m.img);
+  std::filesystem::path name(m.img);
+  if (!staysInsideFolder(name)) return std::nullopt;
+  return std::filesystem::path(modelFolder(run.settings.filePath)) / name;
+}
+
+bool mtlParse(RunState& run, const std::string& path) {
+  run.out.line(path);
+  run.imageCount = 0;
+  std::error_code ec;
+  LineReader reader;
+  if (std::filesystem::is_directory(path, ec) || !reader.open(path)) return false;
+
+  std::set<std::string> keys;
+  std::string name;
+  mtlMaterial current;
+  bool open = false;
+  auto store = [&] {
+    if (open) run.mtlIndex[name] = current;
+  };
+  std::string line;
+  while (reader.next(line)) {
+    if (startsWith(line, "newmtl")) {
+      store();
+      name = trimBlanks(std::string_view(line).substr(std::min<std::size_t>(7, line.size())));
+      removeAll(name, "\\n");
+      current = mtlMaterial{};
+      current.img = "121unspecified";
+      open = true;
+      continue;
+    }
+    if (!open) continue;
+    if (containsText(line, "Kd ") && !containsText(line, "map_Kd ")) {
+      std::string t = trimBlanks(line);
+      auto fields = splitBlanks(t);
+      auto field = [&](std::size_t fromEnd) -> std::string {
+        return fields.size() >= fromEnd ? std::string(fields[fields.size() - fromEnd]) : std::string();
+      };
+      std::string last = field(1);
+      removeAll(last, "\\n");
+      current.r = decimalOrZero(field(3));
+      current.g = decimalOrZero(field(2));
+      current.b = decimalOrZero(last);
+      current.kd = true;
+    } else if (containsText(line, "map_Kd ")) {
+      std::string key = trimBlanks(line);
+      removeAll(key, "map_Kd ");
+      removeAll(key, "\n");
+      if (!key.empty() && keys.insert(key).second) ++run.imageCount;
+      auto mappedTo = run.settings.imageMap.find(key);
+      current.mapped = mappedTo != run.settings.imageMap.end();
+      current.img = current.mapped ? mappedTo->second : pictureBaseName(key);
+      current.tex = true;
+    }
+  }
+  store();
+  return true;
+}
+
+void collectMTLImagesMap(RunState& run) {
+  for (auto& [materialName, m] : run.mtlIndex) {
+    if (!m.tex || run.imgIndex.count(m.img)) continue;  // materials with one picture share it
+    auto file = materialPicturePath(run, m);
+    Picture picture;
+    std::string error;
+    if (!file) {
+      run.out.line("Failed to open " + m.img);
+      m.tex = false;
+      continue;
+    }
+    if (!decodePictureFile(*file, picture, error)) {
+      if (startsWith(error, "cannot be opened")) run.out.line("Failed to open " + m.img);
+      else run.out.line("Failed to read " + m.img + ": the file " + error);
+      m.tex = false;  // the material's diffuse colour, if any, is used instead
+      continue;
+    }
+    increaseContrast(picture);
+    mtlImage image;
+    image.tx = picture.width;
+    image.ty = picture.height;
+    image.pixArr = std::move(picture);
+    run.imgIndex.emplace(m.img, std::move(image));
+  }
+}
+
+void loadSingleTexture(RunState& run) {
+  const std::string& file = run.settings.textureFile;
+  Picture picture;
+  std::string error;
+  if (!decodePictureFile(file, picture, error))
+    fatal("Failed to read the image texture " + file + ": the file " + error);
+  run.texturex0 = picture.width;
+  run.texturey0 = picture.height;
+  run.pixArr0 = std::move(picture);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,27 @@
+#pragma once
+// MTL materials and their texture pictures, and the single texture picture of a run (the stages
+// mtlParse, collectMTLImagesMap, loadSingleTexture).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+// The picture key of a "map_Kd " line reduced to its file name: "//" and "\" count as "/",
+// and the part after the last "/" is kept.
+std::string pictureBaseName(const std::string& key);
+
+// The file to open for a material's picture: a prepared copy named by the image map as it
+// stands; a name from the MTL file inside the model's folder. A name that would leave the
+// model's folder (empty, ".", "..", absolute, or with ".." parts) gives nothing.
+std::optional<std::filesystem::path> materialPicturePath(const RunState& run, const mtlMaterial& m);
+
+// Reads the MTL file into mtlIndex and sets imageCount; false when the file cannot be opened.
+bool mtlParse(RunState& run, const std::string& path);
+void collectMTLImagesMap(RunState& run);
+// Decodes the single texture picture `textureFile` into pixArr0 (fatal when it cannot be read).
+void loadSingleTexture(RunState& run);
+
+}  // namespace kelvaro

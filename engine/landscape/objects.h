@@ -1,0 +1,22 @@
+#pragma once
+// Landscape objects: scattering over the exposed, stud-bearing surface of a material, and the
+// element lines of every placement when the model is written.
+#include <string>
+#include <vector>
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material);
+// The stud flags of the upright grid start true; the placement passes put parts on the terrain
+// whose cells have no stud on top (the faces of slopes, tiles). Their flags are cleared, so that
+// objects and skin plates stand on studs only.
+void lsClearCoveredStuds(RunState& run);
+// lsClearCoveredStuds, then lsObjectReplace for every object of every landscape material,
+// materials in data-table order
+void lsObjectReplaceAll(RunState& run);
+// The element lines of every placed object, one entry per object in placement order, with the
+// position it stands at (draws random numbers: kept parts and colour alternatives).
+std::vector<lsObjectBufferT> lsObjectLines(RunState& run);
+
+}  // namespace kelvaro

@@ -1,0 +1,15 @@
+#pragma once
+// The understructure of a landscape: the recolouring of the interior and the rebuilt structure
+// under the terrain's surface, run at completion.
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+void lsRecolorInterior(RunState& run);
+void lsRestructureUnderstructure(RunState& run);
+// Understructure steps: enclosed 1x1 plates of a grid become neutral; empty cells over a plate
+// not yet visibly coloured get a coloured 1x1 plate.
+void lsRecolorPlates(RunState& run, OrientationGrid& grid);
+void lsFixSurfaceGaps(RunState& run);
+
+}  // namespace kelvaro

@@ -1,0 +1,195 @@
+#include "engine/run/completion.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/base/format.h"
+#include "engine/landscape/objects.h"
+#include "engine/landscape/understructure.h"
+#include "engine/placement/bricks.h"
+#include "engine/placement/connectivity.h"
+#include "engine/placement/cull.h"
+#include "engine/placement/repair.h"
+#include "engine/run/ldraw_writer.h"
+#include "engine/run/steps.h"
+
+namespace kelvaro {
+
+const char* const kGenerationFailedText =
+    "Generation has failed. Your model may be too small at the length you selected, or your 3D "
+    "model file may have missing or corrupted data. $Please try importing your 3D model file into "
+    "Blender and re-exporting it as an .obj, then reattempt generation with a desired maximum "
+    "dimension of at least 20.$";
+
+namespace {
+
+void widen(RunState& run, int x, int y, int z) {
+  run.maxCoords = {std::max(run.maxCoords[0], x), std::max(run.maxCoords[1], y),
+                   std::max(run.maxCoords[2], z)};
+  run.minCoords = {std::min(run.minCoords[0], x), std::min(run.minCoords[1], y),
+                   std::min(run.minCoords[2], z)};
+}
+
+// bricks merge once more on the upward grid, in priority order
+void brickModeRepass(RunState& run) {
+  for (const std::string& number : run.mi) {
+    const PartId id = run.md.find(number);
+    if (id < 0) continue;
+    const PartDef& rec = run.md[id];
+    if (rec.t == "brick" && rec.a) replaceN(run, id, run.point(5), false, false);
+  }
+}
+
+void reportPlaceholder(RunState& run, const char* number, const char* name) {
+  const PartId id = run.md.find(number);
+  if (id < 0 || run.md.count(id) <= 0) return;
+  const Placements& placed = run.md.placements(id);
+  long live = std::count_if(placed.begin(), placed.end(), [](const Placement& p) { return p.live(); });
+  if (live > 0)
+    run.out.write("Placed " + formatNumber(live) + " of part " + number + " " + name + "\n");
+  run.partsPlaced[1] += 1;
+}
+
+void writeWorkingFile(RunState& run) {
+  const Settings& s = run.settings;
+  // a run opens its working file at the start; a stage run on its own opens it here
+  if (!run.f) run.f = std::make_shared<WorkingFile>(s.tempFileName);
+  header(run);
+  if (s.landscape) {
+    // the objects' lines are ordered with the steps' others at the end, or written as they come
+    for (lsObjectBufferT& object : lsObjectLines(run)) {
+      if (s.instructions) run.outputLSBuffer.push_back(std::move(object));
+      else placeBuffer(run, object.b);
+    }
+  }
+  if (s.doSNOT) {
+    for (int g = 1; g <= 4; ++g) place1N(run, run.point(g));
+    if (s.doUpsideDown) place1N(run, run.point(6));
+  }
+  place1N(run, run.point(5));
+  for (const std::string& number : run.mi) {
+    const PartId id = run.md.find(number);
+    if (id < 0) continue;
+    const std::string& t = run.md[id].t;
+    if (t == "brick" || t == "plate") placeN(run, number);
+    else placeS(run, number);
+  }
+  reportPlaceholder(run, platePlaceholder, "Plate 1x1");
+  reportPlaceholder(run, tilePlaceholder, "Tile 1x1");
+  run.out.line("");
+  run.out.line("Writing file");
+  run.out.line("");
+  if (s.instructions) fileWriteInstructions(run);
+}
+
+std::string reportText(RunState& run) {
+  if (run.settings.mosaic) return formatNumber(run.mAspectRatio);
+  if (run.settings.brickMode) run.partsPlaced[1] -= 1;
+  std::string text = summaryText(run.maxCoords, run.minCoords, run.partsPlaced[0], run.partsPlaced[1]);
+  return text + "$Time elapsed: " + formatElapsed(run.clock.now() - run.startTime);
+}
+
+}  // namespace
+
+void checkDims(RunState& run) {
+  run.maxCoords = {0, 0, 0};
+  run.minCoords = {100000000, 100000000, 100000000};
+  const Grid3<pointT>& cells = run.point(5).cells;
+  const pointT* cell = cells.raw().data();
+  for (int x = 0; x < cells.len0(); ++x)
+    for (int y = 0; y < cells.len1(); ++y)
+      for (int z = 0; z < cells.len2(); ++z, ++cell)
+        if (cell->s == cellSolid) widen(run, x, y, z);
+  if (!run.settings.doSNOT) return;
+  // a solid master voxel at odd y index j covers plate layers 5(j - 1)/2 to 5(j - 1)/2 + 4
+  for (int x = 1; x < run.domx; x += 2)
+    for (int y = 1; y < run.domy; y += 2)
+      for (int z = 1; z < run.domz; z += 2) {
+        const pointvT* v = run.pointv.find(x, y, z);
+        if (!v || v->s != 1) continue;
+        const int lowest = 5 * (y - 1) / 2;
+        widen(run, x, lowest, z);
+        widen(run, x, lowest + 4, z);
+      }
+}
+
+std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<int, 3>& minCoords,
+                        long elements, long shapes) {
+  if (elements == 0) return kGenerationFailedText;
+  const long sizeX = std::max(0L, long(maxCoords[0]) - minCoords[0] + 1);
+  const long sizeZ = std::max(0L, long(maxCoords[2]) - minCoords[2] + 1);
+  const long sizeY = long(maxCoords[1]) - minCoords[1] + 1;
+  long bricks = 0;
+  std::string fraction;
+  if (sizeY >= 0) {
+    const long r = sizeY % 3;
+    bricks = (sizeY - r) / 3;
+    if (r == 1 || r == 2) fraction = std::string(" ") + formatNumber(r) + "/3";
+  }
+  std::string text = "Created a model with dimensions ";
+  text += formatNumber(sizeX) + " x " + formatNumber(bricks) + fraction + " x " + formatNumber(sizeZ);
+  text += " studs using " + formatNumber(elements) + " element" + plural(elements);
+  text += " in " + formatNumber(shapes) + " shape" + plural(shapes) + ".";
+  return text;
+}
+
+void improveConnectivity(RunState& run, const ConnectivityStages& stages) {
+  const Settings& s = run.settings;
+  if (!s.connectivity) return;
+  run.out.line("\nAnalyzing connectivity");
+  stages.process();
+  long remaining = stages.analyze(true);
+  if (s.connectivityIterations <= 0 || remaining == 0) return;
+  const long start = remaining;
+  run.out.line("");
+  run.out.line("Improving connectivity");
+  run.out.line("");
+  for (int iteration = 0; iteration < s.connectivityIterations; ++iteration) {
+    stages.reconnect(iteration);
+    stages.process();
+    remaining = stages.analyze(iteration == s.connectivityIterations - 1);
+    if (remaining == 0) break;
+  }
+  if (remaining < start)
+    run.out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
+}
+
+void cullSuperfluous(RunState& run, const std::function<long()>& cullPass) {
+  const Settings& s = run.settings;
+  if (!s.cullVoid) return;
+  long culled = 0;
+  for (int pass = 0; pass < s.cullPasses; ++pass) culled += cullPass();
+  if (culled > 0)
+    run.out.write("\nRemoved " + formatNumber(culled) +
+                  " aesthetically and structurally superfluous parts\n\n");
+}
+
+void finishRun(RunState& run) {
+  const Settings& s = run.settings;
+  improveConnectivity(run, {[&] { processConnectivity(run); },
+                            [&](bool print) { return analyzeConnectivity(run, print); },
+                            [&](int iteration) { reconnect(run, iteration); }});
+  cullSuperfluous(run, [&] { return cull(run); });
+  if (s.landscape) {
+    lsRecolorInterior(run);
+    lsRestructureUnderstructure(run);
+  }
+  if (s.brickMode) brickModeRepass(run);
+  writeWorkingFile(run);
+  const std::string finalText = reportText(run);
+
+  // the file is complete and named before the run reports it
+  run.f->close();
+  const std::string file = run.f->path();
+  run.f.reset();
+  if (!run.tempMosaicObjPath.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(run.tempMosaicObjPath, ignored);
+  }
+  run.out.line("FINISHED");
+  run.out.write(file + " (8965429) " + formatNumber(run.partsPlaced[0]) + " (8965429) " +
+                finalText + "\n");
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,43 @@
+#pragma once
+// The closing stretch of a run: connectivity improvement, cull, landscape finishing, the
+// brick-mode re-pass, the working LDraw file, the placeholder report, "FINISHED" and the result
+// line; and the size measurement taken before the part passes.
+#include <array>
+#include <functional>
+#include <string>
+
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+// Text of the result line when no element line was written.
+extern const char* const kGenerationFailedText;
+
+// Measures the solid box of the upward grid (and, with SNOT, of the solid master voxels) into
+// run.maxCoords and run.minCoords.
+void checkDims(RunState& run);
+
+// "Created a model with dimensions X x H[ r/3] x Z studs using N element(s) in M shape(s)." from
+// the measured box; the failure text when no element was written.
+std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<int, 3>& minCoords,
+                        long elements, long shapes);
+
+// The connectivity rounds and the cull passes, with the stages they call handed in (the run
+// passes the real ones; tests script them).
+struct ConnectivityStages {
+  std::function<void()> process;
+  std::function<long(bool print)> analyze;  // the number of parts left disconnected
+  std::function<void(int iteration)> reconnect;
+};
+void improveConnectivity(RunState& run, const ConnectivityStages& stages);
+void cullSuperfluous(RunState& run, const std::function<long()>& cullPass);
+
+// Everything after the placement passes, up to and including the result line.
+void finishRun(RunState& run);
+
+// The size measurement of the placed model.
+void checkDims(RunState& run);
+// Connectivity, cull, output, summary, "FINISHED" and the result line.
+void finishRun(RunState& run);
+
+}  // namespace kelvaro

@@ -1,0 +1,334 @@
+#include "engine/run/intake.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "engine/base/catalog.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
+#include "engine/base/lines.h"
+
+namespace kelvaro {
+namespace {
+
+using nlohmann::json;
+
+constexpr double kPi = 3.141592653589793;
+
+// target sizes beyond this would need petabytes of grid; the grids' indices stay far from int limits
+constexpr double kMaxBaseSize = 10000;
+
+const char* jsonTypeName(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::string: return "a string";
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return "a number";
+    default: return "not a JSON value";
+  }
+}
+
+[[noreturn]] void prefsError(const std::string& message) {
+  fatal("Generation preferences: " + message, kPreferencesErrorStatus);
+}
+
+std::string quoted(const std::string& key) { return "\"" + key + "\""; }
+
+// The parsed document and typed access to its keys. Every failure names the key.
+class Prefs {
+ public:
+  Prefs(const std::string& text) {
+    doc_ = json::parse(text, nullptr, false);
+    if (doc_.is_discarded() || !doc_.is_object()) {
+      notObject_ = true;
+      doc_ = json::object();
+    }
+  }
+
+  const json& doc() const { return doc_; }
+
+  const json& get(const std::string& key, const char* want) const {
+    auto it = doc_.find(key);
+    if (it == doc_.end()) {
+      if (notObject_)
+        prefsError("the text is not a JSON object, so the key " + quoted(key) + " is missing");
+      prefsError("the key " + quoted(key) + " is missing; it must be " + want);
+    }
+    if (it->is_null()) prefsError("the key " + quoted(key) + " is null; it must be " + want);
+    return *it;
+  }
+
+  bool boolean(const std::string& key) const {
+    const json& v = get(key, "a boolean");
+    if (!v.is_boolean()) wrongType(key, v, "a boolean");
+    return v.get<bool>();
+  }
+
+  double number(const std::string& key) const {
+    const json& v = get(key, "a number");
+    if (!v.is_number()) wrongType(key, v, "a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d)) prefsError("the key " + quoted(key) + " is not a finite number");
+    return d;
+  }
+
+  // a number truncated toward zero; it must fit the setting
+  int integer(const std::string& key) const { return truncated(number(key), quoted(key)); }
+
+  std::string text(const std::string& key) const {
+    const json& v = get(key, "a string");
+    if (!v.is_string()) wrongType(key, v, "a string");
+    return v.get<std::string>();
+  }
+
+  const json& array(const std::string& key) const {
+    const json& v = get(key, "an array");
+    if (!v.is_array()) wrongType(key, v, "an array");
+    return v;
+  }
+
+  const json& object(const std::string& key) const {
+    const json& v = get(key, "an object");
+    if (!v.is_object()) wrongType(key, v, "an object");
+    return v;
+  }
+
+  [[noreturn]] static void wrongType(const std::string& key, const json& v, const char* want) {
+    prefsError("the key " + quoted(key) + " must be " + want + ", not " + jsonTypeName(v));
+  }
+
+  static int truncated(double d, const std::string& what) {
+    double t = std::trunc(d);
+    if (!(t >= std::numeric_limits<int>::min() && t <= std::numeric_limits<int>::max()))
+      prefsError(what + " is out of range: " + formatNumber(d));
+    return static_cast<int>(t);
+  }
+
+ private:
+  json doc_;
+  bool notObject_ = false;
+};
+
+std::string readPreferencesText(RunState& run, const std::vector<std::string>& args) {
+  if (!args.empty() && !args[0].empty()) {
+    // a long text comes in a file named by "@PATH"
+    std::string text, error;
+    if (!argumentText(args[0], text, error)) fatal("Could not read generation preferences: " + error);
+    return text;
+  }
+  std::string path = fallbackPreferencesPath();
+  run.out.line(path);
+  std::string text;
+  if (!readWholeFile(path, text)) fatal("Could not read generation preferences");
+  return text;
+}
+
+// keys 1 to 21
+void readModelKeys(const Prefs& p, Settings& s) {
+  s.mosaic = p.boolean("mosaic");
+  s.landscape = p.boolean("kvl");
+  s.supportGrid = p.integer("grid");
+  s.doSupportGrid = p.boolean("support");
+  s.doSNOT = p.boolean("snot");
+  s.doVoid = p.boolean("hollow");
+  s.voidX = s.voidZ = p.integer("wall");
+  s.voidY = p.integer("floor");
+  s.doUpsideDown = p.boolean("upside_down");
+  double xrot = p.number("xrot");
+  double yrot = p.number("yrot");
+  double zrot = p.number("zrot");
+  s.assetPath = p.text("ap");
+  // degrees to radians; x and z change sign
+  s.rx = (-xrot * kPi) / 180;
+  s.ry = (yrot * kPi) / 180;
+  s.rz = (-zrot * kPi) / 180;
+  s.fileFormat = p.text("format");
+  s.textureFile = p.text("image");
+  s.desiredMaxDimension = p.number("base_size");
+  s.filePath = p.text("filepath");
+  s.doMTL = p.boolean("material");
+  s.doColor = p.boolean("color");
+  s.brickMode = p.boolean("brick");
+  s.shellOnly = p.boolean("shell");
+}
+
+void activateColors(RunState& run, const Prefs& p) {
+  const json& colors = p.array("colors");
+  for (std::size_t k = 0; k < colors.size(); ++k) {
+    const json& v = colors[k];
+    std::string what = "element " + std::to_string(k) + " of \"colors\"";
+    if (!v.is_number())
+      prefsError(what + " must be a number, not " + jsonTypeName(v));
+    int code = Prefs::truncated(v.get<double>(), what);
+    run.cd[code].active = true;  // an unknown code gets an entry with only the flag
+  }
+}
+
+bool brickModeKeeps(const std::string& number, const partInfo& info) {
+  if (info.Category == "bricks") return true;
+  return std::find(brickModeIncludes.begin(), brickModeIncludes.end(), number) !=
+         brickModeIncludes.end();
+}
+
+// part activation follows the "brick" key as sent, before any mode rule changes brick mode
+void activateParts(RunState& run, const Prefs& p) {
+  const bool brickMode = run.settings.brickMode;
+  const json& parts = p.array("parts");
+  for (std::size_t k = 0; k < parts.size(); ++k) {
+    const json& v = parts[k];
+    if (!v.is_string())
+      prefsError("element " + std::to_string(k) + " of \"parts\" must be a string, not " +
+                 jsonTypeName(v));
+    const std::string number = v.get<std::string>();
+    auto it = run.pdp.find(number);
+    if (it == run.pdp.end())
+      prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
+                 run.settings.assetPath + "parts.json");
+    if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
+  }
+  if (brickMode) {
+    auto it = run.pdp.find("3005");
+    if (it == run.pdp.end())
+      fatal("The part catalogue " + run.settings.assetPath +
+            "parts.json has no part \"3005\", which brick mode builds with.");
+    it->second.active = true;
+  }
+}
+
+void makePartRecords(RunState& run) { defineParts(run); }
+
+// keys 24 to 44
+void readBuildKeys(const Prefs& p, Settings& s) {
+  s.versionID = p.text("vid");
+  s.tileSurface = p.boolean("tile");
+  s.connectivity = p.boolean("connectivity");
+  s.connectivityIterations = p.integer("c_iterations");
+  s.connectivityChunks = p.integer("c_chunks");
+  s.cullVoid = p.boolean("c_void");
+  s.cullPasses = p.integer("c_v_passes");
+  s.maxHeightMode = p.boolean("height");
+  s.instructions = p.boolean("instructions");
+  s.partsPerStep = p.integer("i_parts");
+  s.neutralColor = p.integer("neutral");
+  if (s.neutralColor < 0) s.neutralColor = 1;
+  s.doColorPreSmooth = p.boolean("presmooth");
+  s.colorSmoothRadius = p.integer("presmooth_radius");
+  s.validateColors = p.boolean("validate");
+  s.priceCap = p.number("v_pricecap");
+  s.useCheapest = p.boolean("cheapest");
+  s.limitPricePerVolume = p.boolean("v_limit");
+  s.pricePerVolume = p.number("v_pvcap");
+  s.ignorePPVThreshold = p.integer("v_ppv_threshold");
+  s.objScale = p.boolean("obj_scale");
+  s.objScaleFactor = p.number("obj_scale_factor");
+}
+
+void readImageMap(const Prefs& p, Settings& s) {
+  const json& map = p.object("image_map");
+  s.imageMap.clear();
+  for (auto it = map.begin(); it != map.end(); ++it) {
+    if (!it->is_string())
+      prefsError("the entry " + quoted(it.key()) + " of \"image_map\" must be a string, not " +
+                 jsonTypeName(*it));
+    s.imageMap[it.key()] = it->get<std::string>();
+  }
+}
+
+void applyModeRules(RunState& run, const Prefs& p) {
+  Settings& s = run.settings;
+  if (s.fileFormat == "kvvs") {
+    run.out.line("KVVS Mode");
+    s.doKVVS = true;
+    s.landscape = false;
+    s.doSNOT = false;
+    s.brickMode = true;
+    s.cullVoid = false;
+  }
+  if (s.doMTL && s.fileFormat == "obj") readImageMap(p, s);
+  if (s.doSNOT || s.mosaic) s.brickMode = false;
+  if (s.landscape) {
+    s.connectivity = false;
+    s.cullVoid = false;
+    s.validateColors = true;
+    s.doVoid = false;
+    s.tileSurface = false;
+    s.useCheapest = true;
+    s.doSupportGrid = false;
+    s.lsDirectory = (std::filesystem::path(s.assetPath) / "KVL").string();
+  }
+  s.bypassSNOTFirstPassRestrictions = s.tileSurface;
+  if (!s.doMTL && !s.doColor) s.shellOnly = false;
+  if (s.shellOnly) {
+    s.connectivity = false;
+    s.doVoid = false;
+    s.cullVoid = false;
+    s.doSupportGrid = false;
+  }
+  s.tempFileName = (std::filesystem::path(s.assetPath) /
+                    ("KelvaroWorking" + formatDotTime(run.clock.localNow()) + ".ldr"))
+                       .string();
+}
+
+// Values that parse but cannot be built with, tested against the settings the run ends up using,
+// so a value the run never reads (a support grid step while hollowing is off) is not refused.
+void checkValues(const Settings& s) {
+  if (s.fileFormat != "obj" && s.fileFormat != "stl" && s.fileFormat != "kvvs")
+    prefsError("the key \"format\" must be \"obj\", \"stl\" or \"kvvs\", not " +
+               quoted(s.fileFormat));
+  if (!s.doKVVS && (!s.objScale || s.mosaic) &&
+      !(s.desiredMaxDimension > 0 && s.desiredMaxDimension <= kMaxBaseSize))
+    prefsError("the key \"base_size\" must be above 0 and at most " + formatNumber(kMaxBaseSize) +
+               ", not " + formatNumber(s.desiredMaxDimension));
+  if (!s.doKVVS && s.objScale && !s.mosaic && !(s.objScaleFactor > 0))
+    prefsError("the key \"obj_scale_factor\" must be above 0, not " + formatNumber(s.objScaleFactor));
+  if (s.doVoid) {
+    if (s.voidX < 0) prefsError("the key \"wall\" must not be negative, not " + formatNumber(s.voidX));
+    if (s.voidY < 0) prefsError("the key \"floor\" must not be negative, not " + formatNumber(s.voidY));
+    if (s.doSupportGrid && s.supportGrid < 1)
+      prefsError("the key \"grid\" must be at least 1, not " + formatNumber(s.supportGrid));
+  }
+  if (s.cullVoid && s.cullPasses > kMaxCullPasses)
+    prefsError("the key \"c_v_passes\" must be at most " + formatNumber(kMaxCullPasses) + ", not " +
+               formatNumber(s.cullPasses));
+  if (s.connectivity && s.connectivityIterations > kMaxConnectivityIterations)
+    prefsError("the key \"c_iterations\" must be at most " + formatNumber(kMaxConnectivityIterations) + ", not " +
+               formatNumber(s.connectivityIterations));
+  if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
+    prefsError("the key \"presmooth_radius\" must not be negative, not " +
+               formatNumber(s.colorSmoothRadius));
+}
+
+}  // namespace
+
+std::string fallbackPreferencesPath() {
+  return (std::filesystem::path(KELVARO_BUILTIN_ASSET_DIR) / "tst.json").string();
+}
+
+bool bEv(const nlohmann::json& prefs, const std::string& key) {
+  auto it = prefs.is_object() ? prefs.find(key) : prefs.end();
+  if (it == prefs.end()) prefsError("the key " + quoted(key) + " is missing; it must be a boolean");
+  if (it->is_null()) prefsError("the key " + quoted(key) + " is null; it must be a boolean");
+  if (!it->is_boolean()) Prefs::wrongType(key, *it, "a boolean");
+  return it->get<bool>();
+}
+
+void readJSON(RunState& run, const std::vector<std::string>& args) {
+  Settings& s = run.settings;
+  const Prefs prefs(readPreferencesText(run, args));
+  readModelKeys(prefs, s);
+  instantiatePartLists(run);
+  activateColors(run, prefs);
+  activateParts(run, prefs);
+  makePartRecords(run);
+  readBuildKeys(prefs, s);
+  applyModeRules(run, prefs);
+  checkValues(s);
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,46 @@
+#pragma once
+// The generation preferences intake: one JSON object on the command line becomes the run's
+// settings, the catalogues are loaded, parts and colours are switched on, one part record is made
+// per catalogue part, and the mode rules settle which options win over others.
+#include <array>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+// Part numbers that brick mode keeps besides the parts of category "bricks".
+inline constexpr std::array<const char*, 33> brickModeIncludes = {
+    "3040", "4286",  "60477", "3039", "3045",  "3046",  "3038",  "3037", "23949",
+    "4445", "3298",  "4161",  "3675", "99301", "3297",  "30363", "60481", "3678b",
+    "4460b", "3684c", "3685", "3665", "4287",  "2341",  "3660",  "3747b", "2449",
+    "6565", "6564",  "30505", "41768", "41767", "2577"};
+
+// Exit status of a run stopped by bad preferences (a missing key, a wrong type, a bad value).
+inline constexpr int kPreferencesErrorStatus = 2;
+
+// The most cull passes and connectivity iterations a run makes. Measured on sculptures of 60 and
+// 120 studs (four meshes, studs up and SNOT): the cull removes everything it ever removes in its
+// first pass, and the repair stops lowering the number of disconnected parts after 12 iterations
+// at the latest (after 3 to 6 in most runs). The bounds leave room above both; every pass costs a
+// scan of the whole model, so a count of millions would run for hours.
+inline constexpr int kMaxCullPasses = 10;
+inline constexpr int kMaxConnectivityIterations = 32;
+
+// The settings file read when the engine gets no preferences on its command line.
+std::string fallbackPreferencesPath();
+
+// Reads one boolean key of the preferences; a missing key, null or any other JSON type stops
+// the run with a message naming the key.
+bool bEv(const nlohmann::json& prefs, const std::string& key);
+
+// Reads the preferences (the first argument, or the fallback file without one) into the run.
+void readJSON(RunState& run, const std::vector<std::string>& args);
+
+// Reads the preferences (the one JSON argument) into the run's settings.
+void readJSON(RunState& run, const std::vector<std::string>& args);
+
+}  // namespace kelvaro

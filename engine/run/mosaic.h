@@ -1,0 +1,46 @@
+#pragma once
+// Mosaic set-up: a picture becomes a flat grid model with texture coordinates, the run's own
+// temporary OBJ file in the asset folder ("KelvaroTempObj14.05.09.obj" after the run's start
+// time, numbered when that name is taken), which the run then imports and colours like any
+// textured model. The stage is mosaicSetup.
+//
+// The model is laid out on the wall it becomes: one small quad inside every stud x plate cell,
+// its corners clear of the cell's edges, all in a plane across the middle of one stud column of
+// depth, each quad carrying the texture coordinate of the pixel under its cell's middle. Every
+// cell of the wall thus gets points of its own, in that one column, and one colour.
+#include <cstdio>
+#include <string>
+
+namespace kelvaro {
+
+struct RunState;
+
+// the start of the temporary model's name
+inline const std::string tempMosaicObjName = "KelvaroTempObj";
+
+// the widths a mosaic is built for, in studs
+inline constexpr double mosaicMinStuds = 1;
+inline constexpr double mosaicMaxStuds = 300;
+
+// The wall a mosaic run builds for a width in studs and a picture's height-to-width ratio:
+// whole studs across (the width's fraction dropped) and width x ratio x 15 / 6 plates up (a
+// stud is 2.5 plates), a half going to the even neighbour, at least one plate. These are the
+// figures the desktop program's result page shows.
+struct MosaicWall {
+  long long studs = 0;
+  long long plates = 0;
+};
+MosaicWall mosaicWall(double width, double aspectRatio);
+
+// Writes the grid model of `wall` for a picture of the given size in pixels to `file`: the
+// vertex lines, the texture lines and the quad face lines. False on a write error.
+bool writeMosaicObj(std::FILE* file, const MosaicWall& wall, int pictureWidth, int pictureHeight);
+
+// The scale and offsets that put the imported grid model onto its wall in the domain; the run
+// driver calls it in place of the scaling of other models.
+void mosaicFrame(RunState& run);
+
+// Writes the mosaic's grid model and points the run at it.
+void mosaicSetup(RunState& run);
+
+}  // namespace kelvaro

@@ -1,0 +1,481 @@
+#include "engine/run/run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "engine/base/colorvalidate.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
+#include "engine/base/grid_memory.h"
+#include "engine/base/memory.h"
+#include "engine/import/kvvs.h"
+#include "engine/import/materials.h"
+#include "engine/import/obj_import.h"
+#include "engine/import/stl_import.h"
+#include "engine/import/texture_color.h"
+#include "engine/import/transforms.h"
+#include "engine/landscape/fills.h"
+#include "engine/landscape/setup.h"
+#include "engine/landscape/terrain.h"
+#include "engine/landscape/variation.h"
+#include "engine/placement/bricks.h"
+#include "engine/run/completion.h"
+#include "engine/run/intake.h"
+#include "engine/run/ldraw_writer.h"
+#include "engine/run/mosaic.h"
+#include "engine/run/schedule.h"
+#include "engine/voxel/fills.h"
+#include "engine/voxel/gap_fill.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/hollowing.h"
+#include "engine/voxel/kvvs_grid.h"
+#include "engine/voxel/orientation.h"
+#include "engine/voxel/solidity.h"
+#include "engine/voxel/subdivision.h"
+#include "engine/voxel/surface.h"
+
+namespace kelvaro {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr int maxLsObjectHeight = 79;
+// the largest domain extent on any axis; the grids' indices stay far from the int limits
+constexpr double kMaxDomainStuds = 100000;
+
+std::string domainText(const RunState& run) {
+  return formatNumber(run.domx) + " x " + formatNumber(run.domy) + " x " + formatNumber(run.domz) + " studs";
+}
+
+// every master voxel at odd x < domx, odd y < domy, odd z < domz
+template <class F>
+void forEachMasterVoxel(RunState& run, F&& f) {
+  for (int x = 1; x < run.domx; x += 2)
+    for (int y = 1; y < run.domy; y += 2)
+      for (int z = 1; z < run.domz; z += 2)
+        if (pointvT* v = run.pointv.find(x, y, z)) f(*v);
+}
+
+// the grids in use, in the order 5, 1, 2, 3, 4, 6 used by the linking and surface steps
+template <class F>
+void forEachLinkedGrid(RunState& run, F&& f) {
+  const Settings& s = run.settings;
+  f(run.point(5));
+  if (s.doSNOT) {
+    for (int g = 1; g <= 4; ++g) f(run.point(g));
+    if (s.doUpsideDown) f(run.point(6));
+  }
+}
+
+}  // namespace
+
+void printBanner(RunState& run) {
+  const Settings& s = run.settings;
+  Console& out = run.out;
+  out.line("Kelvaro " + s.versionID);
+  out.line("Started generation " + formatRfc1123(run.clock.localNow()));
+  out.write("3D model: " + s.filePath + "\n\n");
+  out.line("SNOT = " + formatBool(s.doSNOT));
+  out.line("Hollow interior = " + formatBool(s.doVoid));
+  if (s.doVoid) {
+    out.line("Wall thickness = " + formatNumber(s.voidX));
+    out.line("Floor/ceiling thickness = " + formatNumber(s.voidY));
+    out.line("\nSupport grid = " + formatBool(s.doSupportGrid));
+    if (s.doSupportGrid) out.line("Support grid interval = " + formatNumber(s.supportGrid) + " studs");
+  }
+  if (s.doSNOT) out.line("Upside-down SNOT generation = " + formatBool(s.doUpsideDown));
+  out.line("");
+  out.line("Model rotations:");
+  out.write("X axis: " + formatNumber(s.rx * 180 / kPi) + " degrees\n");
+  out.write("Y axis: " + formatNumber(s.ry * 180 / kPi) + " degrees\n");
+  out.write("Z axis: " + formatNumber(s.rz * 180 / kPi) + " degrees\n");
+  out.line("\nImage texture = " + formatBool(s.doColor));
+  out.write("Target maximum dimension = " + formatNumber(s.desiredMaxDimension) + "\n\n");
+}
+
+namespace {
+
+// model's folder: filePath up to and including its last "/", else its last "\", else empty
+std::string modelFolder(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash != std::string::npos) return path.substr(0, slash + 1);
+  auto back = path.rfind('\\');
+  if (back != std::string::npos) return path.substr(0, back + 1);
+  return "";
+}
+
+}  // namespace
+
+void importModel(RunState& run) {
+  Settings& s = run.settings;
+  if (s.fileFormat == "stl" && !s.doKVVS) {
+    run.out.line("Parsing .stl file");
+    run.out.line("");
+    stlParse(run);
+    s.doColor = false;  // an STL model is never coloured
+  } else if (s.fileFormat == "obj" && !s.doKVVS) {
+    run.out.line("Parsing .obj file");
+    run.out.line("");
+    objParse(run);
+    if (s.doMTL) {
+      std::string mtlPath = modelFolder(s.filePath) + run.mtlFileName;
+      run.out.write("Searching for material information at " + mtlPath + "\n");
+      if (!mtlParse(run, mtlPath)) {
+        run.out.line("\nNo .mtl file found. Proceeding without texture.");
+        s.doMTL = false;
+        s.doColor = false;
+      } else {
+        auto materials = static_cast<long>(run.mtlIndex.size());
+        run.out.write("\nUsing " + formatNumber(materials) + " material" + plural(materials) + " and " +
+                      formatNumber(run.imageCount) + " image" + plural(run.imageCount) + "\n\n");
+        run.mtlIndex["117unspecified"] = mtlMaterial{};
+        if (run.imageCount > 0) {
+          run.out.line("Collecting image textures");
+          collectMTLImagesMap(run);
+          if (s.doColorPreSmooth) colorPreSmooth(run);
+          auto located = static_cast<long>(run.imgIndex.size());
+          run.out.write("Located " + formatNumber(located) + " image" + plural(located) + "\n\n");
+        }
+      }
+    }
+  }
+  if (s.doColor && !s.doMTL && !s.doKVVS) {
+    loadSingleTexture(run);
+    run.out.line("Boosting");
+    increaseContrast(run.pixArr0);
+  }
+}
+
+void sizeDomain(RunState& run) {
+  Settings& s = run.settings;
+  s.desiredMaxDimension -= 1;
+  double ex = 0, ey = 0, ez = 0;
+  bool anyVertex = false;
+  for (const auto& m : run.maxDim) {
+    if (!std::isfinite(m[0]) || !std::isfinite(m[1]) || !std::isfinite(m[2]))
+      fatal("The model " + s.filePath + " has coordinates that are not finite numbers.");
+    if (m[0] > -1e12) anyVertex = true;
+    ex = std::max(ex, m[0]);
+    ey = std::max(ey, m[1]);
+    ez = std::max(ez, m[2]);
+  }
+  if (!anyVertex) fatal("The model " + s.filePath + " has no vertices.");
+  double across = s.maxHeightMode ? std::max({ex, ey, ez}) : std::max(ex, ez);
+  // the perturbation turn leaves a flat model about 1e-7 of its size across: that is no extent
+  if (!s.objScale && !(across > 1e-6 * std::max({ex, ey, ez})))
+    fatal("The model " + s.filePath + " has no extent to scale to the target size.");
+  // whole model units, kept as doubles: a stray coordinate far out must not wrap an int
+  const double domx = std::round(ex), domy = std::round(ey), domz = std::round(ez);
+  if (s.mosaic) {
+    // the mosaic's grid model is laid out on its wall already
+    mosaicFrame(run);
+  } else {
+    run.univScale = s.desiredMaxDimension / across;
+    if (s.objScale) run.univScale = s.objScaleFactor / run.utilityScale;
+    if (!(run.univScale > 0) || !std::isfinite(run.univScale))
+      fatal("The model " + s.filePath + " cannot be scaled to a positive size.");
+    run.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / run.univScale);
+    run.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / run.univScale);
+    run.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / run.univScale);
+  }
+  double sx = std::round(domx * run.univScale) + 4;
+  double sy = std::round(domy * run.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
+  double sz = std::round(domz * run.univScale) + 4;
+  if (!(sx <= kMaxDomainStuds && sy <= kMaxDomainStuds && sz <= kMaxDomainStuds))
+    fatal("The domain of " + formatNumber(sx) + " x " + formatNumber(sy) + " x " + formatNumber(sz) +
+          " studs is too large to build.");
+  run.domx = static_cast<int>(sx);
+  run.domy = static_cast<int>(sy);
+  run.domz = static_cast<int>(sz);
+
+  // memory estimate
+  double orf = s.doSNOT ? (s.doUpsideDown ? 7 : 6) : 2;
+  double magnitude = (orf + 0.8) * (static_cast<double>(run.domx + 17) * (run.domz + 17) *
+                                    (std::round(run.domz * 2.5) + 17) * 18);
+  double fileBytes = 0;
+  std::error_code ec;
+  auto size = std::filesystem::file_size(s.filePath, ec);
+  if (ec) run.out.line(s.filePath + " " + ec.message());
+  else fileBytes = static_cast<double>(size);
+  double gb = std::round(0.6 + 1.5 * fileBytes / 1000000 + 9 * magnitude / 1000000000);
+  run.out.write("Approx. " + formatNumber(gb) + "GB RAM recommended\n\n");
+}
+
+namespace {
+
+void partAndColourData(RunState& run) {
+  Settings& s = run.settings;
+  if (s.validateColors) {
+    colorValidateLoad(run);
+    if (s.validateColors) calculateCheapestColors(run);
+    run.out.line("Loaded part availability data");
+    // without the availability data every colour would fail the test: keep them all
+    if (s.brickMode && s.validateColors) {
+      for (auto& [code, col] : run.cd)
+        if (!colorValidate(run, "3005", code)) col.active = false;
+    }
+  }
+  run.out.line("Instantiated parts");
+  run.out.line("");
+}
+
+void linkGrids(RunState& run) {
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { voxelStamp(run, g); });
+}
+
+void orientationWithoutSNOT(RunState& run) {
+  bool landscape = run.settings.landscape;
+  forEachMasterVoxel(run, [&](pointvT& v) {
+    if (v.s == 1) v.or_ = 5;
+  });
+  if (!landscape)
+    forEachMasterVoxel(run, [&](pointvT& v) {
+      if (v.or_ == 0) v.or_ = 5;
+    });
+}
+
+void orientationWithSNOT(RunState& run) {
+  const Settings& s = run.settings;
+  orient(run);
+  if (!s.landscape) {
+    run.out.line("Processing voxel orientations");
+    snotPostprocessExterior(run);
+    snotPostprocessExterior(run);
+    snotPostprocessInterior(run);
+  }
+  if (!s.doUpsideDown)
+    forEachMasterVoxel(run, [&](pointvT& v) {
+      if (v.or_ == 6) v.or_ = 5;
+    });
+  run.out.line("Optimizing interior");
+  run.out.line("");
+  replacementInterior(run);
+  if (s.landscape) {
+    lsVoxelCascade(run);
+    lsSNOT(run);
+  }
+  levelSmooth(run);
+}
+
+void voxeliseMesh(RunState& run) {
+  Settings& s = run.settings;
+  interpolateFaces(run);
+  edgeGenV(run);
+  if (!s.mosaic) vGen(run);
+  if (run.solidVoxels == 0) s.doSNOT = false;
+  if (s.doSNOT) orientationWithSNOT(run);
+  else orientationWithoutSNOT(run);
+  if (s.landscape) {
+    lsElevation(run);
+    lsEdgeSNOT(run);
+  }
+  edgeGenSAll(run);
+  if (s.doSNOT && !s.landscape && !s.mosaic) {
+    sidewaysFills(run, s.doUpsideDown);
+  }
+  if (run.solidVoxels > 0 && !s.mosaic) {
+    fiveGen(run);
+    edgeFill(run, run.point(5));
+  }
+  linkGrids(run);
+  if (s.doSNOT) run.out.line("Analyzing SNOT connections");
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { snotInterior(run, g); });
+  snotInterior2(run);
+  // the mesh and material data are no longer needed
+  run.faces.clear();
+  run.mtlIndex.clear();
+  run.imgIndex.clear();
+  run.voxelScratch.reset();
+  linkGrids(run);
+  run.out.line("Eliminating collisions");
+  forEachLinkedGrid(run, [&](OrientationGrid& g) { fixTiles(run, g); });
+  if (s.doVoid && !s.landscape) {
+    run.out.line("Hollowing interior");
+    voidInterior(run);
+  }
+  if (s.landscape) {
+    lsFill5(run);
+    if (s.doSNOT)
+      for (int g = 1; g <= 4; ++g) lsFillN(run, run.point(g));
+    forEachLinkedGrid(run, [&](OrientationGrid& g) { lsFixTiles(run, g); });
+    voidInterior(run);
+    lsMaterialEdgeFeather(run, run.point(5));
+    lsPatch(run);
+    lsPatchApply(run, run.point(5));
+  }
+  if (s.brickMode && !s.landscape) brickTransform(run, run.point(5));
+  run.out.line("Postprocessing coloration");
+  run.out.line("");
+}
+
+}  // namespace
+
+namespace {
+
+std::uint64_t cells(int n0, int n1, int n2) {
+  return n0 > 0 && n1 > 0 && n2 > 0 ? std::uint64_t(n0) * std::uint64_t(n1) * std::uint64_t(n2) : 0;
+}
+
+}  // namespace
+
+std::uint64_t gridBytes(const RunState& run) {
+  const Settings& s = run.settings;
+  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
+  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+  const std::uint64_t up = cells(X, PY, Z), across = cells(X, PZ, Y), deep = cells(Z, PX, Y);
+  std::uint64_t bytes = up * (sizeof(pointvT) + sizeof(pointT));
+  if (s.landscape) bytes += cells(X + 4, PY + 4, Z + 4) * sizeof(std::uint16_t) + up;  // materials, studs
+  if (s.doSNOT) {
+    bytes += 2 * (across + deep) * sizeof(pointT);
+    if (s.landscape) bytes += 2 * (across + deep);
+    if (s.doUpsideDown) bytes += up * sizeof(pointT);
+  }
+  return bytes;
+}
+
+void allocateGrids(RunState& run) {
+  const Settings& s = run.settings;
+  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
+  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+  // refused before anything is allocated: a domain the memory cannot hold would run for minutes
+  // and then end in the middle of its work, or not at all
+  const std::uint64_t need = gridBytes(run);
+  const std::string shortfall = memoryShortfall(need, memoryRoom());
+  if (!shortfall.empty())
+    fatal("The grids for a domain of " + domainText(run) + " need " + formatGigabytes(need) +
+          " of memory, but " + shortfall + ".");
+  assignGrid(run.pointv, X, PY, Z);
+  // the material of each master voxel matters to landscapes only; other runs never touch it
+  if (s.landscape)
+    assignGrid(run.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
+  else
+    run.pointvL.clear();
+  auto make = [&](int id, int n0, int n1, int n2) {
+    OrientationGrid& g = run.point(id);
+    g.id = id;
+    g.linked = false;
+    assignGrid(g.cells, n0, n1, n2);
+  };
+  for (auto& g : run.grids) {
+    g.cells.clear();
+    g.linked = false;
+  }
+  for (auto& studs : run.pointLSD) studs.clear();
+  for (int id = 1; id <= 6; ++id) run.point(id).id = id;
+  make(5, X, PY, Z);
+  if (s.doSNOT) {
+    make(1, X, PZ, Y);
+    make(2, Z, PX, Y);
+    make(3, X, PZ, Y);
+    make(4, Z, PX, Y);
+    if (s.landscape) {
+      run.pointLSD[0].assign(X, PZ, Y, 1);
+      run.pointLSD[1].assign(Z, PX, Y, 1);
+      run.pointLSD[2].assign(X, PZ, Y, 1);
+      run.pointLSD[3].assign(Z, PX, Y, 1);
+      run.pointLSD[4].assign(X, PY, Z, 1);
+    }
+    if (s.doUpsideDown) make(6, X, PY, Z);
+  } else if (s.landscape) {
+    // the surface tiles, the skin and the objects read the upward grid's stud flags
+    run.pointLSD[4].assign(X, PY, Z, 1);
+  }
+}
+
+namespace {
+
+// Runs one step of the generation; when memory runs out in it, the run ends with a message that
+// says what was being made.
+template <class F>
+void step(const std::string& making, F&& f) {
+  try {
+    f();
+  } catch (const std::bad_alloc&) {
+    fatal("Not enough memory for " + making + ".");
+  }
+}
+
+}  // namespace
+
+void runGeneration(RunState& run, const std::vector<std::string>& args) {
+  Settings& s = run.settings;
+  step("the generation preferences and the catalogues", [&] { readJSON(run, args); });
+  // the asset folder must take the working file before any work is done
+  run.f = std::make_shared<WorkingFile>(s.tempFileName);
+  if (s.mosaic) step("the mosaic model", [&] { mosaicSetup(run); });
+  if (s.landscape) run.rng.seed(100);
+
+  printBanner(run);
+  step("the landscape data", [&] {
+    if (s.landscape) lsSetup(run);
+  });
+  step("the model " + s.filePath + " and its pictures", [&] { importModel(run); });
+  if (s.landscape) lsCheckTerrainMaterials(run);
+
+  if (s.doKVVS) {
+    step("the voxels of " + s.filePath, [&] { parseKVVS(run); });
+  } else {
+    sizeDomain(run);
+  }
+
+  step("the grids of a domain of " + domainText(run) + " (" + formatGigabytes(gridBytes(run)) + ")",
+       [&] { allocateGrids(run); });
+  run.out.line("Instantiated datasets");
+  step("the part data", [&] {
+    partAndColourData(run);
+    linkGrids(run);
+  });
+
+  step("the voxels of the model", [&] {
+    if (s.doKVVS) {
+      createKVVSStructure(run);
+      if (s.doVoid && !s.landscape) {
+        run.out.line("Hollowing interior");
+        voidInterior(run);
+      }
+    } else {
+      voxeliseMesh(run);
+    }
+  });
+  checkDims(run);
+  step("the parts of the model", [&] { placementSchedule(run); });
+  step("the finished model", [&] { finishRun(run); });
+}
+
+namespace {
+// a run that ends early leaves no temporary mosaic model behind (the working file, unnamed
+// until complete, goes with the run's state)
+void removeTemporaryModel(const RunState& run) {
+  if (run.tempMosaicObjPath.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove(run.tempMosaicObjPath, ec);
+}
+}  // namespace
+
+int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
+              Random& random) {
+  RunState run(out, clock, random);
+  std::string message;
+  int status = 1;
+  try {
+    runGeneration(run, args);
+    return 0;
+  } catch (const FatalError& e) {
+    message = e.what();
+    status = e.status;
+  } catch (const std::bad_alloc&) {
+    message = "Not enough memory.";
+  } catch (const std::exception& e) {
+    message = std::string("Internal error: ") + e.what();
+  } catch (...) {
+    message = "Internal error of an unknown kind.";
+  }
+  removeTemporaryModel(run);
+  run.f.reset();
+  err.line(formatLogStamp(clock.localNow()) + " " + message);
+  return status;
+}
+
+}  // namespace kelvaro

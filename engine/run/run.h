@@ -1,0 +1,33 @@
+#pragma once
+// One generation from the preferences to the result line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+// Runs the whole generation on `run`. Fatal errors are thrown as FatalError.
+void runGeneration(RunState& run, const std::vector<std::string>& args);
+
+// The steps of a generation up to the domain, each as the run performs it (for tests too):
+// the banner; the model import with the material and picture loading; the domain size and the
+// memory estimate from the imported extents.
+void printBanner(RunState& run);
+void importModel(RunState& run);
+void sizeDomain(RunState& run);
+
+// The bytes of the grids allocateGrids makes for the run's domain and settings.
+std::uint64_t gridBytes(const RunState& run);
+
+// Allocates the grids for the domain in the run's settings, in the order the run needs them;
+// fatal, before allocating anything, when the machine or the process's limit cannot hold them.
+void allocateGrids(RunState& run);
+
+// Runs a generation as the program does: fatal errors become one time-stamped line on `err`
+// and the exit status. Returns the exit status.
+int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
+              Random& random);
+
+}  // namespace kelvaro

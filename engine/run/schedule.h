@@ -1,0 +1,16 @@
+#pragma once
+// The part placement schedule: every placement pass in its order over the grids in use.
+#include <vector>
+
+#include "engine/base/model.h"
+
+namespace kelvaro {
+
+// Runs the placement passes, family by family, in priority order over the grids in use.
+void placementSchedule(RunState& run);
+
+// The grid ids in use, in the order the passes visit them: 5 alone without SNOT, 1-5 with
+// SNOT, 1-6 with SNOT and upside-down building.
+std::vector<int> gridsInUse(const RunState& run);
+
+}  // namespace kelvaro

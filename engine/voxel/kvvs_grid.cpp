@@ -1,0 +1,34 @@
+#include "engine/voxel/kvvs_grid.h"
+
+#include "engine/import/kvvs.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/placeholders.h"
+
+namespace kelvaro {
+
+void createKVVSStructure(RunState& run) {
+  if (!run.kvvs) return;
+  OrientationGrid& grid = run.point(5);
+  const PlaceholderIds ph = placeholderIds(run);
+  for (const pointKVVS& v : run.kvvs->voxels) {
+    const int mx = static_cast<int>(v.mx), my = static_cast<int>(v.my), mz = static_cast<int>(v.mz);
+    pointT& cell = grid.cells(mx, my, mz);
+    cell.s = cellSolid;
+    cell.c = static_cast<std::int32_t>(v.c);
+    if (v.t == "t") {
+      makePlaceholder(run, ph.tile, cell, 5, mx, my, mz);
+    } else if (v.t == "p") {
+      makePlaceholder(run, ph.plate, cell, 5, mx, my, mz);
+    } else if (v.t == "l") {
+      makePlaceholder(run, ph.plate, cell, 5, mx, my, mz);
+      cell.c = neutralColorPlaceholder;
+    }
+    if (pointvT* master = masterVoxelOf(run, grid, mx, my, mz); master && master->s != 1) {
+      master->s = 1;
+      master->or_ = 5;
+      ++run.solidVoxels;
+    }
+  }
+}
+
+}  // namespace kelvaro
