@@ -2,13 +2,12 @@
 // program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "core_fixtures.h"
+#include "support/programs.h"
 #include "engine/base/lines.h"
 
 namespace kelvaro {
@@ -114,24 +113,12 @@ TEST_F(EmptyModelRun, MissingAssetFolderEndsWithStatusOneAndNoResultLine) {
   EXPECT_THAT(r.out, ::testing::Not(HasSubstr("FINISHED")));
 }
 
-// runs a program with one argument; the text must not hold a single quote
-int runProgram(const std::string& program, const std::string& arg, const std::filesystem::path& out,
-               const std::filesystem::path& err) {
-  std::string command = "'" + program + "' '" + arg + "' > '" + out.string() + "' 2> '" + err.string() + "'";
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(EmptyModelRun, TheProgramEndsWithAHeaderOnlyFile) {
   const std::string program = testing::assetDir() + "KelvaroCore";
   ASSERT_TRUE(std::filesystem::exists(program));
-  const std::string arg = prefs.dump();
-  ASSERT_EQ(arg.find('\''), std::string::npos);
-  int status = runProgram(program, arg, dir.path() / "out.txt", dir.path() / "err.txt");
-  std::string out, err;
-  readWholeFile(dir.path() / "out.txt", out);
-  readWholeFile(dir.path() / "err.txt", err);
-  ASSERT_EQ(status, 0) << err;
+  const testing::ProgramRun run = testing::runProgram({program, prefs.dump()}, dir.path());
+  const std::string out = run.stdoutText(), err = run.stderrText();
+  ASSERT_EQ(run.status, 0) << err;
   ResultLine result;
   expectFinished(out, result);
   EXPECT_EQ(std::filesystem::path(result.file).parent_path(), dir.path());
@@ -148,13 +135,10 @@ TEST_F(EmptyModelRun, TheProgramEndsWithAHeaderOnlyFile) {
 TEST_F(EmptyModelRun, TheProgramRefusesBadPreferencesWithStatusTwo) {
   const std::string program = testing::assetDir() + "KelvaroCore";
   prefs.erase("vid");
-  int status = runProgram(program, prefs.dump(), dir.path() / "out.txt", dir.path() / "err.txt");
-  std::string out, err;
-  readWholeFile(dir.path() / "out.txt", out);
-  readWholeFile(dir.path() / "err.txt", err);
-  EXPECT_EQ(status, 2);
-  EXPECT_EQ(out, "");
-  EXPECT_THAT(err, HasSubstr("\"vid\""));
+  const testing::ProgramRun run = testing::runProgram({program, prefs.dump()}, dir.path());
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.stdoutText(), "");
+  EXPECT_THAT(run.stderrText(), HasSubstr("\"vid\""));
 }
 
 }  // namespace

@@ -2,10 +2,6 @@
 // and a non-zero status before the work would run away, and no run touches another's files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <functional>
 #include <regex>
@@ -14,6 +10,7 @@
 #include "engine/base/lines.h"
 #include "engine/run/intake.h"
 #include "import/import_testing.h"
+#include "support/programs.h"
 #include "tools/kvvs-write/kvvs_writer.h"
 
 namespace kelvaro {
@@ -176,41 +173,9 @@ TEST(Faults, AStrayFarCoordinateAtATargetSizeStillBuilds) {
   EXPECT_THAT(r.out, HasSubstr("FINISHED\n"));
 }
 
-// The output of one run of a program of the build.
-struct ProgramRun {
-  pid_t pid = -1;
-  std::filesystem::path out, err;
-  int status = -1;
-  std::string stdoutText() const { return testing::readFile(out); }
-  std::string stderrText() const { return testing::readFile(err); }
-};
-
-// Starts `program` with one argument, its output in files of `dir`; with `addressSpace` set, the
-// child may map no more than that many bytes.
-ProgramRun start(const std::string& program, const std::string& arg, const std::filesystem::path& dir,
-                 const std::string& tag, rlim_t addressSpace = RLIM_INFINITY) {
-  ProgramRun run;
-  run.out = dir / ("out-" + tag + ".txt");
-  run.err = dir / ("err-" + tag + ".txt");
-  run.pid = ::fork();
-  if (run.pid == 0) {
-    ::dup2(::open(run.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-    ::dup2(::open(run.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-    if (addressSpace != RLIM_INFINITY) {
-      rlimit limit{addressSpace, addressSpace};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    ::execl(program.c_str(), program.c_str(), arg.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return run;
-}
-
-void finish(ProgramRun& run) {
-  int status = 0;
-  ::waitpid(run.pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::finishProgram;
+using testing::ProgramRun;
+using testing::startProgram;
 
 std::string engine() { return testing::assetDir() + "KelvaroCore"; }
 
@@ -222,8 +187,8 @@ TEST(Faults, AKvvsGridBeyondTheProcessLimitIsRefusedBeforeItIsAllocated) {
   Folder f;
   f.prefs["format"] = "kvvs";
   f.prefs["filepath"] = f.file("big.kvvs", kvvs::encodeKVVS(KvvsModel{700, 700, 700, {}}));
-  ProgramRun run = start(engine(), f.prefs.dump(), out.path(), "limited", rlim_t{6} << 30);
-  finish(run);
+  ProgramRun run = startProgram({engine(), f.prefs.dump()}, out.path(), "limited", rlim_t{6} << 30);
+  finishProgram(run);
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.stderrText(), HasSubstr("The grids for a domain of 700 x 700 x 700 studs need 19.1 GB of memory, "
                                           "but this computer has "));
@@ -245,12 +210,12 @@ TEST(Faults, TwoRunsStartedTogetherInOneFolderEachKeepTheirOwnFile) {
   nlohmann::json small = f.prefs;
   small["filepath"] = (f.dir.path() / "small.obj").string();
   small["base_size"] = 12;
-  ProgramRun runs[] = {start(engine(), f.prefs.dump(), out.path(), "large"),
-                       start(engine(), small.dump(), out.path(), "small")};
+  ProgramRun runs[] = {startProgram({engine(), f.prefs.dump()}, out.path(), "large"),
+                       startProgram({engine(), small.dump()}, out.path(), "small")};
   std::set<std::string> files;
   std::set<long> counts;
   for (ProgramRun& run : runs) {
-    finish(run);
+    finishProgram(run);
     ASSERT_EQ(run.status, 0) << run.stderrText();
     auto lines = splitLines(run.stdoutText());
     ASSERT_GE(lines.size(), 2u);
@@ -288,8 +253,8 @@ TEST(Faults, PreferencesInAFileNamedByTheArgument) {
   };
   int k = 0;
   for (const auto& c : cases) {
-    ProgramRun run = start(c.program, c.arg, out.path(), std::to_string(k++));
-    finish(run);
+    ProgramRun run = startProgram({c.program, c.arg}, out.path(), std::to_string(k++));
+    finishProgram(run);
     EXPECT_EQ(run.status, c.status) << c.arg << "\n" << run.stderrText();
     if (c.status == 0) {
       EXPECT_THAT(run.stdoutText(), HasSubstr(c.out)) << c.arg;

@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/voxel/subdivision.h"
+#include "support/programs.h"
 #include "support/testing.h"
 
 namespace kelvaro::estimator {
@@ -325,19 +324,13 @@ TEST(Estimator, TheProgramPrintsTheLineAndExitsWithItsStatus) {
   TempDir dir;
   std::string box = writeFile(dir, "box.obj", boxObj);
   std::string program = testing::assetDir() + "KelvaroEstimator";
-  std::string outFile = (dir.path() / "out.txt").string(), errFile = (dir.path() / "err.txt").string();
-  auto exec = [&](const std::string& arg) {
-    std::string quoted = "'" + arg + "'";
-    int rc = std::system((program + " " + quoted + " >" + outFile + " 2>" + errFile).c_str());
-    return WEXITSTATUS(rc);
-  };
-  EXPECT_EQ(exec(prefsFor(box).dump()), 0);
-  std::string out;
-  std::ifstream(outFile) >> out;
-  EXPECT_EQ(out + "\n", estimateLine(7 * boxSeconds(false, 100)));
-  EXPECT_EQ(exec("{}"), 2);
-  EXPECT_EQ(std::filesystem::file_size(outFile), 0u);
-  EXPECT_GT(std::filesystem::file_size(errFile), 0u);
+  const testing::ProgramRun good = testing::runProgram({program, prefsFor(box).dump()}, dir.path(), "good");
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.stdoutText(), estimateLine(7 * boxSeconds(false, 100)));
+  const testing::ProgramRun bad = testing::runProgram({program, "{}"}, dir.path(), "bad");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.stdoutText(), "");
+  EXPECT_NE(bad.stderrText(), "");
 }
 
 }  // namespace

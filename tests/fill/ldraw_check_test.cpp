@@ -9,6 +9,7 @@
 
 #include "engine/voxel/grid_mapping.h"
 #include "fill_fixture.h"
+#include "support/programs.h"
 
 namespace kelvaro {
 namespace {
@@ -254,19 +255,20 @@ TEST(LDrawCheck, TheProgramReportsAndExitsByTheResult) {
   testing::TempDir dir;
   const auto parts = dir.path() / "parts.json";
   std::ofstream(parts) << kParts;
-  const auto clean = dir.path() / "clean.ldr", bad = dir.path() / "bad.ldr", out = dir.path() / "out.txt";
+  const auto clean = dir.path() / "clean.ldr", bad = dir.path() / "bad.ldr";
   std::ofstream(clean) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024");
   std::ofstream(bad) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024") << elementLine(1, {10, -8, 10}, 53, "3024");
-  const std::string exe = std::string(KELVARO_BIN_DIR) + "/ldraw-check --parts " + parts.string() + " ";
-  auto status = [](int s) { return WIFEXITED(s) ? WEXITSTATUS(s) : -1; };
-  EXPECT_EQ(status(std::system((exe + clean.string() + " > " + out.string()).c_str())), 0);
-  std::stringstream text;
-  text << std::ifstream(out).rdbuf();
-  EXPECT_EQ(text.str(),
+  const std::string exe = std::string(KELVARO_BIN_DIR) + "/ldraw-check";
+  const testing::ProgramRun good = testing::runProgram({exe, "--parts", parts.string(), clean.string()}, dir.path(), "good");
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.stdoutText(),
             "elements 1\npart 3024 1\noccupied cells 1\noverlapping cells 0\n"
             "cells outside the domain not checked (no domain given)\n");
-  EXPECT_EQ(status(std::system((exe + "--domain 4 4 4 " + bad.string() + " > " + out.string()).c_str())), 1);
-  EXPECT_EQ(status(std::system((exe + " > " + out.string() + " 2>&1").c_str())), 2);
+  const testing::ProgramRun overlapping =
+      testing::runProgram({exe, "--parts", parts.string(), "--domain", "4", "4", "4", bad.string()}, dir.path(), "bad");
+  EXPECT_EQ(overlapping.status, 1);
+  const testing::ProgramRun noModel = testing::runProgram({exe, "--parts", parts.string()}, dir.path(), "none");
+  EXPECT_EQ(noModel.status, 2);
 }
 
 }  // namespace
