@@ -37,7 +37,7 @@ TEST(BunnyStudsUp, PlacesLargePlatesAndBricksWithoutOverlap) {
 
   auto small = generate(onlyPlaceholders);
   const long oneByOne = liveInstances(small->run);
-  if (oneByOne == 0) GTEST_SKIP() << "the voxelisation stages do not fill the grids with placeholders yet";
+  ASSERT_GT(oneByOne, 0) << "the run with only the placeholders placed none:\n" << small->out.text;
 
   auto g = generate(prefs);
   const RunState& run = g->run;

@@ -41,7 +41,7 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
       sideways = sideways || entry.value("technicalCategory", "") == "SNOT";
       brackets = brackets || entry.value("technicalCategory", "") == "SNOT bracket";
     }
-    if (!sideways || !brackets) GTEST_SKIP() << "the part catalogue has no sideways parts or brackets yet";
+    ASSERT_TRUE(sideways && brackets) << "the part catalogue has no sideways parts or no brackets";
   }
   testing::TempDir dir;
   nlohmann::json prefs = bunnyPreferences(copyAssets(dir), 60, true);
@@ -53,7 +53,7 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   long placeholders = 0;
   for (const char* number : {platePlaceholder, tilePlaceholder})
     if (run.md.contains(number)) placeholders += run.md.count(run.md.find(number));
-  if (placeholders == 0) GTEST_SKIP() << "the voxelisation stages do not fill the grids with placeholders yet";
+  ASSERT_GT(placeholders, 0) << "the run placed no placeholder:\n" << g->out.text;
 
   const int share = reportedShare(g->out.text);
   EXPECT_GE(share, 99) << g->out.text.substr(g->out.text.rfind("Analyzing connectivity"));
