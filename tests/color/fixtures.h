@@ -13,6 +13,7 @@
 #include "engine/base/console.h"
 #include "engine/base/model.h"
 #include "engine/base/rng.h"
+#include "support/testing.h"
 
 namespace kelvaro::testing {
 
@@ -34,13 +35,5 @@ std::string gifBytes(int w, int h, const std::array<std::array<std::uint8_t, 3>,
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string readBytes(const std::filesystem::path& path);
-
-// A run state with a captured console, a fixed clock and the seeded generator.
-struct PictureRun {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, LocalTime{}};
-  MtRandom random{100};
-  RunState run{out, clock, random};
-};
 
 }  // namespace kelvaro::testing

@@ -14,7 +14,7 @@ namespace {
 
 // a point5 grid with solid cells and their placeholders
 struct HollowGrid {
-  testing::PictureRun t;
+  testing::TestRun t;
   RunState& run = t.run;
   PartId plate = run.md.intern(platePlaceholder);
 

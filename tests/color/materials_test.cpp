@@ -14,7 +14,7 @@ using testing::Rgba8;
 
 struct MtlCase : ::testing::Test {
   testing::TempDir dir;
-  testing::PictureRun t;
+  testing::TestRun t;
   RunState& run = t.run;
   std::string write(const std::string& name, const std::string& text) {
     auto path = dir.path() / name;
@@ -100,7 +100,7 @@ TEST_F(MtlCase, CountsDistinctPictureKeysAndLaterMaterialsReplaceEarlierOnes) {
       {"newmtl\nKd 1 0 0\n", 0, 1},
   };
   for (const auto& c : cases) {
-    testing::PictureRun fresh;
+    testing::TestRun fresh;
     ASSERT_TRUE(mtlParse(fresh.run, write("c.mtl", c.text)));
     EXPECT_EQ(fresh.run.imageCount, c.images) << c.text;
     EXPECT_EQ(fresh.run.mtlIndex.size(), c.materials) << c.text;
@@ -123,7 +123,7 @@ TEST_F(MtlCase, ImageMapNamesThePreparedCopy) {
 
 TEST_F(MtlCase, AMissingFileOrAFolderIsNoMtlFile) {
   for (auto path : {(dir.path() / "none.mtl").string(), dir.path().string() + "/"}) {
-    testing::PictureRun fresh;
+    testing::TestRun fresh;
     fresh.run.imageCount = 5;
     EXPECT_FALSE(mtlParse(fresh.run, path));
     EXPECT_EQ(fresh.run.imageCount, 0);
@@ -238,7 +238,7 @@ TEST_F(MtlCase, SingleTextureIsDecodedOrEndsTheRun) {
       {(dir.path() / "cut.png").string(), "the file is damaged or truncated"},
   };
   for (const auto& c : cases) {
-    testing::PictureRun fresh;
+    testing::TestRun fresh;
     fresh.run.settings.textureFile = c.file;
     try {
       loadSingleTexture(fresh.run);

@@ -32,7 +32,7 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const
 
 struct Mosaic : ::testing::Test {
   testing::TempDir dir;
-  testing::PictureRun t;
+  testing::TestRun t;
   RunState& run = t.run;
   void SetUp() override {
     auto picture = dir.path() / "wall.png";
@@ -57,7 +57,7 @@ TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
   mosaicSetup(run);
   const Settings& s = run.settings;
   EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
-  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj00.00.00.obj");  // the run's time
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09.obj");  // the run's time
   EXPECT_EQ(s.filePath, run.tempMosaicObjPath);
   EXPECT_EQ(s.fileFormat, "obj");
   for (bool off : {s.doSupportGrid, s.doSNOT, s.doVoid, s.brickMode, s.doKVVS, s.doMTL, s.tileSurface, s.useCheapest,
@@ -89,14 +89,14 @@ TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
 TEST_F(Mosaic, TheFractionOfTheWidthIsDroppedAndAFileOfTheSameNameIsLeftAlone) {
   // another run's model (or one left over) under the name this run would take
   const std::string other(3000000, 'x');
-  testing::writeBytes(dir.path() / "KelvaroTempObj00.00.00.obj", other);
+  testing::writeBytes(dir.path() / "KelvaroTempObj14.05.09.obj", other);
   run.settings.desiredMaxDimension = 40.9;
   mosaicSetup(run);
-  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj00.00.00-1.obj");
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09-1.obj");
   auto lines = linesOf(run.tempMosaicObjPath);
   EXPECT_EQ(withPrefix(lines, "vt ").size(), 40u * 67);
   EXPECT_EQ(lines.size(), 6u * 40 * 67);
-  EXPECT_EQ(testing::readBytes(dir.path() / "KelvaroTempObj00.00.00.obj"), other);
+  EXPECT_EQ(testing::readBytes(dir.path() / "KelvaroTempObj14.05.09.obj"), other);
 }
 
 TEST(MosaicWall, WholeStudsAcrossAndAtLeastOnePlateUp) {

@@ -94,7 +94,7 @@ TEST(BoxBlur, ChangesOnlyTheInnerBlockAndLeavesSmallPicturesAlone) {
 }
 
 TEST(BoxBlur, ColorPreSmoothBlursEveryMaterialPictureWithTheRadiusSetting) {
-  testing::PictureRun t;
+  testing::TestRun t;
   t.run.settings.colorSmoothRadius = 1;
   for (const char* key : {"a.png", "b.png"}) {
     mtlImage img;
@@ -148,7 +148,7 @@ void addColour(RunState& run, int code, double r, double g, double b, bool activ
 }
 
 TEST(NearestColour, PicksTheNearestActiveColourAndTiesGoToTheEarlierPriority) {
-  testing::PictureRun t;
+  testing::TestRun t;
   RunState& run = t.run;
   addColour(run, 15, 1, 1, 1);
   addColour(run, 4, 0.8, 0, 0);
@@ -176,7 +176,7 @@ TEST(NearestColour, PicksTheNearestActiveColourAndTiesGoToTheEarlierPriority) {
 }
 
 TEST(NearestColour, NoActiveColourGivesZeroAndColoursWithoutRgbAreSkipped) {
-  testing::PictureRun t;
+  testing::TestRun t;
   RunState& run = t.run;
   addColour(run, 4, 0.8, 0, 0, false);
   EXPECT_EQ(colorRound(run, {0.8, 0, 0}), 0);

@@ -161,12 +161,4 @@ class FileSizeLimit {
   void (*previous_)(int) = SIG_DFL;
 };
 
-// A run-state object with captured output and the fixed test clock.
-struct TestRun {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
-  MtRandom random{100};
-  RunState run{out, clock, random};
-};
-
 }  // namespace kelvaro::testing

@@ -11,37 +11,20 @@
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
-#include "support/testing.h"
+#include "support/grid_fixture.h"
 
 namespace kelvaro::testing {
 
-// A clock that moves two seconds on every reading, so every throttled progress line is due.
-class RushingClock final : public Clock {
- public:
-  TimePoint now() const override {
-    t_ += std::chrono::seconds(2);
-    return t_;
-  }
-  LocalTime local(TimePoint) const override { return fixedLocalTime(); }
-
- private:
-  mutable TimePoint t_{};
-};
-
-struct FillRun {
+struct FillRun : GridRun<> {
   enum Mode { studsUp, snot, snotUpsideDown };
 
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
-  RushingClock rushing;
-  bool rush;
-  MtRandom random{100};
-  RunState run;
-
   // `rushClock`: every throttled progress line is due
-  FillRun(int domx, int domy, int domz, Mode mode = studsUp, bool rushClock = false)
-      : rush(rushClock), run(out, rush ? static_cast<Clock&>(rushing) : clock, random) {
-    setUp(run, domx, domy, domz, mode);
+  FillRun(int domx, int domy, int domz, Mode mode = studsUp, bool rushClock = false) : GridRun(rushClock) {
+    run.univScale = 1;
+    run.studOffsetI = run.studOffsetJ = run.studOffsetK = 0;
+    run.settings.doSNOT = mode != studsUp;
+    run.settings.doUpsideDown = mode == snotUpsideDown;
+    grids(domx, domy, domz);
   }
 
   // a landscape run: the master voxels' material grid exists only then
@@ -50,21 +33,6 @@ struct FillRun {
     run.pointvL.assign(run.pointv.len0() + 4, run.pointv.len1() + 4, run.pointv.len2() + 4, 0);
   }
 
-  static void setUp(RunState& run, int domx, int domy, int domz, Mode mode) {
-    run.domx = domx;
-    run.domy = domy;
-    run.domz = domz;
-    run.univScale = 1;
-    run.studOffsetI = run.studOffsetJ = run.studOffsetK = 0;
-    run.settings.doSNOT = mode != studsUp;
-    run.settings.doUpsideDown = mode == snotUpsideDown;
-    allocateGrids(run);
-    for (auto& g : run.grids)
-      if (!g.empty()) voxelStamp(run, g);
-  }
-
-  OrientationGrid& grid(int id) { return run.point(id); }
-  pointT& cell(int id, int mx, int my, int mz) { return run.point(id).cells(mx, my, mz); }
   pointvT& voxel(int x, int y, int z) { return run.pointv(x, y, z); }
 
   // sets the orientation of every master voxel of the domain (odd indices below the domain)

@@ -15,13 +15,6 @@
 
 namespace kelvaro::testing {
 
-struct RunFixture {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
-  MtRandom random{100};
-  RunState run{out, clock, random};
-};
-
 inline std::string writeFile(const TempDir& dir, const std::string& name, const std::string& bytes) {
   std::string path = (dir.path() / name).string();
   std::ofstream f(path, std::ios::binary);

@@ -13,7 +13,7 @@ namespace kelvaro {
 namespace {
 
 using testing::fatalMessage;
-using testing::RunFixture;
+using testing::TestRun;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -35,7 +35,7 @@ std::vector<std::vector<std::array<int, 3>>> cornerNumbers(const RunState& run) 
 }
 
 struct ObjRun {
-  RunFixture fx;
+  TestRun fx;
   std::string error;
   explicit ObjRun(const std::string& path, bool color = true) {
     fx.run.settings.filePath = path;
@@ -220,7 +220,7 @@ TEST(ObjParse, TransformsTheMeshIntoThePositiveOctantWithTheScaleFactor) {
 
 TEST(ObjParse, LandscapeModeTurnsColourOnAndSkipsThePerturbation) {
   TempDir dir;
-  RunFixture fx;
+  TestRun fx;
   fx.run.settings.filePath = writeFile(dir, "terrain.obj", "v 0 0 0\nv 300 0 0\nv 0 0 300\nf 1 2 3\n");
   fx.run.settings.landscape = true;
   objParse(fx.run);
@@ -279,7 +279,7 @@ TEST(ReadObjModel, SurvivesEveryTruncationOfAFile) {
   TempDir dir;
   for (std::size_t n = 0; n <= text.size(); ++n) {
     std::string path = writeFile(dir, "cut.obj", text.substr(0, n));
-    RunFixture fx;
+    TestRun fx;
     fx.run.settings.filePath = path;
     fx.run.settings.doColor = true;
     std::string error = fatalMessage([&] { objParse(fx.run); });

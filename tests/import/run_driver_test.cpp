@@ -20,7 +20,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 using testing::fatalMessage;
-using testing::RunFixture;
+using testing::TestRun;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -77,7 +77,7 @@ TEST(RunDriver, PrintsTheBannerInOrder) {
        "Support grid = false\nUpside-down SNOT generation = false\n\n"},
   };
   for (const auto& c : cases) {
-    RunFixture fx;
+    TestRun fx;
     Settings& s = fx.run.settings;
     s.versionID = "2.3";
     s.filePath = "/models/cat.obj";
@@ -103,7 +103,7 @@ TEST(RunDriver, PrintsTheBannerInOrder) {
 
 // sizeDomain on given extents (x, y, z), the target size and the model file
 struct Domain {
-  RunFixture fx;
+  TestRun fx;
   std::string error;
   Domain(std::array<double, 3> extents, double target, const std::string& file,
          void (*adjust)(RunState&) = nullptr) {
@@ -230,7 +230,7 @@ TEST(RunDriver, AnObjRunPrintsTheImportLinesBeforeTheDomain) {
 
 TEST(ImportModel, AMissingMaterialFileLeavesTheModelUncoloured) {
   TempDir dir;
-  RunFixture fx;
+  TestRun fx;
   Settings& s = fx.run.settings;
   s.fileFormat = "obj";
   s.filePath = writeFile(dir, "cat.obj", "usemtl fur\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
@@ -264,7 +264,7 @@ TEST(ImportModel, CountsMaterialsAndPicturesInTheUsingLine) {
     TempDir dir;
     std::filesystem::copy_file(picture, dir.path() / "pic.png");
     std::filesystem::copy_file(picture, dir.path() / "other.png");
-    RunFixture fx;
+    TestRun fx;
     Settings& s = fx.run.settings;
     s.fileFormat = "obj";
     s.filePath = writeFile(dir, "cat.obj", "usemtl fur\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");

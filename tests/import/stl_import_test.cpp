@@ -18,7 +18,7 @@ namespace {
 
 using testing::binaryStl;
 using testing::fatalMessage;
-using testing::RunFixture;
+using testing::TestRun;
 using testing::TempDir;
 using testing::Triangle;
 using testing::writeFile;
@@ -99,7 +99,7 @@ TEST(StlIsBinary, DecidesBySizeFirstThenByTheWordSolid) {
 
 TEST(StlParse, MakesOneFaceOfEveryThreeCornersInTheCommonFrame) {
   TempDir dir;
-  RunFixture fx;
+  TestRun fx;
   fx.run.settings.filePath = writeFile(
       dir, "m.stl", "solid m\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 20 0\nvertex 0 0 40\nvertex 1 1 1\nendsolid\n");
   stlParse(fx.run);
@@ -123,7 +123,7 @@ TEST(StlParse, TakesTheScaleFactorAfterTheUserRotation) {
   // a plate 4 x 100 x 160: turned 45 degrees about y its thin side is no longer the smallest
   TempDir dir;
   std::string path = writeFile(dir, "plate.stl", binaryStl({{{0, 0, 0, 4, 100, 0, 0, 0, 160}}, {{4, 100, 160, 4, 0, 0, 0, 100, 160}}}));
-  RunFixture straight, turned;
+  TestRun straight, turned;
   straight.run.settings.filePath = turned.run.settings.filePath = path;
   turned.run.settings.ry = 3.141592653589793 / 4;
   stlParse(straight.run);
@@ -134,7 +134,7 @@ TEST(StlParse, TakesTheScaleFactorAfterTheUserRotation) {
 
 TEST(StlParse, AFileWithoutTrianglesGivesAnEmptyFaceList) {
   TempDir dir;
-  RunFixture fx;
+  TestRun fx;
   fx.run.settings.filePath = writeFile(dir, "none.stl", binaryStl({}));
   stlParse(fx.run);
   ASSERT_EQ(fx.run.faces.size(), 1u);
@@ -198,7 +198,7 @@ TEST(ReadStlVertices, SurvivesEveryTruncationOfABinaryFile) {
 
 TEST(StlParse, TheBunnyGivesTheSameFacesFromTextAndBinary) {
   ASSERT_TRUE(std::filesystem::exists(testing::bunnyAscii())) << "test data missing";
-  RunFixture text, binary;
+  TestRun text, binary;
   text.run.settings.filePath = testing::bunnyAscii().string();
   binary.run.settings.filePath = testing::bunnyBinary().string();
   stlParse(text.run);
@@ -243,7 +243,7 @@ TEST(ModelReaders, SurviveDamagedBytes) {
       }
       bool isObj = original == &obj;
       std::string path = writeFile(dir, isObj ? "m.obj" : "m.stl", bytes);
-      RunFixture fx;
+      TestRun fx;
       fx.run.settings.filePath = path;
       fx.run.settings.doColor = true;
       std::string error = fatalMessage([&] { isObj ? objParse(fx.run) : stlParse(fx.run); });

@@ -6,24 +6,16 @@
 #include <map>
 
 #include "engine/run/run.h"
-#include "support/testing.h"
+#include "support/grid_fixture.h"
 
 namespace kelvaro {
 namespace {
 
-struct Fixture {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, testing::fixedLocalTime()};
-  MtRandom rng;
-  RunState run{out, clock, rng};
+struct Fixture : testing::GridRun<> {
   Fixture(int dx, int dy, int dz) {
-    run.domx = dx;
-    run.domy = dy;
-    run.domz = dz;
     run.settings.doSNOT = true;
     run.settings.doUpsideDown = true;
-    allocateGrids(run);
-    for (auto& g : run.grids) g.linked = true;
+    grids(dx, dy, dz);
   }
 };
 

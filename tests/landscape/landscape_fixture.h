@@ -16,7 +16,7 @@
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
-#include "support/testing.h"
+#include "support/grid_fixture.h"
 
 namespace kelvaro::testing {
 
@@ -50,11 +50,7 @@ class LoggingRandom final : public Random {
 inline const char* const kTableHeader = "material,colours,upright,parts,skin,skin colours,about,veg,vc,tile,feather,disrupt,objects,patches\n";
 
 // A run in landscape mode with a scripted generator and its landscape folder.
-struct LandscapeRun {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
-  LoggingRandom random;
-  RunState run{out, clock, random};
+struct LandscapeRun : GridRun<LoggingRandom> {
   TempDir dir;
 
   LandscapeRun() {
@@ -76,27 +72,14 @@ struct LandscapeRun {
   // Grids for a domain of domx x domy x domz studs, linked to their master voxels.
   void grids(int domx, int domy, int domz, bool snot = true) {
     run.settings.doSNOT = snot;
-    run.domx = domx;
-    run.domy = domy;
-    run.domz = domz;
-    allocateGrids(run);
-    for (int g = 1; g <= 6; ++g)
-      if (!run.point(g).empty()) voxelStamp(run, run.point(g));
+    GridRun::grids(domx, domy, domz);
     placeholderIds(run);
   }
-  pointT& cell(int g, int x, int y, int z) { return run.point(g).cells(x, y, z); }
   // a plate placeholder of material `m` and colour `c` in a cell
   pointT& plate(int g, int x, int y, int z, std::uint16_t m, int c = 2) {
-    pointT& cl = cell(g, x, y, z);
-    makePlaceholder(run, placeholderIds(run).plate, cl, g, x, y, z);
+    pointT& cl = placeholderOf(placeholderIds(run).plate, g, x, y, z, c);
     cl.lsm = m;
-    cl.c = c;
     return cl;
-  }
-  // the master voxel of a cell of a grid
-  pointvT& master(int g, int x, int y, int z) {
-    const auto m = masterIndexOf(run, g, x, y, z);
-    return run.pointv(m[0], m[1], m[2]);
   }
 };
 

@@ -19,11 +19,7 @@
 namespace kelvaro::testing {
 
 // One generation kept with its run state, so that a test can look at the grids afterwards.
-struct TerrainRun {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
-  MtRandom random{100};
-  RunState run{out, clock, random};
+struct TerrainRun : TestRun {
   int status = 0;
   std::string error;               // the fatal error's message
   std::string ldr;                 // the written model

@@ -40,7 +40,7 @@ std::array<GridCell, 2> reservedOracle(PlacementWorld& w, int g, const std::arra
 
 // a world where turn `quad` of the bracket fits at its anchor on layer `my`
 struct BracketWorld {
-  PlacementWorld w{10, {1, 2, 3, 4, 5}, true};
+  PlacementWorld w{10, true};
   PartId id;
   int quad, mx, my, mz, faced;
   std::array<int, 3> v;
@@ -115,7 +115,7 @@ TEST(Sbfree, OnlyTheTurnOfTheAnchorParityIsTried) {
     for (int facedTurn = 0; facedTurn < 4; ++facedTurn) {
       SCOPED_TRACE(tc.mx * 1000 + tc.mz * 10 + facedTurn);
       // lay out everything every turn needs at this anchor; the region above faces facedTurn
-      PlacementWorld w(10, {1, 2, 3, 4, 5}, true);
+      PlacementWorld w(10, true);
       w.orientAll(5);
       PartId id = addBracket(w);
       for (int q = 0; q < 4; ++q)
@@ -167,7 +167,7 @@ TEST(Sbfree, RefusesUnlessEveryConditionHolds) {
 
 TEST(Sbfree, OccupiedCellsOutsideTheGridRefuse) {
   // a record reaching two cells along -x: at anchor x 1 its second cell is at x -1
-  PlacementWorld w(10, {1, 2, 3, 4, 5}, true);
+  PlacementWorld w(10, true);
   w.orientAll(5);
   PartId id = w.addSideways("wide", "SNOT bracket", {pt(0, 0, 0), pt(-2, 0, 0)}, {}, {}, 0);
   w.placeholder(5, 1, 4, 4, 4, true);
@@ -190,7 +190,7 @@ TEST(Sbfree, AirCellsAreTestedFirst) {
 
 TEST(Sbfree, FirstPassNeedsFullVoxels) {
   BracketWorld b(0);
-  b.w.voxelOf(5, 3, 4, 4).sPtCt = 19;
+  b.w.master(5, 3, 4, 4).sPtCt = 19;
   EXPECT_FALSE(sbfree(b.w.run, 3, 4, 4, b.w.run.md[b.id], b.w.grid(5), true, b.id)[0]);
   EXPECT_TRUE(b.free()[0]);
 }

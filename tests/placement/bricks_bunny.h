@@ -18,12 +18,7 @@ namespace kelvaro::testing {
 namespace fs = std::filesystem;
 
 // One generation kept in memory, so the grids and records can be examined afterwards.
-struct Generation {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
-  MtRandom random{100};
-  RunState run{out, clock, random};
-};
+using Generation = TestRun;
 
 inline nlohmann::json bunnyPreferences(const fs::path& assets, double size, bool snot) {
   std::ifstream in(fs::path(assetDir()) / "tst.json");

@@ -112,7 +112,7 @@ TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
       for (const Shape& shape : shapes) {
         SCOPED_TRACE(std::string(shape.name) + " in grid " + std::to_string(gridId) +
                      (needFull ? ", full voxels" : ""));
-        PlacementWorld w(4, {gridId}, true);
+        PlacementWorld w(4, true);
         std::mt19937 rng(11 + gridId);
         scramble(w, rng, 3, gridId);
         const PartId id = w.addSideways("side", "SNOT", shape.pa, shape.aa, shape.sv, shape.sl);

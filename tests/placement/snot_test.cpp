@@ -29,7 +29,7 @@ TEST(VoxelSNOT, StudDirectionFollowsTheGridTheTurnAndTheSide) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid * 100 + tc.quad * 10 + tc.side);
-    PlacementWorld w(10, {1, 2, 3, 4, 5, 6}, true, true);
+    PlacementWorld w(10, true, true);
     // plate 2 (grids 1, 4, 5) and plate 22 = 24 - 2 counted from the far end (grids 2, 3, 6)
     w.orientCell(tc.grid, 4, 2, 4, tc.voxelOr);
     EXPECT_EQ(voxelSNOT(w.run, w.grid(tc.grid), 4, 2, 4, tc.quad, 2, tc.side), tc.ok);
@@ -50,7 +50,7 @@ TEST(VoxelSNOT, PlateLevelWithinTheFivePlateCycle) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid * 1000 + tc.plate * 10 + tc.level);
-    PlacementWorld w(16, {1, 2, 3, 4, 5}, true);
+    PlacementWorld w(16, true);
     const int want = vsArr[static_cast<std::size_t>(tc.grid - 1)][0];
     w.orientCell(tc.grid, 4, tc.plate, 4, want);
     EXPECT_EQ(voxelSNOT(w.run, w.grid(tc.grid), 4, tc.plate, 4, 0, tc.level, 0), tc.ok);
@@ -59,9 +59,9 @@ TEST(VoxelSNOT, PlateLevelWithinTheFivePlateCycle) {
 
 TEST(VoxelSNOT, AnEmptyOrUncountedVoxelNeverTakesAStud) {
   for (int variant = 0; variant < 2; ++variant) {
-    PlacementWorld w(10, {1, 2, 3, 4, 5}, true);
+    PlacementWorld w(10, true);
     w.orientCell(5, 4, 2, 4, 1, variant == 0 ? 0 : 20);
-    if (variant == 1) w.voxelOf(5, 4, 2, 4).s = 0;
+    if (variant == 1) w.master(5, 4, 2, 4).s = 0;
     EXPECT_FALSE(voxelSNOT(w.run, w.grid(5), 4, 2, 4, 0, 2, 0));
   }
 }
@@ -76,7 +76,7 @@ TEST(ReplaceSNOT, PlacesEachTurnWhereItsStudMeetsTheRightRegionInEveryGrid) {
   for (int g = 1; g <= 6; ++g)
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(10 * g + k);
-      PlacementWorld w(10, {1, 2, 3, 4, 5, 6}, true, true);
+      PlacementWorld w(10, true, true);
       w.orientAll(g);
       PartId id = addStudBrick(w);
       for (int h = 0; h < 3; ++h) w.placeholder(g, 5, 2 + h, 5, 4);
@@ -96,7 +96,7 @@ TEST(ReplaceSNOT, PlacesEachTurnWhereItsStudMeetsTheRightRegionInEveryGrid) {
 }
 
 TEST(ReplaceSNOT, WhenTwoTurnsFitTheFirstIsPlaced) {
-  PlacementWorld w(10, {1, 2, 3, 4, 5}, true);
+  PlacementWorld w(10, true);
   w.orientAll(5);
   PartId id = addStudBrick(w);
   for (int h = 0; h < 3; ++h) w.placeholder(5, 5, 2 + h, 5, 4);
@@ -109,7 +109,7 @@ TEST(ReplaceSNOT, WhenTwoTurnsFitTheFirstIsPlaced) {
 
 // the stud brick at (5, 2, 5) in grid 5 with its stud toward a forward region
 struct OneFit {
-  PlacementWorld w{10, {1, 2, 3, 4, 5}, true};
+  PlacementWorld w{10, true};
   PartId id;
   explicit OneFit(PointList air = {}) {
     w.orientAll(5);
@@ -126,7 +126,7 @@ TEST(Snotfree, FirstPassNeedsFullVoxelsUnlessTileSurfacingBypassesIt) {
       SCOPED_TRACE(count * 10 + bypass);
       OneFit f;
       f.w.run.settings.bypassSNOTFirstPassRestrictions = bypass;
-      f.w.voxelOf(5, 5, 4, 5).sPtCt = static_cast<std::uint8_t>(count);
+      f.w.master(5, 5, 4, 5).sPtCt = static_cast<std::uint8_t>(count);
       EXPECT_EQ(f.fits(true), count == 20 || bypass);
       EXPECT_TRUE(f.fits(false));
     }
@@ -192,7 +192,7 @@ TEST(ReplaceSNOT, ReportsAfterTheSecondPassOnTheLastGridOnly) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid * 1000 + tc.firstPass * 100 + tc.tileSurface * 10 + tc.upsideDown);
-    PlacementWorld w(10, {1, 2, 3, 4, 5, 6}, true, tc.upsideDown);
+    PlacementWorld w(10, true, tc.upsideDown);
     w.run.settings.tileSurface = tc.tileSurface;
     w.run.settings.bypassSNOTFirstPassRestrictions = tc.tileSurface;
     w.orientAll(tc.grid);

@@ -59,7 +59,7 @@ TEST(CatalogueTemplates, EveryRecordTakesItsStaircaseInAllFourTurns) {
     for (int g : {5, 1, 2, 6})
       for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(number + " grid " + std::to_string(g) + " turn " + std::to_string(k));
-        PlacementWorld w(16, {1, 2, 3, 4, 5, 6}, true, true);
+        PlacementWorld w(16, true, true);
         w.orientAll(g);
         const PartId id = loadRecord(w, number);
         ASSERT_GE(id, 0);
@@ -120,7 +120,7 @@ TEST(CatalogueSideways, EveryRecordMeetsItsStudRegionsInAllFourTurnsOfEveryGrid)
     for (int g = 1; g <= 6; ++g)
       for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(number + " grid " + std::to_string(g) + " turn " + std::to_string(k));
-        PlacementWorld w(16, {1, 2, 3, 4, 5, 6}, true, true);
+        PlacementWorld w(16, true, true);
         w.orientAll(g);
         const PartId id = loadRecord(w, number);
         ASSERT_GE(id, 0);
@@ -165,7 +165,7 @@ TEST(CatalogueBrackets, EveryRecordStandsUnderTheSidewaysVoxelInAllFourTurns) {
   for (const std::string& number : numbers)
     for (int k = 0; k < 4; ++k) {
       SCOPED_TRACE(number + " turn " + std::to_string(k));
-      PlacementWorld w(16, {1, 2, 3, 4, 5}, true);
+      PlacementWorld w(16, true);
       w.orientAll(5);
       const PartId id = loadRecord(w, number);
       ASSERT_GE(id, 0);

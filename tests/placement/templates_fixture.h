@@ -1,9 +1,8 @@
 #pragma once
 // A small placement world for the offset-list placers: a run with its grids and master voxels
-// allocated as the run driver does, helpers to lay placeholders and regions, and to stamp a
+// allocated and linked by the run's own allocateGrids, helpers to lay placeholders and regions, and to stamp a
 // part's template into a grid so that one chosen quarter turn fits.
 #include <chrono>
-#include <initializer_list>
 #include <set>
 #include <string>
 #include <tuple>
@@ -15,6 +14,7 @@
 #include "engine/base/rng.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
+#include "support/grid_fixture.h"
 
 namespace kelvaro::testing {
 
@@ -37,39 +37,18 @@ inline Rotations fourTurns(const PointList& base) {
 inline Pt pt(int x, int y, int z) { return Pt{{x, y, z, 0}, 3}; }
 inline Pt pt4(int x, int y, int z, int w) { return Pt{{x, y, z, w}, 4}; }
 
-struct PlacementWorld {
-  CaptureConsole out;
-  FixedClock clock{std::chrono::system_clock::time_point{}, LocalTime{}};
-  ScriptedRandom rng;
-  RunState run{out, clock, rng};
+struct PlacementWorld : GridRun<ScriptedRandom> {
   PartId plate = 0, tile = 0;
 
-  // a domain of n x n x n studs with the grids given (grid 5 always)
-  explicit PlacementWorld(int n = 10, std::initializer_list<int> grids = {5}, bool snot = false,
-                          bool upsideDown = false) {
-    run.domx = run.domy = run.domz = n;
+  // a domain of n x n x n studs: the upward grid, with `snot` the sideways ones, with
+  // `upsideDown` the downward one
+  explicit PlacementWorld(int n = 10, bool snot = false, bool upsideDown = false) {
     run.settings.doSNOT = snot;
     run.settings.doUpsideDown = upsideDown;
-    const int X = n + 17, Pn = platesFor(n) + 17;
-    run.pointv.assign(X, Pn, X);
-    for (int g : grids) {
-      OrientationGrid& grid = run.point(g);
-      grid.id = g;
-      grid.linked = true;
-      grid.cells.assign(X, Pn, X);
-    }
-    if (run.point(5).empty()) {
-      run.point(5).id = 5;
-      run.point(5).linked = true;
-      run.point(5).cells.assign(X, Pn, X);
-    }
-    for (int g = 1; g <= 6; ++g) run.point(g).id = g;
+    grids(n, n, n);
     plate = run.md.intern(platePlaceholder);
     tile = run.md.intern(tilePlaceholder);
   }
-
-  OrientationGrid& grid(int g) { return run.point(g); }
-  pointT& cell(int g, int x, int y, int z) { return grid(g).cells(x, y, z); }
 
   // every master voxel solid, full and built in grid g
   void orientAll(int g) {
@@ -79,12 +58,8 @@ struct PlacementWorld {
       v.sPtCt = fullVoxelCount;
     }
   }
-  pointvT& voxelOf(int g, int x, int y, int z) {
-    auto m = masterIndexOf(run, g, x, y, z);
-    return run.pointv(m[0], m[1], m[2]);
-  }
   void orientCell(int g, int x, int y, int z, int orientation, int count = fullVoxelCount) {
-    pointvT& v = voxelOf(g, x, y, z);
+    pointvT& v = master(g, x, y, z);
     v.s = 1;
     v.or_ = static_cast<std::int8_t>(orientation);
     v.sPtCt = static_cast<std::uint8_t>(count);
@@ -92,9 +67,7 @@ struct PlacementWorld {
 
   // a placeholder in a cell, as the fill passes make it
   void placeholder(int g, int x, int y, int z, int colour, bool isTile = false) {
-    pointT& c = cell(g, x, y, z);
-    makePlaceholder(run, isTile ? tile : plate, c, g, x, y, z);
-    c.c = colour;
+    placeholderOf(isTile ? tile : plate, g, x, y, z, colour);
   }
   // a solid cell held by some other real part
   void heldByOther(int g, int x, int y, int z) {

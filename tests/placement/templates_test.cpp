@@ -139,7 +139,7 @@ TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
   w.placeholder(5, 5, 4, 5, 4);        // plate placeholder 0
   w.placeholder(5, 6, 4, 5, 4, true);  // tile placeholder 0
   w.placeholder(5, 9, 4, 9, 4, true);  // tile placeholder 1, not covered
-  w.voxelOf(5, 6, 5, 5).sPtCt = 0;
+  w.master(5, 6, 5, 5).sPtCt = 0;
   const PartDef& rec = w.run.md[id];
   const piID placed = supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
   EXPECT_EQ(placed.i, 0);
@@ -158,7 +158,7 @@ TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
   EXPECT_EQ(air.s, cellAirClaimed);
   EXPECT_EQ(air.p, id);
   EXPECT_EQ(air.i, 0);
-  EXPECT_EQ(w.voxelOf(5, 6, 5, 5).sPtCt, 1);
+  EXPECT_EQ(w.master(5, 6, 5, 5).sPtCt, 1);
   EXPECT_EQ(w.run.pointLSD[4](6, 5, 5), 0);
   EXPECT_EQ(w.run.pointLSD[4](5, 5, 5), 1);
 }
@@ -220,8 +220,8 @@ TEST(ReplaceSlope, LandscapeDrawsFourNumbersAtEveryAnchor) {
   for (int x : {2, 4, 6}) w.placeholder(5, x, 3, 3, 4);
   replaceSlope(w.run, id, w.grid(5), false);
   EXPECT_EQ(w.run.md.count(id), 0);
-  EXPECT_EQ(w.rng.doubleDraws, 12u);
-  EXPECT_EQ(w.rng.intDraws, 0u);
+  EXPECT_EQ(w.random.doubleDraws, 12u);
+  EXPECT_EQ(w.random.intDraws, 0u);
 }
 
 TEST(ReplaceSlope, ReportsOnTheLastGridOfAPassOnly) {
@@ -236,7 +236,7 @@ TEST(ReplaceSlope, ReportsOnTheLastGridOfAPassOnly) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid);
-    PlacementWorld w(10, {1, 2, 3, 4, 5, 6}, tc.snot, tc.upsideDown);
+    PlacementWorld w(10, tc.snot, tc.upsideDown);
     w.orientAll(tc.grid);
     PartId id = addSideProbe(w);
     w.placeholder(tc.grid, 5, 4, 5, 4);

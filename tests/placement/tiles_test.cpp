@@ -174,7 +174,7 @@ TEST(ReplaceT, ScansEveryLayerDrawsNothingAndReports) {
   w.run.md.define(id).av = testing::fourTurns({});
   replaceT(w.run, id, w.grid(5), true);
   EXPECT_EQ(w.run.md.count(id), 2);
-  EXPECT_EQ(w.rng.doubleDraws, 0u);
+  EXPECT_EQ(w.random.doubleDraws, 0u);
   EXPECT_EQ(w.out.text, "Placed 2 of part 3069b Test 3069b\n");
 }
 

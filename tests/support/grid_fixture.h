@@ -1,6 +1,8 @@
 #pragma once
-// A small run with allocated grids, laid out from ASCII layers, for tests of the placers, the
-// connectivity analysis and the cull.
+// The grid fixture of the engine tests: a run whose grids are allocated and linked by the run's
+// own allocateGrids and voxelStamp, with the cell helpers the voxel, placement and landscape
+// tests share (GridRun), and on it a run laid out from ASCII layers for tests of the placers,
+// the connectivity analysis and the cull (GridFixture).
 //
 // Layers are drawn with one row per first index (mx = row) and one character per third index
 // (mz = column); `my` is the plate layer. Cell characters:
@@ -27,6 +29,42 @@
 
 namespace kelvaro::testing {
 
+// Allocates the grids of a domain of domx x domy x domz studs as the run does (the run's
+// settings say which: SNOT adds the sideways grids, upside-down the downward one) and links
+// every allocated grid to its master voxels.
+inline void allocateLinkedGrids(RunState& run, int domx, int domy, int domz) {
+  run.domx = domx;
+  run.domy = domy;
+  run.domz = domz;
+  allocateGrids(run);
+  for (OrientationGrid& g : run.grids)
+    if (!g.empty()) voxelStamp(run, g);
+}
+
+// A test run with grids: allocated and linked by grids(), read and laid out cell by cell.
+template <class Generator = MtRandom>
+struct GridRun : RunFixture<Generator> {
+  using RunFixture<Generator>::run;
+  explicit GridRun(bool rushClock = false) : RunFixture<Generator>(rushClock) {}
+
+  // the grids of a domain of domx x domy x domz studs, for the run's settings
+  void grids(int domx, int domy, int domz) { allocateLinkedGrids(run, domx, domy, domz); }
+  OrientationGrid& grid(int g) { return run.point(g); }
+  pointT& cell(int g, int x, int y, int z) { return run.point(g).cells(x, y, z); }
+  // the master voxel of a cell of a grid
+  pointvT& master(int g, int x, int y, int z) {
+    const auto m = masterIndexOf(run, g, x, y, z);
+    return run.pointv(m[0], m[1], m[2]);
+  }
+  // a placeholder of `kind` in a cell, made as the fill passes make it, with `colour` in the cell
+  pointT& placeholderOf(PartId kind, int g, int x, int y, int z, int colour) {
+    pointT& c = cell(g, x, y, z);
+    makePlaceholder(run, kind, c, g, x, y, z);
+    c.c = colour;
+    return c;
+  }
+};
+
 // colour letters of the fixtures
 inline int colourOf(char ch) {
   switch (ch) {
@@ -50,22 +88,16 @@ struct FixtureOptions {
   bool landscape = false;
 };
 
-class GridFixture {
+class GridFixture : public GridRun<> {
  public:
-  explicit GridFixture(int domx, int domy, int domz, FixtureOptions o = {})
-      : clock_(std::chrono::system_clock::time_point{}, fixedLocalTime()), random_(100), run(out, clock_, random_) {
+  explicit GridFixture(int domx, int domy, int domz, FixtureOptions o = {}) {
     Settings& s = run.settings;
     s.doSNOT = o.snot;
     s.doUpsideDown = o.upsideDown;
     s.brickMode = o.brickMode;
     s.landscape = o.landscape;
     s.connectivityChunks = 1;
-    run.domx = domx;
-    run.domy = domy;
-    run.domz = domz;
-    allocateGrids(run);
-    for (int g = 1; g <= 6; ++g)
-      if (!run.point(g).empty()) voxelStamp(run, run.point(g));
+    grids(domx, domy, domz);
     plate = addRecord(platePlaceholder, "plate", 1, 1, 1, "Plate 1x1", '#');
     tile = addRecord(tilePlaceholder, "tile", 1, 1, 1, "Tile 1x1", 't');
     PartDef& t = run.md.define(tilePlaceholder);
@@ -92,6 +124,7 @@ class GridFixture {
       for (std::size_t mz = 0; mz < rows[mx].size(); ++mz) cell(gridId, int(mx), my, int(mz), rows[mx][mz]);
   }
 
+  using GridRun::cell;
   // Sets one cell from its fixture character.
   void cell(int gridId, int mx, int my, int mz, char ch) {
     pointT& c = run.point(gridId).cells(mx, my, mz);
@@ -99,16 +132,9 @@ class GridFixture {
       case '.': return;
       case 'v': c.s = cellVoid; return;
       case 'a': c.s = cellAirClaimed; return;
-      case 't': case 'T': placeholder(gridId, mx, my, mz, tile, colourOf(ch)); return;
-      default: placeholder(gridId, mx, my, mz, plate, colourOf(ch)); return;
+      case 't': case 'T': placeholderOf(tile, gridId, mx, my, mz, colourOf(ch)); return;
+      default: placeholderOf(plate, gridId, mx, my, mz, colourOf(ch)); return;
     }
-  }
-
-  // Makes a placeholder as the fill passes do, with the colour in the cell.
-  void placeholder(int gridId, int mx, int my, int mz, PartId kind, int colour) {
-    pointT& c = run.point(gridId).cells(mx, my, mz);
-    makePlaceholder(run, kind, c, gridId, mx, my, mz);
-    c.c = colour;
   }
 
   // Places an instance of a part directly: its id, live instance and colour in the record, and
@@ -185,14 +211,10 @@ class GridFixture {
     run.mi.push_back(tilePlaceholder);
   }
 
-  FixedClock clock_;
-  MtRandom random_;
   std::vector<std::string> order_;
   std::map<PartId, char> symbols_;
 
  public:
-  CaptureConsole out;
-  RunState run;
   PartId plate = 0;
   PartId tile = 0;
 };

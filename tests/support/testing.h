@@ -66,6 +66,37 @@ inline LocalTime fixedLocalTime() {
   return t;
 }
 
+// A clock that moves two seconds on every reading, so every throttled progress line is due.
+class RushingClock final : public Clock {
+ public:
+  TimePoint now() const override {
+    t_ += std::chrono::seconds(2);
+    return t_;
+  }
+  LocalTime local(TimePoint) const override { return fixedLocalTime(); }
+
+ private:
+  mutable TimePoint t_{};
+};
+
+// The run state of the engine tests: output captured, the fixed test clock (or, with
+// `rushClock`, one on which every throttled progress line is due) and a generator: the seeded
+// one, or a scripted or logging one of the test's.
+template <class Generator = MtRandom>
+struct RunFixture {
+  explicit RunFixture(bool rushClock = false)
+      : run(out, rushClock ? static_cast<Clock&>(rushing) : static_cast<Clock&>(clock), random) {}
+  RunFixture(const RunFixture&) = delete;
+  RunFixture& operator=(const RunFixture&) = delete;
+
+  CaptureConsole out;
+  FixedClock clock{std::chrono::system_clock::time_point{}, fixedLocalTime()};
+  RushingClock rushing;
+  Generator random;
+  RunState run;
+};
+using TestRun = RunFixture<>;
+
 struct EngineResult {
   int status = 0;
   std::string out;
