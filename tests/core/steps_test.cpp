@@ -73,27 +73,40 @@ std::vector<int> stepSizes(const std::string& text) {
   return sizes;
 }
 
-TEST(BuildingSteps, HeightBreaksComeAfterTheFirstLineOfEachNewHeight) {
-  std::vector<Line> lines = {{5, 0, "L1"}, {5, 0, "L2"}, {5, 0, "L3"}, {5, 8, "L4"}, {5, 8, "L5"}};
-  // five further STEP lines: one per empty grid group
-  EXPECT_EQ(writeSteps(lines, 1000), "\nL1" + S + "\nL2\nL3\nL4" + S + "\nL5" + S + repeat(S, 5));
+// Where the steps break in short runs of lines; a run at a step size above one ends with one
+// step for each empty grid group after the upward one.
+struct StepCase {
+  const char* name;
+  std::vector<Line> lines;
+  int partsPerStep;
+  std::string want;
+};
+
+class BuildingStepBreaks : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(BuildingStepBreaks, FallWhereTheHeightsCountsAndGroupsSay) {
+  const StepCase& c = GetParam();
+  EXPECT_EQ(writeSteps(c.lines, c.partsPerStep), c.want);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BuildingStepBreaks,
+    ::testing::Values(
+        StepCase{"HeightBreaksComeAfterTheFirstLineOfEachNewHeight",
+                 {{5, 0, "L1"}, {5, 0, "L2"}, {5, 0, "L3"}, {5, 8, "L4"}, {5, 8, "L5"}}, 1000,
+                 "\nL1" + S + "\nL2\nL3\nL4" + S + "\nL5" + S + repeat(S, 5)},
+        StepCase{"StepSizeOneGivesOneStepPerLineAndNoneAtGroupEnds", {{5, 0, "A"}, {5, 0, "B"}, {1, 4, "C"}}, 1,
+                 "\nA" + S + "\nB" + S + "\nC" + S},
+        StepCase{"StepSizeOneWithoutElementLinesLeavesTheHeaderAlone", {}, 1, ""},
+        StepCase{"AGroupEndingOnANewHeightEndsWithTwoSteps", {{5, 0, "A"}, {5, 0, "B"}, {5, 8, "C"}}, 100,
+                 "\nA" + S + "\nB\nC" + S + S + repeat(S, 5)},
+        StepCase{"NanKeysSortLastAndAlwaysStartAStep", {{5, kNaN, "n1"}, {5, 8, "b"}, {5, kNaN, "n2"}, {5, 0, "a"}},
+                 1000, "\na" + S + "\nb" + S + "\nn1" + S + "\nn2" + S + S + repeat(S, 5)}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BuildingSteps, CountBreaksAfterLines1And49And99) {
   std::string text = writeSteps(oneHeight(120), 50);
   EXPECT_EQ(stepSizes(text), (std::vector<int>{1, 48, 50, 21, 0, 0, 0, 0, 0}));
-}
-
-TEST(BuildingSteps, StepSizeOneGivesOneStepPerLineAndNoneAtGroupEnds) {
-  std::vector<Line> lines = {{5, 0, "A"}, {5, 0, "B"}, {1, 4, "C"}};
-  EXPECT_EQ(writeSteps(lines, 1), "\nA" + S + "\nB" + S + "\nC" + S);
-  // and a run without element lines leaves the header alone
-  EXPECT_EQ(writeSteps({}, 1), "");
-}
-
-TEST(BuildingSteps, AGroupEndingOnANewHeightEndsWithTwoSteps) {
-  std::vector<Line> lines = {{5, 0, "A"}, {5, 0, "B"}, {5, 8, "C"}};
-  EXPECT_EQ(writeSteps(lines, 100), "\nA" + S + "\nB\nC" + S + S + repeat(S, 5));
 }
 
 // A step size of 0 or below never breaks by count: steps follow heights and group ends only.
@@ -116,12 +129,6 @@ TEST(BuildingSteps, GroupsFollowGridOrderAndSortByKeyKeepingEqualKeysInOrder) {
                 "\ng3" + S + S +                             // group 3
                 S +                                          // group 4, empty
                 "\ng6" + S + S);                             // group 6
-}
-
-TEST(BuildingSteps, NanKeysSortLastAndAlwaysStartAStep) {
-  std::vector<Line> lines = {{5, kNaN, "n1"}, {5, 8, "b"}, {5, kNaN, "n2"}, {5, 0, "a"}};
-  EXPECT_EQ(writeSteps(lines, 1000),
-            "\na" + S + "\nb" + S + "\nn1" + S + "\nn2" + S + S + repeat(S, 5));
 }
 
 TEST(BuildingSteps, LandscapeObjectsComeLastNewestFirstLowestPartsFirst) {

@@ -174,29 +174,35 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"AlternativeIsAPath", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "6 0.5\n7 ok sub/dir\n", "tree.kvl:2: ", "is a path"}),
     [](const auto& row) { return std::string(row.param.name); });
 
-TEST(LandscapeTable, AMissingObjectFilePrintsItsPathAndEndsTheRun) {
+// A file the landscape data needs and does not have: its path is printed and the run ends.
+struct MissingFileCase {
+  const char* name;
+  const char* table;  // the table's rows; nullptr for no table
+  const char* missing;
+  const char* message;
+};
+
+class LandscapeMissingFile : public ::testing::TestWithParam<MissingFileCase> {};
+
+TEST_P(LandscapeMissingFile, PrintsItsPathAndEndsTheRun) {
+  const MissingFileCase& c = GetParam();
   LandscapeRun t;
-  t.table("a,2,0,,0,2,,0,,0,0,0,oak,\n");
+  if (c.table) t.table(c.table);
   try {
     lsSetup(t.run);
     FAIL() << "no fault";
   } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "Failed to landscape data");
+    EXPECT_STREQ(e.what(), c.message);
     EXPECT_EQ(e.status, 1);
   }
-  EXPECT_EQ(t.out.text, (t.kvl() / "oak.kvl").string() + "\n");
+  EXPECT_EQ(t.out.text, (t.kvl() / c.missing).string() + "\n");
 }
 
-TEST(LandscapeTable, AMissingTablePrintsItsPathAndEndsTheRun) {
-  LandscapeRun t;
-  try {
-    lsSetup(t.run);
-    FAIL() << "no fault";
-  } catch (const FatalError& e) {
-    EXPECT_STREQ(e.what(), "Failed to load landscape data");
-  }
-  EXPECT_EQ(t.out.text, (t.kvl() / "KVL Landscape Data.csv").string() + "\n");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LandscapeMissingFile,
+    ::testing::Values(MissingFileCase{"ObjectFile", "a,2,0,,0,2,,0,,0,0,0,oak,\n", "oak.kvl", "Failed to landscape data"},
+                      MissingFileCase{"Table", nullptr, "KVL Landscape Data.csv", "Failed to load landscape data"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // ---- object files ----
 
