@@ -58,10 +58,10 @@ PartId PartTable::find(const std::string& number) const {
   return it == ids_.end() ? -1 : it->second;
 }
 
-RunState::RunState(Console& console, Clock& clk, Random& random)
+RunServices::RunServices(Console& console, Clock& clk, Random& random)
     : out(console), clock(clk), rng(random), startTime(clk.now()), printRefreshClock(startTime) {}
 
-piID RunState::occupant(const pointT& cell) const {
+piID RunCatalogue::occupant(const pointT& cell) const {
   const Placements& placed = md.placements(cell.p);
   if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()) return placed[static_cast<std::size_t>(cell.i)].anchor;
   piID id;

@@ -1,7 +1,8 @@
 #pragma once
-// The engine's grid and part model: one run-state object holds every table of a generation.
-// Stages receive it by reference; nothing lives in globals, so a test can run many generations
-// in one process.
+// The engine's grid and part model: the run state holds every table of a generation in named
+// parts (services, catalogue, mesh and pictures, domain and grids, output, settings); a stage
+// receives the parts it reads as const references and those it writes as references. Nothing
+// lives in globals, so a test can run many generations in one process.
 //
 // Naming: fields keep the model's own short names (`s`, `p`, `c`, `ct`, `pa`, ...). The field
 // `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
@@ -296,21 +297,38 @@ struct ColorValidityTable;  // engine/base/colorvalidate.h
 struct KvvsModel;
 class PlateAnchorIndex;  // engine/placement/bricks.h
 
-// ---- the run --------------------------------------------------------------------------------
-struct RunState {
-  RunState(Console& console, Clock& clock, Random& random);
+// ---- the run, in named parts --------------------------------------------------------------
+// A stage takes the parts it reads as `const&` and the parts it writes as `&`; the run driver
+// holds them all as one RunState and hands it on, which converts to any part.
 
+// The run's random numbers. A draw changes the generator, so drawing needs a writable part: a
+// stage given `const RunServices&` (or a const run state) can print but not draw.
+class RunRandom {
+ public:
+  explicit RunRandom(Random& random) : random_(&random) {}
+  std::uint64_t uniformInt(std::uint64_t n) { return random_->uniformInt(n); }
+  double uniformDouble() { return random_->uniformDouble(); }
+  void seed(std::uint64_t value) { random_->seed(value); }
+  operator Random&() { return *random_; }
+
+ private:
+  Random* random_;
+};
+
+// The services: the console, the clock and the random numbers, and the progress throttle.
+struct RunServices {
+  RunServices(Console& console, Clock& clk, Random& random);
   Console& out;
   Clock& clock;
-  Random& rng;
-
-  Settings settings;
-
+  RunRandom rng;
   TimePoint startTime;
   TimePoint printRefreshClock;
   std::chrono::nanoseconds printIntervalDuration = std::chrono::seconds(1);
+};
 
-  // catalogues and priority lists
+// The catalogues, the priority lists, the availability tables and the part table `md` (the
+// part definitions and every placed instance).
+struct RunCatalogue {
   std::map<std::string, partInfo> pdp;
   std::map<std::string, color> cdPre;
   std::map<int, color> cd;
@@ -324,7 +342,13 @@ struct RunState {
   std::vector<std::string> excludedParts;
   std::shared_ptr<ColorValidityTable> colorValidity;  // the same answers by part id
 
-  // mesh and pictures (emptied after voxelisation)
+  // the occupant of a cell as a full placed-part id
+  piID occupant(const pointT& cell) const;
+  const std::string& partName(PartId id) const { return md.name(id); }
+};
+
+// The imported model and its pictures (emptied after voxelisation).
+struct MeshAndPictures {
   std::vector<std::vector<face>> faces;
   std::vector<std::array<double, 3>> maxDim;
   double utilityScale = 1;
@@ -335,8 +359,10 @@ struct RunState {
   int imageCount = 0;
   Picture pixArr0;
   int texturex0 = 0, texturey0 = 0;
+};
 
-  // domain
+// The domain, its grids and the landscape material names their cells refer to.
+struct DomainAndGrids {
   double univScale = 1;
   double studOffsetI = 0, studOffsetJ = 0, studOffsetK = 0;
   int domx = 0, domy = 0, domz = 0;
@@ -353,8 +379,11 @@ struct RunState {
 
   // landscape material names (id -> name); id 0 is "0"
   std::vector<std::string> lsMaterialNames{"0"};
+};
 
-  // result
+// What the run reports and writes: the counts and extents of the result, the building steps'
+// buffers and the working file.
+struct RunOutput {
   std::array<long, 2> partsPlaced{0, 0};
   std::array<int, 3> maxCoords{0, 0, 0};
   std::array<int, 3> minCoords{100000000, 100000000, 100000000};
@@ -367,6 +396,12 @@ struct RunState {
   std::vector<double> outputRelativeY;
   std::vector<lsObjectBufferT> outputLSBuffer;
   std::shared_ptr<WorkingFile> f;  // the working LDraw file while it is open
+};
+
+struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, RunOutput {
+  RunState(Console& console, Clock& clock, Random& random) : RunServices(console, clock, random) {}
+
+  Settings settings;
 
   // stage-private state
   std::shared_ptr<VoxelScratch> voxelScratch;
@@ -375,10 +410,6 @@ struct RunState {
   std::shared_ptr<LandscapeState> landscape;
   std::shared_ptr<KvvsModel> kvvs;  // the voxels of a KVVS model, in file order
   std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
-
-  // the occupant of a cell as a full placed-part id
-  piID occupant(const pointT& cell) const;
-  const std::string& partName(PartId id) const { return md.name(id); }
 };
 
 }  // namespace kelvaro

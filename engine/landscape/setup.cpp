@@ -88,7 +88,7 @@ void checkObjectName(const fs::path& path, long line, const std::string& name) {
 }
 
 // the built-in material "0"
-void registerDefaultMaterial(RunState& run, LandscapeState& st) {
+void registerDefaultMaterial(const RunState& run, LandscapeState& st) {
   LsMaterialRow& row = rowFor(st, 0);
   row = LsMaterialRow{};
   row.snot = 5;

@@ -74,7 +74,7 @@ bool sideTurnFits(const PlaceholderIds& ph, const MasterLookup& master, int mx, 
   return ok;
 }
 
-QuadFlags snotfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
+QuadFlags snotfreeWith(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
                        int mz, const PartDef& rec, const OrientationGrid& grid, bool firstPass, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);

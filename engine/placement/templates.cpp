@@ -103,7 +103,7 @@ QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
   return sfreeAt(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId);
 }
 
-QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
+QuadFlags sfreeAt(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
                   const PartDef& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = cellAt(grid, mx, my, mz);

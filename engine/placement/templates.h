@@ -45,7 +45,7 @@ QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int
 
 class MasterLookup;
 // the same with the grid's master lookup at hand
-QuadFlags sfreeAt(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
+QuadFlags sfreeAt(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
                   const PartDef& rec, const OrientationGrid& grid, PartId partId);
 
 // A list of cell tests against the cells around an anchor, all of which must pass: each test is

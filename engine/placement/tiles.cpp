@@ -20,7 +20,7 @@ bool stateFits(const MasterLookup& master, const OrientationGrid& grid, long x, 
   return v && v->or_ == grid.id;
 }
 
-QuadFlags tfreeWith(RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
+QuadFlags tfreeWith(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
                     int mz, const PartDef& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);

@@ -134,7 +134,7 @@ std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<in
   return text;
 }
 
-void improveConnectivity(RunState& run, const ConnectivityStages& stages) {
+void improveConnectivity(const RunState& run, const ConnectivityStages& stages) {
   const Settings& s = run.settings;
   if (!s.connectivity) return;
   run.out.line("\nAnalyzing connectivity");
@@ -155,7 +155,7 @@ void improveConnectivity(RunState& run, const ConnectivityStages& stages) {
     run.out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
 }
 
-void cullSuperfluous(RunState& run, const std::function<long()>& cullPass) {
+void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass) {
   const Settings& s = run.settings;
   if (!s.cullVoid) return;
   long culled = 0;

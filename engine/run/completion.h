@@ -29,8 +29,8 @@ struct ConnectivityStages {
   std::function<long(bool print)> analyze;  // the number of parts left disconnected
   std::function<void(int iteration)> reconnect;
 };
-void improveConnectivity(RunState& run, const ConnectivityStages& stages);
-void cullSuperfluous(RunState& run, const std::function<long()>& cullPass);
+void improveConnectivity(const RunState& run, const ConnectivityStages& stages);
+void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass);
 
 // Everything after the placement passes, up to and including the result line.
 void finishRun(RunState& run);

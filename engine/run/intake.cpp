@@ -115,7 +115,7 @@ class Prefs {
   bool notObject_ = false;
 };
 
-std::string readPreferencesText(RunState& run, const std::vector<std::string>& args) {
+std::string readPreferencesText(const RunState& run, const std::vector<std::string>& args) {
   if (!args.empty() && !args[0].empty()) {
     // a long text comes in a file named by "@PATH"
     std::string text, error;

@@ -71,7 +71,7 @@ void forEachLinkedGrid(RunState& run, F&& f) {
 
 }  // namespace
 
-void printBanner(RunState& run) {
+void printBanner(const RunState& run) {
   const Settings& s = run.settings;
   Console& out = run.out;
   out.line("Kelvaro " + s.versionID);

@@ -14,7 +14,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args);
 // The steps of a generation up to the domain, each as the run performs it (for tests too):
 // the banner; the model import with the material and picture loading; the domain size and the
 // memory estimate from the imported extents.
-void printBanner(RunState& run);
+void printBanner(const RunState& run);
 void importModel(RunState& run);
 void sizeDomain(RunState& run);
 

@@ -107,6 +107,6 @@ inline std::optional<std::array<double, 3>> getAbsoluteCoordinates(const RunStat
                                s[2] / run.univScale - run.studOffsetK};
 }
 
-void voxelStamp(RunState& run, OrientationGrid& grid);
+void voxelStamp(const RunState& run, OrientationGrid& grid);
 
 }  // namespace kelvaro
