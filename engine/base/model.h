@@ -294,7 +294,6 @@ struct PlacementScratch;
 struct ConnectivityState;
 struct LandscapeState;
 struct ColorValidityTable;  // engine/base/colorvalidate.h
-struct KvvsModel;
 class PlateAnchorIndex;  // engine/placement/bricks.h
 
 // ---- the run, in named parts --------------------------------------------------------------
@@ -399,7 +398,7 @@ struct RunOutput {
 };
 
 struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, RunOutput {
-  RunState(Console& console, Clock& clock, Random& random) : RunServices(console, clock, random) {}
+  RunState(Console& console, Clock& clk, Random& random) : RunServices(console, clk, random) {}
 
   Settings settings;
 
@@ -408,7 +407,6 @@ struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, Ru
   std::shared_ptr<PlacementScratch> placementScratch;
   std::shared_ptr<ConnectivityState> connectivity;
   std::shared_ptr<LandscapeState> landscape;
-  std::shared_ptr<KvvsModel> kvvs;  // the voxels of a KVVS model, in file order
   std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
 };
 

@@ -98,13 +98,13 @@ KvvsModel readKVVS(const std::string& path) {
   return model;
 }
 
-void parseKVVS(RunState& run) {
-  auto model = std::make_shared<KvvsModel>(readKVVS(run.settings.filePath));
-  run.out.line(formatNumber(static_cast<long>(model->voxels.size())));
-  run.domx = static_cast<int>(model->x);
-  run.domy = static_cast<int>(model->y);
-  run.domz = static_cast<int>(model->z);
-  run.kvvs = std::move(model);
+KvvsModel parseKVVS(const Settings& settings, Console& out, DomainAndGrids& domain) {
+  KvvsModel model = readKVVS(settings.filePath);
+  out.line(formatNumber(static_cast<long>(model.voxels.size())));
+  domain.domx = static_cast<int>(model.x);
+  domain.domy = static_cast<int>(model.y);
+  domain.domz = static_cast<int>(model.z);
+  return model;
 }
 
 }  // namespace kelvaro

@@ -24,7 +24,8 @@ struct KvvsModel {
 // the file and line.
 KvvsModel readKVVS(const std::string& path);
 
-// Reads the run's KVVS file into run.kvvs and sets domx, domy, domz from it.
-void parseKVVS(RunState& run);
+// Reads the run's KVVS file (the settings' model path), prints its voxel count and sets the
+// domain's extents from it.
+KvvsModel parseKVVS(const Settings& settings, Console& out, DomainAndGrids& domain);
 
 }  // namespace kelvaro

@@ -414,8 +414,9 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   step("the model " + s.filePath + " and its pictures", [&] { importModel(run); });
   if (s.landscape) lsCheckTerrainMaterials(run);
 
+  KvvsModel kvvs;  // the voxels of a KVVS model, in file order
   if (s.doKVVS) {
-    step("the voxels of " + s.filePath, [&] { parseKVVS(run); });
+    step("the voxels of " + s.filePath, [&] { kvvs = parseKVVS(run.settings, run.out, run); });
   } else {
     sizeDomain(run);
   }
@@ -430,7 +431,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
 
   step("the voxels of the model", [&] {
     if (s.doKVVS) {
-      createKVVSStructure(run);
+      createKVVSStructure(run, kvvs);
       if (s.doVoid && !s.landscape) {
         run.out.line("Hollowing interior");
         voidInterior(run);

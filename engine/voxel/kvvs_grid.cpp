@@ -6,11 +6,10 @@
 
 namespace kelvaro {
 
-void createKVVSStructure(RunState& run) {
-  if (!run.kvvs) return;
+void createKVVSStructure(RunState& run, const KvvsModel& model) {
   OrientationGrid& grid = run.point(5);
   const PlaceholderIds ph = placeholderIds(run);
-  for (const pointKVVS& v : run.kvvs->voxels) {
+  for (const pointKVVS& v : model.voxels) {
     const int mx = static_cast<int>(v.mx), my = static_cast<int>(v.my), mz = static_cast<int>(v.mz);
     pointT& cell = grid.cells(mx, my, mz);
     cell.s = cellSolid;

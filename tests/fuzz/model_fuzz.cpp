@@ -41,7 +41,7 @@ void readModel(RunState& run) {
   s.ry = 0.5;
   if (s.fileFormat == "kvvs") {
     s.doKVVS = true;
-    parseKVVS(run);
+    parseKVVS(run.settings, run.out, run);
     gridBytes(run);
     return;
   }

@@ -122,12 +122,12 @@ TEST(KvvsStructure, StampsPlaceholdersAndMarksMasterVoxels) {
   MtRandom rng;
   RunState run(out, clock, rng);
   run.settings.filePath = writeFile(dir, "m.kvvs", kvvs::encodeKVVS(m));
-  parseKVVS(run);
+  const KvvsModel read = parseKVVS(run.settings, run.out, run);
   EXPECT_EQ(out.text, "5\n");
   EXPECT_EQ(run.domx, 6);
   allocateGrids(run);
   voxelStamp(run, run.point(5));
-  createKVVSStructure(run);
+  createKVVSStructure(run, read);
   const auto& g = run.point(5).cells;
   const PartId plate = run.md.find("3024"), tile = run.md.find("3070b");
   EXPECT_EQ(g(1, 0, 1).p, tile);
