@@ -9,7 +9,7 @@
 #include "frontend/tools/core/minecraft.h"
 #include "frontend/tools/core/minecraft_blocks.h"
 #include "frontend/tools/core/minecraft_merge.h"
-#include "frontend_core/support/minecraft_region_writer.h"
+#include "support/minecraft_region_writer.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iostream>
 #include <string>
 
-#include "frontend_core/support/minecraft_region_writer.h"
+#include "support/minecraft_region_writer.h"
 
 namespace mc = kelvaro::testing::mc;
 

@@ -1,0 +1,79 @@
+// The landscape checker on small written models: which elements hold together, which top columns
+// are sideways, which object parts float and which overlap.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/landscape_fixture.h"
+#include "terrain_check.h"
+
+namespace kelvaro {
+namespace {
+
+terraincheck::Measures measured(const std::string& ldr) {
+  const auto parts = testing::sourceDir() / "assets" / "parts.json";
+  const auto catalogue = ldrawcheck::Catalogue::load(parts);
+  const auto connectors = terraincheck::Connectors::load(parts);
+  ldrawshape::Library library(testing::ldrawDir());
+  return terraincheck::measure(ldr, catalogue, connectors, library);
+}
+
+// a 1x1 plate of the upward grid in cell (x, y, z), and one of the backward grid
+std::string plate(int x, int y, int z) {
+  return "1 2 " + std::to_string(20 * x + 10) + " " + std::to_string(-8 * y - 8) + " " + std::to_string(20 * z + 10) +
+         " 1 0 0 0 1 0 0 0 1 3024.dat\n";
+}
+const char* const kSidewaysPlateOverColumn0 = "1 2 10 -30 10 -1 0 0 0 0 1 0 1 0 3024.dat\n";
+
+TEST(TerrainCheck, StackedPlatesHoldTogetherAndPlatesSideBySideDoNot) {
+  const auto m = measured(plate(0, 0, 0) + plate(0, 1, 0) + plate(1, 0, 0));
+  EXPECT_EQ(m.elements, 3);
+  EXPECT_EQ(m.terrainElements, 3);
+  EXPECT_EQ(m.pieces, 2);
+  EXPECT_EQ(m.largestPiece, 2);
+  EXPECT_EQ(m.columns, 2);
+  EXPECT_EQ(m.sidewaysColumns, 0);
+}
+
+TEST(TerrainCheck, AColumnTopsOutSidewaysUnderASidewaysPlate) {
+  const auto m = measured(plate(0, 0, 0) + plate(1, 0, 0) + kSidewaysPlateOverColumn0);
+  EXPECT_EQ(m.columns, 2);
+  EXPECT_EQ(m.sidewaysColumns, 1);
+}
+
+TEST(TerrainCheck, ASideStudHoldsTheSidewaysPlateItPointsInto) {
+  // a brick with a stud on its -z side, a plate of the backward grid against that side, and the
+  // same plate one plate further on
+  const std::string brick = "1 2 10 -24 10 1 0 0 0 1 0 0 0 1 87087.dat\n";
+  const auto held = measured(brick + "1 2 10 -12 -8 -1 0 0 0 0 1 0 1 0 3024.dat\n");
+  EXPECT_EQ(held.pieces, 1);
+  const auto apart = measured(brick + "1 2 10 -12 -16 -1 0 0 0 0 1 0 1 0 3024.dat\n");
+  EXPECT_EQ(apart.pieces, 2);
+}
+
+TEST(TerrainCheck, ObjectPartsStandOnStudsOrOnEachOtherElseTheyFloat) {
+  // a round brick on the plate of column 2, a cone on the brick, and a cone in the air
+  const std::string ldr = plate(0, 0, 2) + "1 2 10 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n" +
+                          "1 2 10 -56 50 1 0 0 0 1 0 0 0 1 4589.dat\n" +
+                          "1 2 10 -120 50 1 0 0 0 1 0 0 0 1 4589.dat\n";
+  const auto m = measured(ldr);
+  EXPECT_EQ(m.objectParts, 3);
+  EXPECT_EQ(m.floatingObjectParts, 1);
+  EXPECT_EQ(m.pieces, 2);
+  EXPECT_EQ(m.objectObjectOverlaps, 0);
+  EXPECT_EQ(m.objectTerrainOverlaps, 0);
+}
+
+TEST(TerrainCheck, PartsInsideOneAnotherOverlap) {
+  // a round brick halfway into the one under it, and one sunk into a plate
+  const std::string ldr = plate(0, 0, 0) + "1 2 10 -32 10 1 0 0 0 1 0 0 0 1 3062b.dat\n" +
+                          "1 2 10 -44 10 1 0 0 0 1 0 0 0 1 3062b.dat\n" + plate(3, 0, 0) +
+                          "1 2 70 -28 10 1 0 0 0 1 0 0 0 1 3062b.dat\n";
+  const auto m = measured(ldr);
+  EXPECT_EQ(m.objectObjectOverlaps, 1);
+  EXPECT_GT(m.objectObjectCubes, 1000);
+  EXPECT_EQ(m.objectTerrainOverlaps, 1);
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,350 @@
+// Surface tiles, skin, landscape objects and the understructure passes on small fixtures.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/landscape/objects.h"
+#include "engine/landscape/setup.h"
+#include "engine/landscape/surface.h"
+#include "engine/landscape/understructure.h"
+#include "support/landscape_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::LandscapeRun;
+using ::testing::ElementsAre;
+
+// every colour code from 0 to 400 is valid for the two placeholders, but 4 for the tile
+void allowColours(LandscapeRun& t) {
+  priceData valid;
+  valid.valid = true;
+  for (int c = 0; c <= 400; ++c) {
+    t.run.cValData["3024-" + std::to_string(c)] = valid;
+    if (c != 4) t.run.cValData["3070b-" + std::to_string(c)] = valid;
+  }
+}
+
+// A flat terrain: upright voxels everywhere, a surface of plates at plate 3 over the used
+// columns of an 8 x 8 x 8 domain.
+class FlatTerrain : public ::testing::Test {
+ protected:
+  void build(const std::string& rows) {
+    t.table(rows);
+    t.run.md.intern(platePlaceholder);
+    t.run.md.intern(tilePlaceholder);
+    lsSetup(t.run);
+    allowColours(t);
+    t.grids(8, 8, 8);
+    for (int x = 1; x < t.run.pointv.len0(); x += 2)
+      for (int y = 1; y < t.run.pointv.len1(); y += 2)
+        for (int z = 1; z < t.run.pointv.len2(); z += 2) t.run.pointv(x, y, z).or_ = 5;
+    ground = t.id("ground");
+    for (int x = 0; x < 8; ++x)
+      for (int z = 0; z < 8; ++z) t.plate(5, x, 3, z, ground, 2);
+  }
+  std::uint8_t stud(int x, int y, int z) { return t.run.pointLSD[4](x, y, z); }
+  LandscapeRun t;
+  std::uint16_t ground = 0;
+};
+
+// ---- surface tiles ----
+
+TEST_F(FlatTerrain, SurfaceTilesDrawOncePerExposedPlateWhateverTheProbability) {
+  build("ground,2,0,,0,2,,0,,0,0,0,,\n");
+  t.plate(5, 0, 4, 0, ground);  // covers (0, 3, 0): not exposed, and itself exposed
+  lsTileSurface(t.run, t.run.point(5));
+  EXPECT_EQ(t.random.doubleDraws, 64u);  // 63 exposed surface plates and the plate on top
+  EXPECT_EQ(t.cell(5, 1, 3, 1).p, placeholderIds(t.run).plate);
+}
+
+TEST_F(FlatTerrain, SurfaceTilesSkipExcludedAndInvalidColours) {
+  build("ground,2,0,,0,2,,0,,1,0,0,,\n");
+  t.cell(5, 0, 3, 0).c = 330;  // never a tile
+  t.cell(5, 0, 3, 1).c = 308;  // never a tile
+  t.cell(5, 0, 3, 2).c = 4;    // not available for the tile
+  t.cell(5, 0, 3, 3).s = cellSolid;
+  t.cell(5, 0, 4, 3).s = cellAirClaimed;  // a cell above in any other state: not exposed
+  t.random.doubles.assign(64, 0.5);
+  lsTileSurface(t.run, t.run.point(5));
+  const PlaceholderIds ph = placeholderIds(t.run);
+  EXPECT_EQ(t.random.doubleDraws, 63u);
+  for (int z : {0, 1, 2, 3}) EXPECT_EQ(t.cell(5, 0, 3, z).p, ph.plate) << z;
+  EXPECT_EQ(t.cell(5, 0, 3, 4).p, ph.tile);
+  EXPECT_EQ(t.cell(5, 0, 3, 4).c, 2);
+  EXPECT_EQ(stud(0, 3, 4), 0);  // a tile bears no stud
+  EXPECT_EQ(stud(0, 3, 0), 1);
+}
+
+// ---- skin ----
+
+TEST_F(FlatTerrain, SkinDrawsPartThenColourThenTheProbabilityWhenValid) {
+  build("ground,2,0,,0.5,2;4;400,,0,,0,0,0,,\n");
+  // the first cell: colour 4 is valid for the plate: three draws, 0.25 places
+  // the second: colour 401 is not valid: two draws; the third: 0.75 places nothing
+  t.random.ints = {0, 1, 0, 2};
+  t.random.doubles = {0.25, 0.75};
+  t.run.cValData.erase("3024-400");
+  const PlaceholderIds ph = placeholderIds(t.run);
+  lsSkin(t.run, t.run.point(5));
+  ASSERT_GE(t.random.log.size(), 8u);
+  EXPECT_THAT(std::vector<std::string>(t.random.log.begin(), t.random.log.begin() + 8),
+              ElementsAre("i1", "i3", "d", "i1", "i3", "i1", "i3", "d"));
+  // the first candidate is (0, 3, 0): a skin plate above it, in the drawn colour
+  EXPECT_EQ(t.cell(5, 0, 4, 0).p, ph.plate);
+  EXPECT_EQ(t.cell(5, 0, 4, 0).c, 4);
+  EXPECT_EQ(t.cell(5, 0, 4, 0).lsm, ground);
+  EXPECT_EQ(stud(0, 3, 0), 0);
+  EXPECT_EQ(stud(0, 4, 0), 1);  // the new plate shows its stud
+  EXPECT_EQ(t.cell(5, 0, 4, 1).s, cellEmpty);
+  EXPECT_EQ(t.cell(5, 0, 4, 2).s, cellEmpty);
+}
+
+TEST_F(FlatTerrain, SkinMakesItsDrawsOnACoveredStudAndSkipsMaterialsWithoutSkin) {
+  build("ground,2,0,,1,2,,0,,0,0,0,,\nbare,2,0,,1,2,,0,,0,0,0,,\n");
+  t.run.pointLSD[4](0, 3, 0) = 0;  // covered by a tile, say
+  t.cell(5, 0, 3, 1).lsm = t.id("bare");
+  t.ls().rows[t.id("bare")].skinColors.clear();  // an empty colour list: no skin, no draw
+  t.cell(5, 0, 3, 2).lsm = 0;                    // "0" has no skin parts
+  t.random.doubles.assign(64, 0);
+  lsSkin(t.run, t.run.point(5));
+  EXPECT_EQ(t.cell(5, 0, 4, 0).s, cellEmpty);
+  EXPECT_EQ(t.cell(5, 0, 4, 1).s, cellEmpty);
+  EXPECT_EQ(t.cell(5, 0, 4, 2).s, cellEmpty);
+  EXPECT_EQ(t.cell(5, 0, 4, 3).s, cellSolid);
+  EXPECT_EQ(t.random.intDraws, 2u * 62);
+  EXPECT_EQ(t.random.doubleDraws, 62u);
+}
+
+// ---- objects ----
+
+const char* const kStone =
+    "0 stone\n"
+    "1 16 0 0 0 origin\n"
+    "1 71 0 -24 0 1 0 0 0 1 0 0 0 1 3005.dat\n"
+    "2 0 1 0\n"
+    "2 1 1 0\n"
+    "5 0 0 0\n"
+    "6 1\n";
+
+TEST_F(FlatTerrain, ObjectsScatterOnFreeStudsWithoutOverlap) {
+  t.object("stone", kStone);
+  build("ground,2,0,,0,2,,0,,0,0,0,stone,\n");
+  lsObjectReplace(t.run, "stone", "ground");
+  const auto& placed = t.ls().lsObjectPartPlacementArr;
+  ASSERT_EQ(placed.size(), 32u);  // every other row of columns: each takes its neighbour in x
+  std::set<std::array<int, 3>> taken;
+  for (const auto& p : placed) {
+    EXPECT_EQ(p.x % 2, 0);
+    EXPECT_EQ(p.y, 4);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_EQ(p.o, "stone");
+    taken.insert({p.x, p.y, p.z});
+  }
+  EXPECT_EQ(taken.size(), 32u);
+  long marked = 0;
+  for (int x = 0; x < 9; ++x)
+    for (int z = 0; z < 8; ++z)
+      if (t.cell(5, x, 4, z).p == objectCellMarkId) {
+        ++marked;
+        EXPECT_EQ(stud(x, 4, z), 0);
+      }
+  EXPECT_EQ(marked, 64);
+  // per candidate: a double, then a whole number for the turn
+  EXPECT_EQ(t.random.doubleDraws, 32u);
+  EXPECT_EQ(t.random.intDraws, 32u);
+}
+
+TEST_F(FlatTerrain, ObjectsNeverStandOnObjectCellsOrOutsideUprightVoxels) {
+  t.object("stone", kStone);
+  build("ground,2,0,,0,2,,0,,0,0,0,stone,\n");
+  // a cell of an earlier object: solid, its stud covered
+  pointT& mark = t.cell(5, 2, 3, 2);
+  mark.p = objectCellMarkId;
+  t.run.pointLSD[4](2, 3, 2) = 0;
+  // the anchor cell of column (4, 5) lies in a sideways voxel
+  t.master(5, 4, 4, 5).or_ = 1;
+  // a ground cell without stud, for the ground test of (6, 0)
+  t.random.ints.assign(64, 0);
+  lsObjectReplace(t.run, "stone", "ground");
+  for (const auto& p : t.ls().lsObjectPartPlacementArr) {
+    EXPECT_FALSE(p.x == 2 && p.z == 2);
+    EXPECT_FALSE(p.x == 4 && (p.z == 4 || p.z == 5));  // the voxel holds both columns
+  }
+}
+
+TEST_F(FlatTerrain, CellsOfPlacedPartsWithoutAStudOnTopLoseTheirStudFlag) {
+  build("ground,2,0,,0,2,,0,,0,0,0,,\n");
+  t.run.md.define(platePlaceholder).studs = {{Pt{{0, 1, 0, 0}, 3}}};
+  // a part over two cells of which only the first carries a stud, turned once
+  const PartId slope = t.run.md.intern("slope");
+  t.run.md.define(slope).studs = {{}, {Pt{{0, 1, 0, 0}, 3}}, {}, {}};
+  t.run.md.placements(slope).push_back(Placement{piID{slope, 0, 2, 3, 2, 52, 5}, partInstance{}});
+  for (int z : {2, 3}) {
+    pointT& c = t.cell(5, 2, 3, z);
+    c.p = slope;
+    c.i = 0;
+  }
+  // a tile placeholder has no stud
+  t.cell(5, 4, 3, 4).p = t.run.md.intern(tilePlaceholder);
+  t.cell(5, 4, 3, 4).i = 0;
+  t.run.md.placements(t.cell(5, 4, 3, 4).p).push_back(Placement{piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5}, partInstance{}});
+  lsClearCoveredStuds(t.run);
+  EXPECT_EQ(stud(2, 3, 2), 1);
+  EXPECT_EQ(stud(2, 3, 3), 0);
+  EXPECT_EQ(stud(4, 3, 4), 0);
+  EXPECT_EQ(stud(0, 3, 0), 1);  // a plate placeholder keeps its stud
+  EXPECT_EQ(stud(0, 4, 0), 1);  // empty cells are left alone
+}
+
+TEST_F(FlatTerrain, AnObjectWithAlternativesDrawsForEveryCellOfItsMaterial) {
+  t.object("stone", std::string(kStone) + "7 pebble\n");
+  t.object("pebble", "0 pebble\n6 0\n");
+  build("ground,2,0,,0,2,,0,,0,0,0,stone,\n");
+  // the material of the cells under the air counts too: give one air column the material
+  t.cell(5, 7, 10, 7).lsm = ground;
+  lsObjectReplace(t.run, "stone", "ground");
+  // one whole number at the first cell of the material, then the alternative (which has none)
+  // stays: a double for each of the 64 candidates, none for the air cell, no placement
+  EXPECT_EQ(t.random.intDraws, 1u);
+  EXPECT_EQ(t.random.doubleDraws, 64u);
+  EXPECT_TRUE(t.ls().lsObjectPartPlacementArr.empty());
+}
+
+TEST(LandscapeObjectLines, ArePlacedOnTheSurfaceCellsTopAndTurnWithTheirMatrices) {
+  LandscapeRun t;
+  t.object("o",
+           "1 16 0 0 0 origin\n"
+           "1 4 0 -24 0 1 0 0 0 1 0 0 0 1 3005.dat\n"
+           "1 15 10 -48 0 1 0 0 0 1 0 0 0 1 3024.dat\n"
+           "1 2 0 -56 0 1 0 0 0 1 0 0 0 1 3070b.dat\n"
+           "3 3024 1 14\n"
+           "3 3070b 1 14\n"
+           "4 3070b 0\n"
+           "6 1\n");
+  t.table("g,2,0,,0,2,,0,,0,0,0,o,\n");
+  lsSetup(t.run);
+  t.run.settings.instructions = true;
+  LandscapeState& st = t.ls();
+  st.lsObjectPartPlacementArr = {{3, 10, 4, "o", 0}, {3, 10, 4, "o", 1}};
+  t.random.ints = {1, 0};
+  t.random.doubles = {0.5, 0.5};
+  const std::vector<lsObjectBufferT> objects = lsObjectLines(t.run);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].b,
+            "\n1 4 70 -104 90 1 0 0 0 1 0 0 0 1 3005.dat"
+            "\n1 14 80 -128 90 1 0 0 0 1 0 0 0 1 3024.dat");
+  EXPECT_EQ(objects[1].b,
+            "\n1 4 70 -104 90 0 0 1 0 1 0 -1 -0 -0 3005.dat"
+            "\n1 1 70 -128 80 0 0 1 0 1 0 -1 -0 -0 3024.dat");
+  EXPECT_EQ(objects[0].y, -88);
+  EXPECT_EQ(t.run.partsPlaced[0], 4);
+  // per placement: the keep draw of the tile (never kept, its colour never drawn), the colour
+  // of the kept plate
+  EXPECT_THAT(t.random.log, ElementsAre("i2", "d", "i2", "d"));
+}
+
+// ---- understructure ----
+
+class Understructure : public FlatTerrain {
+ protected:
+  void SetUp() override {
+    build("ground,2,0,,0,2,,0,,0,0,0,,\n");
+    plate12 = t.run.md.intern("3023");
+    PartDef& rec = t.run.md.define(plate12);
+    rec.t = "plate";
+    rec.pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}}};
+    groove = t.run.md.intern("3069b");
+    t.run.md.define(groove).t = "tile";
+    t.run.md.define(t.run.md.find(platePlaceholder)).t = "plate";
+    t.run.md.define(t.run.md.find(tilePlaceholder)).t = "tile";
+    t.run.mi = {"3023", "3069b", "3024", "3070b"};
+  }
+  // an instance of the 1 x 2 plate at (3, 4, 3)-(3, 4, 4) in colour 4, every examined neighbour
+  // a solid placeholder
+  void placePlate() {
+    t.run.md.placements(plate12).push_back(Placement{piID{plate12, 0, 3, 4, 3, 51, 5}, partInstance{}, 4});
+    for (int z : {3, 4}) {
+      pointT& c = t.cell(5, 3, 4, z);
+      c.p = plate12;
+      c.i = 0;
+      c.s = cellSolid;
+    }
+    for (auto [x, y, z] : {std::array<int, 3>{2, 4, 3}, {2, 4, 4}, {4, 4, 3}, {4, 4, 4}, {3, 5, 3}, {3, 5, 4}, {3, 4, 2}, {3, 4, 5}})
+      t.plate(5, x, y, z, ground);
+  }
+  PartId plate12 = 0, groove = 0;
+};
+
+TEST_F(Understructure, HiddenPartsTurnNeutralAndExposedOnesKeepTheirColour) {
+  struct Case {
+    const char* what;
+    std::array<int, 3> cell;
+    int state;  // -1: a landscape object cell; -2: a grooved tile
+    bool neutral;
+  };
+  const Case cases[] = {
+      {"covered all round", {3, 5, 3}, cellSolid, true},
+      {"a void neighbour covers", {3, 5, 3}, cellVoid, true},
+      {"the cell below is not examined", {3, 3, 3}, cellEmpty, true},
+      {"an empty neighbour exposes", {3, 5, 4}, cellEmpty, false},
+      {"an air-claimed neighbour exposes", {2, 4, 3}, cellAirClaimed, false},
+      {"an object cell exposes", {4, 4, 4}, -1, false},
+      {"a grooved tile exposes", {3, 4, 5}, -2, false},
+  };
+  for (const Case& c : cases) {
+    LandscapeRun& run = t;
+    for (int x = 0; x < 8; ++x)
+      for (int y = 4; y < 7; ++y)
+        for (int z = 0; z < 8; ++z) run.cell(5, x, y, z) = pointT{};
+    run.run.md.placements(plate12).clear();
+    placePlate();
+    pointT& n = run.cell(5, c.cell[0], c.cell[1], c.cell[2]);
+    if (c.state == -1) n.p = objectCellMarkId;
+    else if (c.state == -2) n.p = groove;
+    else n.s = static_cast<std::uint8_t>(c.state);
+    lsRecolorInterior(run.run);
+    EXPECT_EQ(run.run.md.placements(plate12)[0].c == neutralColorPlaceholder, c.neutral) << c.what;
+  }
+}
+
+TEST_F(Understructure, EnclosedPlateholdersTurnNeutralButNotBesideTilesOrAtIndexZero) {
+  const PlaceholderIds ph = placeholderIds(t.run);
+  // a block of plates 3 high over the surface at plate 3
+  for (int x = 0; x < 8; ++x)
+    for (int z = 0; z < 8; ++z)
+      for (int y = 4; y < 6; ++y) t.plate(5, x, y, z, ground, 2);
+  pointT& tileNext = t.cell(5, 5, 4, 6);
+  convertPlaceholder(t.run, ph.tile, tileNext, 5, 5, 4, 6);
+  lsRecolorPlates(t.run, t.run.point(5));
+  EXPECT_EQ(t.cell(5, 3, 4, 3).c, neutralColorPlaceholder);
+  EXPECT_EQ(t.cell(5, 0, 4, 3).c, 2);  // index 0: its neighbour at -1 is outside the grid
+  EXPECT_EQ(t.cell(5, 3, 5, 3).c, 2);  // the top layer is exposed
+  EXPECT_EQ(t.cell(5, 5, 4, 5).c, 2);  // next to the tile
+  EXPECT_EQ(t.cell(5, 5, 4, 6).c, 2);  // the tile itself
+}
+
+TEST_F(Understructure, SurfaceGapsCloseOverHiddenColoursOnly) {
+  const PlaceholderIds ph = placeholderIds(t.run);
+  t.cell(5, 1, 3, 1).c = lsInteriorColorPlaceholder;
+  t.cell(5, 2, 3, 2).c = neutralColorPlaceholder;
+  t.cell(5, 5, 3, 5).c = lsColumnColorPlaceholder;
+  t.master(5, 5, 5, 5).or_ = 1;  // above the gap a sideways voxel
+  t.cell(5, 7, 3, 7).c = lsInteriorColorPlaceholder;
+  t.cell(5, 7, 3, 7).p = objectCellMarkId;  // a landscape object's cell is no surface
+  t.random.ints = {0, 0};
+  lsFixSurfaceGaps(t.run);
+  EXPECT_EQ(t.cell(5, 1, 4, 1).p, ph.plate);
+  EXPECT_EQ(t.cell(5, 1, 4, 1).lsm, ground);
+  EXPECT_EQ(t.cell(5, 1, 4, 1).c, 2);
+  EXPECT_EQ(t.cell(5, 2, 4, 2).p, ph.plate);
+  EXPECT_EQ(t.cell(5, 5, 4, 5).s, cellEmpty);
+  EXPECT_EQ(t.cell(5, 7, 4, 7).s, cellEmpty);
+  EXPECT_EQ(t.cell(5, 0, 4, 0).s, cellEmpty);  // colour 2 is visible: left open
+  EXPECT_EQ(t.cell(5, 1, 5, 1).s, cellEmpty);  // a gap plate is never the cell below a gap
+  EXPECT_EQ(t.random.intDraws, 2u);
+}
+
+}  // namespace
+}  // namespace kelvaro

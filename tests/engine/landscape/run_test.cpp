@@ -1,0 +1,240 @@
+// Whole landscape runs through the engine's driver on terrains written by the terrain writer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "ldraw_check.h"
+#include "support/landscape_fixture.h"
+#include "support/terrain_run.h"
+#include "terrain_check.h"
+
+namespace kelvaro {
+namespace {
+
+using terrainshapes::Shape;
+using testing::parseElement;
+
+TEST(LandscapeDriver, AOneMaterialTerrainIsSurfacedInTheColoursOfItsMaterial) {
+  testing::TempDir dir;
+  std::filesystem::create_directories(dir.path() / "KVL");
+  testing::writeFile(dir.path() / "KVL" / ls::dataTableName,
+                     std::string(testing::kTableHeader) + "meadow,2;10,0,lsBP+lsWP+lsSS,0,2,,0,,0,0,0,,\n");
+  const auto run = testing::runTerrain(dir, Shape::flat, "meadow", 12, 12, 4, true);
+  const testing::TerrainRun& r = *run;
+  ASSERT_EQ(r.status, 0) << r.error;
+  EXPECT_THAT(r.out.text, ::testing::HasSubstr("FINISHED\n"));
+  ASSERT_FALSE(r.lines.empty());
+  // the top layer of a flat terrain: every element there is in a colour of the material
+  double top = 1e9;
+  for (const std::string& line : r.lines) top = std::min(top, parseElement(line).y);
+  std::set<int> topColours;
+  long onTop = 0;
+  for (const std::string& line : r.lines) {
+    const auto e = parseElement(line);
+    if (e.y != top) continue;
+    ++onTop;
+    topColours.insert(e.colour);
+  }
+  EXPECT_GT(onTop, 0);
+  for (int c : topColours) EXPECT_TRUE(c == 2 || c == 10) << "colour " << c << " on the surface";
+}
+
+struct StyleCase {
+  const char* name;
+  Shape shape;
+  const char* code;
+  bool objects;  // the style scatters objects
+};
+void PrintTo(const StyleCase& c, std::ostream* os) { *os << c.name; }
+
+class LandscapeStyles : public ::testing::TestWithParam<StyleCase> {};
+
+// Whole landscapes: the same input gives the same model, every element is a real part in a
+// real colour, the grid parts never overlap, and the objects stand on the terrain's surface.
+TEST_P(LandscapeStyles, AreRepeatableSoundAndCarryTheirObjects) {
+  const StyleCase& c = GetParam();
+  testing::TempDir first, second;
+  const auto a = testing::runTerrain(first, c.shape, c.code, 20);
+  const auto b = testing::runTerrain(second, c.shape, c.code, 20);
+  ASSERT_EQ(a->status, 0) << a->error;
+  ASSERT_EQ(b->status, 0) << b->error;
+  ASSERT_FALSE(a->lines.empty());
+  EXPECT_TRUE(a->lines == b->lines) << "two runs of the same terrain differ";
+
+  const auto catalogue = ldrawcheck::Catalogue::load(first.path() / "parts.json");
+  std::string gridText = "0 grid parts\n";
+  std::set<std::string> objectParts;
+  long objectLines = 0;
+  for (const std::string& line : a->lines) {
+    const auto e = parseElement(line);
+    EXPECT_GE(e.colour, 0) << line;
+    if (catalogue.find(e.part)) {
+      gridText += line + "\n";
+    } else {
+      ++objectLines;
+      objectParts.insert(e.part);
+    }
+  }
+  for (const std::string& part : objectParts)
+    EXPECT_TRUE(std::filesystem::exists(testing::ldrawDir() / "parts" / (part + ".dat"))) << part;
+  const RunState& run = a->run;
+  const ldrawcheck::Report report =
+      ldrawcheck::checkText(gridText, catalogue, ldrawcheck::Domain{run.domx, run.domy, run.domz});
+  EXPECT_TRUE(report.clean()) << ldrawcheck::summary(report);
+
+  // every object stands on a solid cell of the terrain that is no object's, under its own cells
+  const LandscapeState* st = landscapeStateIf(run);
+  ASSERT_NE(st, nullptr);
+  const Grid3<pointT>& g = run.point(5).cells;
+  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+    const pointT& surface = g(p.x, p.y - 1, p.z);
+    EXPECT_EQ(surface.s, cellSolid) << p.o << " at " << p.x << " " << p.y << " " << p.z;
+    EXPECT_NE(surface.p, objectCellMarkId) << p.o << " stands on another object";
+    for (const LsCell& o : st->lsObjectDataDict.at(p.o).col[static_cast<std::size_t>(p.r)])
+      EXPECT_EQ(g(p.x + o[0], p.y - 1 + o[1], p.z + o[2]).p, objectCellMarkId) << p.o;
+  }
+  if (c.objects) {
+    EXPECT_FALSE(st->lsObjectPartPlacementArr.empty());
+    EXPECT_GT(objectLines, 0);
+  } else {
+    EXPECT_EQ(objectLines, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeStyles,
+                         ::testing::Values(StyleCase{"FlatLushPlain", Shape::flat, "lushplain1", true},
+                                           StyleCase{"SnowySlope", Shape::slope, "snow1", true},
+                                           StyleCase{"PineForestHill", Shape::hill, "forest1", true},
+                                           StyleCase{"TiledWaterHill", Shape::hill, "water1", false},
+                                           StyleCase{"ArmyOnAFlatField", Shape::flat, "pelennorurukhai", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct MaterialCase {
+  const char* name;
+  const char* code;        // the terrain's material
+  bool headerOnlyTable;    // the landscape data table has no rows
+  bool dropMaterialLine;   // the terrain names no material
+  const char* message;     // what the run ends with
+};
+void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.name; }
+
+class LandscapeMaterials : public ::testing::TestWithParam<MaterialCase> {};
+
+// A terrain material the table has no row for ends the run before any model work, naming the
+// material and the table; there is no result line.
+TEST_P(LandscapeMaterials, WithoutATableRowEndTheRunNamingMaterialAndTable) {
+  const MaterialCase& c = GetParam();
+  testing::TempDir dir;
+  const auto kvl = dir.path() / "KVL";
+  std::filesystem::copy(testing::sourceDir() / "assets" / "KVL", kvl, std::filesystem::copy_options::recursive);
+  if (c.headerOnlyTable) testing::writeFile(kvl / ls::dataTableName, testing::kTableHeader);
+  auto edit = [&] {
+    if (!c.dropMaterialLine) return;
+    const auto obj = dir.path() / "KelvaroTerrain.obj";
+    std::string text = testing::readFile(obj);
+    const auto at = text.find("usemtl");
+    text.erase(at, text.find('\n', at) - at + 1);
+    testing::writeFile(obj, text);
+  };
+  const auto r = testing::runTerrain(dir, Shape::flat, c.code, 12, 12, 4, true, "{}", edit);
+  EXPECT_EQ(r->status, 1);
+  EXPECT_THAT(r->error, ::testing::HasSubstr(c.message));
+  EXPECT_THAT(r->error, ::testing::HasSubstr((kvl / ls::dataTableName).string()));
+  EXPECT_EQ(r->out.text.find("FINISHED"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, LandscapeMaterials,
+    ::testing::Values(MaterialCase{"UnknownCode", "marsh", false, false, "material \"marsh\" has no row"},
+                      MaterialCase{"WrongCase", "Forest1", false, false, "material \"Forest1\" has no row"},
+                      MaterialCase{"BuiltInZero", "0", false, false, "material \"0\" has no row"},
+                      MaterialCase{"TableWithOnlyItsHeader", "forest1", true, false, "material \"forest1\" has no row"},
+                      MaterialCase{"NoMaterialLine", "forest1", false, true, "faces without a material"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct TopCase {
+  const char* name;
+  Shape shape;
+  const char* code;
+  int size;
+};
+void PrintTo(const TopCase& c, std::ostream* os) { *os << c.name; }
+
+class LandscapeTops : public ::testing::TestWithParam<TopCase> {};
+
+// What a builder meets on the sculptor's terrains: the top shows its studs, the model holds
+// together, objects grow over the whole top, not only on the rim, and every object stands.
+TEST_P(LandscapeTops, AreStudsUpInOnePieceWithObjectsOverTheWholeTop) {
+  const TopCase& c = GetParam();
+  testing::TempDir dir;
+  const auto r = testing::runTerrain(dir, c.shape, c.code, c.size, 30);
+  ASSERT_EQ(r->status, 0) << r->error;
+  const RunState& run = r->run;
+
+  if (c.shape == Shape::flat) {
+    // a plain is one layer of master voxels: every one of them builds studs up
+    for (int x = 1; x < run.domx; x += 2)
+      for (int z = 1; z < run.domz; z += 2)
+        for (int y = 1; y < run.domy; y += 2) {
+          const pointvT* v = run.pointv.find(x, y, z);
+          if (v && v->s == 1) {
+            EXPECT_EQ(v->or_, 5) << x << " " << y << " " << z;
+          }
+        }
+  }
+
+  const auto catalogue = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
+  const auto connectors = terraincheck::Connectors::load(dir.path() / "parts.json");
+  ldrawshape::Library library(testing::ldrawDir());
+  const terraincheck::Measures m = terraincheck::measure(r->ldr, catalogue, connectors, library);
+  EXPECT_LE(m.sidewaysColumns * 10, m.columns) << terraincheck::report(m);
+  EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
+  EXPECT_EQ(m.floatingObjectParts, 0) << terraincheck::report(m);
+  EXPECT_EQ(m.objectTerrainOverlaps, 0) << terraincheck::report(m);
+  EXPECT_EQ(m.objectObjectOverlaps, 0) << terraincheck::report(m);
+
+  // objects off the rim: anchors whose columns are at least three columns from the terrain's edge
+  const LandscapeState* st = landscapeStateIf(run);
+  ASSERT_NE(st, nullptr);
+  long inside = 0;
+  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+    bool rim = false;
+    for (int i = -3; i <= 3; ++i)
+      for (int j = -3; j <= 3; ++j) rim = rim || !lsHasElevation(run, p.x + i, p.z + j);
+    if (!rim) ++inside;
+  }
+  const auto placed = static_cast<long>(st->lsObjectPartPlacementArr.size());
+  EXPECT_GT(placed, 0);
+  EXPECT_GE(inside * 2, placed) << inside << " of " << placed << " objects inside the rim";
+}
+
+INSTANTIATE_TEST_SUITE_P(SculptorShapes, LandscapeTops,
+                         ::testing::Values(TopCase{"PineForestPlain48", Shape::flat, "forest1", 48},
+                                           TopCase{"SnowyPlain100", Shape::flat, "snow1", 100},
+                                           TopCase{"PineForestHill100", Shape::hill, "forest1", 100},
+                                           TopCase{"LushHills48", Shape::hills, "lushplain1", 48},
+                                           TopCase{"SnowySlope48", Shape::slope, "snow1", 48}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+TEST(LandscapeWithoutSnot, KeepsTheUpwardStudGridAndScattersObjects) {
+  testing::TempDir dir;
+  const auto r = testing::runTerrain(dir, terrainshapes::Shape::flat, "pelennorurukhai", 16, 12, 4, false,
+                                     R"({"snot": false})");
+  ASSERT_EQ(r->status, 0) << r->error;
+  EXPECT_FALSE(r->run.pointLSD[4].empty());
+  for (int g = 0; g < 4; ++g) EXPECT_TRUE(r->run.pointLSD[static_cast<std::size_t>(g)].empty());
+  EXPECT_EQ(lsStudGrid(r->run, 6), nullptr);  // grid 6 never has one
+  EXPECT_FALSE(landscapeStateIf(r->run)->lsObjectPartPlacementArr.empty());
+}
+
+}  // namespace
+}  // namespace kelvaro

@@ -1,0 +1,324 @@
+#include "engine/run/completion.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/core_fixtures.h"
+#include "engine/base/fatal.h"
+#include "engine/base/lines.h"
+#include "engine/run/run.h"
+#include "engine/voxel/placeholders.h"
+
+namespace kelvaro {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(Summary, DimensionsHeightInBricksAndPlurals) {
+  struct Case {
+    std::array<int, 3> max, min;
+    long elements, shapes;
+    const char* want;
+  } cases[] = {
+      {{3, 5, 2}, {0, 0, 0}, 1, 1, "Created a model with dimensions 4 x 2 x 3 studs using 1 element in 1 shape."},
+      {{3, 6, 2}, {0, 0, 0}, 2, 0, "Created a model with dimensions 4 x 2 1/3 x 3 studs using 2 elements in 0 shapes."},
+      {{3, 7, 2}, {0, 0, 0}, 12, 2, "Created a model with dimensions 4 x 2 2/3 x 3 studs using 12 elements in 2 shapes."},
+      {{9, 2, 9}, {5, 2, 9}, 1, 3, "Created a model with dimensions 5 x 0 1/3 x 1 studs using 1 element in 3 shapes."},
+      {{0, 0, 0}, {100000000, 100000000, 100000000}, 3, 1,
+       "Created a model with dimensions 0 x 0 x 0 studs using 3 elements in 1 shape."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(summaryText(c.max, c.min, c.elements, c.shapes), c.want);
+}
+
+TEST(Summary, NoElementGivesTheFailureText) {
+  std::string text = summaryText({3, 3, 3}, {0, 0, 0}, 0, 4);
+  EXPECT_EQ(text, kGenerationFailedText);
+  EXPECT_EQ(text.size(), 298u);
+  EXPECT_THAT(text, HasSubstr("may be too small"));
+  EXPECT_EQ(text.back(), '$');
+}
+
+struct DomainRun : testing::TestRun {
+  explicit DomainRun(bool snot = false, int size = 4) {
+    run.settings.doSNOT = snot;
+    run.domx = run.domy = run.domz = size;
+    allocateGrids(run);
+  }
+};
+
+TEST(CheckDims, MeasuresSolidCellsOfTheUpwardGridMarginIncluded) {
+  DomainRun d;
+  checkDims(d.run);
+  EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{100000000, 100000000, 100000000}));
+
+  auto& cells = d.run.point(5).cells;
+  cells(2, 3, 1).s = cellSolid;
+  cells(cells.len0() - 1, 0, 5).s = cellSolid;  // a headroom cell counts too
+  cells(0, 0, 0).s = cellVoid;                  // removed cells do not
+  cells(1, 9, 0).s = cellAirClaimed;
+  checkDims(d.run);
+  EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{cells.len0() - 1, 3, 5}));
+  EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{2, 0, 1}));
+}
+
+TEST(CheckDims, WithSnotSolidMasterVoxelsCountInPlateLayers) {
+  for (bool snot : {false, true}) {
+    DomainRun d(snot, 6);
+    d.run.point(5).cells(2, 2, 2).s = cellSolid;
+    d.run.pointv(3, 3, 5).s = 1;  // plate layers 5 to 9
+    d.run.pointv(5, 1, 1).s = 0;
+    checkDims(d.run);
+    if (snot) {
+      EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{3, 9, 5}));
+      EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{2, 2, 2}));
+    } else {
+      EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{2, 2, 2}));
+      EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{2, 2, 2}));
+    }
+  }
+}
+
+// Scripted connectivity stages: the results analyze gives in turn, and a log of every call.
+struct ScriptedConnectivity {
+  std::vector<long> results;
+  std::size_t next = 0;
+  std::string log;
+  ConnectivityStages stages() {
+    return {[this] { log += "P "; },
+            [this](bool print) {
+              log += print ? "A+ " : "A- ";
+              return results.at(next++);
+            },
+            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; }};
+  }
+};
+
+TEST(Connectivity, RoundsReportsAndImprovement) {
+  struct Case {
+    const char* name;
+    int iterations;
+    std::vector<long> results;
+    const char* log;
+    const char* printed;
+  } cases[] = {
+      {"nothing disconnected", 4, {0}, "P A+ ", "\nAnalyzing connectivity\n"},
+      {"no iterations asked", 0, {5}, "P A+ ", "\nAnalyzing connectivity\n"},
+      {"7 down to 3 in two rounds", 2, {7, 5, 3}, "P A+ R0 P A- R1 P A+ ",
+       "\nAnalyzing connectivity\n\nImproving connectivity\n\nImproved connectivity by 58%\n"},
+      {"all connected early ends the rounds", 5, {7, 4, 0}, "P A+ R0 P A- R1 P A- ",
+       "\nAnalyzing connectivity\n\nImproving connectivity\n\nImproved connectivity by 100%\n"},
+      {"no improvement, no improvement line", 2, {3, 3, 4}, "P A+ R0 P A- R1 P A+ ",
+       "\nAnalyzing connectivity\n\nImproving connectivity\n\n"},
+  };
+  for (const auto& c : cases) {
+    testing::TestRun t;
+    t.run.settings.connectivity = true;
+    t.run.settings.connectivityIterations = c.iterations;
+    ScriptedConnectivity s;
+    s.results = c.results;
+    improveConnectivity(t.run, s.stages());
+    EXPECT_EQ(s.log, c.log) << c.name;
+    EXPECT_EQ(t.out.text, c.printed) << c.name;
+  }
+  testing::TestRun off;
+  ScriptedConnectivity s;
+  s.results = {1};
+  improveConnectivity(off.run, s.stages());
+  EXPECT_EQ(s.log, "");
+  EXPECT_EQ(off.out.text, "");
+}
+
+TEST(Cull, PassesAddUpAndOnlyARemovalIsReported) {
+  struct Case {
+    bool on;
+    int passes;
+    std::vector<long> results;
+    int calls;
+    const char* printed;
+  } cases[] = {
+      {true, 3, {2, 0, 1}, 3, "\nRemoved 3 aesthetically and structurally superfluous parts\n\n"},
+      {true, 2, {0, 0}, 2, ""},
+      {true, 0, {}, 0, ""},
+      {false, 3, {5, 5, 5}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    testing::TestRun t;
+    t.run.settings.cullVoid = c.on;
+    t.run.settings.cullPasses = c.passes;
+    int calls = 0;
+    cullSuperfluous(t.run, [&] { return c.results.at(static_cast<std::size_t>(calls++)); });
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(t.out.text, c.printed);
+  }
+}
+
+// A small run after its placement passes: placeholders and one placed plate in the upward grid.
+class Finish : public ::testing::Test {
+ protected:
+  Finish() {
+    Settings& s = d.run.settings;
+    s.versionID = "2.3";
+    s.neutralColor = 71;
+    s.tempFileName = (dir.path() / "KelvaroWorking14.05.09.ldr").string();
+    d.run.mi = {"3001", "3023", "3024", "3070b"};
+    d.run.md.define("3001").t = "brick";
+    d.run.md.define("3023").t = "plate";
+    d.run.md.define("3023").y = 1;
+    d.run.md.define(platePlaceholder).t = "plate";
+    d.run.md.define(tilePlaceholder).t = "tile";
+  }
+
+  // makes a placeholder in a cell of grid 5, as the fill passes do
+  void placeholder(const char* number, int x, int y, int z, int color) {
+    pointT& cell = d.run.point(5).cells(x, y, z);
+    makePlaceholder(d.run, d.run.md.intern(number), cell, 5, x, y, z);
+    cell.c = color;
+  }
+
+  void plate1x2(int x, int y, int z, int color) {
+    const PartId id = d.run.md.find("3023");
+    Placement placed{piID{id, d.run.md.count(id), x, y, z, 53, 5}, partInstance{}, color};
+    placed.loc.x = x;
+    placed.loc.y = y;
+    placed.loc.z = z;
+    placed.loc.or_ = 53;
+    d.run.md.placements(id).push_back(placed);
+    for (int dz = 0; dz < 2; ++dz) {
+      pointT& cell = d.run.point(5).cells(x, y, z + dz);
+      cell.s = cellSolid;
+      cell.p = d.run.md.find("3023");
+    }
+    d.run.partsPlaced[1] += 1;  // the placer's report
+  }
+
+  void typicalModel() {
+    placeholder(platePlaceholder, 0, 0, 0, 15);
+    placeholder(platePlaceholder, 1, 0, 0, 15);
+    placeholder(tilePlaceholder, 0, 1, 0, 4);
+    plate1x2(2, 0, 2, 1);
+  }
+
+  std::string file() {
+    std::string text;
+    readWholeFile(d.run.settings.tempFileName, text);
+    return text;
+  }
+
+  std::string resultLine(const std::string& elements, const std::string& text) {
+    return d.run.settings.tempFileName + " (8965429) " + elements + " (8965429) " + text + "\n";
+  }
+
+  testing::TempDir dir;
+  DomainRun d;
+};
+
+const std::string kHeader = "0 // Model generated by Kelvaro 2.3 on Sat, Apr 04, 2026 at 14:05:09 UTC ";
+
+TEST_F(Finish, WritesTheFileReportsAndEndsWithTheResultLine) {
+  typicalModel();
+  checkDims(d.run);
+  finishRun(d.run);
+  EXPECT_EQ(file(), kHeader +
+                        "\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
+                        "\n1 4 10.0 -16.0 10.0 1 0 0 0 1 0 0 0 1 3070b.dat"
+                        "\n1 15 30.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
+                        "\n1 1 50.0 -8.0 50.0 1 0 0 0 1 0 0 0 1 3023.dat");
+  EXPECT_EQ(d.out.text,
+            "Placed 2 of part 3024 Plate 1x1\n"
+            "Placed 1 of part 3070b Tile 1x1\n"
+            "\nWriting file\n\n"
+            "FINISHED\n" +
+                resultLine("4", "Created a model with dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 "
+                                "shapes.$Time elapsed: 0s"));
+  EXPECT_FALSE(d.run.f);  // closed
+}
+
+TEST_F(Finish, BuildingStepsAndElapsedTime) {
+  typicalModel();
+  d.run.settings.instructions = true;
+  d.run.settings.partsPerStep = 50;
+  checkDims(d.run);
+  d.clock.advance(std::chrono::milliseconds(61500));
+  finishRun(d.run);
+  const std::string S = "\n0 STEP";
+  EXPECT_EQ(file(), kHeader +
+                        "\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat" + S +
+                        "\n1 15 30.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
+                        "\n1 1 50.0 -8.0 50.0 1 0 0 0 1 0 0 0 1 3023.dat"
+                        "\n1 4 10.0 -16.0 10.0 1 0 0 0 1 0 0 0 1 3070b.dat" +
+                        S + S + S + S + S + S + S);
+  EXPECT_THAT(d.out.text, HasSubstr("studs using 4 elements in 3 shapes.$Time elapsed: 1m2s\n"));
+}
+
+TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
+  typicalModel();
+  // every plate placeholder covered by larger parts
+  for (Placement& placed : d.run.md.placements(d.run.md.find(platePlaceholder))) placed.loc.v = false;
+  for (int x = 0; x < 2; ++x) d.run.point(5).cells(x, 0, 0).p = d.run.md.find("3023");
+  d.run.settings.brickMode = true;
+  checkDims(d.run);
+  finishRun(d.run);
+  EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("part 3024")));
+  EXPECT_THAT(d.out.text, HasSubstr("Placed 1 of part 3070b Tile 1x1\n"));
+  // 1 placed plate + 2 placeholder shapes - 1 for brick mode
+  EXPECT_THAT(d.out.text, HasSubstr("using 2 elements in 2 shapes."));
+}
+
+TEST_F(Finish, NoElementWrittenGivesTheFailureTextAndAHeaderOnlyFile) {
+  checkDims(d.run);
+  finishRun(d.run);
+  EXPECT_EQ(file(), kHeader);
+  EXPECT_EQ(d.out.text, "\nWriting file\n\nFINISHED\n" +
+                            resultLine("0", std::string(kGenerationFailedText) + "$Time elapsed: 0s"));
+}
+
+TEST_F(Finish, MosaicReturnsTheAspectRatioAndRemovesItsTemporaryModel) {
+  typicalModel();
+  d.run.settings.mosaic = true;
+  d.run.mAspectRatio = 200.0 / 300.0;
+  d.run.tempMosaicObjPath = (dir.path() / "KelvaroTempObj.obj").string();
+  testing::writeText(d.run.tempMosaicObjPath, "v 0 0 0\n");
+  checkDims(d.run);
+  finishRun(d.run);
+  EXPECT_FALSE(std::filesystem::exists(d.run.tempMosaicObjPath));
+  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + resultLine("4", "0.6666666666666666")));
+}
+
+TEST_F(Finish, AWorkingFileThatCannotBeCreatedEndsTheRunBeforeAnyResult) {
+  typicalModel();
+  d.run.settings.tempFileName = (dir.path() / "gone" / "KelvaroWorking14.05.09.ldr").string();
+  try {
+    finishRun(d.run);
+    ADD_FAILURE() << "the run went on";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status, 1);
+    EXPECT_THAT(e.what(), HasSubstr("Could not create the working file in " + (dir.path() / "gone").string()));
+  }
+  EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("FINISHED")));
+  EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("(8965429)")));
+}
+
+TEST_F(Finish, ANameTakenByAnotherFileGivesTheNextFreeNameInTheResultLine) {
+  typicalModel();
+  // another run's file and a folder in the way; neither is touched
+  testing::writeText(d.run.settings.tempFileName, "another run's model");
+  std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09-1.ldr");
+  checkDims(d.run);
+  finishRun(d.run);
+  const std::string own = (dir.path() / "KelvaroWorking14.05.09-2.ldr").string();
+  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + own + " (8965429) 4 (8965429) Created a model with "
+                                              "dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 shapes."
+                                              "$Time elapsed: 0s\n"));
+  std::string text;
+  ASSERT_TRUE(readWholeFile(own, text));
+  EXPECT_THAT(text, ::testing::StartsWith(kHeader));
+  EXPECT_EQ(file(), "another run's model");
+}
+
+}  // namespace
+}  // namespace kelvaro

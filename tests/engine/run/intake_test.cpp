@@ -1,0 +1,543 @@
+#include "engine/run/intake.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "support/core_fixtures.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
+
+namespace kelvaro {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+
+constexpr double kPi = 3.141592653589793;
+
+struct IntakeOutcome {
+  std::unique_ptr<testing::TestRun> t;
+  bool failed = false;
+  int status = 0;
+  std::string message;
+  Settings& s() { return t->run.settings; }
+  RunState& run() { return t->run; }
+};
+
+class Intake : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::writeFixtureCatalogue(dir.path()); }
+
+  json prefs() const { return testing::basePreferences(dir.withSlash(), dir.withSlash() + "m.obj"); }
+
+  IntakeOutcome read(const std::string& text) {
+    IntakeOutcome o;
+    o.t = std::make_unique<testing::TestRun>();
+    testing::preloadFixtureCatalogue(o.t->run);
+    try {
+      readJSON(o.t->run, {text});
+    } catch (const FatalError& e) {
+      o.failed = true;
+      o.status = e.status;
+      o.message = e.what();
+    }
+    return o;
+  }
+  IntakeOutcome read(const json& doc) { return read(doc.dump()); }
+
+  testing::TempDir dir;
+};
+
+TEST_F(Intake, ReadsEveryKeyIntoItsSetting) {
+  json p = prefs();
+  p["grid"] = 6;
+  p["support"] = true;
+  p["hollow"] = true;
+  p["wall"] = 3;
+  p["floor"] = 4;
+  p["snot"] = true;
+  p["upside_down"] = true;
+  p["image"] = "pic.png";
+  p["base_size"] = 41.5;
+  p["color"] = true;
+  p["vid"] = "9.9";
+  p["tile"] = true;
+  p["connectivity"] = true;
+  p["c_iterations"] = 5;
+  p["c_chunks"] = 2;
+  p["c_void"] = true;
+  p["c_v_passes"] = 4;
+  p["height"] = true;
+  p["instructions"] = true;
+  p["i_parts"] = 25;
+  p["neutral"] = 72;
+  p["presmooth"] = true;
+  p["presmooth_radius"] = 3;
+  p["validate"] = true;
+  p["v_pricecap"] = 0.75;
+  p["cheapest"] = true;
+  p["v_limit"] = true;
+  p["v_pvcap"] = 0.125;
+  p["v_ppv_threshold"] = 9;
+  p["obj_scale"] = true;
+  p["obj_scale_factor"] = 2.5;
+  auto o = read(p);
+  ASSERT_FALSE(o.failed) << o.message;
+  const Settings& s = o.s();
+  EXPECT_FALSE(s.mosaic);
+  EXPECT_FALSE(s.landscape);
+  EXPECT_EQ(s.supportGrid, 6);
+  EXPECT_TRUE(s.doSupportGrid);
+  EXPECT_TRUE(s.doSNOT);
+  EXPECT_TRUE(s.doVoid);
+  EXPECT_EQ(s.voidX, 3);
+  EXPECT_EQ(s.voidZ, 3);
+  EXPECT_EQ(s.voidY, 4);
+  EXPECT_TRUE(s.doUpsideDown);
+  EXPECT_EQ(s.assetPath, dir.withSlash());
+  EXPECT_EQ(s.fileFormat, "obj");
+  EXPECT_EQ(s.textureFile, "pic.png");
+  EXPECT_EQ(s.desiredMaxDimension, 41.5);
+  EXPECT_EQ(s.filePath, dir.withSlash() + "m.obj");
+  EXPECT_FALSE(s.doMTL);
+  EXPECT_TRUE(s.doColor);
+  EXPECT_FALSE(s.brickMode);
+  EXPECT_FALSE(s.shellOnly);
+  EXPECT_EQ(s.versionID, "9.9");
+  EXPECT_TRUE(s.tileSurface);
+  EXPECT_TRUE(s.connectivity);
+  EXPECT_EQ(s.connectivityIterations, 5);
+  EXPECT_EQ(s.connectivityChunks, 2);
+  EXPECT_TRUE(s.cullVoid);
+  EXPECT_EQ(s.cullPasses, 4);
+  EXPECT_TRUE(s.maxHeightMode);
+  EXPECT_TRUE(s.instructions);
+  EXPECT_EQ(s.partsPerStep, 25);
+  EXPECT_EQ(s.neutralColor, 72);
+  EXPECT_TRUE(s.doColorPreSmooth);
+  EXPECT_EQ(s.colorSmoothRadius, 3);
+  EXPECT_TRUE(s.validateColors);
+  EXPECT_EQ(s.priceCap, 0.75);
+  EXPECT_TRUE(s.useCheapest);
+  EXPECT_TRUE(s.limitPricePerVolume);
+  EXPECT_EQ(s.pricePerVolume, 0.125);
+  EXPECT_EQ(s.ignorePPVThreshold, 9);
+  EXPECT_TRUE(s.objScale);
+  EXPECT_EQ(s.objScaleFactor, 2.5);
+  EXPECT_FALSE(s.doKVVS);
+  EXPECT_TRUE(s.bypassSNOTFirstPassRestrictions);
+  EXPECT_TRUE(s.imageMap.empty());  // read only with MTL colour from an OBJ
+  EXPECT_EQ(o.t->out.text, "");     // nothing printed outside KVVS mode
+}
+
+TEST_F(Intake, WholeNumberSettingsTruncateTowardZero) {
+  struct Case {
+    const char* key;
+    double sent;
+    std::function<int(const Settings&)> got;
+    int want;
+  } cases[] = {
+      {"neutral", -3, [](const Settings& s) { return s.neutralColor; }, 1},
+      {"neutral", -0.5, [](const Settings& s) { return s.neutralColor; }, 0},
+      {"neutral", 2.7, [](const Settings& s) { return s.neutralColor; }, 2},
+      {"wall", 2.9, [](const Settings& s) { return s.voidX; }, 2},
+      {"wall", 2.9, [](const Settings& s) { return s.voidZ; }, 2},
+      {"grid", 8.99, [](const Settings& s) { return s.supportGrid; }, 8},
+      {"floor", 1.999, [](const Settings& s) { return s.voidY; }, 1},
+      {"i_parts", -2.7, [](const Settings& s) { return s.partsPerStep; }, -2},
+      {"c_iterations", 3.5, [](const Settings& s) { return s.connectivityIterations; }, 3},
+      {"v_ppv_threshold", 7.9, [](const Settings& s) { return s.ignorePPVThreshold; }, 7},
+  };
+  for (const auto& c : cases) {
+    json p = prefs();
+    p[c.key] = c.sent;
+    auto o = read(p);
+    ASSERT_FALSE(o.failed) << c.key << ": " << o.message;
+    EXPECT_EQ(c.got(o.s()), c.want) << c.key << " " << formatNumber(c.sent);
+  }
+}
+
+TEST_F(Intake, RotationsBecomeRadiansWithXAndZReversed) {
+  json p = prefs();
+  p["xrot"] = 90;
+  p["yrot"] = 90;
+  p["zrot"] = -30;
+  auto o = read(p);
+  ASSERT_FALSE(o.failed) << o.message;
+  EXPECT_EQ(o.s().rx, -kPi / 2);
+  EXPECT_EQ(o.s().ry, kPi / 2);
+  EXPECT_EQ(o.s().rz, (30 * kPi) / 180);
+  // a rotation of 0 on x is stored as -0: the banner shows "-0 degrees"
+  auto zero = read(prefs());
+  EXPECT_TRUE(std::signbit(zero.s().rx));
+  EXPECT_FALSE(std::signbit(zero.s().ry));
+}
+
+// One row per mode rule or interplay of rules: the changes to the base preferences and a check of
+// the settings the run ends up with.
+TEST_F(Intake, ModeRulesApplyInTheirOrder) {
+  struct Case {
+    const char* name;
+    json changes;
+    std::function<void(const Settings&)> check;
+  } cases[] = {
+      {"kvvs switches landscape, SNOT and cull off and brick mode on",
+       {{"format", "kvvs"}, {"kvl", true}, {"snot", true}, {"c_void", true}, {"connectivity", true}},
+       [](const Settings& s) {
+         EXPECT_TRUE(s.doKVVS);
+         EXPECT_FALSE(s.landscape);
+         EXPECT_FALSE(s.doSNOT);
+         EXPECT_TRUE(s.brickMode);
+         EXPECT_FALSE(s.cullVoid);
+         EXPECT_TRUE(s.connectivity);  // landscape rules never ran
+         EXPECT_EQ(s.lsDirectory, "");
+       }},
+      {"kvvs with mosaic ends without brick mode",
+       {{"format", "kvvs"}, {"mosaic", true}},
+       [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
+      {"snot switches brick mode off", {{"snot", true}, {"brick", true}},
+       [](const Settings& s) {
+         EXPECT_FALSE(s.brickMode);
+         EXPECT_TRUE(s.doSNOT);
+       }},
+      {"mosaic switches brick mode off", {{"mosaic", true}, {"brick", true}},
+       [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
+      {"brick alone stays on", {{"brick", true}}, [](const Settings& s) { EXPECT_TRUE(s.brickMode); }},
+      {"landscape overrides its options",
+       {{"kvl", true}, {"snot", true}, {"tile", true}, {"connectivity", true}, {"c_void", true},
+        {"hollow", true}, {"support", true}, {"validate", false}, {"cheapest", false}},
+       [](const Settings& s) {
+         EXPECT_TRUE(s.landscape);
+         EXPECT_FALSE(s.connectivity);
+         EXPECT_FALSE(s.cullVoid);
+         EXPECT_TRUE(s.validateColors);
+         EXPECT_FALSE(s.doVoid);
+         EXPECT_FALSE(s.tileSurface);
+         EXPECT_FALSE(s.bypassSNOTFirstPassRestrictions);
+         EXPECT_TRUE(s.useCheapest);
+         EXPECT_FALSE(s.doSupportGrid);
+         EXPECT_TRUE(s.doSNOT);  // left as sent
+       }},
+      {"tile surface lifts the first SNOT pass restrictions", {{"tile", true}},
+       [](const Settings& s) {
+         EXPECT_TRUE(s.tileSurface);
+         EXPECT_TRUE(s.bypassSNOTFirstPassRestrictions);
+       }},
+      {"shell without any colour is switched off and changes nothing else",
+       {{"shell", true}, {"connectivity", true}, {"hollow", true}, {"c_void", true}, {"support", true}},
+       [](const Settings& s) {
+         EXPECT_FALSE(s.shellOnly);
+         EXPECT_TRUE(s.connectivity);
+         EXPECT_TRUE(s.doVoid);
+         EXPECT_TRUE(s.cullVoid);
+         EXPECT_TRUE(s.doSupportGrid);
+       }},
+      {"shell with picture colour switches connectivity, hollowing, cull and support off",
+       {{"shell", true}, {"color", true}, {"connectivity", true}, {"hollow", true}, {"c_void", true},
+        {"support", true}},
+       [](const Settings& s) {
+         EXPECT_TRUE(s.shellOnly);
+         EXPECT_FALSE(s.connectivity);
+         EXPECT_FALSE(s.doVoid);
+         EXPECT_FALSE(s.cullVoid);
+         EXPECT_FALSE(s.doSupportGrid);
+       }},
+      {"shell with MTL colour stays on",
+       {{"shell", true}, {"material", true}, {"image_map", {{"a.png", "b.png"}}}},
+       [](const Settings& s) {
+         EXPECT_TRUE(s.shellOnly);
+         ASSERT_EQ(s.imageMap.size(), 1u);
+         EXPECT_EQ(s.imageMap.at("a.png"), "b.png");
+       }},
+      {"MTL colour of an STL model neither reads nor needs the picture map",
+       {{"material", true}, {"format", "stl"}, {"image_map", 5}},
+       [](const Settings& s) { EXPECT_TRUE(s.imageMap.empty()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json p = prefs();
+    for (auto it = c.changes.begin(); it != c.changes.end(); ++it) p[it.key()] = *it;
+    auto o = read(p);
+    ASSERT_FALSE(o.failed) << o.message;
+    c.check(o.s());
+  }
+}
+
+TEST_F(Intake, KvvsModeIsAnnouncedOnceAndLandscapeDirectoryJoinsTheAssetFolder) {
+  json p = prefs();
+  p["format"] = "kvvs";
+  p["kvl"] = true;
+  auto o = read(p);
+  ASSERT_FALSE(o.failed) << o.message;
+  EXPECT_EQ(o.t->out.text, "KVVS Mode\n");
+
+  json l = prefs();
+  l["kvl"] = true;
+  auto land = read(l);
+  ASSERT_FALSE(land.failed) << land.message;
+  EXPECT_EQ(land.s().lsDirectory, (dir.path() / "KVL").string());
+  EXPECT_EQ(land.t->out.text, "");
+}
+
+TEST_F(Intake, NamesTheWorkingFileAfterTheLocalTime) {
+  auto o = read(prefs());
+  ASSERT_FALSE(o.failed) << o.message;
+  // the test clock stands at 14:05:09
+  EXPECT_EQ(o.s().tempFileName, dir.withSlash() + "KelvaroWorking14.05.09.ldr");
+}
+
+TEST_F(Intake, ActivatesListedColoursAndAddsUnknownCodes) {
+  json p = prefs();
+  p["colors"] = {15, 71.8, 999};
+  auto o = read(p);
+  ASSERT_FALSE(o.failed) << o.message;
+  EXPECT_TRUE(o.run().cd.at(15).active);
+  EXPECT_TRUE(o.run().cd.at(71).active);
+  EXPECT_FALSE(o.run().cd.at(0).active);
+  ASSERT_TRUE(o.run().cd.count(999));
+  EXPECT_TRUE(o.run().cd.at(999).active);
+  EXPECT_TRUE(o.run().cd.at(999).RGB.empty());
+}
+
+TEST_F(Intake, ActivatesPartsByTheBrickKeyAsSent) {
+  struct Case {
+    const char* name;
+    json changes;
+    std::vector<std::string> active, inactive;
+  } cases[] = {
+      {"every listed part without brick mode", {{"brick", false}},
+       {"3001", "3040", "3710", "3023"}, {"3005", "3024", "3070b"}},
+      {"brick mode keeps bricks and its listed parts, and always 3005", {{"brick", true}},
+       {"3001", "3040", "3005"}, {"3710", "3023", "3024"}},
+      {"brick and SNOT: activation by the brick rule, brick mode then off",
+       {{"brick", true}, {"snot", true}}, {"3001", "3040", "3005"}, {"3710", "3023"}},
+      {"KVVS sent without brick: the full list", {{"format", "kvvs"}, {"brick", false}},
+       {"3001", "3040", "3710", "3023"}, {"3005"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json p = prefs();
+    p["parts"] = {"3001", "3040", "3710", "3023"};
+    for (auto it = c.changes.begin(); it != c.changes.end(); ++it) p[it.key()] = *it;
+    auto o = read(p);
+    ASSERT_FALSE(o.failed) << o.message;
+    for (const auto& n : c.active) EXPECT_TRUE(o.run().pdp.at(n).active) << n;
+    for (const auto& n : c.inactive) EXPECT_FALSE(o.run().pdp.at(n).active) << n;
+  }
+}
+
+TEST_F(Intake, EveryCataloguePartGetsARecordEvenWithNoPartListed) {
+  auto o = read(prefs());
+  ASSERT_FALSE(o.failed) << o.message;
+  for (const auto& p : testing::kFixtureParts) {
+    EXPECT_TRUE(o.run().md.contains(p.number)) << p.number;
+    EXPECT_FALSE(o.run().pdp.at(p.number).active) << p.number;
+  }
+}
+
+TEST_F(Intake, IgnoresKeysItDoesNotRead) {
+  json p = prefs();
+  p["time"] = "yesterday";
+  p["mosaic_obj_path"] = nullptr;
+  p["kvmc"] = {1, 2};
+  auto o = read(p);
+  EXPECT_FALSE(o.failed) << o.message;
+}
+
+// Every key the run reads: missing, null, or of another JSON type stops the run with status 2 and
+// a message naming the key, before anything is printed.
+TEST_F(Intake, MissingNullOrMistypedKeysStopTheRun) {
+  for (const auto& key : testing::everyReadKey()) {
+    json base = prefs();
+    const json sent = base[key];
+    json wrong = sent.is_boolean()  ? json(1)
+                 : sent.is_number() ? json("1")
+                 : sent.is_string() ? json(true)
+                                    : json(7);  // arrays
+    struct Variant {
+      const char* what;
+      std::function<void(json&)> change;
+    } variants[] = {
+        {"missing", [&](json& p) { p.erase(key); }},
+        {"null", [&](json& p) { p[key] = nullptr; }},
+        {"wrong type", [&](json& p) { p[key] = wrong; }},
+    };
+    for (const auto& v : variants) {
+      json p = base;
+      v.change(p);
+      auto o = read(p);
+      ASSERT_TRUE(o.failed) << key << " " << v.what;
+      EXPECT_EQ(o.status, 2) << key << " " << v.what;
+      EXPECT_THAT(o.message, HasSubstr("\"" + key + "\"")) << v.what;
+      EXPECT_EQ(o.t->out.text, "") << key << " " << v.what;
+    }
+  }
+}
+
+TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
+  struct Case {
+    const char* name;
+    std::function<void(json&)> change;
+    const char* mentions;
+  } cases[] = {
+      {"a colour that is not a number", [](json& p) { p["colors"] = {15, "red"}; }, "\"colors\""},
+      {"a part that is not a text", [](json& p) { p["parts"] = {"3001", 3005}; }, "\"parts\""},
+      {"a part missing from the catalogue", [](json& p) { p["parts"] = {"3001", "99999"}; },
+       "\"99999\""},
+      {"a missing picture map with MTL colour", [](json& p) {
+         p["material"] = true;
+         p.erase("image_map");
+       }, "\"image_map\""},
+      {"a picture map that is not an object", [](json& p) {
+         p["material"] = true;
+         p["image_map"] = {"a"};
+       }, "\"image_map\""},
+      {"a picture map entry that is not a text", [](json& p) {
+         p["material"] = true;
+         p["image_map"] = {{"a.png", 3}};
+       }, "\"a.png\""},
+      {"a negative target size", [](json& p) { p["base_size"] = -5; }, "\"base_size\""},
+      {"a target size of 0", [](json& p) { p["base_size"] = 0; }, "\"base_size\""},
+      {"an absurd target size", [](json& p) { p["base_size"] = 1e9; }, "\"base_size\""},
+      {"an absurd target size in a mosaic", [](json& p) {
+         p["mosaic"] = true;
+         p["obj_scale"] = true;
+         p["base_size"] = 1e9;
+       }, "\"base_size\""},
+      {"a scale factor of 0 in model-units scaling", [](json& p) {
+         p["obj_scale"] = true;
+         p["obj_scale_factor"] = 0;
+       }, "\"obj_scale_factor\""},
+      {"a support grid step of 0", [](json& p) {
+         p["hollow"] = true;
+         p["support"] = true;
+         p["grid"] = 0.5;
+       }, "\"grid\""},
+      {"a negative wall", [](json& p) {
+         p["hollow"] = true;
+         p["wall"] = -1;
+       }, "\"wall\""},
+      {"a negative floor", [](json& p) {
+         p["hollow"] = true;
+         p["floor"] = -2;
+       }, "\"floor\""},
+      {"a negative smoothing radius", [](json& p) {
+         p["presmooth"] = true;
+         p["presmooth_radius"] = -1;
+       }, "\"presmooth_radius\""},
+      {"a whole number beyond the setting's range", [](json& p) { p["c_iterations"] = 1e12; },
+       "\"c_iterations\""},
+      {"one cull pass more than a run makes", [](json& p) {
+         p["c_void"] = true;
+         p["c_v_passes"] = kMaxCullPasses + 1;
+       }, "\"c_v_passes\" must be at most 10, not 11"},
+      {"one connectivity iteration more than a run makes", [](json& p) {
+         p["connectivity"] = true;
+         p["c_iterations"] = kMaxConnectivityIterations + 1;
+       }, "\"c_iterations\" must be at most 32, not 33"},
+      {"a colour code beyond range", [](json& p) { p["colors"] = {1e12}; }, "\"colors\""},
+      {"an unknown model format", [](json& p) { p["format"] = "ply"; }, "\"format\""},
+  };
+  for (const auto& c : cases) {
+    json p = prefs();
+    c.change(p);
+    auto o = read(p);
+    ASSERT_TRUE(o.failed) << c.name;
+    EXPECT_EQ(o.status, 2) << c.name;
+    EXPECT_THAT(o.message, HasSubstr(c.mentions)) << c.name;
+    EXPECT_EQ(o.t->out.text, "") << c.name;
+  }
+}
+
+TEST_F(Intake, UnusedValuesAreNotRefused) {
+  // a support grid step, wall or floor the run never uses, and a size the run does not scale by
+  json p = prefs();
+  p["grid"] = 0;
+  p["wall"] = -3;
+  p["floor"] = -1;
+  p["presmooth_radius"] = -4;
+  p["obj_scale_factor"] = 0;
+  p["c_void"] = false;
+  p["c_v_passes"] = 1e6;
+  p["connectivity"] = false;
+  p["c_iterations"] = 1e6;
+  auto o = read(p);
+  EXPECT_FALSE(o.failed) << o.message;
+
+  json k = prefs();
+  k["format"] = "kvvs";
+  k["base_size"] = 0;
+  auto kv = read(k);
+  EXPECT_FALSE(kv.failed) << kv.message;
+}
+
+TEST_F(Intake, TextThatIsNotAJsonObjectStopsAtTheFirstKey) {
+  for (const char* text : {"{", "not json", "[1, 2]", "42", "null", "{\"mosaic\": false,}",
+                           "{\"base_size\": 1e400}"}) {
+    auto o = read(std::string(text));
+    ASSERT_TRUE(o.failed) << text;
+    EXPECT_EQ(o.status, 2) << text;
+    EXPECT_THAT(o.message, HasSubstr("\"mosaic\"")) << text;
+    EXPECT_EQ(o.t->out.text, "") << text;
+  }
+}
+
+TEST_F(Intake, BrickModeNeedsTheBrick3005InTheCatalogue) {
+  // a catalogue without 3005, in the files and in the tables
+  auto parts = nlohmann::json::parse(std::ifstream(dir.path() / "parts.json"));
+  parts.erase("3005");
+  testing::writeText(dir.path() / "parts.json", parts.dump());
+  testing::writeText(dir.path() / "priority.tsv", "3001\n3040\n3710\n3023\n3024\n3070b\n");
+  testing::TestRun t;
+  testing::preloadFixtureCatalogue(t.run);
+  t.run.pdp.erase("3005");
+  json p = prefs();
+  p["brick"] = true;
+  try {
+    readJSON(t.run, {p.dump()});
+    ADD_FAILURE() << "brick mode went on without 3005";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.status, 1);
+    EXPECT_THAT(e.what(), HasSubstr("\"3005\""));
+  }
+  EXPECT_EQ(t.out.text, "");
+  // without brick mode the catalogue is fine
+  testing::TestRun u;
+  testing::preloadFixtureCatalogue(u.run);
+  u.run.pdp.erase("3005");
+  EXPECT_NO_THROW(readJSON(u.run, {prefs().dump()}));
+}
+
+TEST(IntakeFallback, WithoutPreferencesReadsTheBuiltInTestSettings) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+    testing::TestRun t;
+    readJSON(t.run, args);
+    const std::string path = fallbackPreferencesPath();
+    EXPECT_EQ(path, (std::filesystem::path(testing::assetDir()) / "tst.json").string());
+    EXPECT_EQ(t.out.text.substr(0, path.size() + 1), path + "\n");
+    const Settings& s = t.run.settings;
+    EXPECT_EQ(std::filesystem::path(s.assetPath), std::filesystem::path(testing::assetDir()));
+    EXPECT_EQ(std::filesystem::path(s.filePath),
+              std::filesystem::path(testing::assetDir()) / "default" / "kelvaro-default.obj");
+    EXPECT_EQ(s.fileFormat, "obj");
+    EXPECT_THAT(s.tempFileName, HasSubstr("KelvaroWorking14.05.09.ldr"));
+  }
+}
+
+TEST(IntakeInEngine, BadPreferencesEndTheRunWithStatusTwoAndNoOutput) {
+  auto r = testing::runEngineInProcess({"{\"mosaic\": 3}"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  // one time-stamped line on standard error naming the key
+  EXPECT_THAT(r.err, ::testing::MatchesRegex("2026/04/04 14:05:09 .*\"mosaic\".*\n"));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+}  // namespace
+}  // namespace kelvaro

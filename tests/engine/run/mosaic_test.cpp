@@ -1,0 +1,248 @@
+#include "engine/run/mosaic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "support/core_fixtures.h"
+#include "engine/base/fatal.h"
+#include "engine/base/format.h"
+#include "engine/base/lines.h"
+#include "engine/import/texture_color.h"
+#include "support/picture_fixtures.h"
+#include "support/testing.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::Rgba8;
+
+std::vector<std::string> linesOf(const std::filesystem::path& path) {
+  return splitLines(testing::readBytes(path));
+}
+
+std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+struct Mosaic : ::testing::Test {
+  testing::TempDir dir;
+  testing::TestRun t;
+  RunState& run = t.run;
+  void SetUp() override {
+    auto picture = dir.path() / "wall.png";
+    testing::writePng8(picture, 300, 200, std::vector<Rgba8>(300 * 200, Rgba8{10, 20, 30, 255}));
+    Settings& s = run.settings;
+    s.mosaic = true;
+    s.textureFile = picture.string();
+    s.assetPath = dir.withSlash();
+    s.desiredMaxDimension = 40;
+    s.filePath = "/somewhere/model.obj";
+    // everything the set-up switches off starts on
+    s.doSupportGrid = s.doSNOT = s.doVoid = s.brickMode = s.doKVVS = s.doMTL = true;
+    s.tileSurface = s.useCheapest = s.connectivity = s.cullVoid = s.maxHeightMode = true;
+    s.objScale = s.instructions = s.doColorPreSmooth = true;
+    s.rx = s.ry = s.rz = 1;
+    s.fileFormat = "stl";
+    s.validateColors = s.shellOnly = true;
+  }
+};
+
+TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
+  mosaicSetup(run);
+  const Settings& s = run.settings;
+  EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09.obj");  // the run's time
+  EXPECT_EQ(s.filePath, run.tempMosaicObjPath);
+  EXPECT_EQ(s.fileFormat, "obj");
+  for (bool off : {s.doSupportGrid, s.doSNOT, s.doVoid, s.brickMode, s.doKVVS, s.doMTL, s.tileSurface, s.useCheapest,
+                   s.connectivity, s.cullVoid, s.maxHeightMode, s.objScale, s.instructions, s.doColorPreSmooth})
+    EXPECT_FALSE(off);
+  EXPECT_TRUE(s.doColor);
+  EXPECT_EQ((std::array<double, 3>{s.rx, s.ry, s.rz}), (std::array<double, 3>{0, 0, 0}));
+  EXPECT_TRUE(s.validateColors);  // kept from the preferences
+  EXPECT_TRUE(s.shellOnly);
+  EXPECT_EQ(t.out.text, "");
+
+  // 40 x 0.666... x 2.5 = 66.67 plates: one quad of four corners and one texture coordinate per cell
+  auto lines = linesOf(run.tempMosaicObjPath);
+  auto v = withPrefix(lines, "v "), vt = withPrefix(lines, "vt "), f = withPrefix(lines, "f ");
+  EXPECT_EQ(v.size(), 4u * 40 * 67);
+  EXPECT_EQ(vt.size(), 40u * 67);
+  EXPECT_EQ(f.size(), 40u * 67);
+  EXPECT_EQ(lines.size(), v.size() + vt.size() + f.size());
+  // cell (0, 0) and the cell above it, in LDraw units, inset from the cells' edges
+  EXPECT_EQ(std::vector<std::string>(v.begin(), v.begin() + 8),
+            (std::vector<std::string>{"v 6 2 0", "v 14 2 0", "v 14 6 0", "v 6 6 0", "v 6 10 0", "v 14 10 0",
+                                      "v 14 14 0", "v 6 14 0"}));
+  EXPECT_EQ(v.back(), "v 786 534 0");  // the top right cell: column 39, plate 66
+  EXPECT_EQ(f.front(), "f 1/1/0 2/1/0 3/1/0 4/1/0");
+  EXPECT_EQ(f.back(), "f 10717/2680/0 10718/2680/0 10719/2680/0 10720/2680/0");
+  EXPECT_EQ(testing::readBytes(run.tempMosaicObjPath).back(), '\n');
+}
+
+TEST_F(Mosaic, TheFractionOfTheWidthIsDroppedAndAFileOfTheSameNameIsLeftAlone) {
+  // another run's model (or one left over) under the name this run would take
+  const std::string other(3000000, 'x');
+  testing::writeBytes(dir.path() / "KelvaroTempObj14.05.09.obj", other);
+  run.settings.desiredMaxDimension = 40.9;
+  mosaicSetup(run);
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09-1.obj");
+  auto lines = linesOf(run.tempMosaicObjPath);
+  EXPECT_EQ(withPrefix(lines, "vt ").size(), 40u * 67);
+  EXPECT_EQ(lines.size(), 6u * 40 * 67);
+  EXPECT_EQ(testing::readBytes(dir.path() / "KelvaroTempObj14.05.09.obj"), other);
+}
+
+TEST(MosaicWall, WholeStudsAcrossAndAtLeastOnePlateUp) {
+  struct Case {
+    double width, ratio;
+    long long studs, plates;
+  };
+  for (Case c : {Case{40, 0.75, 40, 75}, Case{40.9, 1.0, 40, 100}, Case{5, 1.0, 5, 12},  // 12.5: the even neighbour
+                 Case{7, 1.0, 7, 18}, Case{1, 1.0, 1, 2}, Case{1, 0.0001, 1, 1}, Case{300, 8, 300, 6000}}) {
+    MosaicWall wall = mosaicWall(c.width, c.ratio);
+    EXPECT_EQ(wall.studs, c.studs) << c.width << " x " << c.ratio;
+    EXPECT_EQ(wall.plates, c.plates) << c.width << " x " << c.ratio;
+  }
+}
+
+// Every corner of a cell carries the texture coordinate of the picture under the cell's middle,
+// so the texel lookup reads that pixel whatever the picture's and the wall's sizes.
+TEST(MosaicObj, EveryCellReadsThePixelUnderItsMiddle) {
+  struct Case {
+    int pictureWidth, pictureHeight;
+    MosaicWall wall;
+  };
+  for (Case c : {Case{1, 1, {3, 2}}, Case{2, 2, {3, 5}}, Case{8, 6, {8, 6}}, Case{640, 480, {46, 86}},
+                 Case{5, 40, {7, 140}}, Case{100, 7, {1, 1}}}) {
+    SCOPED_TRACE(std::to_string(c.pictureWidth) + " x " + std::to_string(c.pictureHeight) + " pixels");
+    Picture picture;
+    picture.width = c.pictureWidth;
+    picture.height = c.pictureHeight;
+    picture.px.resize(static_cast<std::size_t>(c.pictureWidth) * c.pictureHeight);
+    for (int x = 0; x < c.pictureWidth; ++x)
+      for (int y = 0; y < c.pictureHeight; ++y)
+        picture.at(x, y) = {static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(y % 256),
+                            static_cast<std::uint8_t>(x / 256 * 16 + y / 256)};
+    testing::TempDir dir;
+    auto path = dir.path() / "wall.obj";
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(writeMosaicObj(f, c.wall, c.pictureWidth, c.pictureHeight));
+    std::fclose(f);
+    auto vt = withPrefix(linesOf(path), "vt ");
+    ASSERT_EQ(vt.size(), static_cast<std::size_t>(c.wall.studs * c.wall.plates));
+    int wrong = 0;
+    for (long long col = 0; col < c.wall.studs; ++col)
+      for (long long plate = 0; plate < c.wall.plates; ++plate) {
+        double u = 0, v = 0;
+        std::sscanf(vt[static_cast<std::size_t>(col * c.wall.plates + plate)].c_str(), "vt %lf %lf", &u, &v);
+        auto rgb = getPixelRGB(picture, u, v);
+        const int x = static_cast<int>(std::floor((col + 0.5) * c.pictureWidth / c.wall.studs));
+        const int y = c.pictureHeight - 1 - static_cast<int>(std::floor((plate + 0.5) * c.pictureHeight / c.wall.plates));
+        const auto& want = picture.at(x, y);
+        if (std::lround(rgb[0] * 255) != want[0] || std::lround(rgb[1] * 255) != want[1] ||
+            std::lround(rgb[2] * 255) != want[2])
+          ++wrong;
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+TEST(MosaicObj, ATwoStudWallOfOnePlate) {
+  testing::TempDir dir;
+  auto path = dir.path() / "wall.obj";
+  std::FILE* f = std::fopen(path.string().c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(writeMosaicObj(f, MosaicWall{2, 1}, 4, 1));
+  std::fclose(f);
+  EXPECT_EQ(linesOf(path), (std::vector<std::string>{
+                               "v 6 2 0", "v 14 2 0", "v 14 6 0", "v 6 6 0",     //
+                               "v 26 2 0", "v 34 2 0", "v 34 6 0", "v 26 6 0",  //
+                               "vt 0.312500 1.250000", "vt 0.812500 1.250000",  //
+                               "f 1/1/0 2/1/0 3/1/0 4/1/0", "f 5/2/0 6/2/0 7/2/0 8/2/0"}));
+}
+
+TEST_F(Mosaic, APictureThatCannotBeReadEndsTheRunBeforeAnyFileIsWritten) {
+  testing::writeBytes(dir.path() / "bad.png", "not a picture");
+  struct Case {
+    std::string file, message;
+  } cases[] = {
+      {(dir.path() / "missing.png").string(), "the file cannot be opened"},
+      {(dir.path() / "bad.png").string(), "the file is not a GIF, JPEG or PNG picture"},
+  };
+  for (const auto& c : cases) {
+    run.settings.textureFile = c.file;
+    try {
+      mosaicSetup(run);
+      ADD_FAILURE() << c.file;
+    } catch (const FatalError& e) {
+      std::string want = "Failed to read the mosaic picture " + c.file + ": " + c.message;
+      EXPECT_EQ(std::string(e.what()).substr(0, want.size()), want);
+    }
+    EXPECT_EQ(testing::fileNames(dir.path()), (std::set<std::string>{"bad.png", "wall.png"}));
+  }
+}
+
+TEST_F(Mosaic, ATemporaryModelThatCannotBeCreatedEndsTheRun) {
+  run.settings.assetPath = (dir.path() / "no such folder").string() + "/";
+  EXPECT_THROW(mosaicSetup(run), FatalError);
+}
+
+// A width the desktop program would not send is refused before the picture is read or anything
+// is written; so is a picture too tall for a wall.
+TEST_F(Mosaic, WidthsOutsideOneTo300StudsAndTooTallWallsAreRefusedBeforeAnyFileIsWritten) {
+  run.settings.textureFile = (dir.path() / "missing.png").string();
+  for (double width : {0.5, 0.999, 300.5, 10000.0, 1e9}) {
+    run.settings.desiredMaxDimension = width;
+    try {
+      mosaicSetup(run);
+      ADD_FAILURE() << width;
+    } catch (const FatalError& e) {
+      EXPECT_EQ(e.status, 2);
+      EXPECT_EQ(std::string(e.what()), "Generation preferences: the key \"base_size\" of a mosaic must be from 1 to 300 "
+                                       "studs, not " + formatNumber(width));
+    }
+  }
+  // 1 x 3001 pixels at one stud: 7502.5 plates, more than a wall of 3000 studs
+  auto tall = dir.path() / "tall.png";
+  testing::writePng8(tall, 1, 3001, std::vector<Rgba8>(3001, Rgba8{10, 20, 30, 255}));
+  run.settings.textureFile = tall.string();
+  run.settings.desiredMaxDimension = 1;
+  try {
+    mosaicSetup(run);
+    ADD_FAILURE() << "a wall of 7502 plates";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(std::string(e.what()), "The mosaic would be 7502 plates tall; a mosaic is at most 7500 plates (3000 studs) tall.");
+  }
+  EXPECT_EQ(testing::fileNames(dir.path()), (std::set<std::string>{"tall.png", "wall.png"}));
+}
+
+// The front end never sends a width above 300 studs; a run asked for 10000 ends at once, before
+// the banner, the temporary model or the working file.
+TEST(MosaicRun, TenThousandStudsEndTheRunBeforeItWritesAnything) {
+  testing::TempDir dir;
+  testing::writeFixtureCatalogue(dir.path());
+  auto picture = dir.path() / "wall.png";
+  testing::writePng8(picture, 4, 3, std::vector<Rgba8>(12, Rgba8{10, 20, 30, 255}));
+  nlohmann::json prefs = testing::basePreferences(dir.withSlash(), "");
+  prefs["mosaic"] = true;
+  prefs["image"] = picture.string();
+  prefs["base_size"] = 10000;
+  testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("the key \"base_size\" of a mosaic must be from 1 to 300 studs, not 10000\n"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(testing::fileNames(dir.path()),
+            (std::set<std::string>{"colorPriority.tsv", "colors.json", "parts.json", "priority.tsv", "wall.png"}));
+}
+
+}  // namespace
+}  // namespace kelvaro

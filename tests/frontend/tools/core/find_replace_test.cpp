@@ -1,0 +1,277 @@
+#include "frontend/tools/core/find_replace.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <functional>
+#include <set>
+
+#include "support/testing.h"
+
+namespace kelvaro::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+using kelvaro::testing::fileNames;
+using kelvaro::testing::readFile;
+using kelvaro::testing::TempDir;
+using kelvaro::testing::writeFile;
+using Status = FindReplaceOutcome::Status;
+
+const char* guide = "https://example.org/find-and-replace";
+
+fs::path fixture(const char* name) {
+  return kelvaro::testing::sourceDir() / "tests/frontend/tools/core/fixtures/find_replace" / name;
+}
+
+LocalStamp at(int microsecond = 0) { return {2026, 4, 4, 14, 30, 0, microsecond}; }
+
+FindReplaceRequest request(std::string find, std::string replace, std::string color = {}) {
+  FindReplaceRequest r;
+  r.find = std::move(find);
+  r.replace = std::move(replace);
+  r.colorOnly = !color.empty();
+  r.color = std::move(color);
+  return r;
+}
+
+// A folder holding a copy of the model fixture, picked as a new chain.
+struct PickedModel {
+  TempDir dir;
+  FindReplaceChain chain;
+  explicit PickedModel(const char* fixtureName = "car.ldr", const char* as = "car.ldr") {
+    fs::copy_file(fixture(fixtureName), dir.path() / as);
+    chain.pick((dir.path() / as).string());
+  }
+  std::string folderName() const { return dir.path().filename().string(); }
+};
+
+TEST(FindReplace, GoldenModelWithoutAndWithTheColourFilter) {
+  PickedModel m;
+  FindReplaceOutcome all = findReplace(m.chain, request("3001", "3002"), at(), guide);
+  ASSERT_EQ(all.status, Status::replaced) << all.cause;
+  EXPECT_EQ(all.count, 6);
+  EXPECT_EQ(all.resultFile, m.dir.path() / "car1.ldr");
+  EXPECT_EQ(readFile(all.resultFile), readFile(fixture("car_3001_by_3002.ldr")));
+  EXPECT_EQ(all.label, "Replaced 6 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
+                       "file is saved as car1.ldr in your \"" +
+                           m.folderName() +
+                           "\" folder and can be imported to Studio, Mecabricks, LDD, and LDraw programs.");
+  EXPECT_EQ(readFile(m.dir.path() / "car.ldr"), readFile(fixture("car.ldr"))) << "the picked file is never changed";
+
+  // a new pick, only in colour 4 (a line with an empty second field is not colour 4)
+  m.chain.pick((m.dir.path() / "car.ldr").string());
+  FindReplaceOutcome red = findReplace(m.chain, request("3001", "3002", "4"), at(250), guide);
+  ASSERT_EQ(red.status, Status::replaced) << red.cause;
+  EXPECT_EQ(red.count, 3);
+  EXPECT_EQ(red.resultFile, m.dir.path() / "car2.ldr");
+  EXPECT_EQ(readFile(red.resultFile), readFile(fixture("car_3001_by_3002_in_red.ldr")));
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "car2.ldr"}));
+}
+
+TEST(FindReplace, ChainContinuesOnItsResultFileUntilTheNextPick) {
+  PickedModel m;
+  ASSERT_EQ(findReplace(m.chain, request("3001", "3002"), at(), guide).status, Status::replaced);
+  FindReplaceOutcome second = findReplace(m.chain, request("3003", "3004"), {2026, 4, 4, 14, 31, 5, 0}, guide);
+  ASSERT_EQ(second.status, Status::replaced) << second.cause;
+  EXPECT_EQ(second.count, 1);
+  EXPECT_EQ(second.resultFile, m.dir.path() / "car1.ldr");
+  EXPECT_NE(second.label.find("saved as car1.ldr in your"), std::string::npos) << second.label;
+  std::string text = readFile(m.dir.path() / "car1.ldr");
+  EXPECT_EQ(text.substr(0, text.find("1 4 0 0 0")),
+            "0 Small car\n0 Name: car.ldr\n0 Author: Kelvaro tests\n0 FILE car.ldr\n"
+            "0 // Kelvaro: 6 of part 3001 replaced with part 3002 at 2026-04-04 14:30:00\n"
+            "0 // Kelvaro: 1 of part 3003 replaced with part 3004 at 2026-04-04 14:31:05\n"
+            "0 STEP\n");
+  EXPECT_NE(text.find("1 4 20 0 0 1 0 0 0 1 0 0 0 1 3004.dat\n"), std::string::npos);
+  EXPECT_NE(text.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3002.dat\n"), std::string::npos);
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr"}));
+
+  // picking the model again starts a new chain from the model itself
+  m.chain.pick((m.dir.path() / "car.ldr").string());
+  FindReplaceOutcome fresh = findReplace(m.chain, request("3003", "3004"), at(), guide);
+  ASSERT_EQ(fresh.status, Status::replaced);
+  EXPECT_EQ(fresh.resultFile, m.dir.path() / "car2.ldr");
+  EXPECT_EQ(readFile(fresh.resultFile).find("3002.dat"), std::string::npos);
+}
+
+TEST(FindReplace, ResultNamesNeverReplaceAFile) {
+  struct Case {
+    const char* picked;
+    std::vector<std::string> existing;
+    const char* first;
+    const char* labelName;
+  };
+  for (const Case& c : {Case{"my.car.ldr", {}, "my.ldr", "saved as my.ldr in"},
+                        Case{"my.car.ldr", {"my.ldr"}, "my1.ldr", "saved as my1.ldr in"},
+                        Case{"car.ldr", {"car1.ldr", "car2.ldr"}, "car3.ldr", "saved as car3.ldr in"},
+                        Case{"model", {}, "model.ldr", "saved as model.ldr in"}}) {
+    SCOPED_TRACE(c.picked);
+    PickedModel m("car.ldr", c.picked);
+    for (const std::string& name : c.existing) writeFile(m.dir.path() / name, "user's " + name);
+    FindReplaceOutcome o = findReplace(m.chain, request("3001", "3002"), at(), guide);
+    ASSERT_EQ(o.status, Status::replaced) << o.cause;
+    EXPECT_EQ(o.resultFile, m.dir.path() / c.first);
+    EXPECT_NE(o.label.find(c.labelName), std::string::npos) << o.label;
+    for (const std::string& name : c.existing) EXPECT_EQ(readFile(m.dir.path() / name), "user's " + name);
+  }
+}
+
+TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;  // makes "car.ldr" in the folder
+    const char* cause;
+  };
+  for (const Case& c : {
+           Case{"no type-1 line", [](const fs::path& d) { fs::copy_file(fixture("no_parts.ldr"), d / "car.ldr"); },
+                "has no line that begins with 1"},
+           Case{"missing", [](const fs::path&) {}, "No such file or directory"},
+           Case{"a folder", [](const fs::path& d) { fs::create_directory(d / "car.ldr"); }, "Is a directory"},
+           Case{"empty file", [](const fs::path& d) { writeFile(d / "car.ldr", ""); }, "has no line that begins with 1"},
+       }) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    c.prepare(dir.path());
+    std::set<std::string> before = fileNames(dir.path());
+    FindReplaceChain chain;
+    chain.pick((dir.path() / "car.ldr").string());
+    FindReplaceOutcome o = findReplace(chain, request("3001", "3002"), at(), guide);
+    EXPECT_EQ(o.status, Status::failed);
+    EXPECT_EQ(o.label, "The replacement failed: " + o.cause + ".\nFor instructions, visit https://example.org/find-and-replace");
+    EXPECT_NE(o.cause.find(c.cause), std::string::npos) << o.cause;
+    EXPECT_NE(o.cause.find("car.ldr"), std::string::npos) << o.cause;
+    EXPECT_TRUE(chain.firstTime);
+    EXPECT_EQ(chain.currentFile, "");
+    EXPECT_EQ(fileNames(dir.path()), before);
+  }
+}
+
+TEST(FindReplace, FailureInTheMiddleOfAChainKeepsItsResultFile) {
+  PickedModel m;
+  ASSERT_EQ(findReplace(m.chain, request("3001", "3002"), at(), guide).status, Status::replaced);
+  std::string result = m.chain.currentFile;
+  fs::rename(result, m.dir.path() / "moved away.ldr");
+  FindReplaceOutcome o = findReplace(m.chain, request("3003", "3004"), at(), guide);
+  EXPECT_EQ(o.status, Status::failed);
+  EXPECT_FALSE(m.chain.firstTime);
+  EXPECT_EQ(m.chain.currentFile, result);
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "moved away.ldr"}));
+}
+
+TEST(FindReplace, TemporaryFileThatCannotBeWrittenIsRemoved) {
+  PickedModel m;
+  writeFile(m.dir.path() / "car.ldr", readFile(fixture("car.ldr")) + std::string(20000, '\n'));
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  FindReplaceOutcome o = findReplace(m.chain, request("3001", "3002"), at(), guide);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(o.status, Status::failed);
+  EXPECT_NE(o.cause.find("File too large"), std::string::npos) << o.cause;
+  EXPECT_TRUE(m.chain.firstTime);
+  EXPECT_EQ(fileNames(m.dir.path()), std::set<std::string>{"car.ldr"});
+}
+
+TEST(FindReplace, UserFileNamedLikeTheTemporaryFileStaysUntouched) {
+  PickedModel m;
+  writeFile(m.dir.path() / "kmodel143000.txt", "my notes");
+  FindReplaceOutcome o = findReplace(m.chain, request("3001", "3002"), at(), guide);
+  ASSERT_EQ(o.status, Status::replaced) << o.cause;
+  EXPECT_EQ(readFile(m.dir.path() / "kmodel143000.txt"), "my notes");
+  EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "kmodel143000.txt"}));
+}
+
+TEST(FindReplace, EmptyFindOrReplaceTextIsRefused) {
+  for (const auto& [find, replace] : {std::pair<std::string, std::string>{"", "3002"}, {"3001", ""}, {"", ""}}) {
+    PickedModel m;
+    FindReplaceOutcome o = findReplace(m.chain, request(find, replace), at(), guide);
+    EXPECT_EQ(o.status, Status::refused);
+    EXPECT_EQ(o.label, frRefusalText);
+    EXPECT_TRUE(m.chain.firstTime);
+    EXPECT_EQ(fileNames(m.dir.path()), std::set<std::string>{"car.ldr"});
+  }
+}
+
+TEST(ReplaceInLdraw, KeepsEveryByteOfAFileInAnyEncodingButTheReferences) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+    int count;
+  };
+  const std::string part = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 ";
+  for (const Case& c : {
+           Case{"Latin-1 and CR LF, no final line end",
+                "0 Caf\xe9 \xff\xfe model\r\n0 STEP\r\n" + part + "3001.dat\r\n0 // \xe9t\xe9 3001.dat\r\n" + part +
+                    "3001.dat",
+                "0 Caf\xe9 \xff\xfe model\r\n0 // Kelvaro: 3 of part 3001 replaced with part 3002 at T\r\n0 STEP\r\n" +
+                    part + "3002.dat\r\n0 // \xe9t\xe9 3002.dat\r\n" + part + "3002.dat",
+                3},
+           Case{"CR only", part + "3001.dat\r" + part + "3003.dat\r\r",
+                "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T\r0 STEP\r" + part + "3002.dat\r" + part +
+                    "3003.dat\r\r",
+                1},
+           Case{"NUL bytes and tabs", std::string("0 a\0b\n", 6) + part + std::string("3001.dat\t\0\n", 11),
+                std::string("0 a\0b\n", 6) + "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T\n0 STEP\n" +
+                    part + "3002.dat\t" + std::string(1, '\0') + "\n",
+                1},
+       }) {
+    SCOPED_TRACE(c.name);
+    int count = -1;
+    std::optional<std::string> out = replaceInLdraw(c.input, request("3001", "3002"), "T", count);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, c.expected);
+    EXPECT_EQ(count, c.count);
+  }
+}
+
+TEST(ReplaceInLdraw, ReplacesTheTextAsTyped) {
+  int count = 0;
+  // find and replace texts are used as typed, blanks and case included
+  std::optional<std::string> out =
+      replaceInLdraw("1 4 0 0 0 1 0 0 0 1 0 0 0 1 a b.dat 3001.dat\n", request("a b", "X"), "T", count);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(count, 1);
+  EXPECT_NE(out->find("1 X.dat 3001.dat\n"), std::string::npos) << *out;
+  out = replaceInLdraw("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", request("3001", "3001"), "T", count);
+  EXPECT_EQ(count, 1) << "a replacement by the same part still counts the line";
+  out = replaceInLdraw("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", request("3001", "3002", "04"), "T", count);
+  EXPECT_EQ(count, 0) << "colours compare as text";
+  out = replaceInLdraw("1\n1 4\n", request("3001", "3002", "4"), "T", count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST(FindReplaceNames, PathComponentsAndStamps) {
+  struct Case {
+    const char* path;
+    std::optional<LdrawPathNames> names;
+  };
+  for (const Case& c : {Case{"/photos/my.car.ldr", LdrawPathNames{"/photos/", "photos", "my"}},
+                        Case{"/home/u/Models/car", LdrawPathNames{"/home/u/Models/", "Models", "car"}},
+                        Case{"C:\\Models\\car.ldr", LdrawPathNames{"C:\\Models\\", "Models", "car"}},
+                        Case{"/car.ldr", LdrawPathNames{"/", "", "car"}},
+                        Case{"car.ldr", std::nullopt}}) {
+    SCOPED_TRACE(c.path);
+    std::optional<LdrawPathNames> names = ldrawPathNames(c.path);
+    ASSERT_EQ(names.has_value(), c.names.has_value());
+    if (!names) continue;
+    EXPECT_EQ(names->folderPath, c.names->folderPath);
+    EXPECT_EQ(names->folderName, c.names->folderName);
+    EXPECT_EQ(names->baseName, c.names->baseName);
+  }
+  EXPECT_EQ(stampText({2024, 5, 1, 9, 7, 3, 0}), "2024-05-01 09:07:03");
+  EXPECT_EQ(stampText({2024, 12, 31, 23, 59, 59, 250}), "2024-12-31 23:59:59.000250");
+  EXPECT_EQ(frResultText(2, "3001", "3002", "my", 0, "Models"),
+            "Replaced 2 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant file is "
+            "saved as my.ldr in your \"Models\" folder and can be imported to Studio, Mecabricks, LDD, and LDraw "
+            "programs.");
+}
+
+}  // namespace
+}  // namespace kelvaro::frontend

@@ -1,0 +1,203 @@
+// The LDraw find-and-replace page: the pick, the entries, the colour filter, Replace with its
+// numbered result file and the texts it shows, and failures that keep the page usable.
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <fstream>
+
+#include "support/ui_support.h"
+
+using namespace kelvaro::uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// a small car: two 3001 bricks in red and yellow, a 3001 in a comment and a part whose number
+// merely contains 3001
+const char* carText =
+    "0 Car\r\n"
+    "0 STEP\r\n"
+    "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3001.dat\r\n"
+    "0 a comment about 3001.dat\r\n"
+    "1 4 0 -48 0 1 0 0 0 1 0 0 0 1 13001.dat\r\n";
+
+void type(QLineEdit* field, const QString& text) {
+  field->setFocus();
+  QTest::keyClicks(field, text);
+  settle();
+}
+
+QString resultText(App& app) { return find<QLabel>(app, "textfr")->text(); }
+
+int elementLinesWith(const std::string& bytes, const std::string& reference) {
+  int n = 0;
+  std::size_t at = 0;
+  while ((at = bytes.find(reference, at)) != std::string::npos) {
+    ++n;
+    at += reference.size();
+  }
+  return n;
+}
+
+}  // namespace
+
+class FindReplacePage : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aPickedFileGetsItsPartsReplacedIntoTheNextNumberedFile() {
+    TempHome home;
+    fs::path models = home.path() / "models";
+    fs::create_directories(models);
+    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
+    std::ofstream(models / "car1.ldr") << "someone else's file\n";
+
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    typeChar(app, 'F');
+    QCOMPARE(s.dialogs->titles.back(), QString("Select LDraw file"));
+    QCOMPARE(s.dialogs->filters.back(), QString("LDraw files (*.ldr);;all files (*)"));
+    QVERIFY(find(app, "findField"));
+    QCOMPARE(s.store().filePathFR.path, (models / "car.ldr").string());
+    QCOMPARE(s.store().isp, std::int64_t{0});
+    // the colour filter starts off, its entry with it
+    QVERIFY(!find<PictureCheck>(app, "checkfr")->ticked());
+    QVERIFY(!find<QLineEdit>(app, "findCField")->isEnabled());
+
+    type(find<QLineEdit>(app, "findField"), "3001");
+    type(find<QLineEdit>(app, "replaceField"), "3002");
+    click(app, "findReplaceH");
+
+    fs::path result = models / "car2.ldr";
+    QVERIFY(fs::exists(result));
+    QCOMPARE(readFile(models / "car1.ldr"), std::string("someone else's file\n"));
+    QCOMPARE(readFile(models / "car.ldr"), std::string(carText));
+    std::string bytes = readFile(result);
+    QCOMPARE(elementLinesWith(bytes, " 3002.dat"), 3);  // both bricks and the comment
+    QVERIFY(bytes.find(" 13001.dat") != std::string::npos);
+    QCOMPARE(resultText(app),
+             QString("Replaced 3 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
+                     "file is saved as car2.ldr in your \"models\" folder and can be imported to Studio, Mecabricks, "
+                     "LDD, and LDraw programs."));
+
+    // a second replacement, by Return, continues on the result file
+    find<QLineEdit>(app, "findField")->clear();
+    find<QLineEdit>(app, "replaceField")->clear();
+    type(find<QLineEdit>(app, "findField"), "13001");
+    type(find<QLineEdit>(app, "replaceField"), "3003");
+    key(app, Qt::Key_Return);
+    QVERIFY(!fs::exists(models / "car3.ldr"));
+    bytes = readFile(result);
+    QVERIFY(bytes.find(" 3003.dat") != std::string::npos);
+    QVERIFY(bytes.find("0 // Kelvaro: 3 of part 3001 replaced with part 3002 at ") <
+            bytes.find("0 // Kelvaro: 1 of part 13001 replaced with part 3003 at "));
+    QVERIFY(resultText(app).startsWith("Replaced 1 of part 13001 with part 3003. "));
+    QVERIFY(resultText(app).contains("saved as car2.ldr in your"));
+  }
+
+  void theColourFilterChangesOnlyLinesOfThatColourAndStaysOnForTheNextVisit() {
+    TempHome home;
+    fs::path models = home.path() / "models";
+    fs::create_directories(models);
+    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    frLdraw(app);
+    settle();
+    auto* color = find<QLineEdit>(app, "findCField");
+    QVERIFY(!color->isEnabled());
+    click(app, "checkfr");
+    QVERIFY(color->isEnabled());
+    QVERIFY(find<PictureCheck>(app, "checkfr")->ticked());
+    QVERIFY(s.store().doFRColor);
+    type(color, "14");
+    type(find<QLineEdit>(app, "findField"), "3001");
+    type(find<QLineEdit>(app, "replaceField"), "3010");
+    click(app, "findReplaceH");
+    std::string bytes = readFile(models / "car1.ldr");
+    QVERIFY(bytes.find("1 14 0 -24 0 1 0 0 0 1 0 0 0 1 3010.dat") != std::string::npos);
+    QVERIFY(bytes.find("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat") != std::string::npos);
+    QVERIFY(resultText(app).startsWith("Replaced 1 of part 3001 with part 3010. "));
+
+    // switched off, the entry keeps its text; a new pick shows the page with the filter as left
+    click(app, "checkfr");
+    QVERIFY(!color->isEnabled());
+    QCOMPARE(color->text(), QString("14"));
+    click(app, "checkfr");
+    click(app, "back");
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    typeChar(app, 'f');
+    QVERIFY(find<QLineEdit>(app, "findCField")->isEnabled());
+    QVERIFY(find<PictureCheck>(app, "checkfr")->ticked());
+    QVERIFY(s.store().doFRColor);
+    // the new pick starts a new chain from the picked model
+    type(find<QLineEdit>(app, "findField"), "3001");
+    type(find<QLineEdit>(app, "replaceField"), "3010");
+    type(find<QLineEdit>(app, "findCField"), "4");
+    click(app, "findReplaceH");
+    QVERIFY(fs::exists(models / "car2.ldr"));
+  }
+
+  void failuresAndRefusalsKeepThePageAndTheChain() {
+    TempHome home;
+    fs::path models = home.path() / "models";
+    fs::create_directories(models);
+    std::ofstream(models / "notes.ldr") << "0 only comments\n0 STEP\n";
+    Started s = startProgram(home.path());
+    App& app = s.app();
+
+    // a cancelled pick changes nothing
+    frLdraw(app);
+    settle();
+    QVERIFY(find(app, "sculptureTileButton"));
+
+    s.dialogs->answers.push_back(QString::fromStdString((models / "notes.ldr").string()));
+    frLdraw(app);
+    settle();
+    click(app, "findReplaceH");
+    QCOMPARE(resultText(app), QString("Please enter a part ID to find and a replacement part ID."));
+
+    type(find<QLineEdit>(app, "findField"), "3001");
+    type(find<QLineEdit>(app, "replaceField"), "3002");
+    click(app, "findReplaceH");
+    QCOMPARE(resultText(app), QString("The replacement failed: \"%1\" has no line that begins with 1.\nFor "
+                                      "instructions, visit %2/find-and-replace")
+                                  .arg(QString::fromStdString((models / "notes.ldr").string()), app.web.site));
+    std::string log = readFile(s.program->state->log.path());
+    QVERIFY(log.find("\nCould not open file\n") != std::string::npos);
+    QVERIFY(log.find("has no line that begins with 1") != std::string::npos);
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(models)) files += e.is_regular_file();
+    QCOMPARE(files, std::size_t{1});
+    QVERIFY(s.store().frft);
+
+    // the same page works once the file has an element line
+    std::ofstream(models / "notes.ldr", std::ios::app) << "1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n";
+    click(app, "findReplaceH");
+    QVERIFY(fs::exists(models / "notes1.ldr"));
+    QVERIFY(resultText(app).startsWith("Replaced 1 of part 3001 with part 3002. "));
+
+    click(app, "link");
+    QCOMPARE(s.desktop->urls.back(), app.web.colorReference);
+
+    // a folder that cannot be written: the label names the cause, not the user's permissions
+    s.dialogs->answers.push_back(QString::fromStdString((models / "notes.ldr").string()));
+    frLdraw(app);
+    settle();
+    type(find<QLineEdit>(app, "findField"), "3001");
+    type(find<QLineEdit>(app, "replaceField"), "3002");
+    ReadOnlyFolder locked(models);
+    if (!locked.locked()) return;
+    click(app, "findReplaceH");
+    QVERIFY2(resultText(app).startsWith(QString("The replacement failed: cannot create a file in \"%1\": ")
+                                            .arg(QString::fromStdString(models.string() + "/"))),
+             qPrintable(resultText(app)));
+    QVERIFY(!resultText(app).contains("administrator"));
+  }
+};
+
+QTEST_MAIN(FindReplacePage)
+#include "find_replace_page_test.moc"
