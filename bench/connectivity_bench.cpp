@@ -72,18 +72,19 @@ void connectivityOverHollowEllipsoid(benchmark::State& state) {
     voxelStamp(run, run.point(5));
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8, 0.8);
     placementSchedule(run);
+    ConnectivityState connectivity;
     state.ResumeTiming();
-    processConnectivity(run);
-    disconnectedFirst = analyzeConnectivity(run, false);
+    processConnectivity(run, connectivity);
+    disconnectedFirst = analyzeConnectivity(run, connectivity, false);
     disconnectedLast = disconnectedFirst;
     for (int iteration = 0; iteration < 4 && disconnectedLast > 0; ++iteration) {
-      reconnect(run, iteration);
-      processConnectivity(run);
-      disconnectedLast = analyzeConnectivity(run, false);
+      reconnect(run, connectivity, iteration);
+      processConnectivity(run, connectivity);
+      disconnectedLast = analyzeConnectivity(run, connectivity, false);
     }
-    culled = cull(run) + cull(run);
+    culled = cull(run, connectivity) + cull(run, connectivity);
     state.PauseTiming();
-    parts = static_cast<long>(connectivityState(run).currentParts.size());
+    parts = static_cast<long>(connectivity.currentParts.size());
     state.ResumeTiming();
   }
   state.counters["live_parts"] = static_cast<double>(parts);

@@ -291,7 +291,6 @@ class WorkingFile;
 // Stage-private state kept for the run, defined by the stage that owns it.
 struct VoxelScratch;
 struct PlacementScratch;
-struct ConnectivityState;
 struct LandscapeState;
 struct ColorValidityTable;  // engine/base/colorvalidate.h
 class PlateAnchorIndex;  // engine/placement/bricks.h
@@ -405,7 +404,6 @@ struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, Ru
   // stage-private state
   std::shared_ptr<VoxelScratch> voxelScratch;
   std::shared_ptr<PlacementScratch> placementScratch;
-  std::shared_ptr<ConnectivityState> connectivity;
   std::shared_ptr<LandscapeState> landscape;
   std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
 };

@@ -132,7 +132,7 @@ void lsFixSurfaceGaps(RunState& run) {
       }
 }
 
-void lsRestructureUnderstructure(RunState& run) {
+void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity) {
   for (int g : {5, 1, 2, 3, 4}) lsRecolorPlates(run, run.point(g));
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
@@ -142,8 +142,8 @@ void lsRestructureUnderstructure(RunState& run) {
     if (rec.t == "plate") replaceN(run, id, run.point(5), false, false);
     else if (rec.t == "c plate") replaceSlope(run, id, run.point(5), false);
   }
-  cull(run);
-  cull(run);
+  cull(run, connectivity);
+  cull(run, connectivity);
   lsFixSurfaceGaps(run);
 }
 

@@ -2,11 +2,13 @@
 // The understructure of a landscape: the recolouring of the interior and the rebuilt structure
 // under the terrain's surface, run at completion.
 #include "engine/base/model.h"
+#include "engine/placement/connectivity.h"
 
 namespace kelvaro {
 
 void lsRecolorInterior(RunState& run);
-void lsRestructureUnderstructure(RunState& run);
+// (the cull passes read the links of the run's last connectivity scan)
+void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity);
 // Understructure steps: enclosed 1x1 plates of a grid become neutral; empty cells over a plate
 // not yet visibly coloured get a coloured 1x1 plate.
 void lsRecolorPlates(RunState& run, OrientationGrid& grid);

@@ -70,7 +70,7 @@ struct ConnectivityScratch {
 };
 
 namespace {
-ConnectivityScratch& scratchOf(RunState& run);
+ConnectivityScratch& scratchOf(ConnectivityState& st);
 }
 
 // ---- state ----------------------------------------------------------------------------------
@@ -90,11 +90,6 @@ std::vector<std::uint32_t>& LinkTable::edit(std::size_t n) {
   return lists_[slot_[n]];
 }
 
-ConnectivityState& connectivityState(RunState& run) {
-  if (!run.connectivity) run.connectivity = std::make_shared<ConnectivityState>();
-  return *run.connectivity;
-}
-
 bool ConnectivityState::known(PartId p, std::int64_t i) const {
   if (p < 0 || static_cast<std::size_t>(p) + 1 >= base.size()) return false;
   return i >= 0 && base[static_cast<std::size_t>(p)] + i < base[static_cast<std::size_t>(p) + 1];
@@ -107,16 +102,14 @@ piID ConnectivityState::idOf(const RunState& run, std::uint32_t number) const {
   return run.md.placements(p)[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])].anchor;
 }
 
-std::vector<piID> linksOf(RunState& run, const piID& id) {
-  ConnectivityState& st = connectivityState(run);
+std::vector<piID> linksOf(const RunState& run, const ConnectivityState& st, const piID& id) {
   std::vector<piID> links;
   if (!st.known(id.p, id.i)) return links;
   for (std::uint32_t n : st.con[st.numberOf(id)]) links.push_back(st.idOf(run, n));
   return links;
 }
 
-std::vector<piID> disconnectedParts(RunState& run) {
-  ConnectivityState& st = connectivityState(run);
+std::vector<piID> disconnectedParts(const RunState& run, const ConnectivityState& st) {
   std::vector<piID> out;
   out.reserve(st.disconnected.size());
   for (std::uint32_t n : st.disconnected) out.push_back(st.idOf(run, n));
@@ -125,7 +118,7 @@ std::vector<piID> disconnectedParts(RunState& run) {
 
 // ---- side studs -----------------------------------------------------------------------------
 
-piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int ix, int iy, int iz, int vo) {
+piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti, const Pt& ai, int or_, int ix, int iy, int iz, int vo) {
   const piID none;
   if (or_ < 1 || or_ > 6 || pti.n < 3 || ai.n < 3) return none;
   const OrientationGrid& grid = run.point(or_);
@@ -140,9 +133,9 @@ piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int i
   const OrientationGrid& other = run.point(g2);
   if (other.empty() || !other.linked) return none;
 
-  const auto axes = masterVoxelAxes(run, g2, *m);  // brings the kept lists and search results up to date
+  const auto axes = masterVoxelAxes(run, st, g2, *m);  // brings the kept lists and search results up to date
   // the search result, kept by grid, faced cell, master voxel and g2 (indices that fit the key)
-  std::unordered_map<std::uint64_t, std::int64_t>& kept = scratchOf(run).nearest;
+  std::unordered_map<std::uint64_t, std::int64_t>& kept = scratchOf(st).nearest;
   constexpr std::uint64_t kIndexBits = 29;
   const std::uint64_t faced = grid.cells.index(int(tx), int(ty), int(tz));
   const std::uint64_t voxel = run.pointv.index((*m)[0], (*m)[1], (*m)[2]);
@@ -176,23 +169,22 @@ piID getSNOTConnected(RunState& run, const Pt& pti, const Pt& ai, int or_, int i
 }
 
 namespace {
-ConnectivityScratch& scratchOf(RunState& run) {
+ConnectivityScratch& scratchOf(ConnectivityState& st) {
   // the master-voxel cell lists only depend on the grid shapes; kept beside the results
   static_assert(sizeof(ConnectivityScratch) > 0);
-  ConnectivityState& st = connectivityState(run);
   if (!st.scratch) st.scratch = std::make_shared<ConnectivityScratch>();
   return *st.scratch;
 }
 }  // namespace
 
-std::array<const std::vector<int>*, 3> masterVoxelAxes(RunState& run, int gridId, const std::array<int, 3>& master) {
+std::array<const std::vector<int>*, 3> masterVoxelAxes(const RunState& run, ConnectivityState& st, int gridId, const std::array<int, 3>& master) {
   static const std::vector<int> empty;
   std::array<const std::vector<int>*, 3> out{&empty, &empty, &empty};
   if (gridId < 1 || gridId > 6) return out;
-  MasterCells& mc = scratchOf(run).masterCells;
+  MasterCells& mc = scratchOf(st).masterCells;
   if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()}) {
     buildMasterCells(run, mc);
-    scratchOf(run).nearest.clear();
+    scratchOf(st).nearest.clear();
   }
   const auto& axes = mc.byAxis[static_cast<std::size_t>(gridId - 1)];
   for (int axis = 0; axis < 3; ++axis) {
@@ -205,8 +197,7 @@ std::array<const std::vector<int>*, 3> masterVoxelAxes(RunState& run, int gridId
 
 // ---- the connection scan --------------------------------------------------------------------
 
-void processConnectivity(RunState& run) {
-  ConnectivityState& st = connectivityState(run);
+void processConnectivity(const RunState& run, ConnectivityState& st) {
   // number every instance of the table: part base + instance index
   const std::size_t parts = run.md.size();
   st.base.assign(parts + 1, 0);
@@ -312,7 +303,7 @@ void processConnectivity(RunState& run) {
       const PointList& av = rotationOf(rec.av, r);
       for (std::size_t j = 0; j < sv.size() && j < av.size(); ++j) {
         auto linkSide = [&](int vo) {
-          const piID o = getSNOTConnected(run, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
+          const piID o = getSNOTConnected(run, st, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
           if (o.p == noPartId || !st.known(o.p, o.i) || !run.md.isLive(o.p, o.i)) return;
           const std::uint32_t on = st.numberOf(o);
           if (on == self) return;
@@ -329,8 +320,7 @@ void processConnectivity(RunState& run) {
 
 // ---- chunks ---------------------------------------------------------------------------------
 
-long analyzeConnectivity(RunState& run, bool print) {
-  ConnectivityState& st = connectivityState(run);
+long analyzeConnectivity(const RunState& run, ConnectivityState& st, bool print) {
   const std::size_t total = st.con.size();
   std::vector<std::uint8_t> marked(total, 0);
   st.chainStart.assign(1, 0);

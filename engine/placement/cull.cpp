@@ -62,8 +62,7 @@ bool facesHollow(const RunState& run, const CullRules& rules, const PartDef& rec
 
 }  // namespace
 
-long cull(RunState& run) {
-  ConnectivityState& st = connectivityState(run);
+long cull(RunState& run, const ConnectivityState& st) {
   CullRules rules;
   rules.landscape = run.settings.landscape;
   rules.voidMark = run.md.find("-1");

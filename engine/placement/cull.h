@@ -2,10 +2,11 @@
 // The cull: weakly linked parts whose studs, or else tubes, all face the hollow interior are
 // removed and their cells become void.
 #include "engine/base/model.h"
+#include "engine/placement/connectivity.h"
 
 namespace kelvaro {
 
 // One pass over every placed part; returns the number of instances removed.
-long cull(RunState& run);
+long cull(RunState& run, const ConnectivityState& st);
 
 }  // namespace kelvaro

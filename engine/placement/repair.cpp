@@ -38,7 +38,7 @@ struct DisconnectedSet {
 };
 
 // Breaks one candidate into placeholders of its kind; the cells of `inst` become anchors.
-void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<std::array<int, 4>>& anchors) {
+void breakCandidate(RunState& run, ConnectivityState& st, const piID& cand, bool isInst, std::vector<std::array<int, 4>>& anchors) {
   const bool tile = run.md[cand.p].type == PartType::tile || run.md[cand.p].number == tilePlaceholder;
   const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
   const PartDef& rec = run.md[cand.p];
@@ -64,7 +64,7 @@ void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<st
     const int faced = vsArr[4][static_cast<std::size_t>(quad)];
     auto v = masterOf(run, run.point(5), cand.x, cand.y + 3, cand.z);
     if (!v || run.point(faced).empty()) return;
-    const auto axes = masterVoxelAxes(run, faced, *v);
+    const auto axes = masterVoxelAxes(run, st, faced, *v);
     if (axes[0]->empty() || axes[1]->empty() || axes[2]->empty()) return;
     const int x0 = axes[0]->front(), y0 = axes[1]->front(), z0 = axes[2]->front();
     rebuild(faced, x0, y0 + 2, z0);
@@ -72,7 +72,8 @@ void breakCandidate(RunState& run, const piID& cand, bool isInst, std::vector<st
   }
 }
 
-std::vector<std::array<int, 4>> breakAdjacents(RunState& run, const piID& inst, const DisconnectedSet& disc) {
+std::vector<std::array<int, 4>> breakAdjacents(RunState& run, ConnectivityState& st, const piID& inst,
+                                               const DisconnectedSet& disc) {
   std::vector<std::array<int, 4>> anchors;
   if (inst.or_ < 1 || inst.or_ > 6) return anchors;
   const PartId plate = run.md.find(platePlaceholder), tile = run.md.find(tilePlaceholder);
@@ -93,30 +94,29 @@ std::vector<std::array<int, 4>> breakAdjacents(RunState& run, const piID& inst, 
       if (!run.md.isLive(p, cell->i)) continue;
       candidates.push_back(run.occupant(*cell));
     }
-  for (std::size_t k = 0; k < candidates.size(); ++k) breakCandidate(run, candidates[k], k == 0, anchors);
+  for (std::size_t k = 0; k < candidates.size(); ++k) breakCandidate(run, st, candidates[k], k == 0, anchors);
   return anchors;
 }
 
 }  // namespace
 
-std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, const piID& inst) {
-  DisconnectedSet disc(connectivityState(run));
+std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst) {
+  DisconnectedSet disc(st);
   if (!run.md.isLive(inst.p, inst.i)) return {};
-  return breakAdjacents(run, inst, disc);
+  return breakAdjacents(run, st, inst, disc);
 }
 
-void reconnect(RunState& run, int iteration) {
+void reconnect(RunState& run, ConnectivityState& st, int iteration) {
   const Settings& s = run.settings;
-  ConnectivityState& st = connectivityState(run);
   const DisconnectedSet disc(st);
-  const std::vector<piID> disconnected = disconnectedParts(run);
+  const std::vector<piID> disconnected = disconnectedParts(run, st);
   const std::vector<PartId> parts = priorityParts(run);
 
   // break the disconnected instances and their neighbours
   std::vector<std::array<int, 4>> anchors;
   for (const piID& inst : disconnected) {
     if (!run.md.isLive(inst.p, inst.i)) continue;
-    auto freed = breakAdjacents(run, inst, disc);
+    auto freed = breakAdjacents(run, st, inst, disc);
     anchors.insert(anchors.end(), freed.begin(), freed.end());
   }
   auto gridOf = [&](const std::array<int, 4>& a) -> OrientationGrid& { return run.point(a[3] + 1); };
@@ -187,8 +187,7 @@ void reconnect(RunState& run, int iteration) {
   }
 }
 
-void removeDisconnected(RunState& run, int maxLength) {
-  ConnectivityState& st = connectivityState(run);
+void removeDisconnected(RunState& run, const ConnectivityState& st, int maxLength) {
   const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
   for (std::size_t c = 0; c < chains; ++c) {
     const std::uint32_t begin = st.chainStart[c], end = st.chainStart[c + 1];

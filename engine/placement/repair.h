@@ -5,18 +5,19 @@
 #include <vector>
 
 #include "engine/base/model.h"
+#include "engine/placement/connectivity.h"
 
 namespace kelvaro {
 
 // One repair iteration (numbered from 0) over the disconnected instances of the last analysis.
-void reconnect(RunState& run, int iteration);
+void reconnect(RunState& run, ConnectivityState& st, int iteration);
 
 // Breaks an instance and the parts next to it into placeholders; returns the instance's own
 // cells as anchors [x, y, z, grid index].
-std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, const piID& inst);
+std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst);
 
 // Fragment removal (switched off in every run): retires every chunk of at most maxLength
 // instances and empties its cells.
-void removeDisconnected(RunState& run, int maxLength);
+void removeDisconnected(RunState& run, const ConnectivityState& st, int maxLength);
 
 }  // namespace kelvaro

@@ -167,13 +167,15 @@ void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass)
 
 void finishRun(RunState& run) {
   const Settings& s = run.settings;
-  improveConnectivity(run, {[&] { processConnectivity(run); },
-                            [&](bool print) { return analyzeConnectivity(run, print); },
-                            [&](int iteration) { reconnect(run, iteration); }});
-  cullSuperfluous(run, [&] { return cull(run); });
+  // the links of the last scan, read by the repair, the cull passes and the understructure
+  ConnectivityState connectivity;
+  improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
+                            [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
+                            [&](int iteration) { reconnect(run, connectivity, iteration); }});
+  cullSuperfluous(run, [&] { return cull(run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);
-    lsRestructureUnderstructure(run);
+    lsRestructureUnderstructure(run, connectivity);
   }
   if (s.brickMode) brickModeRepass(run);
   writeWorkingFile(run);

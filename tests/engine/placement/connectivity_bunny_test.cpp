@@ -60,8 +60,7 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   EXPECT_EQ(testing::overlapProblems(run), std::vector<std::string>{});
   const ldrawcheck::Report written = testing::checkWrittenModel(run);
   EXPECT_TRUE(written.clean()) << ldrawcheck::summary(written);
-  std::cout << "connected share " << share << "%, " << connectivityState(run).chainStart.size() - 1
-            << " chunks, " << connectivityState(run).currentParts.size() << " parts\n";
+  std::cout << "connected share " << share << "%\n";
 }
 
 }  // namespace

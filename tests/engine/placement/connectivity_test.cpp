@@ -20,6 +20,7 @@ std::vector<std::pair<std::string, int>> named(const RunState& run, const std::v
 
 TEST(BoxPointLists, ListCellsTubesAndStudsInFourTurns) {
   GridFixture f(6, 4, 6);
+  ConnectivityState connectivity;
   PartId p = f.addPart("3020", "plate", 2, 1, 4, 'B');
   const PartDef& rec = f.run.md[p];
   ASSERT_EQ(rec.pa.size(), 4u);
@@ -37,13 +38,14 @@ TEST(BoxPointLists, ListCellsTubesAndStudsInFourTurns) {
 
 TEST(ProcessConnectivity, LinksStackedPartsBothWays) {
   GridFixture f(6, 4, 6);
+  ConnectivityState connectivity;
   f.cell(5, 3, 0, 3, '#');
   f.cell(5, 3, 1, 3, 'r');
-  processConnectivity(f.run);
+  processConnectivity(f.run, connectivity);
   const piID lower = f.run.md.placements(f.plate)[0].anchor, upper = f.run.md.placements(f.plate)[1].anchor;
-  EXPECT_EQ(named(f.run, linksOf(f.run, lower)), (std::vector<std::pair<std::string, int>>{{"3024", 1}}));
-  EXPECT_EQ(named(f.run, linksOf(f.run, upper)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
-  EXPECT_EQ(analyzeConnectivity(f.run, true), 0);
+  EXPECT_EQ(named(f.run, linksOf(f.run, connectivity, lower)), (std::vector<std::pair<std::string, int>>{{"3024", 1}}));
+  EXPECT_EQ(named(f.run, linksOf(f.run, connectivity, upper)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n1 chunk\n100% connected \n0 parts disconnected\n\n");
 }
 
@@ -56,30 +58,32 @@ TEST(ProcessConnectivity, LinksNothingThroughVoidAirOrRetiredCells) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GridFixture f(6, 4, 6);
+    ConnectivityState connectivity;
     f.cell(5, 3, 0, 3, '#');
     f.cell(5, 3, 1, 3, c.middle);
     if (c.middle != '#') f.run.point(5).cells(3, 1, 3).p = f.plate;  // an occupant left behind
     if (c.retire) f.run.md.placements(f.plate)[1].loc.v = false;
-    processConnectivity(f.run);
-    EXPECT_TRUE(linksOf(f.run, f.run.md.placements(f.plate)[0].anchor).empty());
+    processConnectivity(f.run, connectivity);
+    EXPECT_TRUE(linksOf(f.run, connectivity, f.run.md.placements(f.plate)[0].anchor).empty());
   }
 }
 
 TEST(AnalyzeConnectivity, KeepsOnlyMutualLinks) {
   // the upper part has no tubes: the lower part's stud reaches it, but not the other way
   GridFixture f(6, 4, 6);
+  ConnectivityState connectivity;
   PartId cap = f.addPart("cap", "other", 1, 1, 1, 'C');
   f.run.md.define(cap).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
   f.run.md.define(cap).studs = Rotations(4, PointList{});
   f.run.md.define(cap).tubes = Rotations(4, PointList{});
   f.cell(5, 3, 0, 3, '#');
   f.put(cap, 5, 3, 1, 3, 53);
-  processConnectivity(f.run);
-  EXPECT_EQ(linksOf(f.run, f.run.md.placements(f.plate)[0].anchor).size(), 1u);
-  EXPECT_EQ(analyzeConnectivity(f.run, true), 1);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(linksOf(f.run, connectivity, f.run.md.placements(f.plate)[0].anchor).size(), 1u);
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 1);
   EXPECT_EQ(f.out.text, "\n2 separate chunks\n50% connected \n1 parts disconnected\n\n");
   // two chunks of one: the one met first in priority order (the cap) is kept
-  EXPECT_EQ(named(f.run, disconnectedParts(f.run)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
+  EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
 }
 
 // Two stacks of two placeholders and one single placeholder: chunks of 2, 2 and 1.
@@ -105,13 +109,14 @@ TEST(AnalyzeConnectivity, KeepsTheLargestChunksFirstFoundFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chunks);
     GridFixture f(8, 4, 8);
+    ConnectivityState connectivity;
     twoStacksAndOne(f);
     f.run.settings.connectivityChunks = c.chunks;
-    processConnectivity(f.run);
-    EXPECT_EQ(analyzeConnectivity(f.run, true), long(c.disconnected.size()));
+    processConnectivity(f.run, connectivity);
+    EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), long(c.disconnected.size()));
     EXPECT_EQ(f.out.text, c.report);
     std::vector<int> got;
-    for (const piID& id : disconnectedParts(f.run)) got.push_back(id.i);
+    for (const piID& id : disconnectedParts(f.run, connectivity)) got.push_back(id.i);
     EXPECT_EQ(got, c.disconnected);
   }
 }
@@ -119,17 +124,19 @@ TEST(AnalyzeConnectivity, KeepsTheLargestChunksFirstFoundFirst) {
 TEST(AnalyzeConnectivity, ReportsTheShareRoundedDown) {
   // a column of 133 placeholders and 67 single ones: 133 * 100 / 200 = 66
   GridFixture f(20, 60, 20);
+  ConnectivityState connectivity;
   for (int my = 0; my < 133; ++my) f.cell(5, 1, my, 1, '#');
   for (int k = 0; k < 67; ++k) f.cell(5, 3 + k % 10, 0, 3 + k / 10, '#');
-  processConnectivity(f.run);
-  EXPECT_EQ(analyzeConnectivity(f.run, true), 67);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 67);
   EXPECT_EQ(f.out.text, "\n68 separate chunks\n66% connected \n67 parts disconnected\n\n");
 }
 
 TEST(AnalyzeConnectivity, PrintsOnlyTheChunkLineWithoutLiveParts) {
   GridFixture f(6, 4, 6);
-  processConnectivity(f.run);
-  EXPECT_EQ(analyzeConnectivity(f.run, true), 0);
+  ConnectivityState connectivity;
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n0 separate chunks\n");
 }
 
@@ -137,6 +144,7 @@ TEST(AnalyzeConnectivity, WalksChainsDepthFirstInLinkOrder) {
   // a 1x3 plate with a stack on each end and one in the middle: the chain lists each instance
   // when first reached, following the plate's links in stud order before the second branch
   GridFixture f(8, 6, 8);
+  ConnectivityState connectivity;
   PartId bar = f.addPart("3623", "plate", 1, 1, 3, 'B');
   f.put(bar, 5, 2, 1, 1, 53);
   f.cell(5, 2, 2, 1, '#');  // 0, on the bar's first stud
@@ -144,9 +152,9 @@ TEST(AnalyzeConnectivity, WalksChainsDepthFirstInLinkOrder) {
   f.cell(5, 2, 2, 3, '#');  // 2, on the bar's last stud
   f.cell(5, 2, 0, 2, '#');  // 3, under the bar's middle tube
   f.run.mi = {"3024", "3623"};  // placeholders first, so the walk starts at placeholder 0
-  processConnectivity(f.run);
-  EXPECT_EQ(analyzeConnectivity(f.run, false), 0);
-  const ConnectivityState& st = connectivityState(f.run);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), 0);
+  const ConnectivityState& st = connectivity;
   std::vector<std::pair<std::string, int>> chain;
   for (std::uint32_t n : st.chainMembers) {
     piID id = st.idOf(f.run, n);
@@ -160,6 +168,7 @@ TEST(PlacedModel, ASolidCubeIsOneChunk) {
   // ascending and descending layers lay their plates from opposite corners, so the joints of
   // one layer fall on whole plates of the next
   GridFixture f(8, 7, 8);
+  ConnectivityState connectivity;
   f.addPart("3020", "plate", 2, 1, 4, 'B');
   f.addPart("3022", "plate", 2, 1, 2, 'C');
   f.addPart("3023", "plate", 1, 1, 2, 'D');
@@ -169,8 +178,8 @@ TEST(PlacedModel, ASolidCubeIsOneChunk) {
   placementSchedule(f.run);
   EXPECT_GE(f.run.md.count(f.run.md.find("3020")), 20);
   f.out.text.clear();
-  processConnectivity(f.run);
-  EXPECT_EQ(analyzeConnectivity(f.run, true), 0);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n1 chunk\n100% connected \n0 parts disconnected\n\n");
 }
 
@@ -178,27 +187,29 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
   // a 1x2 plate on the ground with a placeholder on its right stud; beside that placeholder a
   // 1x2 plate floats, touching the model only from the side
   GridFixture f(8, 4, 8);
+  ConnectivityState connectivity;
   PartId bar = f.addPart("3623", "plate", 1, 1, 3, 'B');
   PartId two = f.addPart("3023", "plate", 1, 1, 2, 'D');
   f.put(two, 5, 1, 0, 1, 53);
   f.cell(5, 1, 1, 2, '#');
   f.put(two, 5, 1, 1, 3, 53);
-  processConnectivity(f.run);
-  ASSERT_EQ(analyzeConnectivity(f.run, false), 1);
-  EXPECT_EQ(named(f.run, disconnectedParts(f.run)), (std::vector<std::pair<std::string, int>>{{"3023", 1}}));
+  processConnectivity(f.run, connectivity);
+  ASSERT_EQ(analyzeConnectivity(f.run, connectivity, false), 1);
+  EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3023", 1}}));
 
-  reconnect(f.run, 0);
+  reconnect(f.run, connectivity, 0);
   // the floating plate is retired, its cells were freed and the 1x3 plate now bridges them
   EXPECT_FALSE(f.run.md.placements(two)[1].loc.v);
   EXPECT_EQ(f.occupants(5, 1, 2, 6), "......\n..BBB.\n");
   EXPECT_EQ(f.run.md.count(bar), 1);
-  processConnectivity(f.run);
-  EXPECT_EQ(analyzeConnectivity(f.run, false), 0);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), 0);
   EXPECT_EQ(f.out.text, "");
 }
 
 TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
   GridFixture f(8, 4, 8);
+  ConnectivityState connectivity;
   PartId two = f.addPart("3023", "plate", 1, 1, 2, 'D');
   PartId tileBar = f.addPart("63864", "tile", 1, 1, 3, 'T');
   f.run.md.define(tileBar).pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}, Pt{{0, 0, 2, 0}, 3}}};
@@ -207,7 +218,7 @@ TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
   f.put(two, 5, 3, 1, 2, 53);         // touches both cells of inst from the side
   f.put(tileBar, 5, 2, 2, 1, 51);     // lies on top of inst
   f.cell(5, 2, 1, 4, '#');            // a placeholder neighbour is never broken
-  auto anchors = breakPartAdjacents(f.run, inst);
+  auto anchors = breakPartAdjacents(f.run, connectivity, inst);
   EXPECT_EQ(anchors, (std::vector<std::array<int, 4>>{{2, 1, 2, 4}, {2, 1, 3, 4}}));
   EXPECT_EQ(f.occupants(5, 1, 4, 6), "......\n......\n..###.\n..##..\n");
   EXPECT_EQ(f.occupants(5, 2, 3, 6), "......\n......\n.ttt..\n");

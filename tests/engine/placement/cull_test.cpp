@@ -40,14 +40,15 @@ TEST(Cull, RemovesWeaklyLinkedPartsFacingTheHollow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GridFixture f(6, 4, 6);
+    ConnectivityState connectivity;
     PartId p = f.addPart("3023", "plate", 1, 1, 2, 'D');
     const piID plate = f.put(p, 5, 2, 2, 2, 53);
     for (int k = 0; k < 2; ++k) {
       f.cell(5, 2, 3, 2 + k, c.above[k]);
       f.cell(5, 2, 1, 2 + k, c.below[k]);
     }
-    processConnectivity(f.run);
-    const long removed = cull(f.run);
+    processConnectivity(f.run, connectivity);
+    const long removed = cull(f.run, connectivity);
     EXPECT_EQ(f.run.md.placements(p)[std::size_t(plate.i)].loc.v, !c.removed);
     const bool voided = f.at(5, 2, 2, 2).s == cellVoid && f.at(5, 2, 2, 3).s == cellVoid;
     EXPECT_EQ(voided, c.removed);
@@ -62,17 +63,19 @@ TEST(Cull, RemovesWeaklyLinkedPartsFacingTheHollow) {
 TEST(Cull, CountsCellsOutsideTheGridAsVoid) {
   // a plate on the floor of the grid: its tubes reach below index 0
   GridFixture f(6, 4, 6);
+  ConnectivityState connectivity;
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'D');
   const piID plate = f.put(p, 5, 2, 0, 2, 53);
   f.cell(5, 2, 1, 3, '#');  // one stud on a part
-  processConnectivity(f.run);
-  EXPECT_EQ(cull(f.run), 1);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(cull(f.run, connectivity), 1);
   EXPECT_FALSE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(f.liveCount(f.plate), 1);
 }
 
 TEST(Cull, NeverRemovesPartsWithoutStudsAndAlwaysThoseWithoutTubes) {
   GridFixture f(6, 4, 6);
+  ConnectivityState connectivity;
   PartId bare = f.addPart("tile2", "tile", 1, 1, 2, 'T');
   PartId noTubes = f.addPart("cone", "other", 1, 1, 2, 'K');
   for (PartId id : {bare, noTubes}) {
@@ -85,8 +88,8 @@ TEST(Cull, NeverRemovesPartsWithoutStudsAndAlwaysThoseWithoutTubes) {
   const piID k = f.put(noTubes, 5, 3, 1, 1, 51);
   f.layer(5, 0, {"......", ".vv...", "......", ".vv..."});
   f.layer(5, 2, {"......", ".vv...", "......", ".v#..."});  // one stud of the cone is not void
-  processConnectivity(f.run);
-  EXPECT_EQ(cull(f.run), 1);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(cull(f.run, connectivity), 1);
   EXPECT_TRUE(f.run.md.placements(bare)[std::size_t(t.i)].loc.v);
   EXPECT_FALSE(f.run.md.placements(noTubes)[std::size_t(k.i)].loc.v);
 }
@@ -95,18 +98,19 @@ TEST(Cull, DecidesOnTheGridAsTheCallFoundIt) {
   // the placeholder on the plate's right stud faces the hollow and goes first; the plate,
   // whose only solid stud cell it was, follows in the next call
   GridFixture f(6, 5, 6);
+  ConnectivityState connectivity;
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'D');
   const piID plate = f.put(p, 5, 2, 1, 2, 53);
   f.cell(5, 2, 2, 2, 'v');
   f.cell(5, 2, 2, 3, '#');
   f.cell(5, 2, 3, 3, 'v');
-  processConnectivity(f.run);
-  EXPECT_EQ(cull(f.run), 1);
+  processConnectivity(f.run, connectivity);
+  EXPECT_EQ(cull(f.run, connectivity), 1);
   EXPECT_TRUE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(f.at(5, 2, 2, 3).s, cellVoid);
-  EXPECT_EQ(cull(f.run), 1);  // links are not recomputed between calls
+  EXPECT_EQ(cull(f.run, connectivity), 1);  // links are not recomputed between calls
   EXPECT_FALSE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
-  EXPECT_EQ(cull(f.run), 0);
+  EXPECT_EQ(cull(f.run, connectivity), 0);
 }
 
 TEST(Cull, FollowsTheLandscapeRules) {
@@ -123,6 +127,7 @@ TEST(Cull, FollowsTheLandscapeRules) {
   for (const LsCase& c : cases) {
     SCOPED_TRACE(c.name);
     GridFixture f(6, 6, 6, {.landscape = true});
+    ConnectivityState connectivity;
     PartId p = f.addPart("3023", "plate", 1, 1, 2, 'D');
     const piID plate = f.put(p, 5, 2, c.anchorY, 2, 53);
     for (int k = 0; k < 2; ++k) {
@@ -133,21 +138,21 @@ TEST(Cull, FollowsTheLandscapeRules) {
         cell.c = lsInteriorColorPlaceholder;
       }
     }
-    processConnectivity(f.run);
-    cull(f.run);
+    processConnectivity(f.run, connectivity);
+    cull(f.run, connectivity);
     EXPECT_EQ(f.run.md.placements(p)[std::size_t(plate.i)].loc.v, !c.removed);
   }
 }
 
 // The cull rule written out plainly for every live instance, on the grid before the call.
-std::set<std::pair<PartId, int>> plainlyCulled(RunState& run) {
+std::set<std::pair<PartId, int>> plainlyCulled(RunState& run, const ConnectivityState& connectivity) {
   std::set<std::pair<PartId, int>> out;
   for (const std::string& number : run.mi) {
     const PartId p = run.md.find(number);
     const PartDef& rec = run.md[p];
     for (const Placement& placed : run.md.placements(p)) {
       const piID& s = placed.anchor;
-      if (!placed.live() || linksOf(run, s).size() >= 2) continue;
+      if (!placed.live() || linksOf(run, connectivity, s).size() >= 2) continue;
       const Grid3<pointT>& g = run.point(s.or_).cells;
       const int k = s.q % 10 - 1;
       auto voidAt = [&](long x, long y, long z) {
@@ -167,6 +172,7 @@ std::set<std::pair<PartId, int>> plainlyCulled(RunState& run) {
 
 TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
   GridFixture f(14, 14, 14);
+  ConnectivityState connectivity;
   f.addPart("3020", "plate", 2, 1, 4, 'B');
   f.addPart("3022", "plate", 2, 1, 2, 'C');
   f.addPart("3023", "plate", 1, 1, 2, 'D');
@@ -187,9 +193,9 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
       }
   ASSERT_GT(inside, 100);
   placementSchedule(f.run);
-  processConnectivity(f.run);
-  analyzeConnectivity(f.run, false);
-  const auto expected = plainlyCulled(f.run);
+  processConnectivity(f.run, connectivity);
+  analyzeConnectivity(f.run, connectivity, false);
+  const auto expected = plainlyCulled(f.run, connectivity);
   ASSERT_FALSE(expected.empty());
   auto live = [&] {
     std::set<std::pair<PartId, int>> out;
@@ -199,7 +205,7 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
     return out;
   };
   const auto before = live();
-  const long removed = cull(f.run);
+  const long removed = cull(f.run, connectivity);
   const auto after = live();
   EXPECT_EQ(removed, long(expected.size()));
   std::set<std::pair<PartId, int>> gone;
