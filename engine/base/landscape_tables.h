@@ -16,6 +16,11 @@
 
 namespace kelvaro {
 
+// the shell of a hollowed landscape, in plates; bricks keep this far below the terrain surface too
+inline constexpr int lsThickness = 3;
+// studs of head room above the terrain, added to the domain's height for the objects
+inline constexpr int maxLsObjectHeight = 79;
+
 // ---- per-material tables --------------------------------------------------------------------
 // One material's entries of every per-material table. A material without a row (a mesh
 // material the table does not name) reads the defaults below: no colours, not upright, no

@@ -73,7 +73,7 @@ std::string materialName(std::string_view line) {
     name += rest[i];
   }
   name = std::string(trimBlanks(name));
-  return name.empty() ? std::string(unspecifiedMaterial) : name;
+  return name.empty() ? std::string(kUnspecifiedMaterial) : name;
 }
 
 std::string at(const std::string& path, long line) {
@@ -154,7 +154,7 @@ class ObjReader {
               formatNumber(static_cast<long long>(m_.vertices.size())) + " vertices come before it");
       ObjCorner c;
       c.v = resolveIndex(written, m_.vertices.size());
-      c.t = noTextureIndex;
+      c.t = kNoTextureIndex;
       if (slash != std::string_view::npos) {
         std::string_view rest = corner.substr(slash + 1);
         std::string_view tex = rest.substr(0, rest.find('/'));
@@ -219,8 +219,8 @@ textureCoordinate cornerTexture(const ObjModel& m, const ObjFace& f, std::uint32
   if (m.texCoords.empty()) return {};
   std::int64_t t = m.corners[f.firstCorner + k].t;
   // the first three corners take coordinate 1 together when the first gives none
-  if (k < 3 && m.corners[f.firstCorner].t == noTextureIndex) t = 1;
-  if (t == noTextureIndex) t = 1;
+  if (k < 3 && m.corners[f.firstCorner].t == kNoTextureIndex) t = 1;
+  if (t == kNoTextureIndex) t = 1;
   if (t < 1 || t > static_cast<std::int64_t>(m.texCoords.size()))
     fatal(at(path, f.line) + "the face names texture coordinate " +
           formatNumber(static_cast<long long>(t)) + ", but the file has " +

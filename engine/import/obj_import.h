@@ -19,16 +19,16 @@ void splitFields(std::string_view line, std::vector<std::string_view>& out);
 // last "/", else after the last "\") with every ".obj" replaced by ".mtl" (exact case).
 std::string mtlNameFor(const std::string& filePath);
 
-inline constexpr const char* unspecifiedMaterial = "117unspecified";
+inline constexpr const char* kUnspecifiedMaterial = "117unspecified";
 
 // One corner of a face line: indices counted from 1 into the file's lists; negative indices of
 // the file are already resolved against the entries read before the line. `t` is
-// `noTextureIndex` when the corner gives none.
+// `kNoTextureIndex` when the corner gives none.
 struct ObjCorner {
   std::int64_t v = 0;
   std::int64_t t = 0;
 };
-inline constexpr std::int64_t noTextureIndex = std::numeric_limits<std::int64_t>::min();
+inline constexpr std::int64_t kNoTextureIndex = std::numeric_limits<std::int64_t>::min();
 
 struct ObjFace {
   std::uint32_t firstCorner = 0, cornerCount = 0;
@@ -46,7 +46,7 @@ struct ObjModel {
   std::vector<textureCoordinate> texCoords;  // every "vt" line: u, v
   std::vector<ObjCorner> corners;
   std::vector<ObjFace> faces;
-  std::vector<std::string> materials{unspecifiedMaterial};
+  std::vector<std::string> materials{kUnspecifiedMaterial};
   int objectLines = 0;     // "o" lines
   int countedGroups = 0;   // group lines, counted once per run of faces
   int faceRuns = 0;        // runs of face lines

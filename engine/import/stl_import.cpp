@@ -16,8 +16,8 @@
 namespace kelvaro {
 namespace {
 
-constexpr std::size_t headerBytes = 84;
-constexpr std::size_t recordBytes = 50;
+constexpr std::size_t kHeaderBytes = 84;
+constexpr std::size_t kRecordBytes = 50;
 
 std::uint32_t readU32(const std::string& bytes, std::size_t at) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
@@ -32,18 +32,18 @@ double readF32(const std::string& bytes, std::size_t at) {
 bool finite(const vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 void readBinary(const std::string& path, const std::string& bytes, std::vector<vertex>& out) {
-  if (bytes.size() < headerBytes)
+  if (bytes.size() < kHeaderBytes)
     fatal(path + ": the file is too short for a binary STL file (" +
           formatNumber(static_cast<long long>(bytes.size())) + " bytes)");
   const std::uint64_t count = readU32(bytes, 80);
-  const std::uint64_t need = headerBytes + recordBytes * count;
+  const std::uint64_t need = kHeaderBytes + kRecordBytes * count;
   if (bytes.size() < need)
     fatal(path + ": the binary STL file is truncated: " + formatNumber(static_cast<long long>(count)) +
           " triangles need " + formatNumber(static_cast<long long>(need)) + " bytes, the file has " +
           formatNumber(static_cast<long long>(bytes.size())));
   out.reserve(static_cast<std::size_t>(count) * 3);
   for (std::uint64_t i = 0; i < count; ++i) {
-    std::size_t at = headerBytes + recordBytes * static_cast<std::size_t>(i) + 12;
+    std::size_t at = kHeaderBytes + kRecordBytes * static_cast<std::size_t>(i) + 12;
     for (int k = 0; k < 3; ++k, at += 12) {
       vertex v{readF32(bytes, at), readF32(bytes, at + 4), readF32(bytes, at + 8)};
       if (!finite(v))
@@ -79,8 +79,8 @@ void readText(const std::string& path, const std::string& bytes, std::vector<ver
 }  // namespace
 
 bool stlIsBinary(const std::string& bytes) {
-  if (bytes.size() >= headerBytes &&
-      bytes.size() == headerBytes + recordBytes * static_cast<std::uint64_t>(readU32(bytes, 80)))
+  if (bytes.size() >= kHeaderBytes &&
+      bytes.size() == kHeaderBytes + kRecordBytes * static_cast<std::uint64_t>(readU32(bytes, 80)))
     return true;
   return bytes.compare(0, 5, "solid") != 0;
 }

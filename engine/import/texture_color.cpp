@@ -8,7 +8,7 @@
 
 namespace kelvaro {
 
-double contrastFactor() { return ((255 + contrastC) * 259) / ((259 - contrastC) * 255); }
+double contrastFactor() { return ((255 + kContrast) * 259) / ((259 - kContrast) * 255); }
 
 int contrastI(int val) {
   double w = std::round(128 + (val - 128) * contrastFactor());

@@ -10,7 +10,7 @@
 namespace kelvaro {
 
 // the contrast setting and the factor derived from it
-inline constexpr double contrastC = 141;
+inline constexpr double kContrast = 141;
 double contrastFactor();  // ((255 + C) * 259) / ((259 - C) * 255)
 
 // one channel with raised contrast: 128 + (val - 128) * F, rounded half away from zero, 0..255

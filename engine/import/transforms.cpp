@@ -43,7 +43,7 @@ void rotateProcess(std::vector<vertex>& vertices, double rx, double ry, double r
 }
 
 void perturb(std::vector<vertex>& vertices) {
-  const double c = std::cos(perturbationAngle), s = std::sin(perturbationAngle);
+  const double c = std::cos(kPerturbationAngle), s = std::sin(kPerturbationAngle);
   turnAboutX(vertices, c, s);
   turnAboutY(vertices, c, s);
   turnAboutZ(vertices, c, s);

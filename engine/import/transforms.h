@@ -11,7 +11,7 @@
 namespace kelvaro {
 
 // the perturbation angle in radians, applied about x, y and z (never in landscape mode)
-inline constexpr double perturbationAngle = 1e-7;
+inline constexpr double kPerturbationAngle = 1e-7;
 
 struct Minima {
   double x = 0, y = 0, z = 0;
@@ -22,7 +22,7 @@ using Maxima = std::array<double, 3>;
 // of exactly 0 skips its turn).
 void rotateProcess(std::vector<vertex>& vertices, double rx, double ry, double rz);
 
-// Turns every vertex by `perturbationAngle` about x, then y, then z (no test for 0).
+// Turns every vertex by `kPerturbationAngle` about x, then y, then z (no test for 0).
 void perturb(std::vector<vertex>& vertices);
 
 // The factor for a model whose smallest extent is minDim: 1 above 200, 30 for a flat model,

@@ -47,15 +47,13 @@ inline const List grooveParts = {"54200", "85984", "3069b", "63864", "2431", "66
 inline constexpr std::array<int, 2> lsTileExclusionColors = {330, 308};
 
 inline constexpr const char* defaultLsMatl = "0";
-inline constexpr int lsThickness = 3;
-inline constexpr int maxLsObjectHeight = 79;
 inline constexpr double pEdgeFeather = 0;
 inline constexpr double patchSpawn = 0.004;
 inline constexpr int patchIterations = 24;
-inline constexpr double patchGrowth = 0.1;
+inline constexpr double kPatchGrowth = 0.1;
 
-inline constexpr const char* dataTableName = "KVL Landscape Data.csv";
-inline constexpr const char* objectExtension = ".kvl";
+inline constexpr const char* kDataTableName = "KVL Landscape Data.csv";
+inline constexpr const char* kObjectExtension = ".kvl";
 
 }  // namespace ls
 

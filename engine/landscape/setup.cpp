@@ -113,7 +113,7 @@ Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId) {
 
 void lsMaterialLoad(RunState& run) {
   LandscapeState& st = landscapeState(run);
-  const fs::path path = fs::path(run.settings.lsDirectory) / ls::dataTableName;
+  const fs::path path = fs::path(run.settings.lsDirectory) / ls::kDataTableName;
   LineReader in(path);
   if (!in.isOpen()) {
     run.out.line(path.string());
@@ -269,7 +269,7 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
 }
 
 void lsObjectLoad(RunState& run, const std::string& objectName) {
-  const fs::path path = fs::path(run.settings.lsDirectory) / (objectName + ls::objectExtension);
+  const fs::path path = fs::path(run.settings.lsDirectory) / (objectName + ls::kObjectExtension);
   {
     LineReader probe(path);
     if (!probe.isOpen()) {
@@ -325,12 +325,12 @@ void lsCheckTerrainMaterials(const RunState& run) {
   if (!st) return;
   std::set<std::string> rows;  // the table's material names; the built-in "0" is no row
   for (std::uint16_t m : st->lsMaterials) rows.insert(run.lsMaterialNames[m]);
-  const fs::path table = fs::path(run.settings.lsDirectory) / ls::dataTableName;
+  const fs::path table = fs::path(run.settings.lsDirectory) / ls::kDataTableName;
   std::set<std::string> seen;
   for (const std::vector<face>& object : run.faces)
     for (const face& f : object) {
       if (!seen.insert(f.m).second || rows.count(f.m)) continue;
-      if (f.m.empty() || f.m == unspecifiedMaterial)
+      if (f.m.empty() || f.m == kUnspecifiedMaterial)
         fatal("The terrain has faces without a material; each needs a material of the landscape data table " +
               table.string() + ".");
       fatal("The terrain material \"" + f.m + "\" has no row in the landscape data table " + table.string() + ".");

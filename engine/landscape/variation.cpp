@@ -92,7 +92,7 @@ void lsPatch(RunState& run) {
       for (int pz = 2; pz <= nz - 2; ++pz) {
         if (at(px, pz)) continue;
         if (!(at(px + 1, pz) || at(px - 1, pz) || at(px, pz + 1) || at(px, pz - 1))) continue;
-        if (run.rng.uniformDouble() < ls::patchGrowth) at(px, pz) = 1;
+        if (run.rng.uniformDouble() < ls::kPatchGrowth) at(px, pz) = 1;
       }
 }
 

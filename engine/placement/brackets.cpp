@@ -12,7 +12,7 @@ namespace kelvaro {
 namespace {
 
 bool parityFits(int quad, int mx, int mz) {
-  const auto& parity = bracketAnchorParity[static_cast<std::size_t>(quad)];
+  const auto& parity = kBracketAnchorParity[static_cast<std::size_t>(quad)];
   return ((mx % 2 != 0) == parity[0]) && ((mz % 2 != 0) == parity[1]);
 }
 

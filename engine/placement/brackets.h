@@ -20,7 +20,7 @@ struct GridCell {
 // The anchor parity class of each turn of a bracket, {first index odd, third index odd}: only that
 // turn may be tried at an anchor of the class. With a footprint that starts at the anchor's
 // master voxel edge, each turn then stands exactly on one master voxel's top.
-inline constexpr std::array<std::array<bool, 2>, 4> bracketAnchorParity = {
+inline constexpr std::array<std::array<bool, 2>, 4> kBracketAnchorParity = {
     {{true, false}, {true, true}, {false, true}, {false, false}}};
 
 // The two cells of the faced grid that a bracket at anchor (mx, my, mz) of grid 5 in turn `quad`

@@ -14,8 +14,7 @@ namespace kelvaro {
 namespace {
 
 constexpr std::uint32_t kDeadKey = std::numeric_limits<std::uint32_t>::max();
-constexpr const char* lsExcludedPart = "30145";  // never placed as a plate or brick in landscapes
-constexpr int lsThickness = 3;
+constexpr const char* kLsExcludedPart = "30145";  // never placed as a plate or brick in landscapes
 
 PartId plateId(const RunState& run) { return run.md.find(platePlaceholder); }
 
@@ -37,7 +36,7 @@ struct FitRules {
         shellOnly(r.settings.shellOnly),
         landscape(r.settings.landscape),
         isBrick(r.md[part].type == PartType::brick),
-        excluded(r.md.name(part) == lsExcludedPart),
+        excluded(r.md.name(part) == kLsExcludedPart),
         gridId(grid) {}
 };
 

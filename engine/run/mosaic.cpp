@@ -7,6 +7,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
+#include "engine/base/model.h"
 #include "engine/import/picture.h"
 #include "engine/run/intake.h"
 #include "engine/run/result_file.h"
@@ -15,19 +16,17 @@ namespace kelvaro {
 
 namespace {
 
-// the wall's cells in LDraw units: a stud is 20 across, a plate 8 high
-constexpr int studLdu = 20, plateLdu = 8;
 // the corners of a cell's quad, inset from the cell's edges so that no corner lies on an edge
 // (the perturbation turn of the import moves points by millionths of a stud) and so small that
 // the quad is not subdivided (its longest edge, the diagonal, stays below half a stud)
-constexpr int insetAcross = 6, insetUp = 2;
+constexpr int kInsetAcross = 6, kInsetUp = 2;
 // where the wall stands in the domain, in studs: its first column and its lowest plate two studs
 // in from the domain's edges, as other models stand, and its plane across the middle of a stud
 // column of depth
-constexpr double wallStartAcross = 2, wallStartUp = 2, planeDepth = 2.5;
+constexpr double kWallStartAcross = 2, kWallStartUp = 2, kPlaneDepth = 2.5;
 // the tallest wall, 3000 studs: ten times the widest; it keeps the temporary model and the grids
 // of the largest wall within a few hundred megabytes
-constexpr long long mosaicMaxPlates = 7500;
+constexpr long long kMosaicMaxPlates = 7500;
 
 class ChunkWriter {
  public:
@@ -92,8 +91,8 @@ bool writeMosaicObj(std::FILE* file, const MosaicWall& wall, int pictureWidth, i
   // its quad's corners are vertices 4k + 1 to 4k + 4 of the file (numbered from 1)
   for (long long c = 0; c < wall.studs; ++c)
     for (long long q = 0; q < wall.plates; ++q) {
-      const long long left = c * studLdu + insetAcross, right = (c + 1) * studLdu - insetAcross;
-      const long long low = q * plateLdu + insetUp, high = (q + 1) * plateLdu - insetUp;
+      const long long left = c * lduPerStud + kInsetAcross, right = (c + 1) * lduPerStud - kInsetAcross;
+      const long long low = q * lduPerPlate + kInsetUp, high = (q + 1) * lduPerPlate - kInsetUp;
       for (auto [x, y] : {std::pair{left, low}, {right, low}, {right, high}, {left, high}}) {
         w.text("v ");
         w.integer(x);
@@ -132,18 +131,18 @@ void mosaicFrame(RunState& run) {
   // a unit of the model was a twentieth of a stud before the importer scaled it, and the import
   // moved the first cell's lowest corner, inset from the wall's corner, to 0
   const double unit = run.utilityScale;
-  run.univScale = 1 / (studLdu * unit);
-  run.studOffsetI = planeDepth / run.univScale;
-  run.studOffsetJ = wallStartUp / run.univScale + insetUp * unit;
-  run.studOffsetK = wallStartAcross / run.univScale + insetAcross * unit;
+  run.univScale = 1 / (lduPerStud * unit);
+  run.studOffsetI = kPlaneDepth / run.univScale;
+  run.studOffsetJ = kWallStartUp / run.univScale + kInsetUp * unit;
+  run.studOffsetK = kWallStartAcross / run.univScale + kInsetAcross * unit;
 }
 
 void mosaicSetup(RunState& run) {
   Settings& s = run.settings;
   // the width is refused before anything is read or written
-  if (!(s.desiredMaxDimension >= mosaicMinStuds && s.desiredMaxDimension <= mosaicMaxStuds))
-    fatal("Generation preferences: the key \"base_size\" of a mosaic must be from " + formatNumber(mosaicMinStuds) +
-              " to " + formatNumber(mosaicMaxStuds) + " studs, not " + formatNumber(s.desiredMaxDimension),
+  if (!(s.desiredMaxDimension >= kMosaicMinStuds && s.desiredMaxDimension <= kMosaicMaxStuds))
+    fatal("Generation preferences: the key \"base_size\" of a mosaic must be from " + formatNumber(kMosaicMinStuds) +
+              " to " + formatNumber(kMosaicMaxStuds) + " studs, not " + formatNumber(s.desiredMaxDimension),
           kPreferencesErrorStatus);
   // a flat picture wall: studs up, no hollowing, no extras
   s.doSupportGrid = false;
@@ -170,9 +169,9 @@ void mosaicSetup(RunState& run) {
     fatal("Failed to read the mosaic picture " + s.textureFile + ": the file " + error);
   run.mAspectRatio = static_cast<double>(picture.height) / static_cast<double>(picture.width);
   const MosaicWall wall = mosaicWall(s.desiredMaxDimension, run.mAspectRatio);
-  if (wall.plates > mosaicMaxPlates)
+  if (wall.plates > kMosaicMaxPlates)
     fatal("The mosaic would be " + formatNumber(wall.plates) + " plates tall; a mosaic is at most " +
-          formatNumber(mosaicMaxPlates) + " plates (" + formatNumber(mosaicMaxPlates * 2 / 5) + " studs) tall.");
+          formatNumber(kMosaicMaxPlates) + " plates (" + formatNumber(kMosaicMaxPlates * 2 / 5) + " studs) tall.");
 
   // The temporary model is this run's own: written unseen and named when whole, under the
   // run's time and the first free number, so that a mosaic beside it never reads it half-written

@@ -19,8 +19,8 @@ struct RunState;
 inline const std::string tempMosaicObjName = "KelvaroTempObj";
 
 // the widths a mosaic is built for, in studs
-inline constexpr double mosaicMinStuds = 1;
-inline constexpr double mosaicMaxStuds = 300;
+inline constexpr double kMosaicMinStuds = 1;
+inline constexpr double kMosaicMaxStuds = 300;
 
 // The wall a mosaic run builds for a width in studs and a picture's height-to-width ratio:
 // whole studs across (the width's fraction dropped) and width x ratio x 15 / 6 plates up (a

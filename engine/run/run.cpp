@@ -10,6 +10,7 @@
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
 #include "engine/base/grid_memory.h"
+#include "engine/base/landscape_tables.h"
 #include "engine/base/memory.h"
 #include "engine/import/kvvs.h"
 #include "engine/import/materials.h"
@@ -41,7 +42,6 @@ namespace kelvaro {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr int maxLsObjectHeight = 79;
 // the largest domain extent on any axis; the grids' indices stay far from the int limits
 constexpr double kMaxDomainStuds = 100000;
 

@@ -13,7 +13,6 @@ namespace {
 
 // landscape shell: plates of solid kept above every voided cell, support structure on, and
 // the spacing of its 2 x 2-stud support columns
-constexpr int lsThickness = 3;
 constexpr bool doLSSS = true;
 constexpr int lsSSColumnSpacing = 8;
 

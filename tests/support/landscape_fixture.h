@@ -59,7 +59,7 @@ struct LandscapeRun : GridRun<LoggingRandom> {
     std::filesystem::create_directories(dir.path() / "KVL");
   }
   std::filesystem::path kvl() const { return dir.path() / "KVL"; }
-  void table(const std::string& rows) { writeFile(kvl() / ls::dataTableName, kTableHeader + rows); }
+  void table(const std::string& rows) { writeFile(kvl() / ls::kDataTableName, kTableHeader + rows); }
   void object(const std::string& name, const std::string& text) { writeFile(kvl() / (name + ".kvl"), text); }
   LandscapeState& ls() { return landscapeState(run); }
   const LsMaterialRow& row(const std::string& material) {

@@ -303,8 +303,8 @@ struct Lint {
 
   // loads one object; its alternatives are added to `pending`
   void checkObject(const std::string& name, std::vector<std::string>& pending) {
-    const fs::path file = in.kvlDir / (name + ls::objectExtension);
-    if (!fs::exists(file)) return report(in.kvlDir / ls::dataTableName, 0, "object \"" + name + "\" has no file " + file.string());
+    const fs::path file = in.kvlDir / (name + ls::kObjectExtension);
+    if (!fs::exists(file)) return report(in.kvlDir / ls::kDataTableName, 0, "object \"" + name + "\" has no file " + file.string());
     lsObjectDataT d;
     try {
       d = readLandscapeObject(file.string());
@@ -336,7 +336,7 @@ struct Lint {
   void run() {
     loadColours();
     loadAvailability();
-    const fs::path table = in.kvlDir / ls::dataTableName;
+    const fs::path table = in.kvlDir / ls::kDataTableName;
     LineReader r(table);
     if (!r.isOpen()) return report(table, 0, "cannot read the landscape data table");
     std::string line;

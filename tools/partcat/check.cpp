@@ -187,7 +187,7 @@ void checkBracket(const Frame& f, const Geometry& geo, const World& world, const
   }
   // the placer tries turn r only at anchors of one parity class; from such an anchor the
   // footprint must start on an even index (a master voxel's edge) on both axes
-  const auto& parity = kelvaro::bracketAnchorParity[r];
+  const auto& parity = kelvaro::kBracketAnchorParity[r];
   const int start0 = int(std::lround(clo[0])) - kAnchor[0] + (parity[0] ? 1 : 0);
   const int start2 = int(std::lround(clo[2])) - kAnchor[2] + (parity[1] ? 1 : 0);
   if (start0 % 2 != 0 || start2 % 2 != 0)

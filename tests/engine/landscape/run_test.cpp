@@ -20,7 +20,7 @@ using testing::parseElement;
 TEST(LandscapeDriver, AOneMaterialTerrainIsSurfacedInTheColoursOfItsMaterial) {
   testing::TempDir dir;
   std::filesystem::create_directories(dir.path() / "KVL");
-  testing::writeFile(dir.path() / "KVL" / ls::dataTableName,
+  testing::writeFile(dir.path() / "KVL" / ls::kDataTableName,
                      std::string(testing::kTableHeader) + "meadow,2;10,0,lsBP+lsWP+lsSS,0,2,,0,,0,0,0,,\n");
   const auto run = testing::runTerrain(dir, Shape::flat, "meadow", 12, 12, 4, true);
   const testing::TerrainRun& r = *run;
@@ -130,7 +130,7 @@ TEST_P(LandscapeMaterials, WithoutATableRowEndTheRunNamingMaterialAndTable) {
   testing::TempDir dir;
   const auto kvl = dir.path() / "KVL";
   std::filesystem::copy(testing::sourceDir() / "assets" / "KVL", kvl, std::filesystem::copy_options::recursive);
-  if (c.headerOnlyTable) testing::writeFile(kvl / ls::dataTableName, testing::kTableHeader);
+  if (c.headerOnlyTable) testing::writeFile(kvl / ls::kDataTableName, testing::kTableHeader);
   auto edit = [&] {
     if (!c.dropMaterialLine) return;
     const auto obj = dir.path() / "KelvaroTerrain.obj";
@@ -142,7 +142,7 @@ TEST_P(LandscapeMaterials, WithoutATableRowEndTheRunNamingMaterialAndTable) {
   const auto r = testing::runTerrain(dir, Shape::flat, c.code, 12, 12, 4, true, "{}", edit);
   EXPECT_EQ(r->status, 1);
   EXPECT_THAT(r->error, ::testing::HasSubstr(c.message));
-  EXPECT_THAT(r->error, ::testing::HasSubstr((kvl / ls::dataTableName).string()));
+  EXPECT_THAT(r->error, ::testing::HasSubstr((kvl / ls::kDataTableName).string()));
   EXPECT_EQ(r->out.text.find("FINISHED"), std::string::npos);
 }
 

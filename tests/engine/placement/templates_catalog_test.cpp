@@ -171,8 +171,8 @@ TEST(CatalogueBrackets, EveryRecordStandsUnderTheSidewaysVoxelInAllFourTurns) {
       ASSERT_GE(id, 0);
       const PartDef& rec = w.run.md[id];
       // an anchor of the turn's parity class on the top plate of a voxel cycle
-      const int mx = 8 + (bracketAnchorParity[static_cast<std::size_t>(k)][0] ? 1 : 0), my = 14,
-                mz = 8 + (bracketAnchorParity[static_cast<std::size_t>(k)][1] ? 1 : 0);
+      const int mx = 8 + (kBracketAnchorParity[static_cast<std::size_t>(k)][0] ? 1 : 0), my = 14,
+                mz = 8 + (kBracketAnchorParity[static_cast<std::size_t>(k)][1] ? 1 : 0);
       for (const Pt& o : rec.pa[static_cast<std::size_t>(k)])
         w.placeholder(5, mx + o.x(), my + o.y(), mz + o.z(), 4, true);
       // the voxel above is built sideways, in the grid the turn faces, every cell a placeholder
