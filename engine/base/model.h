@@ -1,10 +1,10 @@
 #pragma once
 // The engine's grid and part model: the run state holds every table of a generation in named
-// parts (services, catalogue, mesh and pictures, domain and grids, output, settings); a stage
-// receives the parts it reads as const references and those it writes as references. Nothing
-// lives in globals, so a test can run many generations in one process.
+// parts (services, catalogue, mesh and pictures, domain and grids, output, settings); a stage that
+// only reads takes the state, or the parts it reads, as a const reference. Nothing lives in
+// globals, so a test can run many generations in one process.
 //
-// Naming: fields keep the model's own short names (`s`, `p`, `c`, `ct`, `pa`, ...). The field
+// Naming: fields keep the model's own short names (`s`, `p`, `c`, `pa`, `sv`, ...). The field
 // `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
 #include <array>
 #include <chrono>
@@ -370,7 +370,6 @@ struct DomainAndGrids {
   std::array<OrientationGrid, 6> grids;
   OrientationGrid& point(int gridId) { return grids[static_cast<std::size_t>(gridId - 1)]; }
   const OrientationGrid& point(int gridId) const { return grids[static_cast<std::size_t>(gridId - 1)]; }
-  bool pointListBuilt = false;
   Grid3<pointvT> pointv;
   Grid3<std::uint16_t> pointvL;                    // landscape material id per master voxel
   std::array<Grid3<std::uint8_t>, 5> pointLSD;     // stud flags of grids 1-5 (landscape + SNOT)

@@ -50,7 +50,6 @@ void emptyUnusedGrids(RunState& run) {
   if (!s.doSNOT) {
     for (int g : {1, 2, 3, 4, 6}) run.point(g).cells.clear();
   }
-  run.pointListBuilt = true;
 }
 
 template <class F>
