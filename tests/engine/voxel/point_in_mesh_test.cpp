@@ -331,7 +331,7 @@ TEST(PointInMeshIndex, AgreesWithTheReferenceFarOutsideAndAtOddHeights) {
   EXPECT_FALSE(polyAnalyze(sr.run(), {5, 5, std::numeric_limits<double>::quiet_NaN()}));
 }
 
-// ---- behaviour the Part's edge cases name ---------------------------------------------------
+// ---- edge cases: points on faces, edges and vertices, open and degenerate meshes ------------
 
 TEST(PointInMesh, AxisAlignedCubeWithoutTheTurnHasNoInside) {
   SolidRun sr;
