@@ -47,7 +47,7 @@ struct Stats {
   std::size_t crossSections = 0;
 };
 
-void importThroughOrientation(RunState& run, double baseSize, Stats& st) {
+void importThroughOrientation(RunState& run, VoxelScratch& scratch, double baseSize, Stats& st) {
   Settings& s = run.settings;
   s.fileFormat = "stl";
   s.filePath = bunnyPath().string();
@@ -64,11 +64,11 @@ void importThroughOrientation(RunState& run, double baseSize, Stats& st) {
   lap("s_import");
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
   lap("s_allocate");
-  interpolateFaces(run);
+  interpolateFaces(run, scratch.interpolationArr);
   lap("s_interpolateFaces");
-  edgeGenV(run);
+  edgeGenV(run, scratch.interpolationArr);
   lap("s_edgeGenV");
-  vGen(run);
+  vGen(run, scratch.pointInMesh);
   lap("s_vGen");
   orient(run);
   lap("s_orient");
@@ -90,8 +90,10 @@ void importThroughOrientation(RunState& run, double baseSize, Stats& st) {
   for (int x = 1; x < run.domx; x += 2)
     for (int y = 1; y < run.domy; y += 2)
       for (int z = 1; z < run.domz; z += 2) st.fullVoxels += run.pointv(x, y, z).full ? 1 : 0;
-  for (std::size_t o = 0; o < interpolatedObjectCount(run); ++o) st.subFaces += interpolatedFaceCount(run, o);
-  for (int o = 0; o < run.objs; ++o) st.crossSections += planeArr(run, o).size();
+  const InterpolationArr& subFaces = scratch.interpolationArr;
+  for (std::size_t o = 0; o < interpolatedObjectCount(run, subFaces); ++o)
+    st.subFaces += interpolatedFaceCount(run, subFaces, o);
+  for (int o = 0; o < run.objs; ++o) st.crossSections += planeArr(scratch.pointInMesh, o).size();
 }
 
 struct Engine {
@@ -99,6 +101,7 @@ struct Engine {
   SystemClock clock;
   MtRandom rng{100};
   RunState run{out, clock, rng};
+  VoxelScratch scratch;  // the voxelisation's, as the run driver owns it
 };
 
 void BM_BunnyImportThroughOrientation(benchmark::State& state) {
@@ -110,7 +113,7 @@ void BM_BunnyImportThroughOrientation(benchmark::State& state) {
   for (auto _ : state) {
     Engine e;
     st = Stats{};
-    importThroughOrientation(e.run, static_cast<double>(state.range(0)), st);
+    importThroughOrientation(e.run, e.scratch, static_cast<double>(state.range(0)), st);
   }
   state.counters["solidVoxels"] = static_cast<double>(st.solidVoxels);
   state.counters["fullVoxels"] = static_cast<double>(st.fullVoxels);
@@ -133,7 +136,7 @@ void BM_BunnyFillPassQueries(benchmark::State& state) {
   Engine e;
   RunState& run = e.run;
   Stats st;
-  importThroughOrientation(run, static_cast<double>(state.range(0)), st);
+  importThroughOrientation(run, e.scratch, static_cast<double>(state.range(0)), st);
   const PlateCounts pc = plateCounts(run);
   // cell ranges of each grid (first, plate, third index), without the headroom
   const int ranges[6][3] = {{run.domx, pc.pz, run.domy}, {run.domz, pc.px, run.domy}, {run.domx, pc.pz, run.domy},
@@ -149,13 +152,13 @@ void BM_BunnyFillPassQueries(benchmark::State& state) {
             const pointvT* v = run.pointv.find(m[0], m[1], m[2]);
             if (!v || v->or_ != g || v->full) continue;
             ++queries;
-            inside += polyAnalyze(run, *getAbsoluteCoordinates(run, g, a, b, c)) ? 1 : 0;
+            inside += polyAnalyze(run, e.scratch.pointInMesh, *getAbsoluteCoordinates(run, g, a, b, c)) ? 1 : 0;
           }
     }
   }
   std::size_t planes = 0, segments = 0;
   for (int o = 0; o < run.objs; ++o)
-    for (const plane& pl : planeArr(run, o)) {
+    for (const plane& pl : planeArr(e.scratch.pointInMesh, o)) {
       ++planes;
       segments += pl.p.size();
     }
@@ -165,7 +168,7 @@ void BM_BunnyFillPassQueries(benchmark::State& state) {
   state.counters["segments"] = static_cast<double>(segments);
   double ids = 0, buckets = 0, always = 0;
   for (int o = 0; o < run.objs; ++o)
-    for (const plane& pl : planeArr(run, o))
+    for (const plane& pl : planeArr(e.scratch.pointInMesh, o))
       for (const RayIndex& r : pl.rays) {
         ids += static_cast<double>(r.ids.size());
         buckets += r.buckets;

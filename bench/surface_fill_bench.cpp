@@ -34,10 +34,11 @@ struct Engine {
   SystemClock clock;
   MtRandom rng{100};
   RunState run{out, clock, rng};
+  VoxelScratch scratch;  // the voxelisation's, as the run driver owns it
 };
 
 // import, domain, subdivision, solidity and orientation of a SNOT run, untimed
-void throughOrientation(RunState& run, double baseSize, bool upsideDown) {
+void throughOrientation(RunState& run, VoxelScratch& scratch, double baseSize, bool upsideDown) {
   Settings& s = run.settings;
   s.fileFormat = "stl";
   s.filePath = bench::bunny().string();
@@ -47,9 +48,9 @@ void throughOrientation(RunState& run, double baseSize, bool upsideDown) {
   importModel(run);
   sizeDomain(run);
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
-  interpolateFaces(run);
-  edgeGenV(run);
-  vGen(run);
+  interpolateFaces(run, scratch.interpolationArr);
+  edgeGenV(run, scratch.interpolationArr);
+  vGen(run, scratch.pointInMesh);
   orient(run);
   snotPostprocessExterior(run);
   snotPostprocessExterior(run);
@@ -75,7 +76,7 @@ void BM_BunnySurfaceAndFills(benchmark::State& state) {
     state.PauseTiming();
     Engine e;
     RunState& run = e.run;
-    throughOrientation(run, static_cast<double>(state.range(0)), upsideDown);
+    throughOrientation(run, e.scratch, static_cast<double>(state.range(0)), upsideDown);
     state.ResumeTiming();
     seconds.clear();
     auto t0 = std::chrono::steady_clock::now();
@@ -90,10 +91,10 @@ void BM_BunnySurfaceAndFills(benchmark::State& state) {
     for (auto& g : run.grids)
       if (!g.empty()) voxelStamp(run, g);
     lap("s_allocate");
-    edgeGenSAll(run);
+    edgeGenSAll(run, e.scratch.interpolationArr);
     lap("s_surface");
-    sidewaysFills(run, upsideDown);
-    fiveGen(run);
+    sidewaysFills(run, e.scratch.pointInMesh, upsideDown);
+    fiveGen(run, e.scratch.pointInMesh);
     edgeFill(run, run.point(5));
     lap("s_fills");
     for (auto& g : run.grids)

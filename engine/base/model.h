@@ -289,7 +289,6 @@ struct lsObjectBufferT {
 class WorkingFile;
 
 // Stage-private state kept for the run, defined by the stage that owns it.
-struct VoxelScratch;
 struct PlacementScratch;
 struct LandscapeState;
 struct ColorValidityTable;  // engine/base/colorvalidate.h
@@ -401,7 +400,6 @@ struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, Ru
   Settings settings;
 
   // stage-private state
-  std::shared_ptr<VoxelScratch> voxelScratch;
   std::shared_ptr<PlacementScratch> placementScratch;
   std::shared_ptr<LandscapeState> landscape;
   std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;

@@ -27,10 +27,10 @@ void forEachVoxelYXZ(RunState& run, int nx, int ny, int nz, F&& f) {
 
 }  // namespace
 
-void lsElevation(RunState& run) {
+void lsElevation(RunState& run, const InterpolationArr& subFaces) {
   LandscapeState& st = landscapeState(run);
   const double s = run.univScale, oi = run.studOffsetI, oj = run.studOffsetJ, ok = run.studOffsetK;
-  const std::size_t objects = interpolatedObjectCount(run);
+  const std::size_t objects = interpolatedObjectCount(run, subFaces);
   auto corner = [&](const vertex& v) {
     const auto mx = static_cast<int>(intRound((v.x + oi) * s - 0.5));
     const auto my = static_cast<int>(intRound(((v.y + oj) * s - 0.4) * 2.5 + 0.5));
@@ -38,7 +38,7 @@ void lsElevation(RunState& run) {
     st.lsElevations[lsCoordKey(mx, mz)] = my;  // the last corner of a column sets its height
   };
   for (std::size_t o = 0; o < objects; ++o)
-    forEachInterpolatedFace<kCornersOnly>(run, o, [&](std::size_t, const InterpolatedFace& f) {
+    forEachInterpolatedFace<kCornersOnly>(run, subFaces, o, [&](std::size_t, const InterpolatedFace& f) {
       corner(f.a);
       corner(f.b);
       corner(f.c);

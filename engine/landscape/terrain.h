@@ -5,9 +5,12 @@
 
 namespace kelvaro {
 
+struct InterpolationArr;  // engine/voxel/subdivision.h
+
 void lsVoxelCascade(RunState& run);
 void lsSNOT(RunState& run);
-void lsElevation(RunState& run);
+// the height map from the corners of the sub-faces that `subFaces` counted
+void lsElevation(RunState& run, const InterpolationArr& subFaces);
 void lsEdgeSNOT(RunState& run);
 // a pass of the placement schedule: the master voxels still without a direction build upright
 void lsSUVoxels(RunState& run);

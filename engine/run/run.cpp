@@ -261,33 +261,36 @@ void orientationWithSNOT(RunState& run) {
 
 void voxeliseMesh(RunState& run) {
   Settings& s = run.settings;
-  interpolateFaces(run);
-  edgeGenV(run);
-  if (!s.mosaic) vGen(run);
-  if (run.solidVoxels == 0) s.doSNOT = false;
-  if (s.doSNOT) orientationWithSNOT(run);
-  else orientationWithoutSNOT(run);
-  if (s.landscape) {
-    lsElevation(run);
-    lsEdgeSNOT(run);
+  {
+    // the sub-faces and the point-in-mesh cache, freed with the mesh once the grids are filled
+    VoxelScratch scratch;
+    interpolateFaces(run, scratch.interpolationArr);
+    edgeGenV(run, scratch.interpolationArr);
+    if (!s.mosaic) vGen(run, scratch.pointInMesh);
+    if (run.solidVoxels == 0) s.doSNOT = false;
+    if (s.doSNOT) orientationWithSNOT(run);
+    else orientationWithoutSNOT(run);
+    if (s.landscape) {
+      lsElevation(run, scratch.interpolationArr);
+      lsEdgeSNOT(run);
+    }
+    edgeGenSAll(run, scratch.interpolationArr);
+    if (s.doSNOT && !s.landscape && !s.mosaic) {
+      sidewaysFills(run, scratch.pointInMesh, s.doUpsideDown);
+    }
+    if (run.solidVoxels > 0 && !s.mosaic) {
+      fiveGen(run, scratch.pointInMesh);
+      edgeFill(run, run.point(5));
+    }
+    linkGrids(run);
+    if (s.doSNOT) run.out.line("Analyzing SNOT connections");
+    forEachLinkedGrid(run, [&](OrientationGrid& g) { snotInterior(run, g); });
+    snotInterior2(run);
   }
-  edgeGenSAll(run);
-  if (s.doSNOT && !s.landscape && !s.mosaic) {
-    sidewaysFills(run, s.doUpsideDown);
-  }
-  if (run.solidVoxels > 0 && !s.mosaic) {
-    fiveGen(run);
-    edgeFill(run, run.point(5));
-  }
-  linkGrids(run);
-  if (s.doSNOT) run.out.line("Analyzing SNOT connections");
-  forEachLinkedGrid(run, [&](OrientationGrid& g) { snotInterior(run, g); });
-  snotInterior2(run);
   // the mesh and material data are no longer needed
   run.faces.clear();
   run.mtlIndex.clear();
   run.imgIndex.clear();
-  run.voxelScratch.reset();
   linkGrids(run);
   run.out.line("Eliminating collisions");
   forEachLinkedGrid(run, [&](OrientationGrid& g) { fixTiles(run, g); });

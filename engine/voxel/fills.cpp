@@ -187,32 +187,32 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
   }
 }
 
-void meshFill(RunState& run, int gridId) {
-  fillGridWith(run, gridId, [&](const std::array<double, 3>& p) { return polyAnalyze(run, p); });
+void meshFill(RunState& run, PointInMesh& pim, int gridId) {
+  fillGridWith(run, gridId, [&](const std::array<double, 3>& p) { return polyAnalyze(run, pim, p); });
 }
 
 }  // namespace
 
 void fillGrid(RunState& run, int gridId, const InsideTest& inside) { fillGridWith(run, gridId, inside); }
 
-void oneGen(RunState& run) { meshFill(run, 1); }
-void twoGen(RunState& run) { meshFill(run, 2); }
-void threeGen(RunState& run) { meshFill(run, 3); }
-void fourGen(RunState& run) { meshFill(run, 4); }
-void fiveGen(RunState& run) { meshFill(run, 5); }
-void sixGen(RunState& run) { meshFill(run, 6); }
+void oneGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 1); }
+void twoGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 2); }
+void threeGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 3); }
+void fourGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 4); }
+void fiveGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 5); }
+void sixGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 6); }
 
-void sidewaysFills(RunState& run, bool upsideDown) {
-  oneGen(run);
+void sidewaysFills(RunState& run, PointInMesh& pim, bool upsideDown) {
+  oneGen(run, pim);
   edgeFill(run, run.point(1));
-  twoGen(run);
+  twoGen(run, pim);
   edgeFill(run, run.point(2));
-  threeGen(run);
+  threeGen(run, pim);
   edgeFill(run, run.point(3));
-  fourGen(run);
+  fourGen(run, pim);
   edgeFill(run, run.point(4));
   if (upsideDown) {
-    sixGen(run);
+    sixGen(run, pim);
     edgeFill(run, run.point(6));
   }
 }

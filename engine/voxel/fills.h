@@ -13,6 +13,8 @@
 
 namespace kelvaro {
 
+struct PointInMesh;  // engine/voxel/point_in_mesh.h
+
 // The master voxel links of one orientation grid, by axis. In every grid frame each of the three
 // master indices follows from exactly one of the cell's indices, so the links are three small
 // tables instead of a frame evaluation per cell. Indices run to the axis length inclusive, so the
@@ -78,16 +80,17 @@ class MasterLinks {
 using InsideTest = std::function<bool(const std::array<double, 3>&)>;
 
 // The fill pass of grid `gridId` (1-6) with the given inside test; `fiveGen` and its five
-// siblings call it with the mesh's test. Prints the pass's progress lines.
+// siblings call it with the mesh's test (`polyAnalyze`, its cross-sections cached in `pim`).
+// Prints the pass's progress lines.
 void fillGrid(RunState& run, int gridId, const InsideTest& inside);
 
-void oneGen(RunState& run);
-void twoGen(RunState& run);
-void threeGen(RunState& run);
-void fourGen(RunState& run);
-void sixGen(RunState& run);
-void fiveGen(RunState& run);
+void oneGen(RunState& run, PointInMesh& pim);
+void twoGen(RunState& run, PointInMesh& pim);
+void threeGen(RunState& run, PointInMesh& pim);
+void fourGen(RunState& run, PointInMesh& pim);
+void sixGen(RunState& run, PointInMesh& pim);
+void fiveGen(RunState& run, PointInMesh& pim);
 // The interior fill and gap fill of the sideways grids 1 to 4, then grid 6 when building upside down.
-void sidewaysFills(RunState& run, bool upsideDown);
+void sidewaysFills(RunState& run, PointInMesh& pim, bool upsideDown);
 
 }  // namespace kelvaro

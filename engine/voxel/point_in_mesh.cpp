@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "engine/base/grid_memory.h"
-#include "engine/voxel/solidity.h"
 
 namespace kelvaro {
 namespace {
@@ -138,11 +137,11 @@ int bucketOf(double v, double origin, double scale, int buckets) {
   return static_cast<int>(b);
 }
 
-void prepareObject(const RunState& run, ObjectCrossSections& obj, int objID) {
+void prepareObject(const MeshAndPictures& mesh, ObjectCrossSections& obj, int objID) {
   obj.prepared = true;
   const auto index = static_cast<std::size_t>(objID);
-  if (index >= run.faces.size()) return;
-  const std::vector<face>& faces = run.faces[index];
+  if (index >= mesh.faces.size()) return;
+  const std::vector<face>& faces = mesh.faces[index];
   const std::size_t n = faces.size();
   reserveLarge(obj.cuts, n);  // on huge pages where it is large
   obj.cuts.resize(n);
@@ -210,17 +209,11 @@ void prepareObject(const RunState& run, ObjectCrossSections& obj, int objID) {
   }
 }
 
-ObjectCrossSections& objectOf(RunState& run, int objID) {
+ObjectCrossSections& objectOf(const MeshAndPictures& mesh, PointInMesh& pim, int objID) {
   const auto index = static_cast<std::size_t>(objID);
-  // an object prepared before (every query after the first)
-  if (VoxelScratch* scratch = run.voxelScratch.get(); scratch && index < scratch->pointInMesh.objects.size()) {
-    ObjectCrossSections& obj = scratch->pointInMesh.objects[index];
-    if (obj.prepared) return obj;
-  }
-  PointInMesh& pim = voxelScratch(run).pointInMesh;
-  if (pim.objects.size() <= index) pim.objects.resize(std::max(index + 1, static_cast<std::size_t>(run.objs)));
+  if (pim.objects.size() <= index) pim.objects.resize(std::max(index + 1, static_cast<std::size_t>(mesh.objs)));
   ObjectCrossSections& obj = pim.objects[index];
-  if (!obj.prepared) prepareObject(run, obj, objID);
+  if (!obj.prepared) prepareObject(mesh, obj, objID);
   return obj;
 }
 
@@ -353,12 +346,12 @@ std::uint64_t levelKey(double z) { return std::bit_cast<std::uint64_t>(z == 0 ? 
 // The cross-section of an object at height pz, cut when not cached; nullptr when the object
 // provably has none there: a height that equals nothing (NaN), or one outside the heights at
 // which any of its faces can give a segment.
-plane* crossSectionAt(RunState& run, int objID, double pz) {
+plane* crossSectionAt(const MeshAndPictures& mesh, PointInMesh& pim, int objID, double pz) {
   if (std::isnan(pz)) return nullptr;
-  ObjectCrossSections& obj = objectOf(run, objID);
+  ObjectCrossSections& obj = objectOf(mesh, pim, objID);
   if (obj.zalways.empty() && !(obj.zbuckets > 0 && pz >= obj.zmin && pz <= obj.zmax)) return nullptr;
   const std::uint64_t key = levelKey(pz);
-  auto& recent = run.voxelScratch->pointInMesh.recent;
+  auto& recent = pim.recent;
   if (recent.empty()) recent.resize(std::size_t{1} << kRecentBits);
   PointInMesh::Recent& slot =
       recent[((key + static_cast<std::uint64_t>(objID)) * 0x9E3779B97F4A7C15ull) >> (64 - kRecentBits)];
@@ -368,7 +361,7 @@ plane* crossSectionAt(RunState& run, int objID, double pz) {
   if (it != obj.byLevel.end()) {
     at = it->second;
   } else {
-    planeAnalyze(run, pz, objID);
+    planeAnalyze(mesh, pim, pz, objID);
     at = static_cast<std::uint32_t>(obj.planes.size() - 1);
     obj.byLevel.emplace(key, at);
   }
@@ -386,8 +379,8 @@ plane* crossSectionAt(RunState& run, int objID, double pz) {
 
 }  // namespace
 
-int planeAnalyze(RunState& run, double pz, int objID) {
-  ObjectCrossSections& obj = objectOf(run, objID);
+int planeAnalyze(const MeshAndPictures& mesh, PointInMesh& pim, double pz, int objID) {
+  ObjectCrossSections& obj = objectOf(mesh, pim, objID);
   plane pl;
   pl.level = pz;
   std::vector<std::uint32_t> candidates;
@@ -399,12 +392,12 @@ int planeAnalyze(RunState& run, double pz, int objID) {
   return static_cast<int>(obj.planes.size());
 }
 
-bool polyAnalyze(RunState& run, const std::array<double, 3>& pointi) {
+bool polyAnalyze(const MeshAndPictures& mesh, PointInMesh& pim, const std::array<double, 3>& pointi) {
   const double px = pointi[0], py = pointi[1], pz = pointi[2];
-  for (int o = 0; o < run.objs; ++o) {
-    plane* pl = crossSectionAt(run, o, pz);
+  for (int o = 0; o < mesh.objs; ++o) {
+    plane* pl = crossSectionAt(mesh, pim, o, pz);
     if (!pl || pl->p.empty()) continue;
-    const double bound = run.voxelScratch->pointInMesh.objects[static_cast<std::size_t>(o)].queryBound;
+    const double bound = pim.objects[static_cast<std::size_t>(o)].queryBound;
     const bool useIndex = pl->indexed && std::fabs(px) <= bound && std::fabs(py) <= bound;
     // all three counts must be odd: stop at the first even one
     if (oddCrossings(*pl, useIndex, 0, px, py) && oddCrossings(*pl, useIndex, 1, px, py) &&
@@ -414,11 +407,10 @@ bool polyAnalyze(RunState& run, const std::array<double, 3>& pointi) {
   return false;
 }
 
-const std::vector<plane>& planeArr(const RunState& run, int objID) {
+const std::vector<plane>& planeArr(const PointInMesh& pim, int objID) {
   static const std::vector<plane> none;
-  const VoxelScratch* scratch = findVoxelScratch(run);
-  if (!scratch || objID < 0) return none;
-  const auto& objects = scratch->pointInMesh.objects;
+  if (objID < 0) return none;
+  const auto& objects = pim.objects;
   const auto index = static_cast<std::size_t>(objID);
   return index < objects.size() ? objects[index].planes : none;
 }

@@ -75,8 +75,9 @@ struct ObjectCrossSections {
   std::unordered_map<std::uint64_t, std::uint32_t> byLevel;
 };
 
-// The cross-section cache of a run (`planeArr` and `levels`), per object. Held in the run's
-// VoxelScratch (solidity.h) and dropped with it after voxelisation.
+// The cross-section cache of a mesh (`planeArr` and `levels`), per object. Part of the
+// VoxelScratch (solidity.h) that the run driver owns for the voxelisation and drops with the
+// mesh. It caches the cuts of one mesh and is always handed that mesh with it.
 struct PointInMesh {
   std::vector<ObjectCrossSections> objects;
   // a direct-mapped memo of the cross-sections asked for recently (the passes cycle through a
@@ -89,14 +90,15 @@ struct PointInMesh {
   std::vector<Recent> recent;
 };
 
-// Cuts object `objID` at z = pz, appends the cross-section to the object's list and returns the
-// new number of cross-sections of the object (`levels`).
-int planeAnalyze(RunState& run, double pz, int objID);
+// Cuts object `objID` of `mesh` at z = pz, appends the cross-section to the object's list in
+// `pim` and returns the new number of cross-sections of the object (`levels`).
+int planeAnalyze(const MeshAndPictures& mesh, PointInMesh& pim, double pz, int objID);
 
-// true when the point (model units) lies inside some object of the model.
-bool polyAnalyze(RunState& run, const std::array<double, 3>& pointi);
+// true when the point (model units) lies inside some object of `mesh`; cuts and caches in `pim`
+// the cross-sections it needs.
+bool polyAnalyze(const MeshAndPictures& mesh, PointInMesh& pim, const std::array<double, 3>& pointi);
 
 // The cross-sections cut so far for an object (empty when none).
-const std::vector<plane>& planeArr(const RunState& run, int objID);
+const std::vector<plane>& planeArr(const PointInMesh& pim, int objID);
 
 }  // namespace kelvaro

@@ -27,14 +27,7 @@ bool toIndex(double rounded, int& out) {
 
 }  // namespace
 
-VoxelScratch& voxelScratch(RunState& run) {
-  if (!run.voxelScratch) run.voxelScratch = std::make_shared<VoxelScratch>();
-  return *run.voxelScratch;
-}
-
-const VoxelScratch* findVoxelScratch(const RunState& run) { return run.voxelScratch.get(); }
-
-void edgeGenV(RunState& run) {
+void edgeGenV(RunState& run, const InterpolationArr& subFaces) {
   const bool landscape = run.settings.landscape;
   // master layer of each plate of the grid (plateIndex is a floating-point rule: tabled once)
   std::vector<int> layer(static_cast<std::size_t>(std::max(0, run.pointv.len1() * 3)));
@@ -93,15 +86,15 @@ void edgeGenV(RunState& run) {
     return (a <= g || b <= g || c <= g) && (g <= a || g <= b || g <= c);
   };
 
-  const std::size_t objects = interpolatedObjectCount(run);
+  const std::size_t objects = interpolatedObjectCount(run, subFaces);
   for (std::size_t o = 0; o < objects; ++o) {
     const std::string object = formatNumber(static_cast<long long>(o + 1));
     run.out.write("Scoped 0.00% of points for object " + object + "\n");
-    const auto n = static_cast<long long>(interpolatedFaceCount(run, o));
+    const auto n = static_cast<long long>(interpolatedFaceCount(run, subFaces, o));
     // the voxels of the corners of pieces 0 and 1 of the current cut, which the later pieces repeat
     pointvT* first[3] = {nullptr, nullptr, nullptr};
     pointvT* second[3] = {nullptr, nullptr, nullptr};
-    forEachInterpolatedFace<kCentroid>(run, o, [&](std::size_t i, const InterpolatedFace& f, int piece) {
+    forEachInterpolatedFace<kCentroid>(run, subFaces, o, [&](std::size_t i, const InterpolatedFace& f, int piece) {
       if (landscape) {
         markWithMaterial(f.a, f);
         markWithMaterial(f.b, f);
@@ -157,7 +150,7 @@ void edgeGenV(RunState& run) {
   run.solidVoxels += newlySolid;
 }
 
-void vGen(RunState& run) {
+void vGen(RunState& run, PointInMesh& pim) {
   const bool landscape = run.settings.landscape;
   const double us = run.univScale;
   // Every sampled corner (even stud positions) is a corner of up to four master voxels: its
@@ -170,7 +163,7 @@ void vGen(RunState& run) {
     std::int8_t* known = ((sx | sy | sz) & 1) == 0 ? answers.find(sx / 2, sy / 2, sz / 2) : nullptr;
     if (known && *known >= 0) return *known == 1;
     const bool inside =
-        polyAnalyze(run, {sx / us - run.studOffsetI, sy / us - run.studOffsetJ, sz / us - run.studOffsetK});
+        polyAnalyze(run, pim, {sx / us - run.studOffsetI, sy / us - run.studOffsetJ, sz / us - run.studOffsetK});
     if (known) *known = inside ? 1 : 0;
     return inside;
   };

@@ -3,9 +3,10 @@
 // filled and full voxels from four sampled corners (`vGen`), and, after the fills, the solid-cell
 // counts (`snotInterior`, `snotInterior2`).
 //
-// VoxelScratch, the voxelisation's run-private state, is defined here: the subdivided faces
+// VoxelScratch, the voxelisation's scratch, is defined here: the subdivided faces
 // (`interpolationArr`) and the point-in-mesh cross-section cache (`planeArr`, `levels`). The run
-// driver drops it once the grids are filled.
+// driver owns one for the voxelisation, hands its parts to the stages that read or fill them, and
+// drops it with the mesh once the grids are filled.
 #include "engine/base/model.h"
 #include "engine/voxel/point_in_mesh.h"
 #include "engine/voxel/subdivision.h"
@@ -13,17 +14,14 @@
 namespace kelvaro {
 
 struct VoxelScratch {
-  InterpolationArr interpolationArr;
-  PointInMesh pointInMesh;
+  InterpolationArr interpolationArr;  // written by interpolateFaces, read by the passes that replay it
+  PointInMesh pointInMesh;            // filled by the passes that ask whether a point is inside
 };
 
-// The run's voxel scratch, created on first use.
-VoxelScratch& voxelScratch(RunState& run);
-// The run's voxel scratch, or nullptr when there is none.
-const VoxelScratch* findVoxelScratch(const RunState& run);
-
-void edgeGenV(RunState& run);
-void vGen(RunState& run);
+// Marks the master voxels that the sub-faces counted in `subFaces` pass through.
+void edgeGenV(RunState& run, const InterpolationArr& subFaces);
+// Decides the master voxels from their sampled corners, asking the mesh through `pim`.
+void vGen(RunState& run, PointInMesh& pim);
 void snotInterior(RunState& run, OrientationGrid& grid);
 void snotInterior2(RunState& run);
 

@@ -6,21 +6,10 @@
 
 #include "engine/base/format.h"
 #include "engine/base/helpers.h"
-#include "engine/voxel/solidity.h"
 
 namespace kelvaro {
-namespace {
 
-const InterpolationArr* built(const RunState& run) {
-  const VoxelScratch* scratch = findVoxelScratch(run);
-  if (!scratch || !scratch->interpolationArr.built) return nullptr;
-  return &scratch->interpolationArr;
-}
-
-}  // namespace
-
-void interpolateFaces(RunState& run) {
-  InterpolationArr& arr = voxelScratch(run).interpolationArr;
+void interpolateFaces(RunState& run, InterpolationArr& arr) {
   arr.requiredDensity = interpolationRequiredDensityStuds / run.univScale;
   arr.counts.assign(run.faces.size(), 0);
   arr.built = true;
@@ -44,28 +33,25 @@ void interpolateFaces(RunState& run) {
   run.out.line("");
 }
 
-std::size_t interpolatedObjectCount(const RunState& run) {
-  const InterpolationArr* arr = built(run);
-  return arr ? std::min(arr->counts.size(), run.faces.size()) : 0;
+std::size_t interpolatedObjectCount(const MeshAndPictures& mesh, const InterpolationArr& arr) {
+  return arr.built ? std::min(arr.counts.size(), mesh.faces.size()) : 0;
 }
 
-std::size_t interpolatedFaceCount(const RunState& run, std::size_t object) {
-  const InterpolationArr* arr = built(run);
-  if (!arr || object >= interpolatedObjectCount(run)) return 0;
-  return arr->counts[object];
+std::size_t interpolatedFaceCount(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object) {
+  if (object >= interpolatedObjectCount(mesh, arr)) return 0;
+  return arr.counts[object];
 }
 
-bool detail::replayLimit(const RunState& run, std::size_t object, double& limit) {
-  const InterpolationArr* arr = built(run);
-  if (!arr || object >= interpolatedObjectCount(run)) return false;
-  limit = arr->requiredDensity;
+bool detail::replayLimit(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object, double& limit) {
+  if (object >= interpolatedObjectCount(mesh, arr)) return false;
+  limit = arr.requiredDensity;
   return true;
 }
 
-std::vector<face> interpolatedFaces(const RunState& run, std::size_t object) {
+std::vector<face> interpolatedFaces(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object) {
   std::vector<face> out;
-  out.reserve(interpolatedFaceCount(run, object));
-  forEachInterpolatedFace(run, object, [&](std::size_t, const InterpolatedFace& f) {
+  out.reserve(interpolatedFaceCount(mesh, arr, object));
+  forEachInterpolatedFace(mesh, arr, object, [&](std::size_t, const InterpolatedFace& f) {
     out.push_back(face{f.a, f.b, f.c, f.ta, f.tb, f.tc, f.g, f.m()});
   });
   return out;

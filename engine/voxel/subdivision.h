@@ -26,7 +26,8 @@ inline constexpr double interpolationRequiredDensityStuds = 0.49;  // longest ed
 inline constexpr int interpolationDepthLimit = 9;
 
 // The state behind `interpolationArr`: the edge limit in model units and the number of
-// sub-faces of each object. Held in the run's VoxelScratch (solidity.h) and dropped with it.
+// sub-faces of each object. Part of the VoxelScratch (solidity.h) that the run driver owns for
+// the voxelisation and drops with the mesh.
 struct InterpolationArr {
   bool built = false;
   double requiredDensity = interpolationRequiredDensityStuds;  // model units once built
@@ -54,14 +55,14 @@ inline bool densityCheck(const vertex& a, const vertex& b, const vertex& c, doub
   return true;
 }
 
-// Fixes the edge limit (0.49 studs in model units), counts the sub-faces of every object and
-// prints the progress lines. Called once per run, after the domain is sized.
-void interpolateFaces(RunState& run);
+// Fixes the edge limit of `arr` (0.49 studs in model units), counts the sub-faces of every
+// object into it and prints the progress lines. Called once per run, after the domain is sized.
+void interpolateFaces(RunState& run, InterpolationArr& arr);
 
-// The number of objects of `interpolationArr` (0 before interpolateFaces and after the mesh
-// data are dropped) and the number of sub-faces of one of them.
-std::size_t interpolatedObjectCount(const RunState& run);
-std::size_t interpolatedFaceCount(const RunState& run, std::size_t object);
+// The number of objects of `arr` (0 before interpolateFaces and once the mesh is cleared) and the
+// number of sub-faces of one of them.
+std::size_t interpolatedObjectCount(const MeshAndPictures& mesh, const InterpolationArr& arr);
+std::size_t interpolatedFaceCount(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object);
 
 // What a pass reads of its sub-faces besides the corners and the source face: flags for
 // `forEachInterpolatedFace`. Fields not asked for are not computed and hold no meaning.
@@ -130,21 +131,22 @@ inline std::size_t subFaceCount(const face& f, double limit) {
   return n;
 }
 
-// The edge limit of the run's subdivision into `limit`; false when `object` has nothing to replay.
-bool replayLimit(const RunState& run, std::size_t object, double& limit);
+// The edge limit of the subdivision into `limit`; false when `object` has nothing to replay.
+bool replayLimit(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object, double& limit);
 
 }  // namespace detail
 
 // Calls `visit(index, subFace)` or `visit(index, subFace, piece)` for every sub-face of `object`
-// in order, index counting from 0; `piece` is the place of the sub-face in its cut (0-3) or
-// kWholeFace. The face passed lives only for the call and holds the corners, the source and the
-// `Fields` asked for (a whole model face holds all its fields). A template, so that the per-face
-// work of a pass is compiled into the walk.
+// of the mesh that `arr` counted, in order, index counting from 0; `piece` is the place of the
+// sub-face in its cut (0-3) or kWholeFace. The face passed lives only for the call and holds the
+// corners, the source and the `Fields` asked for (a whole model face holds all its fields). A
+// template, so that the per-face work of a pass is compiled into the walk.
 template <unsigned Fields = kAllFields, class Visit>
-void forEachInterpolatedFace(const RunState& run, std::size_t object, Visit&& visit) {
+void forEachInterpolatedFace(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object,
+                             Visit&& visit) {
   constexpr bool tex = (Fields & kTexture) != 0, centroid = (Fields & kCentroid) != 0;
   double limit = 0;
-  if (!detail::replayLimit(run, object, limit)) return;
+  if (!detail::replayLimit(mesh, arr, object, limit)) return;
   std::size_t index = 0;
   InterpolatedFace f;
   auto emit = [&](int piece) {
@@ -169,7 +171,7 @@ void forEachInterpolatedFace(const RunState& run, std::size_t object, Visit&& vi
       emit(k);
     }
   };
-  for (const face& src : run.faces[object]) {
+  for (const face& src : mesh.faces[object]) {
     f.source = &src;
     if (densityCheck(src.a, src.b, src.c, limit)) {
       // a face that needs no cut is its own sub-face, with its own record's centroid
@@ -192,8 +194,6 @@ void forEachInterpolatedFace(const RunState& run, std::size_t object, Visit&& vi
 
 // The sub-faces of one object as face records (for small meshes and tests; a large model's list
 // can take gigabytes, so passes use forEachInterpolatedFace).
-std::vector<face> interpolatedFaces(const RunState& run, std::size_t object);
-
-void interpolateFaces(RunState& run);
+std::vector<face> interpolatedFaces(const MeshAndPictures& mesh, const InterpolationArr& arr, std::size_t object);
 
 }  // namespace kelvaro

@@ -188,13 +188,13 @@ void edgeGenS(RunState& run, OrientationGrid& grid, const std::vector<std::vecto
   }
 }
 
-void edgeGenS(RunState& run, OrientationGrid& grid) {
+void edgeGenS(RunState& run, OrientationGrid& grid, const InterpolationArr& subFaces) {
   if (grid.empty()) return;
   SurfacePass pass(run, grid);
-  const std::size_t objects = interpolatedObjectCount(run);
+  const std::size_t objects = interpolatedObjectCount(run, subFaces);
   for (std::size_t o = 0; o < objects; ++o) {
-    pass.beginObject(static_cast<long>(o) + 1, static_cast<long>(interpolatedFaceCount(run, o)));
-    forEachInterpolatedFace(run, o, [&](std::size_t k, const InterpolatedFace& f) {
+    pass.beginObject(static_cast<long>(o) + 1, static_cast<long>(interpolatedFaceCount(run, subFaces, o)));
+    forEachInterpolatedFace(run, subFaces, o, [&](std::size_t k, const InterpolatedFace& f) {
       pass.face(static_cast<long>(k), {&f.a, &f.b, &f.c}, {&f.ta, &f.tb, &f.tc}, *f.source);
     });
     pass.endObject();
@@ -243,7 +243,7 @@ struct SurfaceMark {
 
 }  // namespace
 
-void edgeGenSAll(RunState& run) {
+void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   const Settings& s = run.settings;
   std::vector<OrientationGrid*> grids;
   for (int id : {5, 1, 2, 3, 4, 6}) {
@@ -252,10 +252,10 @@ void edgeGenSAll(RunState& run) {
   }
   // landscape mode writes the master voxels' materials as it goes: grid by grid
   if (s.landscape) {
-    for (OrientationGrid* g : grids) edgeGenS(run, *g);
+    for (OrientationGrid* g : grids) edgeGenS(run, *g, subFaces);
     return;
   }
-  const std::size_t objects = interpolatedObjectCount(run);
+  const std::size_t objects = interpolatedObjectCount(run, subFaces);
   struct PerGrid {
     OrientationGrid* grid;
     int g, L, M, N;
@@ -332,8 +332,8 @@ void edgeGenSAll(RunState& run) {
     auto walkAs = [&](auto uprightOnly) {
       auto visit = [&](std::size_t k, const InterpolatedFace& f, int piece) { walk(uprightOnly, o, k, f, piece); };
       // texture coordinates only for colours
-      if (s.doColor) forEachInterpolatedFace<kTexture>(run, o, visit);
-      else forEachInterpolatedFace<kCornersOnly>(run, o, visit);
+      if (s.doColor) forEachInterpolatedFace<kTexture>(run, subFaces, o, visit);
+      else forEachInterpolatedFace<kCornersOnly>(run, subFaces, o, visit);
     };
     if (per.size() == 1 && per[0].g == 5) walkAs(std::true_type{});
     else walkAs(std::false_type{});
@@ -349,7 +349,7 @@ void edgeGenSAll(RunState& run) {
       auto line = [&](const std::string& pct) {
         return "Resurfaced " + pct + "% of faces" + where + " for object " + object + "\n";
       };
-      const auto faces = static_cast<long>(interpolatedFaceCount(run, o));
+      const auto faces = static_cast<long>(interpolatedFaceCount(run, subFaces, o));
       run.out.write(line("0.00"));
       const std::vector<SurfaceMark>& marks = pg.marks[o];
       std::size_t next = 0;

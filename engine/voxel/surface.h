@@ -10,20 +10,22 @@
 
 namespace kelvaro {
 
+struct InterpolationArr;  // engine/voxel/subdivision.h
+
 // The cell of the grid with id `gridId` (lengths of its first two axes `L`, `M`) that the point
 // (x, y, z) in model units falls in, by the grid's frame; nothing when an index is negative.
 std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, int L, int M, double x,
                                               double y, double z);
 
 // Lays the corners of `objects` (one list of subdivided faces per object) into `grid`. The stage
-// `edgeGenS(run, grid)` lays the run's subdivided faces.
+// `edgeGenS(run, grid, subFaces)` lays the sub-faces that `subFaces` counted.
 void edgeGenS(RunState& run, OrientationGrid& grid, const std::vector<std::vector<face>>& objects);
 
 // `edgeGenS` over every grid in use, in the order 5, 1, 2, 3, 4, 6, with the same cells,
 // placeholders (in the same order), colours and progress lines as the passes one after another,
 // from one walk over the subdivided faces.
-void edgeGenSAll(RunState& run);
+void edgeGenSAll(RunState& run, const InterpolationArr& subFaces);
 
-void edgeGenS(RunState& run, OrientationGrid& grid);
+void edgeGenS(RunState& run, OrientationGrid& grid, const InterpolationArr& subFaces);
 
 }  // namespace kelvaro

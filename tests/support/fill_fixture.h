@@ -1,6 +1,7 @@
 #pragma once
 // A small run for the voxel fill passes: a domain of a few studs, the grids of the chosen mode
-// allocated and linked, every master voxel undecided, model units equal to studs.
+// allocated and linked, every master voxel undecided, model units equal to studs; beside it the
+// voxelisation's scratch, owned as the run driver owns it.
 #include <chrono>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
+#include "engine/voxel/solidity.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro::testing {
@@ -26,6 +28,8 @@ struct FillRun : GridRun<> {
     run.settings.doUpsideDown = mode == snotUpsideDown;
     grids(domx, domy, domz);
   }
+
+  VoxelScratch scratch;
 
   // a landscape run: the master voxels' material grid exists only then
   void useLandscape() {

@@ -13,6 +13,7 @@
 #include "engine/base/rng.h"
 #include "engine/import/transforms.h"
 #include "engine/run/run.h"
+#include "engine/voxel/solidity.h"
 #include "support/testing.h"
 
 namespace kelvaro::solidtest {
@@ -100,12 +101,14 @@ class SteppingClock final : public Clock {
 };
 
 // A run with a domain of the given size in studs, model units equal to studs (univScale 1, no
-// offsets) unless changed, and its grids allocated.
+// offsets) unless changed, and its grids allocated; beside it the voxelisation's scratch, which
+// the run driver owns as this fixture does and hands to the stages.
 struct SolidRun {
   CaptureConsole out;
   std::unique_ptr<Clock> clock;
   MtRandom rng{100};
   std::unique_ptr<RunState> state;
+  VoxelScratch scratch;
   RunState& run() { return *state; }
 
   explicit SolidRun(std::unique_ptr<Clock> c = nullptr)

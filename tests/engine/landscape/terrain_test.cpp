@@ -94,8 +94,9 @@ TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {
   f1.m = f2.m = "x";
   t.run.faces = {{f1, f2}};
   t.run.domx = t.run.domy = t.run.domz = 10;
-  interpolateFaces(t.run);
-  lsElevation(t.run);
+  InterpolationArr subFaces;
+  interpolateFaces(t.run, subFaces);
+  lsElevation(t.run, subFaces);
   const LandscapeState& st = t.ls();
   EXPECT_EQ(st.lsElevations.size(), 3u);
   EXPECT_EQ(lsElevationAt(t.run, 3, 1), 3);

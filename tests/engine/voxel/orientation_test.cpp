@@ -89,9 +89,9 @@ TEST(Orient, SlabMeshFacesOutwardOnEverySide) {
   solidtest::perturb(mesh);
   sr.mesh(mesh);
   RunState& run = sr.run();
-  interpolateFaces(run);
-  edgeGenV(run);
-  vGen(run);
+  interpolateFaces(run, sr.scratch.interpolationArr);
+  edgeGenV(run, sr.scratch.interpolationArr);
+  vGen(run, sr.scratch.pointInMesh);
   orient(run);
   snotPostprocessInterior(run);
   levelSmooth(run);

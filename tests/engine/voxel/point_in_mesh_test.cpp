@@ -117,7 +117,7 @@ std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std:
   int inside = 0, mismatches = 0;
   for (std::size_t i = 0; i < queries.size(); ++i) {
     const bool want = ref.polyAnalyze(queries[i]);
-    const bool got = polyAnalyze(sr.run(), queries[i]);
+    const bool got = polyAnalyze(sr.run(), sr.scratch.pointInMesh, queries[i]);
     inside += want ? 1 : 0;
     if (want != got && ++mismatches <= 5)
       ADD_FAILURE() << what << ": query " << i << " (" << queries[i][0] << ", " << queries[i][1] << ", "
@@ -126,7 +126,7 @@ std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std:
   EXPECT_EQ(mismatches, 0) << what;
   int badPlanes = 0;
   for (int o = 0; o < sr.run().objs; ++o) {
-    for (const plane& pl : planeArr(sr.run(), o)) {
+    for (const plane& pl : planeArr(sr.scratch.pointInMesh, o)) {
       RefPlane want = Reference::cut(sr.run().faces[static_cast<std::size_t>(o)], pl.level);
       bool same = pl.p.size() == want.p.size();
       for (std::size_t k = 0; same && k < want.p.size(); ++k) {
@@ -143,7 +143,7 @@ std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std:
   // the fast paths were taken: big cross-sections are indexed, few segments and faces are
   // tested every time
   std::size_t indexed = 0, segments = 0, always = 0, faces = 0, everyHeight = 0;
-  for (const auto& obj : voxelScratch(sr.run()).pointInMesh.objects) {
+  for (const auto& obj : sr.scratch.pointInMesh.objects) {
     faces += obj.cuts.size();
     everyHeight += obj.zalways.size();
     for (const plane& pl : obj.planes) {
@@ -326,9 +326,9 @@ TEST(PointInMeshIndex, AgreesWithTheReferenceFarOutsideAndAtOddHeights) {
   expectSameAnswers(shell, q, "edge queries");
   SolidRun sr;
   sr.mesh(shell);
-  EXPECT_TRUE(polyAnalyze(sr.run(), {2, 5, 5}));   // in the tube
-  EXPECT_FALSE(polyAnalyze(sr.run(), {5, 5, 5}));  // in the hole
-  EXPECT_FALSE(polyAnalyze(sr.run(), {5, 5, std::numeric_limits<double>::quiet_NaN()}));
+  EXPECT_TRUE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 5, 5}));   // in the tube
+  EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {5, 5, 5}));  // in the hole
+  EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {5, 5, std::numeric_limits<double>::quiet_NaN()}));
 }
 
 // ---- edge cases: points on faces, edges and vertices, open and degenerate meshes ------------
@@ -338,16 +338,16 @@ TEST(PointInMesh, AxisAlignedCubeWithoutTheTurnHasNoInside) {
   std::vector<std::vector<face>> cube(1);
   box(cube[0], {1, 1, 1}, {3, 3, 3});
   sr.mesh(cube);
-  EXPECT_FALSE(polyAnalyze(sr.run(), {2, 2, 2}));
-  ASSERT_EQ(planeArr(sr.run(), 0).size(), 1u);
-  EXPECT_TRUE(planeArr(sr.run(), 0)[0].p.empty());
-  EXPECT_EQ(planeArr(sr.run(), 0)[0].level, 2);
+  EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 2}));
+  ASSERT_EQ(planeArr(sr.scratch.pointInMesh, 0).size(), 1u);
+  EXPECT_TRUE(planeArr(sr.scratch.pointInMesh, 0)[0].p.empty());
+  EXPECT_EQ(planeArr(sr.scratch.pointInMesh, 0)[0].level, 2);
 
   SolidRun turned;
   perturb(cube);
   turned.mesh(cube);
-  EXPECT_TRUE(polyAnalyze(turned.run(), {2, 2, 2}));
-  EXPECT_FALSE(polyAnalyze(turned.run(), {4, 2, 2}));
+  EXPECT_TRUE(polyAnalyze(turned.run(), turned.scratch.pointInMesh, {2, 2, 2}));
+  EXPECT_FALSE(polyAnalyze(turned.run(), turned.scratch.pointInMesh, {4, 2, 2}));
 }
 
 TEST(PointInMesh, CachesEveryHeightOnceEmptyOnesToo) {
@@ -358,19 +358,19 @@ TEST(PointInMesh, CachesEveryHeightOnceEmptyOnesToo) {
   perturb(mesh);
   sr.mesh(mesh);
   for (int i = 0; i < 5; ++i) {
-    EXPECT_TRUE(polyAnalyze(sr.run(), {2, 2, 2}));
-    EXPECT_FALSE(polyAnalyze(sr.run(), {2.5, 3.5, 2}));
-    EXPECT_FALSE(polyAnalyze(sr.run(), {2, 2, 4}));   // in the gap: an empty cross-section
-    EXPECT_FALSE(polyAnalyze(sr.run(), {2, 2, 10}));  // above every face: nothing to cut
+    EXPECT_TRUE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 2}));
+    EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2.5, 3.5, 2}));
+    EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 4}));   // in the gap: an empty cross-section
+    EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 10}));  // above every face: nothing to cut
   }
-  const auto& planes = planeArr(sr.run(), 0);
+  const auto& planes = planeArr(sr.scratch.pointInMesh, 0);
   ASSERT_EQ(planes.size(), 2u);
   EXPECT_EQ(planes[0].level, 2);
   EXPECT_EQ(planes[0].p.size(), 8u);  // two triangles of each of the four sides
   EXPECT_EQ(planes[1].level, 4);
   EXPECT_TRUE(planes[1].p.empty());
-  EXPECT_EQ(planeAnalyze(sr.run(), 10, 0), 3);  // a direct cut always appends
-  EXPECT_TRUE(planeArr(sr.run(), 0)[2].p.empty());
+  EXPECT_EQ(planeAnalyze(sr.run(), sr.scratch.pointInMesh, 10, 0), 3);  // a direct cut always appends
+  EXPECT_TRUE(planeArr(sr.scratch.pointInMesh, 0)[2].p.empty());
 }
 
 TEST(PointInMesh, ObjectsAreTestedSeparately) {
@@ -380,15 +380,15 @@ TEST(PointInMesh, ObjectsAreTestedSeparately) {
   perturb(two);
   SolidRun sr;
   sr.mesh(two);
-  EXPECT_TRUE(polyAnalyze(sr.run(), {0.5, 1, 1}));  // first only
-  EXPECT_TRUE(polyAnalyze(sr.run(), {2.5, 1, 1}));  // second only
-  EXPECT_TRUE(polyAnalyze(sr.run(), {1.5, 1, 1}));  // both: parities are not mixed
+  EXPECT_TRUE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {0.5, 1, 1}));  // first only
+  EXPECT_TRUE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2.5, 1, 1}));  // second only
+  EXPECT_TRUE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {1.5, 1, 1}));  // both: parities are not mixed
   std::vector<std::vector<face>> merged(1);
   merged[0] = two[0];
   merged[0].insert(merged[0].end(), two[1].begin(), two[1].end());
   SolidRun one;
   one.mesh(merged);
-  EXPECT_FALSE(polyAnalyze(one.run(), {1.5, 1, 1}));  // one object: the overlap counts even
+  EXPECT_FALSE(polyAnalyze(one.run(), one.scratch.pointInMesh, {1.5, 1, 1}));  // one object: the overlap counts even
 }
 
 TEST(PointInMesh, CornerSliceGivesNoSegment) {
@@ -398,10 +398,10 @@ TEST(PointInMesh, CornerSliceGivesNoSegment) {
   one[0].push_back(tri({0, 0, 0}, {4, 1, 2}, {1, 3, 1}));
   SolidRun sr;
   sr.mesh(one);
-  planeAnalyze(sr.run(), 1, 0);
-  EXPECT_TRUE(planeArr(sr.run(), 0)[0].p.empty());
-  planeAnalyze(sr.run(), 0.5, 0);
-  EXPECT_EQ(planeArr(sr.run(), 0)[1].p.size(), 1u);
+  planeAnalyze(sr.run(), sr.scratch.pointInMesh, 1, 0);
+  EXPECT_TRUE(planeArr(sr.scratch.pointInMesh, 0)[0].p.empty());
+  planeAnalyze(sr.run(), sr.scratch.pointInMesh, 0.5, 0);
+  EXPECT_EQ(planeArr(sr.scratch.pointInMesh, 0)[1].p.size(), 1u);
 }
 
 }  // namespace

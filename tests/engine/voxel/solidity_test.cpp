@@ -59,9 +59,9 @@ VoxelTest allCorners(const std::function<bool(double, double, double)>& inside) 
 }
 
 void solidify(SolidRun& sr) {
-  interpolateFaces(sr.run());
-  edgeGenV(sr.run());
-  vGen(sr.run());
+  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  edgeGenV(sr.run(), sr.scratch.interpolationArr);
+  vGen(sr.run(), sr.scratch.pointInMesh);
 }
 
 // Every master voxel of the domain is solid exactly when `solid` says, full when `full` says.
@@ -229,8 +229,8 @@ std::array<int, 3> markedBy(vertex p, double univScale = 1, double offset = 0) {
   sr.domain(30, 30, 30, univScale);
   sr.run().studOffsetI = sr.run().studOffsetJ = sr.run().studOffsetK = offset;
   sr.mesh({{tri(p, p, p)}});
-  interpolateFaces(sr.run());
-  edgeGenV(sr.run());
+  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  edgeGenV(sr.run(), sr.scratch.interpolationArr);
   for (int x = 1; x < 30; x += 2)
     for (int y = 1; y < 30; y += 2)
       for (int z = 1; z < 30; z += 2)
@@ -263,9 +263,9 @@ TEST(EdgeGenV, MarksSurfaceVoxelsAndPrintsPerObject) {
   SolidRun sr;
   sr.domain(16, 16, 16);
   sr.mesh({{tri({3.2, 3.2, 3.2}, {3.4, 3.2, 3.2}, {3.2, 3.4, 3.2})}, {}, {tri({9, 9, 9}, {9, 9, 9}, {9, 9, 9})}});
-  interpolateFaces(sr.run());
+  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
   sr.out.text.clear();
-  edgeGenV(sr.run());
+  edgeGenV(sr.run(), sr.scratch.interpolationArr);
   EXPECT_EQ(sr.out.text,
             "Scoped 0.00% of points for object 1\nScoped 100.00% of points for object 1\n\n"
             "Scoped 0.00% of points for object 2\nScoped 100.00% of points for object 2\n\n"
@@ -307,7 +307,7 @@ TEST(EdgeGenV, MarksTheVoxelOfEveryCornerAndCentroid) {
         faces.push_back(tri({ex - d, ey - d, z}, {ex + e, ey - d / 2, z}, {ex - d, ey + e, z}));
       }
     sr.mesh({faces});
-    interpolateFaces(sr.run());
+    interpolateFaces(sr.run(), sr.scratch.interpolationArr);
     RunState& run = sr.run();
     Grid3<std::uint8_t> want;
     want.assign(run.pointv.len0(), run.pointv.len1(), run.pointv.len2(), 0);
@@ -321,9 +321,9 @@ TEST(EdgeGenV, MarksTheVoxelOfEveryCornerAndCentroid) {
         ++solid;
       }
     };
-    for (const face& f : interpolatedFaces(run, 0))
+    for (const face& f : interpolatedFaces(run, sr.scratch.interpolationArr, 0))
       for (const vertex* p : {&f.a, &f.b, &f.c, &f.g}) mark(*p);
-    edgeGenV(run);
+    edgeGenV(run, sr.scratch.interpolationArr);
     EXPECT_EQ(run.solidVoxels, solid) << c.univScale;
     int wrong = 0;
     for (int x = 0; x < want.len0(); ++x)
@@ -343,8 +343,8 @@ TEST(EdgeGenV, LandscapeVoxelsTakeTheFaceMaterial) {
   sr.mesh({{tri({3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, "grass"),
             tri({7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, "rock"),
             tri({11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, "grass")}});
-  interpolateFaces(sr.run());
-  edgeGenV(sr.run());
+  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  edgeGenV(sr.run(), sr.scratch.interpolationArr);
   const auto& names = sr.run().lsMaterialNames;
   auto nameAt = [&](int x) { return names[sr.run().pointvL(x, 3, 3)]; };
   EXPECT_EQ(nameAt(3), "grass");
@@ -359,7 +359,7 @@ TEST(VGen, PrintsThrottledLayerPercentages) {
   SolidRun sr(std::make_unique<solidtest::SteppingClock>(std::chrono::milliseconds(1500)));
   sr.domain(8, 16, 8);
   sr.mesh({{}});
-  vGen(sr.run());
+  vGen(sr.run(), sr.scratch.pointInMesh);
   // layers 15, 13, ..., 1 of a domain 16 studs high
   EXPECT_EQ(sr.out.text,
             "Analyzed 0.00% of geometry for SNOT voxels\n"
@@ -384,7 +384,7 @@ TEST(VGen, LandscapeColumnsFillDownFromTheSurface) {
   run.pointv(3, 7, 3).edge = 1;
   run.pointvL(3, 7, 3) = 1;
   run.pointvL(3, 3, 3) = 2;  // a voxel below with its own material
-  vGen(run);
+  vGen(run, sr.scratch.pointInMesh);
   for (int y : {7, 5, 3, 1}) {
     EXPECT_EQ(run.pointv(3, y, 3).s, 1) << y;
     EXPECT_TRUE(run.pointv(3, y, 3).full) << y;

@@ -29,10 +29,11 @@ face textured(vertex a, vertex b, vertex c) {
 
 std::vector<face> subdivided(std::vector<std::vector<face>> objects, double univScale, std::size_t object = 0) {
   SolidRun sr;
+  InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = univScale;
   sr.mesh(std::move(objects));
-  interpolateFaces(sr.run());
-  return interpolatedFaces(sr.run(), object);
+  interpolateFaces(sr.run(), subFaces);
+  return interpolatedFaces(sr.run(), subFaces, object);
 }
 
 TEST(InterpolateFaces, ShortFaceStaysTheSameRecord) {
@@ -79,13 +80,14 @@ TEST(InterpolateFaces, LimitIsInModelUnitsOfTheScale) {
 
 TEST(InterpolateFaces, DepthIsLimitedToTenCuts) {
   SolidRun sr;
+  InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = 1;
   sr.mesh({{tri({0, 0, 0}, {100000, 0, 0}, {0, 100000, 0})}});
-  interpolateFaces(sr.run());
-  ASSERT_EQ(interpolatedFaceCount(sr.run(), 0), std::size_t{1} << 20);  // 4^10
+  interpolateFaces(sr.run(), subFaces);
+  ASSERT_EQ(interpolatedFaceCount(sr.run(), subFaces, 0), std::size_t{1} << 20);  // 4^10
   std::size_t seen = 0;
   double longest = 0;
-  forEachInterpolatedFace(sr.run(), 0, [&](std::size_t index, const InterpolatedFace& f) {
+  forEachInterpolatedFace(sr.run(), subFaces, 0, [&](std::size_t index, const InterpolatedFace& f) {
     EXPECT_EQ(index, seen);
     ++seen;
     longest = std::max({longest, std::hypot(f.b.x - f.a.x, f.b.y - f.a.y), std::hypot(f.c.x - f.b.x, f.c.y - f.b.y),
@@ -97,29 +99,36 @@ TEST(InterpolateFaces, DepthIsLimitedToTenCuts) {
 
 TEST(InterpolateFaces, ObjectsKeepTheirOwnFaces) {
   SolidRun sr;
+  InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = 1;
   sr.mesh({{tri({0, 0, 0}, {0.6, 0, 0}, {0, 0.6, 0}, "one")}, {}, {tri({5, 5, 5}, {5.1, 5, 5}, {5, 5.1, 5}, "three")}});
-  interpolateFaces(sr.run());
-  ASSERT_EQ(interpolatedObjectCount(sr.run()), 3u);
-  EXPECT_EQ(interpolatedFaceCount(sr.run(), 0), 4u);
-  EXPECT_EQ(interpolatedFaceCount(sr.run(), 1), 0u);
-  EXPECT_EQ(interpolatedFaceCount(sr.run(), 2), 1u);
-  for (const face& f : interpolatedFaces(sr.run(), 0)) EXPECT_EQ(f.m, "one");
-  EXPECT_EQ(interpolatedFaces(sr.run(), 2)[0].m, "three");
-  EXPECT_EQ(interpolatedFaceCount(sr.run(), 3), 0u);
+  interpolateFaces(sr.run(), subFaces);
+  ASSERT_EQ(interpolatedObjectCount(sr.run(), subFaces), 3u);
+  EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 0), 4u);
+  EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 1), 0u);
+  EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 2), 1u);
+  for (const face& f : interpolatedFaces(sr.run(), subFaces, 0)) EXPECT_EQ(f.m, "one");
+  EXPECT_EQ(interpolatedFaces(sr.run(), subFaces, 2)[0].m, "three");
+  EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 3), 0u);
   // the replay is the same every time
-  auto first = interpolatedFaces(sr.run(), 0), again = interpolatedFaces(sr.run(), 0);
+  auto first = interpolatedFaces(sr.run(), subFaces, 0), again = interpolatedFaces(sr.run(), subFaces, 0);
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(sameVertex(first[i].g, again[i].g));
 }
 
 TEST(InterpolateFaces, NothingToReadBeforeOrAfterTheStage) {
   SolidRun sr;
+  InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.mesh({{tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}});
-  EXPECT_EQ(interpolatedObjectCount(sr.run()), 0u);
-  interpolateFaces(sr.run());
-  EXPECT_EQ(interpolatedObjectCount(sr.run()), 1u);
-  sr.run().voxelScratch.reset();  // the run drops the mesh data after voxelisation
-  EXPECT_EQ(interpolatedObjectCount(sr.run()), 0u);
+  EXPECT_EQ(interpolatedObjectCount(sr.run(), subFaces), 0u);
+  interpolateFaces(sr.run(), subFaces);
+  EXPECT_EQ(interpolatedObjectCount(sr.run(), subFaces), 1u);
+  // the run clears the mesh after voxelisation: the counts kept from it read and replay nothing
+  sr.run().faces.clear();
+  EXPECT_EQ(interpolatedObjectCount(sr.run(), subFaces), 0u);
+  EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 0), 0u);
+  std::size_t replayed = 0;
+  forEachInterpolatedFace(sr.run(), subFaces, 0, [&](std::size_t, const InterpolatedFace&) { ++replayed; });
+  EXPECT_EQ(replayed, 0u);
 }
 
 TEST(InterpolateFaces, ProgressCountsModelFacesOfAllObjects) {
@@ -140,9 +149,10 @@ TEST(InterpolateFaces, ProgressCountsModelFacesOfAllObjects) {
   };
   for (auto& c : cases) {
     SolidRun sr(std::make_unique<solidtest::SteppingClock>(c.step));
+    InterpolationArr& subFaces = sr.scratch.interpolationArr;
     sr.run().univScale = 1;
     sr.mesh(c.mesh);
-    interpolateFaces(sr.run());
+    interpolateFaces(sr.run(), subFaces);
     EXPECT_EQ(sr.out.text, c.want);
   }
 }
@@ -156,15 +166,16 @@ namespace {
 TEST(InterpolateFaces, PiecesOfACutShareTheirCornersAndEveryFieldSetReplaysTheSame) {
   // a mix of uncut faces and faces cut one, two and three levels deep, in two objects
   SolidRun sr;
+  InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = 1;
   sr.mesh({{textured({0, 0, 0}, {0.3, 0, 0}, {0, 0.3, 0}), textured({0.1, 0.2, 0.3}, {0.9, 0.25, 0.4}, {0.2, 1.0, 0.1}),
             textured({1, 1, 1}, {3.1, 1.2, 1.3}, {1.4, 2.9, 0.7})},
            {textured({5, 5, 5}, {5.7, 5, 5}, {5, 5.8, 5.2})}});
-  interpolateFaces(sr.run());
+  interpolateFaces(sr.run(), subFaces);
   for (std::size_t o = 0; o < 2; ++o) {
-    std::vector<face> all = interpolatedFaces(sr.run(), o);
+    std::vector<face> all = interpolatedFaces(sr.run(), subFaces, o);
     std::vector<int> pieces;
-    forEachInterpolatedFace(sr.run(), o, [&](std::size_t, const InterpolatedFace&, int piece) { pieces.push_back(piece); });
+    forEachInterpolatedFace(sr.run(), subFaces, o, [&](std::size_t, const InterpolatedFace&, int piece) { pieces.push_back(piece); });
     ASSERT_EQ(pieces.size(), all.size());
     std::size_t wholes = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -193,11 +204,11 @@ TEST(InterpolateFaces, PiecesOfACutShareTheirCornersAndEveryFieldSetReplaysTheSa
       EXPECT_EQ(f.m(), want.m) << i;
       ++n;
     };
-    forEachInterpolatedFace<kCornersOnly>(sr.run(), o, [&](std::size_t i, const InterpolatedFace& f) { check(kCornersOnly, i, f); });
-    forEachInterpolatedFace<kTexture>(sr.run(), o, [&](std::size_t i, const InterpolatedFace& f) { check(kTexture, i, f); });
-    forEachInterpolatedFace<kCentroid>(sr.run(), o, [&](std::size_t i, const InterpolatedFace& f) { check(kCentroid, i, f); });
+    forEachInterpolatedFace<kCornersOnly>(sr.run(), subFaces, o, [&](std::size_t i, const InterpolatedFace& f) { check(kCornersOnly, i, f); });
+    forEachInterpolatedFace<kTexture>(sr.run(), subFaces, o, [&](std::size_t i, const InterpolatedFace& f) { check(kTexture, i, f); });
+    forEachInterpolatedFace<kCentroid>(sr.run(), subFaces, o, [&](std::size_t i, const InterpolatedFace& f) { check(kCentroid, i, f); });
     EXPECT_EQ(n, 3 * all.size());
-    EXPECT_EQ(all.size(), interpolatedFaceCount(sr.run(), o));
+    EXPECT_EQ(all.size(), interpolatedFaceCount(sr.run(), subFaces, o));
   }
 }
 

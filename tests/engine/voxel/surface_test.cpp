@@ -246,14 +246,14 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
           f.run.cd[14] = color{"Yellow", {0.95, 0.8, 0.18}, true};
           f.run.cd[15] = color{"White", {1.0, 1.0, 1.0}, true};
         }
-        interpolateFaces(f.run);
+        interpolateFaces(f.run, f.scratch.interpolationArr);
       };
       FillRun one(13, 12, 12, mode, true), all(13, 12, 12, mode, true);
       setUp(one);
       setUp(all);
       for (int id : {5, 1, 2, 3, 4, 6})
-        if (!one.grid(id).empty()) edgeGenS(one.run, one.grid(id));
-      edgeGenSAll(all.run);
+        if (!one.grid(id).empty()) edgeGenS(one.run, one.grid(id), one.scratch.interpolationArr);
+      edgeGenSAll(all.run, all.scratch.interpolationArr);
       const std::string what = std::string(mode == FillRun::studsUp ? "studs up" : mode == FillRun::snot ? "SNOT" : "upside-down") +
                                (colour ? ", coloured" : "");
       EXPECT_TRUE(all.out.text == one.out.text) << what << ": the progress lines differ";
