@@ -8,11 +8,6 @@
 
 namespace kelvaro {
 
-LandscapeState& landscapeState(RunState& run) {
-  if (!run.landscape) run.landscape = std::make_shared<LandscapeState>();
-  return *run.landscape;
-}
-
 std::uint16_t lsMaterialId(RunState& run, const std::string& name) {
   auto& names = run.lsMaterialNames;
   for (std::size_t i = 0; i < names.size(); ++i)
@@ -22,36 +17,31 @@ std::uint16_t lsMaterialId(RunState& run, const std::string& name) {
   return static_cast<std::uint16_t>(names.size() - 1);
 }
 
-bool lsPartAllowed(const RunState& run, std::uint16_t lsm, PartId part) {
-  const LandscapeState* st = landscapeStateIf(run);
+bool lsPartAllowed(const LandscapeData& ls, std::uint16_t lsm, PartId part) {
   // a placer tried before any landscape set-up (a unit test of the placer) is not restricted
-  if (!st) return true;
-  const LsMaterialRow* row = st->row(lsm);
+  if (!ls.lsLoaded) return true;
+  const LsMaterialRow* row = ls.row(lsm);
   return row && part >= 0 && static_cast<std::size_t>(part) < row->allowed.size() &&
          row->allowed[static_cast<std::size_t>(part)];
 }
 
-double lsDisruptProbability(const RunState& run, std::uint16_t lsm) {
-  const LandscapeState* st = landscapeStateIf(run);
-  const LsMaterialRow* row = st ? st->row(lsm) : nullptr;
+double lsDisruptProbability(const LandscapeData& ls, std::uint16_t lsm) {
+  const LsMaterialRow* row = ls.row(lsm);
   return row ? row->disrupt : 0;
 }
 
-int lsElevationAt(const RunState& run, int mx, int mz) {
-  const LandscapeState* st = landscapeStateIf(run);
-  if (!st) return 0;
-  auto it = st->lsElevations.find(lsCoordKey(mx, mz));
-  return it == st->lsElevations.end() ? 0 : it->second;
+int lsElevationAt(const LandscapeData& ls, int mx, int mz) {
+  auto it = ls.lsElevations.find(lsCoordKey(mx, mz));
+  return it == ls.lsElevations.end() ? 0 : it->second;
 }
 
-bool lsHasElevation(const RunState& run, int mx, int mz) {
-  const LandscapeState* st = landscapeStateIf(run);
-  return st && st->lsElevations.count(lsCoordKey(mx, mz)) != 0;
+bool lsHasElevation(const LandscapeData& ls, int mx, int mz) {
+  return ls.lsElevations.count(lsCoordKey(mx, mz)) != 0;
 }
 
 int lsColor(RunState& run, const pointT& point) {
-  const LandscapeState* st = landscapeStateIf(run);
-  const LsMaterialRow* row = st ? st->row(point.lsm) : nullptr;
+  const LandscapeData& ls = run;
+  const LsMaterialRow* row = ls.row(point.lsm);
   if (!row || row->colors.empty()) return neutralColorPlaceholder;
   const std::vector<int>& list = row->colors;
   int k = list.front();

@@ -1,8 +1,8 @@
 #pragma once
 // The engine's grid and part model: the run state holds every table of a generation in named
-// parts (services, catalogue, mesh and pictures, domain and grids, output, settings); a stage that
-// only reads takes the state, or the parts it reads, as a const reference. Nothing lives in
-// globals, so a test can run many generations in one process.
+// parts (services, catalogue, mesh and pictures, domain and grids, landscape data, output,
+// settings); a stage that only reads takes the state, or the parts it reads, as a const
+// reference. Nothing lives in globals, so a test can run many generations in one process.
 //
 // Naming: fields keep the model's own short names (`s`, `p`, `c`, `pa`, `sv`, ...). The field
 // `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
@@ -18,6 +18,8 @@
 #include "engine/base/clock.h"
 #include "engine/base/console.h"
 #include "engine/base/grid.h"
+#include "engine/base/landscape_data.h"
+#include "engine/base/part_id.h"
 #include "engine/base/rng.h"
 #include "engine/base/settings.h"
 
@@ -48,11 +50,6 @@ inline constexpr const char* objectCellMark = "-15";
 
 inline constexpr int fullVoxelCount = 20;
 inline constexpr int fullVoxelBorderMark = 77;
-
-// Interned part numbers. Ids 0 and 1 are the two non-catalogue marks; catalogue parts follow.
-using PartId = std::int32_t;
-inline constexpr PartId noPartId = 0;          // "0"
-inline constexpr PartId objectCellMarkId = 1;  // "-15"
 
 // orientation codes per grid id g: [0, 10g+1, 10g+2, 10g+3, 10g+4] (row g - 1)
 inline constexpr std::array<std::array<int, 5>, 6> rd = {{{0, 11, 12, 13, 14},
@@ -290,7 +287,6 @@ class WorkingFile;
 
 // Stage-private state kept for the run, defined by the stage that owns it.
 struct PlacementScratch;
-struct LandscapeState;
 struct ColorValidityTable;  // engine/base/colorvalidate.h
 class PlateAnchorIndex;  // engine/placement/bricks.h
 
@@ -394,14 +390,14 @@ struct RunOutput {
   std::shared_ptr<WorkingFile> f;  // the working LDraw file while it is open
 };
 
-struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, RunOutput {
+// The landscape data (`LandscapeData`, engine/base/landscape_data.h) is the sixth part.
+struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, LandscapeData, RunOutput {
   RunState(Console& console, Clock& clk, Random& random) : RunServices(console, clk, random) {}
 
   Settings settings;
 
   // stage-private state
   std::shared_ptr<PlacementScratch> placementScratch;
-  std::shared_ptr<LandscapeState> landscape;
   std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
 };
 

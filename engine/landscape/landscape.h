@@ -1,6 +1,6 @@
 #pragma once
 // Landscape mode's built-in part lists and constants, and the loaders and helpers its stages
-// share. The tables themselves (LandscapeState) are engine/base/landscape_tables.h; each stage
+// share. The tables themselves (LandscapeData) are engine/base/landscape_data.h; each stage
 // is declared in the header beside its source.
 #include <array>
 #include <cstdint>

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::array<int, 8> kArr = {0, 1, 2, 3, 0, 1, 2, 3};
 
-const lsObjectDataT& recordOf(const LandscapeState& st, const std::string& name) {
+const lsObjectDataT& recordOf(const LandscapeData& st, const std::string& name) {
   static const lsObjectDataT none;
   auto it = st.lsObjectDataDict.find(name);
   return it == st.lsObjectDataDict.end() ? none : it->second;
@@ -25,7 +25,7 @@ const lsObjectDataT& recordOf(const LandscapeState& st, const std::string& name)
 void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material) {
   OrientationGrid& grid = run.point(5);
   if (grid.empty()) return;
-  LandscapeState& st = landscapeState(run);
+  LandscapeData& st = run;
   const std::uint16_t m = lsMaterialId(run, material);
   Grid3<pointT>& g = grid.cells;
   Grid3<std::uint8_t>* studs = lsStudGrid(run, 5);
@@ -119,7 +119,7 @@ void lsClearCoveredStuds(RunState& run) {
 
 void lsObjectReplaceAll(RunState& run) {
   lsClearCoveredStuds(run);
-  LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   for (int i = 0; i < st.lsObjectMatCount && static_cast<std::size_t>(i) < st.lsmi.size(); ++i) {
     const std::uint16_t m = st.lsmi[static_cast<std::size_t>(i)];
     const std::string material = run.lsMaterialNames[m];
@@ -130,10 +130,9 @@ void lsObjectReplaceAll(RunState& run) {
 
 std::vector<lsObjectBufferT> lsObjectLines(RunState& run) {
   std::vector<lsObjectBufferT> objects;
-  const LandscapeState* st = landscapeStateIf(run);
-  if (!st) return objects;
-  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
-    const lsObjectDataT& d = recordOf(*st, p.o);
+  const LandscapeData& st = run;
+  for (const lsObjectPlacementT& p : st.lsObjectPartPlacementArr) {
+    const lsObjectDataT& d = recordOf(st, p.o);
     const auto k = static_cast<std::size_t>(p.r);
     const auto [ox, oy, oz] = upwardCellTop(p.x, p.y, p.z);
     std::string text;

@@ -58,7 +58,7 @@ std::vector<std::string> textList(std::string_view field) {
   return out;
 }
 
-LsMaterialRow& rowFor(LandscapeState& st, std::uint16_t id) {
+LsMaterialRow& rowFor(LandscapeData& st, std::uint16_t id) {
   if (st.rows.size() <= id) {
     st.rows.resize(id + 1u);
     st.present.resize(id + 1u, 0);
@@ -68,14 +68,14 @@ LsMaterialRow& rowFor(LandscapeState& st, std::uint16_t id) {
 }
 
 // the id lists of a row's part names, by the run's part table
-void resolveParts(const RunState& run, LsMaterialRow& row) {
-  row.allowed.assign(run.md.size(), 0);
+void resolveParts(const PartTable& md, LsMaterialRow& row) {
+  row.allowed.assign(md.size(), 0);
   for (const std::string& number : row.parts) {
-    const PartId id = run.md.find(number);
+    const PartId id = md.find(number);
     if (id >= 0) row.allowed[static_cast<std::size_t>(id)] = 1;
   }
   row.skinPartIds.clear();
-  for (const std::string& number : row.skinParts) row.skinPartIds.push_back(run.md.find(number));
+  for (const std::string& number : row.skinParts) row.skinPartIds.push_back(md.find(number));
 }
 
 [[noreturn]] void lineFault(const fs::path& path, long line, const std::string& problem) {
@@ -88,13 +88,13 @@ void checkObjectName(const fs::path& path, long line, const std::string& name) {
 }
 
 // the built-in material "0"
-void registerDefaultMaterial(const RunState& run, LandscapeState& st) {
+void registerDefaultMaterial(const PartTable& md, LandscapeData& st) {
   LsMaterialRow& row = rowFor(st, 0);
   row = LsMaterialRow{};
   row.snot = 5;
   for (const ls::List* l : {&ls::lsSS, &ls::lsSN, &ls::lsWS, &ls::lsWP, &ls::lsIS, &ls::lsBP, &ls::lsCS})
     append(row.parts, *l);
-  resolveParts(run, row);
+  resolveParts(md, row);
   st.lsmi.push_back(0);
 }
 
@@ -112,7 +112,7 @@ Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId) {
 }
 
 void lsMaterialLoad(RunState& run) {
-  LandscapeState& st = landscapeState(run);
+  LandscapeData& st = run;
   const fs::path path = fs::path(run.settings.lsDirectory) / ls::kDataTableName;
   LineReader in(path);
   if (!in.isOpen()) {
@@ -149,7 +149,7 @@ void lsMaterialLoad(RunState& run) {
     for (const std::string& object : row.objects) checkObjectName(path, in.lineNumber(), object);
     st.lsmi.push_back(m);
     row.patches = textList(f[13]);
-    resolveParts(run, row);
+    resolveParts(run.md, row);
   }
 }
 
@@ -277,12 +277,13 @@ void lsObjectLoad(RunState& run, const std::string& objectName) {
       fatal("Failed to landscape data");
     }
   }
-  landscapeState(run).lsObjectDataDict[objectName] = readLandscapeObject(path.string());
+  run.lsObjectDataDict[objectName] = readLandscapeObject(path.string());
 }
 
 void lsSetup(RunState& run) {
-  LandscapeState& st = landscapeState(run);
-  registerDefaultMaterial(run, st);
+  LandscapeData& st = run;
+  st.lsLoaded = true;
+  registerDefaultMaterial(run.md, st);
   lsMaterialLoad(run);
 
   // the materials that have an object list, in table order, "0" first
@@ -321,10 +322,10 @@ void lsSetup(RunState& run) {
 }
 
 void lsCheckTerrainMaterials(const RunState& run) {
-  const LandscapeState* st = landscapeStateIf(run);
-  if (!st) return;
+  const LandscapeData& st = run;
+  if (!st.lsLoaded) return;
   std::set<std::string> rows;  // the table's material names; the built-in "0" is no row
-  for (std::uint16_t m : st->lsMaterials) rows.insert(run.lsMaterialNames[m]);
+  for (std::uint16_t m : st.lsMaterials) rows.insert(run.lsMaterialNames[m]);
   const fs::path table = fs::path(run.settings.lsDirectory) / ls::kDataTableName;
   std::set<std::string> seen;
   for (const std::vector<face>& object : run.faces)

@@ -27,7 +27,7 @@ void coverStud(Grid3<std::uint8_t>* studs, int x, int y, int z) {
 
 void lsTileSurface(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   const PlaceholderIds ph = placeholderIds(run);
   Grid3<std::uint8_t>* studs = lsStudGrid(run, grid.id);
   Grid3<pointT>& g = grid.cells;
@@ -54,7 +54,7 @@ void lsTileSurface(RunState& run, OrientationGrid& grid) {
 
 void lsSkin(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   const int gid = grid.id;
   Grid3<std::uint8_t>* studs = lsStudGrid(run, gid);
   const MasterLinks links(run, grid);

@@ -28,7 +28,7 @@ void forEachVoxelYXZ(RunState& run, int nx, int ny, int nz, F&& f) {
 }  // namespace
 
 void lsElevation(RunState& run, const InterpolationArr& subFaces) {
-  LandscapeState& st = landscapeState(run);
+  LandscapeData& st = run;
   const double s = run.univScale, oi = run.studOffsetI, oj = run.studOffsetJ, ok = run.studOffsetK;
   const std::size_t objects = interpolatedObjectCount(run, subFaces);
   auto corner = [&](const vertex& v) {
@@ -75,21 +75,20 @@ void lsVoxelCascade(RunState& run) {
     }
 }
 
-void lsSNOT(RunState& run) {
-  const LandscapeState& st = landscapeState(run);
-  for (int x = 1; x < run.domx; x += 2)
-    for (int y = 1; y < run.domy; y += 2)
-      for (int z = 1; z < run.domz; z += 2) {
-        const std::uint16_t* m = run.pointvL.find(x, y, z);
-        pointvT* v = run.pointv.find(x, y, z);
+void lsSNOT(const LandscapeData& ls, DomainAndGrids& domain) {
+  for (int x = 1; x < domain.domx; x += 2)
+    for (int y = 1; y < domain.domy; y += 2)
+      for (int z = 1; z < domain.domz; z += 2) {
+        const std::uint16_t* m = domain.pointvL.find(x, y, z);
+        pointvT* v = domain.pointv.find(x, y, z);
         if (!m || !v) continue;
-        const LsMaterialRow* row = st.row(*m);
+        const LsMaterialRow* row = ls.row(*m);
         if (row && row->snot == 5) v->or_ = 5;
       }
 }
 
 void lsEdgeSNOT(RunState& run) {
-  const LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   OrientationGrid& grid = run.point(5);
   if (grid.empty()) return;
   const Grid3<pointT>& c = grid.cells;

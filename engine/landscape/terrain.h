@@ -8,7 +8,8 @@ namespace kelvaro {
 struct InterpolationArr;  // engine/voxel/subdivision.h
 
 void lsVoxelCascade(RunState& run);
-void lsSNOT(RunState& run);
+// the master voxels of a material that is always built upright build upright
+void lsSNOT(const LandscapeData& ls, DomainAndGrids& domain);
 // the height map from the corners of the sub-faces that `subFaces` counted
 void lsElevation(RunState& run, const InterpolationArr& subFaces);
 void lsEdgeSNOT(RunState& run);

@@ -55,7 +55,7 @@ const std::vector<std::array<int, 3>>& lsTestPts() {
 
 void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   Grid3<pointT>& g = grid.cells;
   auto neighbour = [&](int x, int y, int z, std::uint16_t m) {
     const pointT* n = g.find(x, y, z);
@@ -74,7 +74,7 @@ void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid) {
 }
 
 void lsPatch(RunState& run) {
-  LandscapeState& st = landscapeState(run);
+  LandscapeData& st = run;
   const int nx = to + run.domx, nz = to + run.domz;
   st.patchX = nx;
   st.patchZ = nz;
@@ -98,7 +98,7 @@ void lsPatch(RunState& run) {
 
 void lsPatchApply(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   forEachMaterialCell(grid, [&](pointT& c, int x, int, int z) {
     if (x >= run.domx || z >= run.domz || x >= st.patchX || z >= st.patchZ) return;
     if (!st.patchArr[static_cast<std::size_t>(x) * static_cast<std::size_t>(st.patchZ) + static_cast<std::size_t>(z)]) return;
@@ -110,7 +110,7 @@ void lsPatchApply(RunState& run, OrientationGrid& grid) {
 
 void lsFixMaterialGaps(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeState& st = landscapeState(run);
+  const LandscapeData& st = run;
   const auto& pts = lsTestPts();
   Grid3<pointT>& g = grid.cells;
   forEachMaterialCell(grid, [&](pointT& c, int x, int y, int z) {

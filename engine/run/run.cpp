@@ -254,7 +254,7 @@ void orientationWithSNOT(RunState& run) {
   replacementInterior(run);
   if (s.landscape) {
     lsVoxelCascade(run);
-    lsSNOT(run);
+    lsSNOT(run, run);
   }
   levelSmooth(run);
 }

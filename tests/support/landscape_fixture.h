@@ -61,7 +61,7 @@ struct LandscapeRun : GridRun<LoggingRandom> {
   std::filesystem::path kvl() const { return dir.path() / "KVL"; }
   void table(const std::string& rows) { writeFile(kvl() / ls::kDataTableName, kTableHeader + rows); }
   void object(const std::string& name, const std::string& text) { writeFile(kvl() / (name + ".kvl"), text); }
-  LandscapeState& ls() { return landscapeState(run); }
+  LandscapeData& ls() { return run; }
   const LsMaterialRow& row(const std::string& material) {
     const LsMaterialRow* r = ls().row(lsMaterialId(run, material));
     if (!r) throw std::runtime_error("no row for " + material);

@@ -226,7 +226,7 @@ TEST(LandscapeObjectLines, ArePlacedOnTheSurfaceCellsTopAndTurnWithTheirMatrices
   t.table("g,2,0,,0,2,,0,,0,0,0,o,\n");
   lsSetup(t.run);
   t.run.settings.instructions = true;
-  LandscapeState& st = t.ls();
+  LandscapeData& st = t.ls();
   st.lsObjectPartPlacementArr = {{3, 10, 4, "o", 0}, {3, 10, 4, "o", 1}};
   t.random.ints = {1, 0};
   t.random.doubles = {0.5, 0.5};

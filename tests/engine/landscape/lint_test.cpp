@@ -37,7 +37,7 @@ TEST(LandscapeLint, OurDataLoadsInTheEngine) {
   testing::LandscapeRun t;
   t.run.settings.lsDirectory = (assets() / "KVL").string();
   lsSetup(t.run);
-  const LandscapeState& st = t.ls();
+  const LandscapeData& st = t.ls();
   EXPECT_GE(st.lsObjectDataDict.size(), 15u);
   EXPECT_LE(st.lsObjectDataDict.size(), 25u);
   for (const std::string& code : kvllint::kTerrainStyleCodes) EXPECT_TRUE(st.row(t.id(code))) << code;

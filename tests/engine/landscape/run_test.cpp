@@ -86,18 +86,18 @@ TEST_P(LandscapeStyles, AreRepeatableSoundAndCarryTheirObjects) {
   EXPECT_TRUE(report.clean()) << ldrawcheck::summary(report);
 
   // every object stands on a solid cell of the terrain that is no object's, under its own cells
-  const LandscapeState* st = landscapeStateIf(run);
-  ASSERT_NE(st, nullptr);
+  const LandscapeData& st = run;
+  ASSERT_TRUE(st.lsLoaded);
   const Grid3<pointT>& g = run.point(5).cells;
-  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+  for (const lsObjectPlacementT& p : st.lsObjectPartPlacementArr) {
     const pointT& surface = g(p.x, p.y - 1, p.z);
     EXPECT_EQ(surface.s, cellSolid) << p.o << " at " << p.x << " " << p.y << " " << p.z;
     EXPECT_NE(surface.p, objectCellMarkId) << p.o << " stands on another object";
-    for (const LsCell& o : st->lsObjectDataDict.at(p.o).col[static_cast<std::size_t>(p.r)])
+    for (const LsCell& o : st.lsObjectDataDict.at(p.o).col[static_cast<std::size_t>(p.r)])
       EXPECT_EQ(g(p.x + o[0], p.y - 1 + o[1], p.z + o[2]).p, objectCellMarkId) << p.o;
   }
   if (c.objects) {
-    EXPECT_FALSE(st->lsObjectPartPlacementArr.empty());
+    EXPECT_FALSE(st.lsObjectPartPlacementArr.empty());
     EXPECT_GT(objectLines, 0);
   } else {
     EXPECT_EQ(objectLines, 0);
@@ -197,16 +197,16 @@ TEST_P(LandscapeTops, AreStudsUpInOnePieceWithObjectsOverTheWholeTop) {
   EXPECT_EQ(m.objectObjectOverlaps, 0) << terraincheck::report(m);
 
   // objects off the rim: anchors whose columns are at least three columns from the terrain's edge
-  const LandscapeState* st = landscapeStateIf(run);
-  ASSERT_NE(st, nullptr);
+  const LandscapeData& st = run;
+  ASSERT_TRUE(st.lsLoaded);
   long inside = 0;
-  for (const lsObjectPlacementT& p : st->lsObjectPartPlacementArr) {
+  for (const lsObjectPlacementT& p : st.lsObjectPartPlacementArr) {
     bool rim = false;
     for (int i = -3; i <= 3; ++i)
       for (int j = -3; j <= 3; ++j) rim = rim || !lsHasElevation(run, p.x + i, p.z + j);
     if (!rim) ++inside;
   }
-  const auto placed = static_cast<long>(st->lsObjectPartPlacementArr.size());
+  const auto placed = static_cast<long>(st.lsObjectPartPlacementArr.size());
   EXPECT_GT(placed, 0);
   EXPECT_GE(inside * 2, placed) << inside << " of " << placed << " objects inside the rim";
 }
@@ -233,7 +233,7 @@ TEST(LandscapeWithoutSnot, KeepsTheUpwardStudGridAndScattersObjects) {
   EXPECT_FALSE(r->run.pointLSD[4].empty());
   for (int g = 0; g < 4; ++g) EXPECT_TRUE(r->run.pointLSD[static_cast<std::size_t>(g)].empty());
   EXPECT_EQ(lsStudGrid(r->run, 6), nullptr);  // grid 6 never has one
-  EXPECT_FALSE(landscapeStateIf(r->run)->lsObjectPartPlacementArr.empty());
+  EXPECT_FALSE(r->run.lsObjectPartPlacementArr.empty());
 }
 
 }  // namespace

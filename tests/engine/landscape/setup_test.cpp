@@ -33,7 +33,7 @@ TEST(LandscapeTable, HeaderOnlyRegistersMaterialZeroAlone) {
   LandscapeRun t;
   t.table("");
   lsSetup(t.run);
-  const LandscapeState& st = t.ls();
+  const LandscapeData& st = t.ls();
   EXPECT_TRUE(st.lsMaterials.empty());
   EXPECT_THAT(names(t.run, st.lsmi), ElementsAre("0"));
   EXPECT_TRUE(st.lsObjectArr.empty());
@@ -54,7 +54,7 @@ TEST(LandscapeTable, RowsAreReadUpToTheFirstEmptyLineAndCrLfEndsLikeLf) {
           "\r\n"
           "after,1,5,,,,,,,,,,,\n");
   lsSetup(t.run);
-  const LandscapeState& st = t.ls();
+  const LandscapeData& st = t.ls();
   EXPECT_THAT(names(t.run, st.lsMaterials), ElementsAre("grass", "sand"));
   EXPECT_THAT(names(t.run, st.lsmi), ElementsAre("0", "grass", "sand"));
   const LsMaterialRow& g = t.row("grass");
@@ -100,7 +100,7 @@ TEST(LandscapeTable, ARepeatedNameReplacesItsEntriesAndGetsASecondIndex) {
           "0,15,0,,0,15,,0,,0,0,0,,\n");
   t.object("pine", "0 pine\n6 0.5\n");
   lsSetup(t.run);
-  const LandscapeState& st = t.ls();
+  const LandscapeData& st = t.ls();
   EXPECT_THAT(names(t.run, st.lsMaterials), ElementsAre("grass", "moss", "grass", "0"));
   EXPECT_THAT(names(t.run, st.lsmi), ElementsAre("0", "grass", "moss", "grass", "0"));
   const LsMaterialRow& g = t.row("grass");
@@ -124,7 +124,7 @@ TEST(LandscapeTable, ObjectsAndTheirAlternativesAreLoadedOnce) {
   t.object("bush", "0 bush\n6 0.25\n7 fir\n");
   t.object("fir", "0 fir\n6 0.125\n7 larch\n");  // larch is never loaded
   lsSetup(t.run);
-  const LandscapeState& st = t.ls();
+  const LandscapeData& st = t.ls();
   EXPECT_THAT(st.lsObjectArr, ElementsAre("pine", "bush"));
   ASSERT_EQ(st.lsObjectDataDict.size(), 3u);
   EXPECT_EQ(st.lsObjectDataDict.at("fir").p, 0.125);

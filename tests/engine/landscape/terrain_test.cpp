@@ -97,7 +97,7 @@ TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {
   InterpolationArr subFaces;
   interpolateFaces(t.run, subFaces);
   lsElevation(t.run, subFaces);
-  const LandscapeState& st = t.ls();
+  const LandscapeData& st = t.ls();
   EXPECT_EQ(st.lsElevations.size(), 3u);
   EXPECT_EQ(lsElevationAt(t.run, 3, 1), 3);
   EXPECT_TRUE(lsHasElevation(t.run, 3, 0));
@@ -160,7 +160,7 @@ TEST(LsSNOT, MaterialsWithCodeFiveTurnUpright) {
   t.run.pointvL(5, 1, 1) = 0;                 // "0" has code 5 too
   t.run.pointvL(1, 3, 1) = t.id("missing");   // no row: not upright
   for (auto [x, y] : {std::pair{1, 1}, {3, 1}, {5, 1}, {1, 3}}) t.run.pointv(x, y, 1).or_ = 1;
-  lsSNOT(t.run);
+  lsSNOT(t.run, t.run);
   EXPECT_EQ(t.run.pointv(1, 1, 1).or_, 5);
   EXPECT_EQ(t.run.pointv(3, 1, 1).or_, 1);
   EXPECT_EQ(t.run.pointv(5, 1, 1).or_, 5);
@@ -172,7 +172,7 @@ TEST(LsEdgeSNOT, ColumnsWithinTwoOfAMissingColumnTurnUpright) {
   t.table("");
   lsSetup(t.run);
   t.grids(16, 4, 16);
-  LandscapeState& st = t.ls();
+  LandscapeData& st = t.ls();
   const int X = t.run.point(5).cells.len0(), Z = t.run.point(5).cells.len2();
   // the terrain covers a wide square around the used range, except column (8, 8)
   for (int x = -4; x < X + 4; ++x)
@@ -318,7 +318,7 @@ TEST(LandscapeVariation, PatchSeedsDrawOncePerColumnAndGrowthOnlyBesideAPatch) {
   t.random.reset();
   t.random.doubles = {0.001};
   lsPatch(t.run);
-  LandscapeState& st = t.ls();
+  LandscapeData& st = t.ls();
   EXPECT_EQ(st.patchArr[0 * 19 + 1], 1);
   // its neighbours [1][1] and [0][2] lie outside the growth sweep's range: nothing grows
   EXPECT_EQ(t.random.doubleDraws, 19u * 18u);
@@ -339,7 +339,7 @@ TEST(LandscapeVariation, PatchApplyDrawsOnlyForMaterialsWithPatches) {
   LandscapeRun t;
   setUp(t, "grass,2,0,,0,2,,0,,0,0,0,,moss;dirt\nrock,2,0,,0,2,,0,,0,0,0,,\nmoss,2,0,,0,2,,0,,0,0,0,,\ndirt,2,0,,0,2,,0,,0,0,0,,\n");
   t.grids(4, 2, 4, false);
-  LandscapeState& st = t.ls();
+  LandscapeData& st = t.ls();
   st.patchX = 21;
   st.patchZ = 21;
   st.patchArr.assign(21 * 21, 1);  // every column patched
