@@ -19,6 +19,7 @@
 #include "engine/placement/connectivity.h"
 #include "engine/placement/cull.h"
 #include "engine/placement/repair.h"
+#include "engine/placement/scratch.h"
 #include "engine/run/intake.h"
 #include "engine/run/run.h"
 #include "engine/run/schedule.h"
@@ -65,20 +66,21 @@ void connectivityOverHollowEllipsoid(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     RunState run(out, clock, random);
+    PlacementScratch placement;  // the placers' caches, from the placement passes to the repair
     readJSON(run, {preferences(studs, false).dump()});
     run.settings.connectivityChunks = 1;
     ellipsoidDomain(run, studs);
     allocateGrids(run);
     voxelStamp(run, run.point(5));
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8, 0.8);
-    placementSchedule(run);
+    placementSchedule(run, placement);
     ConnectivityState connectivity;
     state.ResumeTiming();
     processConnectivity(run, connectivity);
     disconnectedFirst = analyzeConnectivity(run, connectivity, false);
     disconnectedLast = disconnectedFirst;
     for (int iteration = 0; iteration < 4 && disconnectedLast > 0; ++iteration) {
-      reconnect(run, connectivity, iteration);
+      reconnect(run, connectivity, placement, iteration);
       processConnectivity(run, connectivity);
       disconnectedLast = analyzeConnectivity(run, connectivity, false);
     }

@@ -49,12 +49,11 @@ void nearAnchorBuilds(benchmark::State& state) {
   }
   std::size_t keys = 0;
   for (auto _ : state) {
-    run.placementScratch.reset();  // every index and the shared marks made anew
-    PlacementScratch& scratch = placementScratch(run);
+    PlacementScratch scratch;  // every index and the shared marks made anew
     keys = 0;
     for (auto* byRadius : {&scratch.emptyNear, &scratch.foreignNear})
       for (NearAnchorIndex& index : *byRadius)
-        for (int my = 0; my < grid.cells.len1(); ++my) keys += index.layer(run, grid, my).size();
+        for (int my = 0; my < grid.cells.len1(); ++my) keys += index.layer(run, scratch, grid, my).size();
     benchmark::DoNotOptimize(keys);
   }
   state.counters["cells"] = static_cast<double>(grid.cells.raw().size());

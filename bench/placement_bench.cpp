@@ -16,6 +16,7 @@
 #include "engine/base/console.h"
 #include "engine/base/model.h"
 #include "engine/base/rng.h"
+#include "engine/placement/scratch.h"
 #include "engine/placement/templates.h"
 #include "engine/run/intake.h"
 #include "engine/run/run.h"
@@ -58,6 +59,7 @@ void placementOverEllipsoid(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     RunState run(out, clock, random);
+    PlacementScratch placement;
     readJSON(run, {preferences(studs, false).dump()});
     ellipsoidDomain(run, studs);
     allocateGrids(run);
@@ -65,7 +67,7 @@ void placementOverEllipsoid(benchmark::State& state) {
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8);
     cells = static_cast<double>(run.md.count(run.md.find(platePlaceholder)));
     state.ResumeTiming();
-    placementSchedule(run);
+    placementSchedule(run, placement);
     state.PauseTiming();
     instances = 0;
     for (std::size_t p = 0; p < run.md.size(); ++p)
@@ -90,6 +92,7 @@ void templateScansOverEllipsoid(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     RunState run(out, clock, random);
+    PlacementScratch placement;
     readJSON(run, {preferences(studs, false).dump()});
     ellipsoidDomain(run, studs);
     allocateGrids(run);
@@ -109,7 +112,7 @@ void templateScansOverEllipsoid(benchmark::State& state) {
         parts.push_back(id);
     }
     state.ResumeTiming();
-    for (PartId id : parts) replaceSlope(run, id, run.point(5), false);
+    for (PartId id : parts) replaceSlope(run, placement, id, run.point(5), false);
     state.PauseTiming();
     instances = 0;
     for (PartId id : parts) instances += run.md.count(id);

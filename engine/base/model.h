@@ -285,10 +285,8 @@ struct lsObjectBufferT {
 // The open working LDraw file (defined by the LDraw writer).
 class WorkingFile;
 
-// Stage-private state kept for the run, defined by the stage that owns it.
-struct PlacementScratch;
-struct ColorValidityTable;  // engine/base/colorvalidate.h
-class PlateAnchorIndex;  // engine/placement/bricks.h
+// The colour validity table of the catalogue (defined by engine/base/colorvalidate.h).
+struct ColorValidityTable;
 
 // ---- the run, in named parts --------------------------------------------------------------
 // A stage takes the parts it reads as `const&` and the parts it writes as `&`; the run driver
@@ -395,10 +393,6 @@ struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, La
   RunState(Console& console, Clock& clk, Random& random) : RunServices(console, clk, random) {}
 
   Settings settings;
-
-  // stage-private state
-  std::shared_ptr<PlacementScratch> placementScratch;
-  std::shared_ptr<PlateAnchorIndex> plateAnchorIndex;
 };
 
 }  // namespace kelvaro

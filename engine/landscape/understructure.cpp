@@ -132,15 +132,15 @@ void lsFixSurfaceGaps(RunState& run) {
       }
 }
 
-void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity) {
+void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity, PlacementScratch& scratch) {
   for (int g : {5, 1, 2, 3, 4}) lsRecolorPlates(run, run.point(g));
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0 || isPlaceholderPart(run, id)) continue;
     const PartDef& rec = run.md[id];
     if (!rec.a) continue;
-    if (rec.t == "plate") replaceN(run, id, run.point(5), false, false);
-    else if (rec.t == "c plate") replaceSlope(run, id, run.point(5), false);
+    if (rec.t == "plate") replaceN(run, scratch, id, run.point(5), false, false);
+    else if (rec.t == "c plate") replaceSlope(run, scratch, id, run.point(5), false);
   }
   cull(run, connectivity);
   cull(run, connectivity);

@@ -3,12 +3,14 @@
 // under the terrain's surface, run at completion.
 #include "engine/base/model.h"
 #include "engine/placement/connectivity.h"
+#include "engine/placement/scratch.h"
 
 namespace kelvaro {
 
 void lsRecolorInterior(RunState& run);
-// (the cull passes read the links of the run's last connectivity scan)
-void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity);
+// (the cull passes read the links of the run's last connectivity scan; the placers take the
+// caches of the placement passes)
+void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity, PlacementScratch& scratch);
 // Understructure steps: enclosed 1x1 plates of a grid become neutral; empty cells over a plate
 // not yet visibly coloured get a coloured 1x1 plate.
 void lsRecolorPlates(RunState& run, OrientationGrid& grid);

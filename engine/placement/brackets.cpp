@@ -66,7 +66,7 @@ std::optional<std::array<GridCell, 2>> sbSNOT(const RunState& run, const Orienta
   return sbChecker(run, point, quad, mx, my, mz);
 }
 
-QuadFlags sbfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& point,
+QuadFlags sbfree(const RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& point,
                  bool firstPass, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = point.cells.find(mx, my, mz);
@@ -75,7 +75,7 @@ QuadFlags sbfree(RunState& run, int mx, int my, int mz, const PartDef& rec, cons
   const Settings& s = run.settings;
   if (s.validateColors && !colorValidate(run, run.md.name(partId), colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = knownPlaceholderIds(run);
   for (int q = 0; q < 4; ++q) {
     if (!parityFits(q, mx, mz)) continue;
     bool ok = true;
@@ -99,8 +99,8 @@ QuadFlags sbfree(RunState& run, int mx, int my, int mz, const PartDef& rec, cons
   return free;
 }
 
-void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::array<int, 5>& pu,
-               bool firstPass) {
+void replaceSB(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& point,
+               const std::array<int, 5>& pu, bool firstPass) {
   const PlaceholderIds ph = placeholderIds(run);
   if (point.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
@@ -116,7 +116,7 @@ void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::
           if (!free[k]) continue;
           const auto reserved = sbSNOT(run, point, mx, my, mz, k);
           const std::int32_t instance = run.md.count(partId);
-          placeOffsetPart(run, partId, rec, point, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+          placeOffsetPart(run, scratch, partId, rec, point, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
           // the vertical plate's two cells become the bracket's own; their placeholders retire
           for (const GridCell& c : *reserved) {
             pointT& cell = run.point(c.gridId).cells(c.x, c.y, c.z);

@@ -38,12 +38,12 @@ std::optional<std::array<GridCell, 2>> sbSNOT(const RunState& run, const Orienta
 // Fit test of the four turns of a bracket at an anchor of grid 5: only the turn of the anchor's
 // parity class is tried; its air cells must be empty, its occupied cells tile placeholders of the
 // anchor's colour, and its reserved cells free.
-QuadFlags sbfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& point,
+QuadFlags sbfree(const RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& point,
                  bool firstPass, PartId partId);
 
 // Grid scan of a bracket part on grid 5: at a fitting anchor the bracket is placed and its two
 // reserved cells become its own (the placeholders there are retired).
-void replaceSB(RunState& run, PartId partId, OrientationGrid& point, const std::array<int, 5>& pu,
-               bool firstPass);
+void replaceSB(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& point,
+               const std::array<int, 5>& pu, bool firstPass);
 
 }  // namespace kelvaro

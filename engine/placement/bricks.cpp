@@ -1,7 +1,6 @@
 #include "engine/placement/bricks.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "engine/base/colorvalidate.h"
@@ -13,7 +12,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr std::uint32_t kDeadKey = std::numeric_limits<std::uint32_t>::max();
 constexpr const char* kLsExcludedPart = "30145";  // never placed as a plate or brick in landscapes
 
 PartId plateId(const RunState& run) { return run.md.find(platePlaceholder); }
@@ -226,7 +224,7 @@ struct ScanPlan {
 // The grid scan shared by replaceN and replaceNSkin. Only cells that hold a plate placeholder
 // can anchor a box, so each layer walks its placeholder cells in scan order: ascending layers
 // mx 0..Dx then mz 0..Dz, descending layers mx Dx..1 then mz Dz..1.
-void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanPlan& plan) {
+void scanBoxes(RunState& run, PlateAnchorIndex& index, PartId partId, OrientationGrid& point, const ScanPlan& plan) {
   const PartDef& rec = run.md[partId];
   const BoxExtents box = boxOf(rec);
   if (!box.usable()) return;
@@ -236,7 +234,6 @@ void scanBoxes(RunState& run, PartId partId, OrientationGrid& point, const ScanP
   Grid3<pointT>& cells = point.cells;
   const int dx = cells.len0() - to, dz = cells.len2() - to;
   const int len2 = cells.len2();
-  PlateAnchorIndex& index = plateAnchors(run);
   // The anchor keys of a layer hold every plate placeholder of the layer (and a placement never
   // makes one), so runs of consecutive keys bound the rows of placeholders a box can cover: the
   // unturned box needs z placeholders along the third axis from its anchor in its own row and,
@@ -320,88 +317,6 @@ bool ColorMemo::lookUp(int color) {
   return ok;
 }
 
-// ---- anchor index ---------------------------------------------------------------------------
-
-PlateAnchorIndex& plateAnchors(RunState& run) {
-  if (!run.plateAnchorIndex) run.plateAnchorIndex = std::make_shared<PlateAnchorIndex>();
-  return *run.plateAnchorIndex;
-}
-
-void PlateAnchorIndex::reset() {
-  grids_ = {};
-  generations_ = {};
-  runs_ = {};
-}
-
-void PlateAnchorIndex::touch(const OrientationGrid& grid, int my) {
-  generations_[static_cast<std::size_t>(grid.id - 1)][static_cast<std::size_t>(my)] = ++lastGeneration_;
-}
-
-PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int my) {
-  const auto gi = static_cast<std::size_t>(grid.id - 1), layer = static_cast<std::size_t>(my);
-  Runs& r = runs_[gi][layer];
-  const std::uint64_t generation = generations_[gi][layer];
-  if (r.generation == generation) return r;
-  const std::vector<std::uint32_t>& keys = grids_[gi].layers[layer];
-  const std::size_t n = keys.size();
-  const std::uint32_t len2u = static_cast<std::uint32_t>(grids_[gi].len2);
-  r.row.resize(n);
-  r.next.resize(n);
-  for (std::size_t k = n; k-- > 0;)
-    r.row[k] = k + 1 < n && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? r.row[k + 1] + 1 : 1;
-  for (std::size_t k = 0, j = 0; k < n; ++k) {
-    r.next[k] = 0;
-    if (keys[k] == kDeadKey) continue;
-    const std::uint64_t target = std::uint64_t(keys[k]) + len2u;
-    while (j < n && keys[j] < target) ++j;
-    if (j < n && keys[j] == target) r.next[k] = r.row[j];
-  }
-  r.generation = generation;
-  return r;
-}
-
-void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
-  const Grid3<pointT>& cells = grid.cells;
-  const PartId plate = this->plate(run);
-  const std::size_t idCount = run.md.placements(plate).size();
-  if (!g.madeFor(cells)) {
-    g.start(cells, idCount);
-    // the keys in scan order, one row of the third index at a time
-    const pointT* row = cells.raw().data();
-    for (int mx = 0; mx < g.len0; ++mx)
-      for (int my = 0; my < g.len1; ++my, row += g.len2) {
-        std::vector<std::uint32_t>& keys = g.layers[static_cast<std::size_t>(my)];
-        const auto base = static_cast<std::uint32_t>(mx * g.len2);
-        for (int mz = 0; mz < g.len2; ++mz)
-          if (row[mz].p == plate) keys.push_back(base + static_cast<std::uint32_t>(mz));
-      }
-    return;
-  }
-  // placeholders made since the last look: each made placeholder appended its cell to the
-  // placements
-  const Placements& placed = run.md.placements(plate);
-  for (std::size_t k = g.syncedIds; k < idCount; ++k) {
-    const piID& id = placed[k].anchor;
-    if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
-    g.addLate(id.x, id.y, id.z);
-  }
-  g.syncedIds = idCount;
-}
-
-std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
-  const auto gi = static_cast<std::size_t>(grid.id - 1);
-  LayerKeys& g = grids_[gi];
-  if (!g.madeFor(grid.cells)) {
-    // a new index: every layer's keys are new
-    generations_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), ++lastGeneration_);
-    runs_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), Runs{});
-  }
-  sync(run, grid, g);
-  // keys added since the last look change the layer once sorted in
-  if (g.unsorted[static_cast<std::size_t>(my)]) touch(grid, my);
-  return g.sortedLayer(my);
-}
-
 // ---- the fit test and the placement ---------------------------------------------------------
 
 BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z,
@@ -453,7 +368,7 @@ void reportPlacement(RunState& run, PartId partId, int gridId) {
   run.partsPlaced[1] += 1;
 }
 
-void replaceN(RunState& run, PartId part, OrientationGrid& point, bool print, bool flip) {
+void replaceN(RunState& run, PlacementScratch& scratch, PartId part, OrientationGrid& point, bool print, bool flip) {
   if (point.empty() || isPlaceholderPart(run, part)) return;
   const int dy = point.cells.len1() - to;
   ScanPlan plan;
@@ -468,7 +383,7 @@ void replaceN(RunState& run, PartId part, OrientationGrid& point, bool print, bo
   plan.codeUnturned = rd[static_cast<std::size_t>(point.id - 1)][3];
   plan.codeTurned = rd[static_cast<std::size_t>(point.id - 1)][2];
   plan.recordedGrid = point.id;
-  scanBoxes(run, part, point, plan);
+  scanBoxes(run, scratch.plateAnchors, part, point, plan);
   if (print && !run.settings.landscape) reportPlacement(run, part, point.id);
 }
 
@@ -486,7 +401,7 @@ void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int m
           point.id);
 }
 
-void replaceNSkin(RunState& run, PartId part, const std::array<int, 5>& pu) {
+void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const std::array<int, 5>& pu) {
   OrientationGrid& point = run.point(5);
   if (point.empty() || isPlaceholderPart(run, part)) return;
   ScanPlan plan;
@@ -496,7 +411,7 @@ void replaceNSkin(RunState& run, PartId part, const std::array<int, 5>& pu) {
   plan.codeUnturned = pu[3];
   plan.codeTurned = pu[2];
   plan.recordedGrid = 5;
-  scanBoxes(run, part, point, plan);
+  scanBoxes(run, scratch.plateAnchors, part, point, plan);
   reportPlacement(run, part, 5);
 }
 

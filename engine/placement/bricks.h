@@ -34,14 +34,15 @@ piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, i
                     OrientationGrid& point, int q, int or_);
 
 // Places every fitting box of the part in the grid, layer by layer with alternating direction
-// (`flip` swaps the alternation); with `print` the placement report may be written.
-void replaceN(RunState& run, PartId part, OrientationGrid& point, bool print, bool flip);
+// (`flip` swaps the alternation), walking the plate anchor index of `scratch`; with `print` the
+// placement report may be written.
+void replaceN(RunState& run, PlacementScratch& scratch, PartId part, OrientationGrid& point, bool print, bool flip);
 
 // Places the part at one anchor when it fits, only on layers that are multiples of 3.
 void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int my, int mz);
 
 // The scan of replaceN on the upward grid after the landscape skin, with the codes of `pu`.
-void replaceNSkin(RunState& run, PartId part, const std::array<int, 5>& pu);
+void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const std::array<int, 5>& pu);
 
 // Brick mode: every three-plate band column holding a solid cell becomes three placeholders of
 // one colour.
@@ -57,48 +58,6 @@ bool isLastGridOfPass(const RunState& run, int gridId);
 // Writes "Placed %v of part %v %v\n" and counts the shape, when the part has instances and the
 // grid ends the pass. Callers test their own further conditions first.
 void reportPlacement(RunState& run, PartId part, int gridId);
-
-// The plate placeholder cells of every grid, per layer: the only cells that can anchor a
-// plate, brick or template part. Kept as a superset of the live anchors: entries whose cell no
-// longer holds a plate placeholder are dropped when a scan meets them, and placeholders made
-// later are picked up from the placeholder's placements.
-class PlateAnchorIndex {
- public:
-  // The anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first.
-  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
-  // Drops every grid's index (after cells were written without the placeholder record).
-  void reset();
-  // Marks the keys of a layer changed by their user (entries dropped).
-  void touch(const OrientationGrid& grid, int my);
-  // The plate placeholder's part id (interned on first use; an id never changes once given).
-  PartId plate(RunState& run) {
-    if (plate_ < 0) plate_ = run.md.intern(platePlaceholder);
-    return plate_;
-  }
-
-  // The lengths of the runs of consecutive keys of a layer: `row[k]` counts the keys from k on
-  // in one unbroken run, `next[k]` the run starting at the same third index in the next row (0
-  // when that cell has no key). They follow from the keys alone, so they are kept while the
-  // layer's keys stay the same (`generation` tells).
-  struct Runs {
-    std::uint64_t generation = 0;
-    std::vector<std::uint32_t> row, next;
-  };
-  // the runs of layer `my` (as layer() left it), made again when its keys changed since
-  Runs& runs(const OrientationGrid& grid, int my);
-
- private:
-  void sync(RunState& run, const OrientationGrid& grid, LayerKeys& g);
-  std::array<LayerKeys, 6> grids_;
-  // per grid and layer: a number that changes whenever the layer's keys may have changed
-  std::array<std::vector<std::uint64_t>, 6> generations_;
-  std::array<std::vector<Runs>, 6> runs_;
-  std::uint64_t lastGeneration_ = 0;
-  PartId plate_ = -1;  // not looked up yet
-};
-
-// The run's anchor index (made on first use).
-PlateAnchorIndex& plateAnchors(RunState& run);
 
 // Memo of colorValidate for one part over one scan: the answer for a pair never changes while
 // parts are placed.

@@ -106,7 +106,7 @@ std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivitySt
   return breakAdjacents(run, st, inst, disc);
 }
 
-void reconnect(RunState& run, ConnectivityState& st, int iteration) {
+void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration) {
   const Settings& s = run.settings;
   const DisconnectedSet disc(st);
   const std::vector<piID> disconnected = disconnectedParts(run, st);
@@ -126,7 +126,7 @@ void reconnect(RunState& run, ConnectivityState& st, int iteration) {
   if (s.brickMode && corner >= 0 && run.md[corner].a)
     for (const auto& a : anchors)
       for (PartId id : parts)
-        if (activeOf(run, id, PartType::cPlate)) replaceSi(run, id, gridOf(a), a[0], a[1], a[2]);
+        if (activeOf(run, id, PartType::cPlate)) replaceSi(run, scratch, id, gridOf(a), a[0], a[1], a[2]);
 
   // every part at every freed anchor: which placer each part takes is decided once (a record's
   // activity and type do not change while parts are placed), parts that take none are left out
@@ -149,8 +149,8 @@ void reconnect(RunState& run, ConnectivityState& st, int iteration) {
     for (const auto& [id, placer] : placers) {
       OrientationGrid& g = gridOf(a);
       if (placer == Placer::box) replaceNi(run, id, g, a[0], a[1], a[2]);
-      else if (placer == Placer::offset) replaceSi(run, id, g, a[0], a[1], a[2]);
-      else replaceTi(run, id, g, a[0], a[1], a[2]);
+      else if (placer == Placer::offset) replaceSi(run, scratch, id, g, a[0], a[1], a[2]);
+      else replaceTi(run, scratch, id, g, a[0], a[1], a[2]);
     }
 
   // bricks at the anchors in brick mode, last anchor first from the third iteration on
@@ -174,20 +174,20 @@ void reconnect(RunState& run, ConnectivityState& st, int iteration) {
   }
   for (PartId id : parts) {
     if (s.brickMode) {
-      if (activeOf(run, id, PartType::brick)) replaceN(run, id, run.point(5), false, flip);
+      if (activeOf(run, id, PartType::brick)) replaceN(run, scratch, id, run.point(5), false, flip);
       continue;
     }
     if (activeOf(run, id, PartType::plate)) {
-      for (int g : grids) replaceN(run, id, run.point(g), false, flip);
+      for (int g : grids) replaceN(run, scratch, id, run.point(g), false, flip);
     } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
-      for (int g : grids) replaceSlope(run, id, run.point(g), false);
+      for (int g : grids) replaceSlope(run, scratch, id, run.point(g), false);
     } else if (activeOf(run, id, PartType::tile)) {
-      for (int g : grids) replaceT(run, id, run.point(g), false);
+      for (int g : grids) replaceT(run, scratch, id, run.point(g), false);
     }
   }
 }
 
-void removeDisconnected(RunState& run, const ConnectivityState& st, int maxLength) {
+void removeDisconnected(RunState& run, const ConnectivityState& st, PlacementScratch& scratch, int maxLength) {
   const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
   for (std::size_t c = 0; c < chains; ++c) {
     const std::uint32_t begin = st.chainStart[c], end = st.chainStart[c + 1];
@@ -204,7 +204,7 @@ void removeDisconnected(RunState& run, const ConnectivityState& st, int maxLengt
     }
   }
   // cells became empty again: the anchors near empty cells must be measured anew
-  placementScratch(run).cellsEmptiedAgain();
+  scratch.cellsEmptiedAgain();
 }
 
 }  // namespace kelvaro

@@ -53,11 +53,12 @@ RunBits runBits(const pointT* c, int n, PartId p, PartId p2) {
   return b;
 }
 
-void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m);
+void takeMarks(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, NearAnchorIndex::Mark mark,
+               PartId plate, GridMarks& m);
 
 }  // namespace
 
-void MasterLookup::update(RunState& run, const OrientationGrid& grid) {
+void MasterLookup::update(const RunState& run, const OrientationGrid& grid) {
   const Grid3<pointvT>& master = run.pointv;
   Key key;
   key.linked = grid.linked;
@@ -87,28 +88,24 @@ void MasterLookup::update(RunState& run, const OrientationGrid& grid) {
   }
 }
 
-PlacementScratch& placementScratch(RunState& run) {
-  if (!run.placementScratch) run.placementScratch = std::make_shared<PlacementScratch>();
-  return *run.placementScratch;
-}
-
-const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid) {
-  MasterLookup& m = placementScratch(run).master[static_cast<std::size_t>(grid.id - 1)];
+const MasterLookup& masterLookup(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid) {
+  MasterLookup& m = scratch.master[static_cast<std::size_t>(grid.id - 1)];
   m.update(run, grid);
   return m;
 }
 
-std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
+std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, PlacementScratch& scratch,
+                                                   const OrientationGrid& grid, int my) {
   LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  PlacementScratch& scratch = placementScratch(run);
   const PartId tile = scratch.tileId(run);
   const Placements& placed = run.md.placements(tile);
   if (!g.madeFor(cells)) {
     // the tile placeholder cells seen by the pass that takes the grid's empty marks (taken now
     // if not yet); those made since are in the ids after the count of then
     GridMarks& m = scratch.emptyMarks[static_cast<std::size_t>(grid.id - 1)];
-    if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, grid, NearAnchorIndex::Mark::empty, scratch.plateId(run), m);
+    if (!m.made || !m.marks.shapedFor(cells))
+      takeMarks(run, scratch, grid, NearAnchorIndex::Mark::empty, scratch.plateId(run), m);
     g.start(cells, m.tileIds);
     const std::size_t words = static_cast<std::size_t>(m.tiles.words);
     std::size_t line = 0;
@@ -247,7 +244,8 @@ namespace {
 // Both marks of one grid taken from the cells as they are now: the empty cells with the plate
 // and tile placeholder cells in one pass, or the cells whose master voxel is solid and built in
 // another grid's direction (the plate cells are not needed: the anchors are read from the cells).
-void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m) {
+void takeMarks(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, NearAnchorIndex::Mark mark,
+               PartId plate, GridMarks& m) {
   const Grid3<pointT>& cells = grid.cells;
   m.made = true;
   m.ids = run.md.placements(plate).size();
@@ -274,7 +272,7 @@ void takeMarks(RunState& run, const OrientationGrid& grid, NearAnchorIndex::Mark
         }
     return;
   }
-  const MasterLookup& master = masterLookup(run, grid);
+  const MasterLookup& master = masterLookup(run, scratch, grid);
   std::size_t line = 0;
   for (int x = 0; x < len0; ++x)
     for (int y = 0; y < len1; ++y, line += words) {
@@ -306,13 +304,12 @@ PlacementScratch::PlacementScratch() {
   }
 }
 
-void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid& g) {
+void NearAnchorIndex::build(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, PartId plate,
+                            PerGrid& g) {
   const Grid3<pointT>& cells = grid.cells;
-  PlacementScratch& scratch = placementScratch(run);
-  const PartId plate = scratch.plateId(run);
   const bool empty = mark_ == Mark::empty;
   GridMarks& m = (empty ? scratch.emptyMarks : scratch.foreignMarks)[static_cast<std::size_t>(grid.id - 1)];
-  if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, grid, mark_, plate, m);
+  if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, scratch, grid, mark_, plate, m);
   g = PerGrid{};
   // placeholders made after the marks were taken are added from the ids by the caller
   g.start(cells, empty ? m.ids : run.md.placements(plate).size());
@@ -351,12 +348,14 @@ void NearAnchorIndex::build(RunState& run, const OrientationGrid& grid, PerGrid&
     }
 }
 
-std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
+std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, PlacementScratch& scratch,
+                                                   const OrientationGrid& grid, int my) {
   PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  if (!g.madeFor(cells)) build(run, grid, g);
+  const PartId plate = scratch.plateId(run);
+  if (!g.madeFor(cells)) build(run, scratch, grid, plate, g);
   // plate placeholders made since the last look (or since the marks were taken)
-  const Placements& placed = run.md.placements(placementScratch(run).plateId(run));
+  const Placements& placed = run.md.placements(plate);
   for (std::size_t k = g.syncedIds; k < placed.size(); ++k) {
     const piID& id = placed[k].anchor;
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
@@ -364,6 +363,83 @@ std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, const Orientat
     g.addLate(id.x, id.y, id.z);
   }
   g.syncedIds = placed.size();
+  return g.sortedLayer(my);
+}
+
+// ---- plate anchor index --------------------------------------------------------------------
+
+void PlateAnchorIndex::reset() {
+  grids_ = {};
+  generations_ = {};
+  runs_ = {};
+}
+
+void PlateAnchorIndex::touch(const OrientationGrid& grid, int my) {
+  generations_[static_cast<std::size_t>(grid.id - 1)][static_cast<std::size_t>(my)] = ++lastGeneration_;
+}
+
+PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int my) {
+  const auto gi = static_cast<std::size_t>(grid.id - 1), layer = static_cast<std::size_t>(my);
+  Runs& r = runs_[gi][layer];
+  const std::uint64_t generation = generations_[gi][layer];
+  if (r.generation == generation) return r;
+  const std::vector<std::uint32_t>& keys = grids_[gi].layers[layer];
+  const std::size_t n = keys.size();
+  const std::uint32_t len2u = static_cast<std::uint32_t>(grids_[gi].len2);
+  r.row.resize(n);
+  r.next.resize(n);
+  for (std::size_t k = n; k-- > 0;)
+    r.row[k] = k + 1 < n && keys[k] != kDeadKey && keys[k + 1] == keys[k] + 1 ? r.row[k + 1] + 1 : 1;
+  for (std::size_t k = 0, j = 0; k < n; ++k) {
+    r.next[k] = 0;
+    if (keys[k] == kDeadKey) continue;
+    const std::uint64_t target = std::uint64_t(keys[k]) + len2u;
+    while (j < n && keys[j] < target) ++j;
+    if (j < n && keys[j] == target) r.next[k] = r.row[j];
+  }
+  r.generation = generation;
+  return r;
+}
+
+void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
+  const Grid3<pointT>& cells = grid.cells;
+  const PartId plate = this->plate(run);
+  const std::size_t idCount = run.md.placements(plate).size();
+  if (!g.madeFor(cells)) {
+    g.start(cells, idCount);
+    // the keys in scan order, one row of the third index at a time
+    const pointT* row = cells.raw().data();
+    for (int mx = 0; mx < g.len0; ++mx)
+      for (int my = 0; my < g.len1; ++my, row += g.len2) {
+        std::vector<std::uint32_t>& keys = g.layers[static_cast<std::size_t>(my)];
+        const auto base = static_cast<std::uint32_t>(mx * g.len2);
+        for (int mz = 0; mz < g.len2; ++mz)
+          if (row[mz].p == plate) keys.push_back(base + static_cast<std::uint32_t>(mz));
+      }
+    return;
+  }
+  // placeholders made since the last look: each made placeholder appended its cell to the
+  // placements
+  const Placements& placed = run.md.placements(plate);
+  for (std::size_t k = g.syncedIds; k < idCount; ++k) {
+    const piID& id = placed[k].anchor;
+    if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
+    g.addLate(id.x, id.y, id.z);
+  }
+  g.syncedIds = idCount;
+}
+
+std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
+  const auto gi = static_cast<std::size_t>(grid.id - 1);
+  LayerKeys& g = grids_[gi];
+  if (!g.madeFor(grid.cells)) {
+    // a new index: every layer's keys are new
+    generations_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), ++lastGeneration_);
+    runs_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), Runs{});
+  }
+  sync(run, grid, g);
+  // keys added since the last look change the layer once sorted in
+  if (g.unsorted[static_cast<std::size_t>(my)]) touch(grid, my);
   return g.sortedLayer(my);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Lookup tables the placers keep for the run: the master voxel of every grid cell by table, and
-// the anchor index of the tile placeholders. Both only speed up what the grid frames and the
-// grids already say; a placer gives the same answers with or without them.
+// the anchor indices of the plate and tile placeholders. They only speed up what the grid frames
+// and the grids already say; a placer gives the same answers with or without them. The run
+// driver owns one PlacementScratch for the placement passes and the repair, and hands it to every
+// placer and fit test that reads it.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -20,10 +22,11 @@ class MasterLookup {
  public:
   // The master voxel of cell (x, y, z), which lies inside the grid; nullptr when the cell has
   // none (the grid is not linked, or the voxel lies outside the master grid).
-  pointvT* of(long x, long y, long z) const {
-    const std::int64_t k = t_[0][static_cast<std::size_t>(x)] + t_[1][static_cast<std::size_t>(y)] +
-                           t_[2][static_cast<std::size_t>(z)];
-    return k < 0 ? nullptr : base_ + k;
+  const pointvT* of(long x, long y, long z) const { return at(indexOf(x, y, z)); }
+  // the master voxel's place in the master grid's cells (negative when it has none): a writer
+  // of the voxel takes it there
+  std::int64_t indexOf(long x, long y, long z) const {
+    return t_[0][static_cast<std::size_t>(x)] + t_[1][static_cast<std::size_t>(y)] + t_[2][static_cast<std::size_t>(z)];
   }
 
   // The same lookup split for a walk along the third index: of(x, y, z) is
@@ -32,11 +35,11 @@ class MasterLookup {
     return t_[0][static_cast<std::size_t>(x)] + t_[1][static_cast<std::size_t>(y)];
   }
   std::int64_t columnOf(long z) const { return t_[2][static_cast<std::size_t>(z)]; }
-  pointvT* at(std::int64_t k) const { return k < 0 ? nullptr : base_ + k; }
+  const pointvT* at(std::int64_t k) const { return k < 0 ? nullptr : base_ + k; }
 
   // Builds the tables for the grid as it is now (cheap to call again: only a changed grid,
   // master grid or link rebuilds them).
-  void update(RunState& run, const OrientationGrid& grid);
+  void update(const RunState& run, const OrientationGrid& grid);
 
  private:
   static constexpr std::int64_t kOutside = INT64_MIN / 4;
@@ -49,12 +52,17 @@ class MasterLookup {
   };
   bool built_ = false;
   Key key_;
-  pointvT* base_ = nullptr;
+  const pointvT* base_ = nullptr;
   std::array<std::vector<std::int64_t>, 3> t_;
 };
 
+struct PlacementScratch;
+
 // The master lookup of a grid, brought up to date.
-const MasterLookup& masterLookup(RunState& run, const OrientationGrid& grid);
+const MasterLookup& masterLookup(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid);
+
+// An entry of an anchor list that no longer counts (dropped at the end of the walk).
+inline constexpr std::uint32_t kDeadKey = UINT32_MAX;
 
 // The anchor keys of one grid, per layer (mx * len2 + mz): made in scan order, and kept sorted
 // and free of repeats after keys added later (placeholders made since).
@@ -105,7 +113,8 @@ struct LayerKeys {
 // indices; the placements made since that pass are added on first use.
 class TileAnchorIndex {
  public:
-  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
+  // the layer's keys, brought up to date first (the marks are those of `scratch`)
+  std::vector<std::uint32_t>& layer(RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, int my);
 
  private:
   std::array<LayerKeys, 6> grids_;
@@ -163,8 +172,9 @@ class NearAnchorIndex {
   enum class Mark { empty, foreignMaster };
   NearAnchorIndex(Mark mark, int radius) : mark_(mark), radius_(radius) {}
   int radius() const { return radius_; }
-  // the anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first
-  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
+  // the anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first; the marks
+  // (and the indices of smaller radii) are those of `scratch`
+  std::vector<std::uint32_t>& layer(RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, int my);
   // Forgets every grid (after cells became empty again).
   void reset() { grids_ = {}; }
   // the near cells of a grid whose index is made (nullptr when it is not)
@@ -177,7 +187,7 @@ class NearAnchorIndex {
   struct PerGrid : LayerKeys {
     CellBitLines near;  // per cell: a marked cell lies within the radius
   };
-  void build(RunState& run, const OrientationGrid& grid, PerGrid& g);
+  void build(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, PartId plate, PerGrid& g);
   Mark mark_;
   int radius_;
   std::array<PerGrid, 6> grids_;
@@ -190,29 +200,28 @@ class NearAnchorIndex {
 template <class Visit>
 void forEachHeldKey(std::vector<std::uint32_t>& keys, const OrientationGrid& grid, int my, int dx, int dz,
                     PartId holder, Visit&& visit) {
-  constexpr std::uint32_t dead = UINT32_MAX;
   const auto len2 = static_cast<std::uint32_t>(grid.cells.len2());
   bool dropped = false;
   for (std::uint32_t& key : keys) {
-    if (key == dead) continue;
+    if (key == kDeadKey) continue;
     const int mx = static_cast<int>(key / len2), mz = static_cast<int>(key % len2);
     if (mx >= dx) break;
     if (mz >= dz) continue;
     if (grid.cells.atUnchecked(mx, my, mz).p != holder) {
-      key = dead;
+      key = kDeadKey;
       dropped = true;
       continue;
     }
     visit(mx, mz);
   }
-  if (dropped) std::erase(keys, dead);
+  if (dropped) std::erase(keys, kDeadKey);
 }
 
 // The anchors of layer `my` of a near-anchor index that still hold a plate placeholder.
 template <class Visit>
-void forEachNearAnchor(RunState& run, NearAnchorIndex& index, const OrientationGrid& grid, int my, int dx,
-                       int dz, PartId plate, Visit&& visit) {
-  forEachHeldKey(index.layer(run, grid, my), grid, my, dx, dz, plate, std::forward<Visit>(visit));
+void forEachNearAnchor(RunState& run, PlacementScratch& scratch, NearAnchorIndex& index, const OrientationGrid& grid,
+                       int my, int dx, int dz, PartId plate, Visit&& visit) {
+  forEachHeldKey(index.layer(run, scratch, grid, my), grid, my, dx, dz, plate, std::forward<Visit>(visit));
 }
 
 // The largest reach an index is kept for.
@@ -226,8 +235,48 @@ int sideStudReachOf(const PartDef& rec);
 // air or verified empty), or a value above kFarRadius when some turn needs none.
 int emptyReachOf(const PartDef& rec);
 
+// The plate placeholder cells of every grid, per layer: the only cells that can anchor a
+// plate, brick or template part. Kept as a superset of the live anchors: entries whose cell no
+// longer holds a plate placeholder are dropped when a scan meets them, and placeholders made
+// later are picked up from the placeholder's placements.
+class PlateAnchorIndex {
+ public:
+  // The anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first.
+  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
+  // Drops every grid's index (after cells were written without the placeholder record).
+  void reset();
+  // Marks the keys of a layer changed by their user (entries dropped).
+  void touch(const OrientationGrid& grid, int my);
+  // The plate placeholder's part id (interned on first use; an id never changes once given).
+  PartId plate(RunState& run) {
+    if (plate_ < 0) plate_ = run.md.intern(platePlaceholder);
+    return plate_;
+  }
+
+  // The lengths of the runs of consecutive keys of a layer: `row[k]` counts the keys from k on
+  // in one unbroken run, `next[k]` the run starting at the same third index in the next row (0
+  // when that cell has no key). They follow from the keys alone, so they are kept while the
+  // layer's keys stay the same (`generation` tells).
+  struct Runs {
+    std::uint64_t generation = 0;
+    std::vector<std::uint32_t> row, next;
+  };
+  // the runs of layer `my` (as layer() left it), made again when its keys changed since
+  Runs& runs(const OrientationGrid& grid, int my);
+
+ private:
+  void sync(RunState& run, const OrientationGrid& grid, LayerKeys& g);
+  std::array<LayerKeys, 6> grids_;
+  // per grid and layer: a number that changes whenever the layer's keys may have changed
+  std::array<std::vector<std::uint64_t>, 6> generations_;
+  std::array<std::vector<Runs>, 6> runs_;
+  std::uint64_t lastGeneration_ = 0;
+  PartId plate_ = -1;  // not looked up yet
+};
+
 struct PlacementScratch {
   PlacementScratch();
+  PlateAnchorIndex plateAnchors;
   std::array<MasterLookup, 6> master;
   TileAnchorIndex tiles;
   // per mark, the index of each radius 0 .. kFarRadius
@@ -261,7 +310,5 @@ struct PlacementScratch {
   }
   PartId plate_ = -1, tile_ = -1;
 };
-
-PlacementScratch& placementScratch(RunState& run);
 
 }  // namespace kelvaro

@@ -95,9 +95,10 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
   return sideStudFits(masterVoxelOf(run, grid, mx, my, mz), grid, my, quad, snotLevel, snotQuad);
 }
 
-QuadFlags snotfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
-                   bool firstPass, PartId partId) {
-  return snotfreeWith(run, placeholderIds(run), masterLookup(run, grid), mx, my, mz, rec, grid, firstPass, partId);
+QuadFlags snotfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,
+                   const OrientationGrid& grid, bool firstPass, PartId partId) {
+  return snotfreeWith(run, knownPlaceholderIds(run), masterLookup(run, scratch, grid), mx, my, mz, rec, grid, firstPass,
+                      partId);
 }
 
 SideFit::SideFit(const PartDef& rec, const OrientationGrid& grid, PartId plate, bool needFull)
@@ -173,8 +174,8 @@ QuadFlags SideFit::test(const MasterLookup& master, int mx, int my, int mz, int 
   return free;
 }
 
-void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std::array<int, 5>& pu,
-                 bool firstPass) {
+void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid,
+                 const std::array<int, 5>& pu, bool firstPass) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
@@ -183,7 +184,7 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
   const int g = grid.id;
   const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to,
             dz = grid.cells.len2() - mo - to;
-  const MasterLookup& master = masterLookup(run, grid);
+  const MasterLookup& master = masterLookup(run, scratch, grid);
   const Settings& s = run.settings;
   // snotfree with the tests compiled for this grid and the colour answers kept for the scan
   SideFit fit(rec, grid, ph.plate, effFirst && !s.bypassSNOTFirstPassRestrictions);
@@ -196,7 +197,7 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
     const QuadFlags free = fit.test(master, mx, my, mz, anchor.c, level);
     for (int k = 0; k < 4; ++k)
       if (free[k]) {
-        placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+        placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
         return;
       }
   };
@@ -207,16 +208,18 @@ void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std:
     return level[0] || level[1] || level[2] || level[3];
   };
   const int reach = sideStudReachOf(rec);
-  if (s.landscape || !placementScratch(run).nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach)) {
+  if (s.landscape || !scratch.nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach)) {
     for (int my = mo; my < dy; ++my)
-      if (onLevel(my)) forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
+      if (onLevel(my))
+        forEachPlateAnchor(run, scratch.plateAnchors, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn has a side stud within `reach`, which must point into a solid master voxel
     // built in another direction: only anchors near one can fit (same order as the full walk)
-    NearAnchorIndex& index = *placementScratch(run).nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach);
+    NearAnchorIndex& index = *scratch.nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach);
     for (int my = mo; my < dy; ++my)
       if (onLevel(my))
-        forEachNearAnchor(run, index, grid, my, dx, dz, ph.plate, [&](int mx, int mz) { visit(mx, my, mz); });
+        forEachNearAnchor(run, scratch, index, grid, my, dx, dz, ph.plate,
+                          [&](int mx, int mz) { visit(mx, my, mz); });
   }
   // the line comes from the second pass only, on the last grid of the pass
   if (!effFirst && (g == 6 || (g == 5 && !run.settings.doUpsideDown))) reportPlacement(run, partId, g);

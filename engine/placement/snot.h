@@ -31,9 +31,9 @@ bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my,
 
 // Fit test of the four turns of a sideways part: air cells empty, occupied cells plate
 // placeholders of the anchor's colour (in full master voxels on a first pass), side studs by
-// `voxelSNOT`.
-QuadFlags snotfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
-                   bool firstPass, PartId partId);
+// `voxelSNOT` (by the master lookup of `scratch`).
+QuadFlags snotfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,
+                   const OrientationGrid& grid, bool firstPass, PartId partId);
 
 class MasterLookup;
 
@@ -69,7 +69,7 @@ class SideFit {
 
 // Grid scan of a sideways part; the turn placed is the first fitting of 0, 1, 2, 3. pu is the
 // grid's row of orientation codes.
-void replaceSNOT(RunState& run, PartId partId, OrientationGrid& grid, const std::array<int, 5>& pu,
-                 bool firstPass);
+void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid,
+                 const std::array<int, 5>& pu, bool firstPass);
 
 }  // namespace kelvaro

@@ -93,14 +93,18 @@ std::array<double, 3> turnedOffset(const PartDef& rec, int quad) {
   return {x, y, z};
 }
 
-QuadFlags sfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
-                PartId partId) {
-  return sfreeWith(run, placeholderIds(run), mx, my, mz, rec, grid, partId);
+PlaceholderIds knownPlaceholderIds(const RunState& run) {
+  return {run.md.find(platePlaceholder), run.md.find(tilePlaceholder)};
 }
 
-QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const PartDef& rec,
-                    const OrientationGrid& grid, PartId partId) {
-  return sfreeAt(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId);
+QuadFlags sfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,
+                const OrientationGrid& grid, PartId partId) {
+  return sfreeWith(run, scratch, knownPlaceholderIds(run), mx, my, mz, rec, grid, partId);
+}
+
+QuadFlags sfreeWith(const RunState& run, PlacementScratch& scratch, const PlaceholderIds& ph, int mx, int my, int mz,
+                    const PartDef& rec, const OrientationGrid& grid, PartId partId) {
+  return sfreeAt(run, ph, masterLookup(run, scratch, grid), mx, my, mz, rec, grid, partId);
 }
 
 QuadFlags sfreeAt(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
@@ -175,8 +179,8 @@ QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, 
   return free;
 }
 
-piID supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
-                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_) {
+piID supdatePosition(RunState& run, PlacementScratch& scratch, int mx, int my, int mz, PartId partId,
+                     const PointList& posMatrix, const PointList& airMatrix, OrientationGrid& grid, int q, int or_) {
   const PlaceholderIds ph = placeholderIds(run);
   const int g = grid.id;
   const piID pi{partId, run.md.count(partId), mx, my, mz, q, or_};
@@ -187,13 +191,16 @@ piID supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const
     c->p = partId;
     c->i = pi.i;
   }
-  const MasterLookup& master = masterLookup(run, grid);
+  const MasterLookup& master = masterLookup(run, scratch, grid);
   for (const Pt& o : airMatrix) {
     const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
     pointT* c = cellAt(grid, x, y, z);
     // a claim never takes a cell that holds anything: the fit tests only pass empty air cells
     if (!c || c->s != cellEmpty) continue;
-    if (pointvT* v = master.of(x, y, z); v && v->sPtCt == 0) v->sPtCt = 1;
+    if (const std::int64_t k = master.indexOf(x, y, z); k >= 0) {
+      pointvT& v = run.pointv.raw()[static_cast<std::size_t>(k)];
+      if (v.sPtCt == 0) v.sPtCt = 1;
+    }
     c->s = cellAirClaimed;
     c->p = partId;
     c->i = pi.i;
@@ -218,13 +225,13 @@ bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList
   return false;
 }
 
-void placeOffsetPart(RunState& run, PartId partId, const PartDef& rec, OrientationGrid& grid, int mx, int my,
-                     int mz, int quad, int code) {
+void placeOffsetPart(RunState& run, PlacementScratch& scratch, PartId partId, const PartDef& rec,
+                     OrientationGrid& grid, int mx, int my, int mz, int quad, int code) {
   Placement placed;
   placed.c = grid.cells(mx, my, mz).c;
   const auto& pos = rec.pa[static_cast<std::size_t>(quad)];
   const auto& air = rec.aa[static_cast<std::size_t>(quad)];
-  placed.anchor = supdatePosition(run, mx, my, mz, partId, pos, air, grid, code, grid.id);
+  placed.anchor = supdatePosition(run, scratch, mx, my, mz, partId, pos, air, grid, code, grid.id);
   const bool top = isTopS(grid, mx, my, mz, pos, air);
   const auto off = turnedOffset(rec, quad);
   partInstance& inst = placed.loc;
@@ -238,7 +245,7 @@ void placeOffsetPart(RunState& run, PartId partId, const PartDef& rec, Orientati
   run.md.placements(partId).push_back(placed);
 }
 
-void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
+void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, bool print) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
@@ -250,7 +257,7 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   const int step = s.brickMode ? 3 : 1;
   const int yEnd = s.brickMode ? dy - 2 : dy;
-  const MasterLookup& master = masterLookup(run, grid);
+  const MasterLookup& master = masterLookup(run, scratch, grid);
   // sfreeAt with the cell tests compiled for this grid and the colour answers kept for the scan
   TemplateFit fit(rec, grid, ph.plate);
   ColorMemo colours(run, partId);
@@ -267,26 +274,25 @@ void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool prin
     }
     for (int k : kSlopeTurnOrder)
       if (free[k]) {
-        placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+        placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
         return;
       }
   };
   const int reach = emptyReachOf(rec);
-  if (s.landscape || !placementScratch(run).nearAnchors(NearAnchorIndex::Mark::empty, reach)) {
+  if (s.landscape || !scratch.nearAnchors(NearAnchorIndex::Mark::empty, reach)) {
     for (int my = 0; my < yEnd; my += step)
-      forEachPlateAnchor(run, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
+      forEachPlateAnchor(run, scratch.plateAnchors, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn needs an empty cell within `reach`: only anchors near an empty cell can fit,
     // and they are visited in the same order as by the full anchor walk
-    NearAnchorIndex& index = *placementScratch(run).nearAnchors(NearAnchorIndex::Mark::empty, reach);
+    NearAnchorIndex& index = *scratch.nearAnchors(NearAnchorIndex::Mark::empty, reach);
     for (int my = 0; my < yEnd; my += step)
-      forEachNearAnchor(run, index, grid, my, dx, dz, ph.plate,
-                        [&](int mx, int mz) { visit(mx, my, mz); });
+      forEachNearAnchor(run, scratch, index, grid, my, dx, dz, ph.plate, [&](int mx, int mz) { visit(mx, my, mz); });
   }
   if (print) reportPlacement(run, partId, g);
 }
 
-void replaceSi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
+void replaceSi(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
   if (my % 3 != 0) return;
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
@@ -294,11 +300,11 @@ void replaceSi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int 
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
     return;
   if (!grid.cells.inBounds(mx, my, mz)) return;
-  const QuadFlags free = sfreeWith(run, ph, mx, my, mz, rec, grid, partId);
+  const QuadFlags free = sfreeWith(run, scratch, ph, mx, my, mz, rec, grid, partId);
   const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
   for (int k : kSlopeTurnOrder)
     if (free[k]) {
-      placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+      placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
       return;
     }
 }

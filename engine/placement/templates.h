@@ -33,15 +33,19 @@ bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x,
 // (-z, y, x) per turn.
 std::array<double, 3> turnedOffset(const PartDef& rec, int quad);
 
+// The placeholder ids as the part table has them (-1 for a placeholder not made yet, which no
+// cell holds): the ids a fit test that only reads compares cells with.
+PlaceholderIds knownPlaceholderIds(const RunState& run);
+
 // Fit test of the four quarter turns of a template part at anchor (mx, my, mz): air cells empty,
 // occupied cells plate placeholders of exactly the anchor's colour, verify cells solid / empty,
-// every listed cell in a region of the grid's orientation.
-QuadFlags sfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
-                PartId partId);
+// every listed cell in a region of the grid's orientation (by the master lookup of `scratch`).
+QuadFlags sfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,
+                const OrientationGrid& grid, PartId partId);
 
 // the same with the placeholder ids at hand (grid scans)
-QuadFlags sfreeWith(RunState& run, const PlaceholderIds& ph, int mx, int my, int mz, const PartDef& rec,
-                    const OrientationGrid& grid, PartId partId);
+QuadFlags sfreeWith(const RunState& run, PlacementScratch& scratch, const PlaceholderIds& ph, int mx, int my, int mz,
+                    const PartDef& rec, const OrientationGrid& grid, PartId partId);
 
 class MasterLookup;
 // the same with the grid's master lookup at hand
@@ -163,8 +167,8 @@ class TemplateFit {
 // Writes a placement about to be made into the grid as the part's next instance: makes the part
 // the occupant of its occupied cells (retiring the placeholders there) and claims its air cells.
 // Returns the instance's id; the caller appends the placement.
-piID supdatePosition(RunState& run, int mx, int my, int mz, PartId partId, const PointList& posMatrix,
-                     const PointList& airMatrix, OrientationGrid& grid, int q, int or_);
+piID supdatePosition(RunState& run, PlacementScratch& scratch, int mx, int my, int mz, PartId partId,
+                     const PointList& posMatrix, const PointList& airMatrix, OrientationGrid& grid, int q, int or_);
 
 // Some cell directly above an occupied or air cell of the placement is empty.
 bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList& posMatrix,
@@ -173,15 +177,16 @@ bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList
 // Places one offset-list part in turn `quad` with orientation code `code` at the anchor: writes
 // it into the grid and appends its placement (reference point, code, type, top flag, the
 // anchor's colour).
-void placeOffsetPart(RunState& run, PartId partId, const PartDef& rec, OrientationGrid& grid, int mx, int my,
-                     int mz, int quad, int code);
+void placeOffsetPart(RunState& run, PlacementScratch& scratch, PartId partId, const PartDef& rec,
+                     OrientationGrid& grid, int mx, int my, int mz, int quad, int code);
 
 // Visits, in scan order (first index, then third), every cell of plate layer `my` with first
 // index below dx and third below dz that holds a plate placeholder when it is reached; cells
-// covered by a placement during the visit are skipped. `visit(mx, mz)`.
+// covered by a placement during the visit are skipped. `visit(mx, mz)`. The cells are those of
+// the plate anchor index.
 template <class Visit>
-void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int dx, int dz, Visit&& visit) {
-  PlateAnchorIndex& index = plateAnchors(run);
+void forEachPlateAnchor(RunState& run, PlateAnchorIndex& index, const OrientationGrid& grid, int my, int dx, int dz,
+                        Visit&& visit) {
   std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
   const std::size_t before = keys.size();
   forEachHeldKey(keys, grid, my, dx, dz, index.plate(run), std::forward<Visit>(visit));
@@ -190,8 +195,8 @@ void forEachPlateAnchor(RunState& run, const OrientationGrid& grid, int my, int 
 }
 
 // Grid scan of a template part; the turn placed is the first fitting of 0, 2, 1, 3.
-void replaceSlope(RunState& run, PartId partId, OrientationGrid& grid, bool print);
+void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, bool print);
 // One anchor (layers that are multiples of 3 only); no random disruption, no report.
-void replaceSi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz);
+void replaceSi(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, int mx, int my, int mz);
 
 }  // namespace kelvaro

@@ -57,12 +57,12 @@ bool placeable(const PartDef& rec) {
 }
 
 // places the first fitting turn of 0, 1, 2, 3; false when none fits
-bool placeFirstFit(RunState& run, PartId partId, const PartDef& rec, OrientationGrid& grid, int mx, int my,
-                   int mz, const QuadFlags& free) {
+bool placeFirstFit(RunState& run, PlacementScratch& scratch, PartId partId, const PartDef& rec, OrientationGrid& grid,
+                   int mx, int my, int mz, const QuadFlags& free) {
   const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
   for (int k = 0; k < 4; ++k)
     if (free[k]) {
-      placeOffsetPart(run, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+      placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
       return true;
     }
   return false;
@@ -84,35 +84,36 @@ void tileOver(RunState& run, OrientationGrid& grid) {
       }
 }
 
-QuadFlags tfree(RunState& run, int mx, int my, int mz, const PartDef& rec, const OrientationGrid& grid,
-                PartId partId) {
-  return tfreeWith(run, placeholderIds(run), masterLookup(run, grid), mx, my, mz, rec, grid, partId);
+QuadFlags tfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,
+                const OrientationGrid& grid, PartId partId) {
+  return tfreeWith(run, knownPlaceholderIds(run), masterLookup(run, scratch, grid), mx, my, mz, rec, grid, partId);
 }
 
-void replaceT(RunState& run, PartId partId, OrientationGrid& grid, bool print) {
+void replaceT(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, bool print) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!placeable(rec)) return;
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
-  TileAnchorIndex& index = placementScratch(run).tiles;
-  const MasterLookup& master = masterLookup(run, grid);
+  TileAnchorIndex& index = scratch.tiles;
+  const MasterLookup& master = masterLookup(run, scratch, grid);
   // only tile placeholder cells can anchor a tile: each layer walks them in scan order; a cell
   // that no longer holds a tile placeholder only gets one again as a new instance
   for (int my = 0; my < dy; ++my)
-    forEachHeldKey(index.layer(run, grid, my), grid, my, dx, dz, ph.tile, [&](int mx, int mz) {
-      placeFirstFit(run, partId, rec, grid, mx, my, mz, tfreeWith(run, ph, master, mx, my, mz, rec, grid, partId));
+    forEachHeldKey(index.layer(run, scratch, grid, my), grid, my, dx, dz, ph.tile, [&](int mx, int mz) {
+      placeFirstFit(run, scratch, partId, rec, grid, mx, my, mz,
+                    tfreeWith(run, ph, master, mx, my, mz, rec, grid, partId));
     });
   if (print) reportPlacement(run, partId, grid.id);
 }
 
-void replaceTi(RunState& run, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
+void replaceTi(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
   const PlaceholderIds ph = placeholderIds(run);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!placeable(rec) || !grid.cells.inBounds(mx, my, mz)) return;
-  placeFirstFit(run, partId, rec, grid, mx, my, mz,
-                tfreeWith(run, ph, masterLookup(run, grid), mx, my, mz, rec, grid, partId));
+  placeFirstFit(run, scratch, partId, rec, grid, mx, my, mz,
+                tfreeWith(run, ph, masterLookup(run, scratch, grid), mx, my, mz, rec, grid, partId));
 }
 
 }  // namespace kelvaro

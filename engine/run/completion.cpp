@@ -32,12 +32,12 @@ void widen(RunState& run, int x, int y, int z) {
 }
 
 // bricks merge once more on the upward grid, in priority order
-void brickModeRepass(RunState& run) {
+void brickModeRepass(RunState& run, PlacementScratch& scratch) {
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0) continue;
     const PartDef& rec = run.md[id];
-    if (rec.t == "brick" && rec.a) replaceN(run, id, run.point(5), false, false);
+    if (rec.t == "brick" && rec.a) replaceN(run, scratch, id, run.point(5), false, false);
   }
 }
 
@@ -165,19 +165,19 @@ void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass)
                   " aesthetically and structurally superfluous parts\n\n");
 }
 
-void finishRun(RunState& run) {
+void finishRun(RunState& run, PlacementScratch& scratch) {
   const Settings& s = run.settings;
   // the links of the last scan, read by the repair, the cull passes and the understructure
   ConnectivityState connectivity;
   improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
                             [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
-                            [&](int iteration) { reconnect(run, connectivity, iteration); }});
+                            [&](int iteration) { reconnect(run, connectivity, scratch, iteration); }});
   cullSuperfluous(run, [&] { return cull(run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);
-    lsRestructureUnderstructure(run, connectivity);
+    lsRestructureUnderstructure(run, connectivity, scratch);
   }
-  if (s.brickMode) brickModeRepass(run);
+  if (s.brickMode) brickModeRepass(run, scratch);
   writeWorkingFile(run);
   const std::string finalText = reportText(run);
 

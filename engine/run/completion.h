@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/model.h"
+#include "engine/placement/scratch.h"
 
 namespace kelvaro {
 
@@ -32,12 +33,9 @@ struct ConnectivityStages {
 void improveConnectivity(const RunState& run, const ConnectivityStages& stages);
 void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass);
 
-// Everything after the placement passes, up to and including the result line.
-void finishRun(RunState& run);
-
-// The size measurement of the placed model.
-void checkDims(RunState& run);
-// Connectivity, cull, output, summary, "FINISHED" and the result line.
-void finishRun(RunState& run);
+// Everything after the placement passes, up to and including the result line: connectivity,
+// cull, output, summary, "FINISHED" and the result line. The placers of the repair, the
+// understructure and brick mode's re-pass take the caches of the placement passes.
+void finishRun(RunState& run, PlacementScratch& scratch);
 
 }  // namespace kelvaro

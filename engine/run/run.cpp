@@ -444,8 +444,10 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
     }
   });
   checkDims(run);
-  step("the parts of the model", [&] { placementSchedule(run); });
-  step("the finished model", [&] { finishRun(run); });
+  // the placers' caches, from the first placement pass to the last repair
+  PlacementScratch placement;
+  step("the parts of the model", [&] { placementSchedule(run, placement); });
+  step("the finished model", [&] { finishRun(run, placement); });
 }
 
 namespace {

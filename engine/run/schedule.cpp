@@ -34,13 +34,13 @@ bool eligible(const RunState& run, PartId id, PartType type) {
 
 const std::array<int, 5>& codesOf(int gridId) { return rd[static_cast<std::size_t>(gridId - 1)]; }
 
-void snotPass(RunState& run, const std::vector<PartId>& parts, bool firstPass) {
+void snotPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, bool firstPass) {
   for (PartId id : parts)
-    if (eligible(run, id, PartType::snotBracket)) replaceSB(run, id, run.point(5), codesOf(5), false);
+    if (eligible(run, id, PartType::snotBracket)) replaceSB(run, scratch, id, run.point(5), codesOf(5), false);
   const int lastGrid = run.settings.doUpsideDown ? 6 : 5;
   for (PartId id : parts)
     if (eligible(run, id, PartType::snot))
-      for (int g = 1; g <= lastGrid; ++g) replaceSNOT(run, id, run.point(g), codesOf(g), firstPass);
+      for (int g = 1; g <= lastGrid; ++g) replaceSNOT(run, scratch, id, run.point(g), codesOf(g), firstPass);
 }
 
 // Grids the run does not use are emptied once the first sideways pass is over.
@@ -57,7 +57,7 @@ void forEachGrid(RunState& run, const std::vector<int>& grids, F&& f) {
   for (int g : grids) f(run.point(g));
 }
 
-void landscapeTail(RunState& run, const std::vector<PartId>& parts) {
+void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
   if (run.settings.doSNOT)
     for (int g = 1; g <= 4; ++g) lsFixMaterialGaps(run, run.point(g));
   lsFixMaterialGaps(run, run.point(5));
@@ -65,7 +65,7 @@ void landscapeTail(RunState& run, const std::vector<PartId>& parts) {
   lsObjectReplaceAll(run);
   lsSkin(run, run.point(5));
   for (PartId id : parts)
-    if (eligible(run, id, PartType::plate)) replaceNSkin(run, id, codesOf(5));
+    if (eligible(run, id, PartType::plate)) replaceNSkin(run, scratch, id, codesOf(5));
 }
 
 }  // namespace
@@ -76,12 +76,12 @@ std::vector<int> gridsInUse(const RunState& run) {
   return {1, 2, 3, 4, 5};
 }
 
-void placementSchedule(RunState& run) {
+void placementSchedule(RunState& run, PlacementScratch& scratch) {
   const Settings& s = run.settings;
   const std::vector<PartId> parts = priorityOrder(run);
 
   // sideways parts and brackets first
-  if (s.doSNOT) snotPass(run, parts, true);
+  if (s.doSNOT) snotPass(run, scratch, parts, true);
   emptyUnusedGrids(run);
   const std::vector<int> grids = gridsInUse(run);
 
@@ -89,7 +89,7 @@ void placementSchedule(RunState& run) {
   if (s.tileSurface) {
     for (PartId id : parts)
       forEachGrid(run, grids, [&](OrientationGrid& g) {
-        if (eligible(run, id, PartType::cSlope)) replaceSlope(run, id, g, true);
+        if (eligible(run, id, PartType::cSlope)) replaceSlope(run, scratch, id, g, true);
       });
     tileOver(run, run.point(5));
     if (s.doSNOT)
@@ -103,29 +103,29 @@ void placementSchedule(RunState& run) {
       const PartType t = run.md[id].type;
       if (t == PartType::wPlate || t == PartType::slope || t == PartType::iSlope ||
           t == PartType::wSlope || t == PartType::cSlope)
-        if (eligible(run, id, t)) replaceSlope(run, id, g, true);
+        if (eligible(run, id, t)) replaceSlope(run, scratch, id, g, true);
     });
 
-  if (s.doSNOT) snotPass(run, parts, false);
+  if (s.doSNOT) snotPass(run, scratch, parts, false);
   if (s.landscape) lsTileSurface(run, run.point(5));
 
   // tiles
   for (PartId id : parts)
     if (eligible(run, id, PartType::tile))
-      forEachGrid(run, grids, [&](OrientationGrid& g) { replaceT(run, id, g, true); });
+      forEachGrid(run, grids, [&](OrientationGrid& g) { replaceT(run, scratch, id, g, true); });
 
   // plates and bricks, and the box-like template parts
   for (PartId id : parts)
     forEachGrid(run, grids, [&](OrientationGrid& g) {
       if (eligible(run, id, PartType::brick) || eligible(run, id, PartType::plate))
-        replaceN(run, id, g, true, false);
+        replaceN(run, scratch, id, g, true, false);
       else if (eligible(run, id, PartType::cBrick) && !s.landscape)
-        replaceSlope(run, id, g, true);
+        replaceSlope(run, scratch, id, g, true);
       else if (eligible(run, id, PartType::sBrick) || eligible(run, id, PartType::cPlate))
-        replaceSlope(run, id, g, true);
+        replaceSlope(run, scratch, id, g, true);
     });
 
-  if (s.landscape) landscapeTail(run, parts);
+  if (s.landscape) landscapeTail(run, scratch, parts);
 }
 
 }  // namespace kelvaro

@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "engine/base/model.h"
+#include "engine/placement/scratch.h"
 
 namespace kelvaro {
 
-// Runs the placement passes, family by family, in priority order over the grids in use.
-void placementSchedule(RunState& run);
+// Runs the placement passes, family by family, in priority order over the grids in use; every
+// placer takes the caches of `scratch`, which the repair goes on using.
+void placementSchedule(RunState& run, PlacementScratch& scratch);
 
 // The grid ids in use, in the order the passes visit them: 5 alone without SNOT, 1-5 with
 // SNOT, 1-6 with SNOT and upside-down building.

@@ -10,6 +10,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/console.h"
 #include "engine/base/rng.h"
+#include "engine/placement/scratch.h"
 #include "engine/run/run.h"
 #include "support/files.h"
 
@@ -81,7 +82,8 @@ class RushingClock final : public Clock {
 
 // The run state of the engine tests: output captured, the fixed test clock (or, with
 // `rushClock`, one on which every throttled progress line is due) and a generator: the seeded
-// one, or a scripted or logging one of the test's.
+// one, or a scripted or logging one of the test's; and the placers' caches, held beside the
+// state as the run driver holds them.
 template <class Generator = MtRandom>
 struct RunFixture {
   explicit RunFixture(bool rushClock = false)
@@ -94,6 +96,7 @@ struct RunFixture {
   RushingClock rushing;
   Generator random;
   RunState run;
+  PlacementScratch placement;
 };
 using TestRun = RunFixture<>;
 

@@ -70,7 +70,7 @@ TEST(ReplaceSB, PlacesEachTurnAndTakesTheReservedCellsAsItsOwn) {
     SCOPED_TRACE(q);
     BracketWorld b(q);
     const std::int32_t platesBefore = b.w.run.md.count(b.w.plate);
-    replaceSB(b.w.run, b.id, b.w.grid(5), rd[4], false);
+    replaceSB(b.w.run, b.w.placement, b.id, b.w.grid(5), rd[4], false);
     const Placements& placed = b.w.run.md.placements(b.id);
     ASSERT_EQ(placed.size(), 1u);
     EXPECT_EQ(placed[0].anchor.q, 50 + q + 1);
@@ -197,14 +197,14 @@ TEST(Sbfree, FirstPassNeedsFullVoxels) {
 
 TEST(ReplaceSB, ASecondBracketNeverTakesReservedCells) {
   BracketWorld b(0);
-  replaceSB(b.w.run, b.id, b.w.grid(5), rd[4], false);
+  replaceSB(b.w.run, b.w.placement, b.id, b.w.grid(5), rd[4], false);
   ASSERT_EQ(b.w.run.md.count(b.id), 1);
   // a fresh anchor of another bracket part whose region above is the same voxel
   PartId other = b.w.addSideways("99780", "SNOT bracket", {pt(0, 0, 0), pt(-1, 0, 0)}, {}, {}, 0);
   EXPECT_FALSE(sbChecker(b.w.run, b.w.grid(5), 0, 3, 4, 4).has_value());
   b.w.placeholder(5, 3, 4, 4, 4, true);
   b.w.placeholder(5, 2, 4, 4, 4, true);
-  replaceSB(b.w.run, other, b.w.grid(5), rd[4], false);
+  replaceSB(b.w.run, b.w.placement, other, b.w.grid(5), rd[4], false);
   EXPECT_EQ(b.w.run.md.count(other), 0);
 }
 
@@ -213,8 +213,8 @@ TEST(ReplaceSB, ReportsAfterEachPassWithTheRunningCount) {
     SCOPED_TRACE(upsideDown);
     BracketWorld b(0);
     b.w.run.settings.doUpsideDown = upsideDown;
-    replaceSB(b.w.run, b.id, b.w.grid(5), rd[4], false);
-    replaceSB(b.w.run, b.id, b.w.grid(5), rd[4], false);
+    replaceSB(b.w.run, b.w.placement, b.id, b.w.grid(5), rd[4], false);
+    replaceSB(b.w.run, b.w.placement, b.id, b.w.grid(5), rd[4], false);
     EXPECT_EQ(b.w.out.text, upsideDown ? "" : "Placed 1 of part 99781 Test 99781\nPlaced 1 of part 99781 Test 99781\n");
     EXPECT_EQ(b.w.run.partsPlaced[1], upsideDown ? 0 : 2);
   }

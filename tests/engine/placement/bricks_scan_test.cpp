@@ -120,7 +120,7 @@ TEST(ReplaceNScan, MatchesAPlainScanOfEveryCell) {
       }
       for (std::size_t k = 0; k < ids.size(); ++k) {
         const bool flip = (k + seed) % 3 == 0;
-        replaceN(fast.run, ids[k], fast.run.point(5), false, flip);
+        replaceN(fast.run, fast.placement, ids[k], fast.run.point(5), false, flip);
         plainReplaceN(plain.run, ids[k], plain.run.point(5), flip);
         if (k == 3) {
           // placeholders made between two scans (as the repair does) are anchors too

@@ -24,7 +24,7 @@ TEST(PlateSchedule, PlacesTheLargestPartFirstInPriorityOrder) {
   PartId mid = f.addPart("3020", "plate", 2, 1, 4, 'B');
   f.addPart("3023", "plate", 1, 1, 2, 'C');
   f.layer(5, 0, {"........", ".######.", ".######.", ".######.", ".######.", "........"});
-  placementSchedule(f.run);
+  placementSchedule(f.run, f.placement);
   // layer 0 runs descending: the 4x4 plate takes the last fitting anchor, the 2x4 plate the
   // rest turned, and the 1x2 plate finds nothing left
   EXPECT_EQ(f.occupants(5, 0, 6, 8),
@@ -56,7 +56,7 @@ TEST(PlateSchedule, SkipsInactiveAndUnlistedParts) {
   unlisted.type = PartType::plate;
   unlisted.a = true;
   f.layer(5, 1, {"......", ".####.", ".####.", "......"});
-  placementSchedule(f.run);
+  placementSchedule(f.run, f.placement);
   EXPECT_EQ(f.run.md.count(off), 0);
   EXPECT_EQ(f.run.md.count(f.run.md.find("3021")), 0);
   EXPECT_EQ(f.run.md.count(on), 4);
@@ -70,7 +70,7 @@ TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
   f.layer(5, 1, {"......", ".##..."});
   f.layer(1, 1, {"......", ".##..."});
   f.run.settings.doSNOT = false;
-  placementSchedule(f.run);
+  placementSchedule(f.run, f.placement);
   EXPECT_EQ(f.run.md.count(p), 1);
   for (int g : {1, 2, 3, 4, 6}) EXPECT_TRUE(f.run.point(g).empty()) << g;
 
@@ -79,7 +79,7 @@ TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
   PartId q = u.addPart("3023", "plate", 1, 1, 2, 'B');
   for (int g = 1; g <= 6; ++g) u.layer(g, 1, {"......", ".##..."});
   EXPECT_EQ(gridsInUse(u.run), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-  placementSchedule(u.run);
+  placementSchedule(u.run, u.placement);
   EXPECT_EQ(u.run.md.count(q), 6);
   std::vector<int> grids;
   for (const Placement& placed : u.run.md.placements(q)) grids.push_back(placed.anchor.or_);
@@ -91,7 +91,7 @@ TEST(PlateSchedule, LeavesEveryPlaceholderWithAnEmptyPriorityList) {
   GridFixture f(6, 4, 6);
   f.layer(5, 0, {"......", ".###.."});
   f.run.mi.clear();
-  placementSchedule(f.run);
+  placementSchedule(f.run, f.placement);
   EXPECT_EQ(f.liveCount(f.plate), 3);
   EXPECT_EQ(f.out.text, "");
 }
@@ -122,7 +122,7 @@ TEST(ReplaceN, ChoosesTheQuarterTurnByLayerDirection) {
     GridFixture f(8, 4, 8);
     PartId p = f.addPart("3020", "plate", 2, 1, 4, 'B');
     f.layer(5, c.my, *c.cells);
-    replaceN(f.run, p, f.run.point(5), true, c.flip);
+    replaceN(f.run, f.placement, p, f.run.point(5), true, c.flip);
     const partInstance& inst = onlyInstance(f, p);
     EXPECT_EQ(inst.or_, c.code);
     EXPECT_DOUBLE_EQ(inst.x, c.x);
@@ -141,7 +141,7 @@ TEST(ReplaceN, RecordsTheBoxInItsCellsAndRetiresThePlaceholders) {
   PartId p = f.addPart("3022", "plate", 2, 1, 2, 'A');
   f.layer(5, 1, {"......", ".##...", ".##..."});
   f.layer(5, 2, {"......", ".#....", "......"});
-  replaceN(f.run, p, f.run.point(5), false, false);
+  replaceN(f.run, f.placement, p, f.run.point(5), false, false);
   EXPECT_EQ(f.occupants(5, 1, 3, 4), "....\n.AA.\n.AA.\n");
   for (int mx = 1; mx <= 2; ++mx)
     for (int mz = 1; mz <= 2; ++mz) {
@@ -216,7 +216,7 @@ TEST(IsFree, RefusesAColourThatIsNotValidForThePart) {
   BoxFit fit = isFree(f.run, 1, 1, 1, 1, 1, 2, f.run.point(5), p);
   EXPECT_FALSE(fit.freex);
   EXPECT_FALSE(fit.freez);
-  replaceN(f.run, p, f.run.point(5), true, false);
+  replaceN(f.run, f.placement, p, f.run.point(5), true, false);
   EXPECT_EQ(f.run.md.count(p), 0);
 }
 
@@ -256,15 +256,15 @@ TEST(ReplaceN, ReportsOnceAfterTheLastGridOfThePass) {
   f.layer(1, 1, {"......", ".##..."});
   f.layer(3, 1, {"......", ".##..."});
   for (int g = 1; g <= 5; ++g) {
-    replaceN(f.run, p, f.run.point(g), true, false);
-    replaceN(f.run, none, f.run.point(g), true, false);
+    replaceN(f.run, f.placement, p, f.run.point(g), true, false);
+    replaceN(f.run, f.placement, none, f.run.point(g), true, false);
     if (g < 5) {
       EXPECT_EQ(f.out.text, "") << g;
     }
   }
   EXPECT_EQ(f.out.text, "Placed 2 of part 3023 Name 3023\n");
   EXPECT_EQ(f.run.partsPlaced[1], 1);
-  replaceN(f.run, p, f.run.point(5), false, false);
+  replaceN(f.run, f.placement, p, f.run.point(5), false, false);
   EXPECT_EQ(f.run.partsPlaced[1], 1);
 }
 
@@ -272,11 +272,11 @@ TEST(ReplaceN, NeverReportsInLandscapesWhileTheSkinScanDoes) {
   GridFixture f(6, 6, 6, {.landscape = true});
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
   f.layer(5, 1, {"......", ".##..."});
-  replaceN(f.run, p, f.run.point(5), true, false);
+  replaceN(f.run, f.placement, p, f.run.point(5), true, false);
   EXPECT_EQ(f.run.md.count(p), 1);
   EXPECT_EQ(f.out.text, "");
   f.layer(5, 1, {"......", "......", "......", ".##..."});  // placeholders made after the first scan
-  replaceNSkin(f.run, p, rd[4]);
+  replaceNSkin(f.run, f.placement, p, rd[4]);
   EXPECT_EQ(f.run.md.count(p), 2);
   EXPECT_EQ(f.out.text, "Placed 2 of part 3023 Name 3023\n");
 }
@@ -284,7 +284,7 @@ TEST(ReplaceN, NeverReportsInLandscapesWhileTheSkinScanDoes) {
 TEST(ReplaceN, NeverPlacesThePlaceholdersThemselves) {
   GridFixture f(6, 4, 6);
   f.layer(5, 1, {"......", ".##..."});
-  replaceN(f.run, f.plate, f.run.point(5), true, false);
+  replaceN(f.run, f.placement, f.plate, f.run.point(5), true, false);
   replaceNi(f.run, f.plate, f.run.point(5), 1, 0, 1);
   EXPECT_EQ(f.run.md.count(f.plate), 2);
   EXPECT_EQ(f.liveCount(f.plate), 2);
@@ -358,7 +358,7 @@ TEST(BrickMode, PlacesBricksOnlyOnTheBands) {
     GridFixture f(6, 6, 6, {.brickMode = true});
     PartId p = f.addPart("3004", "brick", 1, 3, 2, 'B');
     for (int h = 0; h < 3; ++h) f.layer(5, c.bottom + h, {"......", ".rr..."});
-    replaceN(f.run, p, f.run.point(5), true, false);
+    replaceN(f.run, f.placement, p, f.run.point(5), true, false);
     EXPECT_EQ(f.run.md.count(p), c.placed) << c.bottom;
   }
 }

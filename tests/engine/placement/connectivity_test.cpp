@@ -175,7 +175,7 @@ TEST(PlacedModel, ASolidCubeIsOneChunk) {
   for (int my = 0; my < 12; ++my)  // 5 x 5 studs, 12 plates high
     for (int mx = 1; mx <= 5; ++mx)
       for (int mz = 1; mz <= 5; ++mz) f.cell(5, mx, my, mz, '#');
-  placementSchedule(f.run);
+  placementSchedule(f.run, f.placement);
   EXPECT_GE(f.run.md.count(f.run.md.find("3020")), 20);
   f.out.text.clear();
   processConnectivity(f.run, connectivity);
@@ -197,7 +197,7 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
   ASSERT_EQ(analyzeConnectivity(f.run, connectivity, false), 1);
   EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3023", 1}}));
 
-  reconnect(f.run, connectivity, 0);
+  reconnect(f.run, connectivity, f.placement, 0);
   // the floating plate is retired, its cells were freed and the 1x3 plate now bridges them
   EXPECT_FALSE(f.run.md.placements(two)[1].loc.v);
   EXPECT_EQ(f.occupants(5, 1, 2, 6), "......\n..BBB.\n");

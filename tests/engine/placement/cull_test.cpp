@@ -192,7 +192,7 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
         }
       }
   ASSERT_GT(inside, 100);
-  placementSchedule(f.run);
+  placementSchedule(f.run, f.placement);
   processConnectivity(f.run, connectivity);
   analyzeConnectivity(f.run, connectivity, false);
   const auto expected = plainlyCulled(f.run, connectivity);

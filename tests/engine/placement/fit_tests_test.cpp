@@ -73,7 +73,7 @@ TEST(TemplateFit, AgreesWithSfreeAtEveryAnchorOfScrambledGrids) {
       const PartId id = w.addTemplate("probe", "slope", shape.pa, shape.aa, shape.pv, shape.av);
       const PartDef& rec = w.run.md[id];
       const OrientationGrid& g = w.grid(5);
-      const MasterLookup& master = masterLookup(w.run, g);
+      const MasterLookup& master = masterLookup(w.run, w.placement, g);
       const PlaceholderIds ph = placeholderIds(w.run);
       TemplateFit fit(rec, g, ph.plate);
       int fits = 0;
@@ -118,7 +118,7 @@ TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
         const PartId id = w.addSideways("side", "SNOT", shape.pa, shape.aa, shape.sv, shape.sl);
         const PartDef& rec = w.run.md[id];
         const OrientationGrid& g = w.grid(gridId);
-        const MasterLookup& master = masterLookup(w.run, g);
+        const MasterLookup& master = masterLookup(w.run, w.placement, g);
         SideFit fit(rec, g, w.plate, needFull);
         int fits = 0;
         for (int pass = 0; pass < 2; ++pass)
@@ -126,7 +126,7 @@ TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
             const QuadFlags level = fit.levelTurns(y);
             for (int x = 0; x < g.cells.len0(); ++x)
               for (int z = 0; z < g.cells.len2(); ++z) {
-                const QuadFlags want = snotfree(w.run, x, y, z, rec, g, needFull, id);
+                const QuadFlags want = snotfree(w.run, w.placement, x, y, z, rec, g, needFull, id);
                 const QuadFlags got = fit.test(master, x, y, z, g.cells(x, y, z).c, level);
                 ASSERT_EQ(got, want) << "anchor " << x << " " << y << " " << z;
                 for (bool f : got) fits += f;

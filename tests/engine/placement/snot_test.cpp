@@ -82,7 +82,7 @@ TEST(ReplaceSNOT, PlacesEachTurnWhereItsStudMeetsTheRightRegionInEveryGrid) {
       for (int h = 0; h < 3; ++h) w.placeholder(g, 5, 2 + h, 5, 4);
       const auto s = studCell(k);
       w.orientCell(g, s[0], s[1], s[2], vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(k)]);
-      replaceSNOT(w.run, id, w.grid(g), rd[static_cast<std::size_t>(g - 1)], false);
+      replaceSNOT(w.run, w.placement, id, w.grid(g), rd[static_cast<std::size_t>(g - 1)], false);
       const Placements& placed = w.run.md.placements(id);
       ASSERT_EQ(placed.size(), 1u);
       EXPECT_EQ(placed[0].anchor.q, 10 * g + k + 1);
@@ -102,7 +102,7 @@ TEST(ReplaceSNOT, WhenTwoTurnsFitTheFirstIsPlaced) {
   for (int h = 0; h < 3; ++h) w.placeholder(5, 5, 2 + h, 5, 4);
   w.orientCell(5, 4, 2, 5, 2);  // turn 1
   w.orientCell(5, 6, 2, 5, 4);  // turn 3
-  replaceSNOT(w.run, id, w.grid(5), rd[4], false);
+  replaceSNOT(w.run, w.placement, id, w.grid(5), rd[4], false);
   ASSERT_EQ(w.run.md.count(id), 1);
   EXPECT_EQ(w.run.md.placements(id)[0].anchor.q, 52);
 }
@@ -117,7 +117,7 @@ struct OneFit {
     for (int h = 0; h < 3; ++h) w.placeholder(5, 5, 2 + h, 5, 4);
     w.orientCell(5, 5, 2, 6, 1);
   }
-  bool fits(bool firstPass) { return snotfree(w.run, 5, 2, 5, w.run.md[id], w.grid(5), firstPass, id)[0]; }
+  bool fits(bool firstPass) { return snotfree(w.run, w.placement, 5, 2, 5, w.run.md[id], w.grid(5), firstPass, id)[0]; }
 };
 
 TEST(Snotfree, FirstPassNeedsFullVoxelsUnlessTileSurfacingBypassesIt) {
@@ -163,7 +163,7 @@ TEST(Snotfree, AirCellsAreTestedBeforeTheyAreClaimed) {
     OneFit f({pt(0, 3, 0)});
     if (held) f.w.placeholder(5, 5, 5, 5, 4);
     EXPECT_EQ(f.fits(false), !held);
-    replaceSNOT(f.w.run, f.id, f.w.grid(5), rd[4], false);
+    replaceSNOT(f.w.run, f.w.placement, f.id, f.w.grid(5), rd[4], false);
     const pointT& c = f.w.cell(5, 5, 5, 5);
     if (held) {
       EXPECT_EQ(c.p, f.w.plate);
@@ -199,7 +199,7 @@ TEST(ReplaceSNOT, ReportsAfterTheSecondPassOnTheLastGridOnly) {
     PartId id = addStudBrick(w);
     for (int h = 0; h < 3; ++h) w.placeholder(tc.grid, 5, 2 + h, 5, 4);
     w.orientCell(tc.grid, 5, 2, 6, vsArr[static_cast<std::size_t>(tc.grid - 1)][0]);
-    replaceSNOT(w.run, id, w.grid(tc.grid), rd[static_cast<std::size_t>(tc.grid - 1)], tc.firstPass);
+    replaceSNOT(w.run, w.placement, id, w.grid(tc.grid), rd[static_cast<std::size_t>(tc.grid - 1)], tc.firstPass);
     EXPECT_EQ(w.run.md.count(id), 1);
     EXPECT_EQ(w.out.text, tc.text);
     EXPECT_EQ(w.run.partsPlaced[1], std::string(tc.text).empty() ? 0 : 1);

@@ -78,9 +78,9 @@ TEST(CatalogueTemplates, EveryRecordTakesItsStaircaseInAllFourTurns) {
               w.cell(g, x, y - 1, z).s == cellEmpty)
             w.placeholder(g, x, y - 1, z, 14);
         if (tile)
-          replaceT(w.run, id, w.grid(g), true);
+          replaceT(w.run, w.placement, id, w.grid(g), true);
         else
-          replaceSlope(w.run, id, w.grid(g), true);
+          replaceSlope(w.run, w.placement, id, w.grid(g), true);
         const pointT& anchor = w.cell(g, mx, my, mz);
         ASSERT_EQ(anchor.p, id);
         std::set<Cell> held;
@@ -146,7 +146,7 @@ TEST(CatalogueSideways, EveryRecordMeetsItsStudRegionsInAllFourTurnsOfEveryGrid)
         for (const Pt& s : rec.sv[k])
           w.orientCell(g, mx + s.x(), my + s.y(), mz + s.z(),
                        vsArr[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>((k + s.v[3]) % 4)]);
-        replaceSNOT(w.run, id, w.grid(g), rd[static_cast<std::size_t>(g - 1)], false);
+        replaceSNOT(w.run, w.placement, id, w.grid(g), rd[static_cast<std::size_t>(g - 1)], false);
         const Placements& placed = w.run.md.placements(id);
         ASSERT_EQ(placed.size(), 1u);
         EXPECT_EQ(placed[0].anchor.q, 10 * g + k + 1);
@@ -187,7 +187,7 @@ TEST(CatalogueBrackets, EveryRecordStandsUnderTheSidewaysVoxelInAllFourTurns) {
             if (masterIndexOf(w.run, faced, x, y, z) == v) w.placeholder(faced, x, y, z, 7), ++voxelCells;
       ASSERT_EQ(voxelCells, 20);
 
-      replaceSB(w.run, id, w.grid(5), rd[4], false);
+      replaceSB(w.run, w.placement, id, w.grid(5), rd[4], false);
       const Placements& placed = w.run.md.placements(id);
       ASSERT_EQ(placed.size(), 1u);
       EXPECT_EQ(placed[0].anchor.q, 50 + k + 1);

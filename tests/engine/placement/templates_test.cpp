@@ -36,7 +36,7 @@ TEST(ReplaceSlope, TakesTheFirstFittingTurnInTheOrderStraightHalfThenQuarters) {
     PartId id = addSideProbe(w);
     w.placeholder(5, 5, 4, 5, 4);
     for (auto c : tc.solid) w.heldByOther(5, c[0], c[1], c[2]);
-    replaceSlope(w.run, id, w.grid(5), true);
+    replaceSlope(w.run, w.placement, id, w.grid(5), true);
     const Placements& placed = w.run.md.placements(id);
     if (tc.turn < 0) {
       EXPECT_EQ(placed.size(), 0u);
@@ -61,7 +61,7 @@ TEST(ReplaceSlope, ReferencePointTurnsWithThePart) {
   w.placeholder(5, 10, 4, 7, 4);
   w.heldByOther(5, 11, 4, 7);  // turn 0 refused
   w.heldByOther(5, 9, 4, 7);   // turn 2 refused
-  replaceSlope(w.run, id, w.grid(5), false);
+  replaceSlope(w.run, w.placement, id, w.grid(5), false);
   const Placements& placed = w.run.md.placements(id);
   ASSERT_EQ(placed.size(), 1u);
   EXPECT_EQ(placed[0].anchor.q, 52);
@@ -108,7 +108,7 @@ TEST(Sfree, EachListIsTestedForItsOwnCondition) {
     PartId id = addFullTemplate(w);
     w.stamp(5, id, 0, 5, 4, 5, 4);
     tc.change(w);
-    EXPECT_EQ(sfree(w.run, 5, 4, 5, w.run.md[id], w.grid(5), id)[0], tc.fits);
+    EXPECT_EQ(sfree(w.run, w.placement, 5, 4, 5, w.run.md[id], w.grid(5), id)[0], tc.fits);
   }
 }
 
@@ -118,7 +118,7 @@ TEST(Sfree, OffsetsOutsideTheGridNeverFit) {
   PartId id = addFullTemplate(w);
   // turn 2 puts the second occupied cell at x - 1: below index 0 at the grid's edge
   w.stamp(5, id, 0, 0, 4, 5, 4);
-  auto free = sfree(w.run, 0, 4, 5, w.run.md[id], w.grid(5), id);
+  auto free = sfree(w.run, w.placement, 0, 4, 5, w.run.md[id], w.grid(5), id);
   EXPECT_TRUE(free[0]);
   EXPECT_FALSE(free[2]);
   // verify-solid cell below plate 0
@@ -127,7 +127,7 @@ TEST(Sfree, OffsetsOutsideTheGridNeverFit) {
   PartId id2 = addFullTemplate(w2);
   w2.placeholder(5, 5, 0, 5, 4);
   w2.placeholder(5, 6, 0, 5, 4);
-  EXPECT_FALSE(sfree(w2.run, 5, 0, 5, w2.run.md[id2], w2.grid(5), id2)[0]);
+  EXPECT_FALSE(sfree(w2.run, w2.placement, 5, 0, 5, w2.run.md[id2], w2.grid(5), id2)[0]);
 }
 
 TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
@@ -141,7 +141,7 @@ TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
   w.placeholder(5, 9, 4, 9, 4, true);  // tile placeholder 1, not covered
   w.master(5, 6, 5, 5).sPtCt = 0;
   const PartDef& rec = w.run.md[id];
-  const piID placed = supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
+  const piID placed = supdatePosition(w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
   EXPECT_EQ(placed.i, 0);
   EXPECT_EQ(placed.q, 51);
   EXPECT_EQ(w.run.md.count(id), 0);  // the caller appends the placement
@@ -171,7 +171,7 @@ TEST(SupdatePosition, AClaimNeverTakesACellThatHoldsSomething) {
   w.placeholder(5, 6, 4, 5, 4);
   w.placeholder(5, 6, 5, 5, 7);  // where the air cell would be
   const PartDef& rec = w.run.md[id];
-  supdatePosition(w.run, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
+  supdatePosition(w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
   EXPECT_EQ(w.cell(5, 6, 5, 5).p, w.plate);
   EXPECT_EQ(w.cell(5, 6, 5, 5).s, cellSolid);
 }
@@ -186,7 +186,7 @@ TEST(IsTopS, OwnAirCellsDoNotCountAsEmptyButAnEmptyCellAboveDoes) {
     w.heldByOther(5, 5, 5, 5);  // above the high cell
     if (!emptyAboveAir) w.heldByOther(5, 6, 6, 5);
     w.run.md.define(id).av = testing::fourTurns({});  // the cell above the anchor is held on purpose
-    replaceSlope(w.run, id, w.grid(5), false);
+    replaceSlope(w.run, w.placement, id, w.grid(5), false);
     ASSERT_EQ(w.run.md.count(id), 1);
     EXPECT_EQ(w.run.md.placements(id)[0].loc.top, emptyAboveAir);
   }
@@ -200,7 +200,7 @@ TEST(ReplaceSi, ActsOnlyOnLayersThatAreMultiplesOfThree) {
     PartId id = addSideProbe(w);
     w.placeholder(5, 5, my, 5, 4);
     w.heldByOther(5, 6, my, 5);
-    replaceSi(w.run, id, w.grid(5), 5, my, 5);
+    replaceSi(w.run, w.placement, id, w.grid(5), 5, my, 5);
     const Placements& placed = w.run.md.placements(id);
     if (my == 5) {
       EXPECT_EQ(placed.size(), 0u);
@@ -218,7 +218,7 @@ TEST(ReplaceSlope, LandscapeDrawsFourNumbersAtEveryAnchor) {
   w.run.settings.landscape = true;
   PartId id = w.addTemplate("never", "slope", {pt(0, 0, 0)}, {}, {pt(0, 0, 0)}, {pt(0, 0, 0)});
   for (int x : {2, 4, 6}) w.placeholder(5, x, 3, 3, 4);
-  replaceSlope(w.run, id, w.grid(5), false);
+  replaceSlope(w.run, w.placement, id, w.grid(5), false);
   EXPECT_EQ(w.run.md.count(id), 0);
   EXPECT_EQ(w.random.doubleDraws, 12u);
   EXPECT_EQ(w.random.intDraws, 0u);
@@ -240,7 +240,7 @@ TEST(ReplaceSlope, ReportsOnTheLastGridOfAPassOnly) {
     w.orientAll(tc.grid);
     PartId id = addSideProbe(w);
     w.placeholder(tc.grid, 5, 4, 5, 4);
-    replaceSlope(w.run, id, w.grid(tc.grid), tc.print);
+    replaceSlope(w.run, w.placement, id, w.grid(tc.grid), tc.print);
     ASSERT_EQ(w.run.md.count(id), 1);
     EXPECT_EQ(w.out.text, tc.reported ? "Placed 1 of part probe Test probe\n" : "");
     EXPECT_EQ(w.run.partsPlaced[1], tc.reported ? 1 : 0);
@@ -253,7 +253,7 @@ TEST(ReplaceSlope, BrickModeAnchorsOnEveryThirdLayer) {
   w.run.settings.brickMode = true;
   PartId id = addSideProbe(w);
   for (int my : {1, 3, 4, 6}) w.placeholder(5, 5, my, 5, 4);
-  replaceSlope(w.run, id, w.grid(5), false);
+  replaceSlope(w.run, w.placement, id, w.grid(5), false);
   EXPECT_EQ(w.run.md.count(id), 2);
   EXPECT_EQ(w.cell(5, 5, 3, 5).p, id);
   EXPECT_EQ(w.cell(5, 5, 6, 5).p, id);
@@ -268,7 +268,7 @@ TEST(ReplaceSlope, NeverPlacesThePlaceholdersThemselves) {
   PartDef& rec = w.run.md.define(w.plate);
   rec.pa = testing::fourTurns({pt(0, 0, 0)});
   rec.aa = rec.pv = rec.av = testing::fourTurns({});
-  replaceSlope(w.run, w.plate, w.grid(5), true);
+  replaceSlope(w.run, w.placement, w.plate, w.grid(5), true);
   EXPECT_EQ(w.run.md.count(w.plate), 1);
   EXPECT_TRUE(w.run.md.placements(w.plate)[0].live());
   EXPECT_EQ(w.out.text, "");

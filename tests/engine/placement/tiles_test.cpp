@@ -97,7 +97,7 @@ TEST(Tfree, OccupiedCellsMustBeTilePlaceholdersOfTheAnchorColour) {
     PartId id = addTile12(w);
     w.placeholder(5, 5, 4, 5, 15, true);
     tc.second(w);
-    EXPECT_EQ(tfree(w.run, 5, 4, 5, w.run.md[id], w.grid(5), id)[0], tc.fits);
+    EXPECT_EQ(tfree(w.run, w.placement, 5, 4, 5, w.run.md[id], w.grid(5), id)[0], tc.fits);
   }
 }
 
@@ -109,10 +109,10 @@ TEST(Tfree, OccupiedCellsSkipTheOrientationTestAirAndVerifyCellsDoNot) {
   w.placeholder(5, 5, 4, 5, 15, true);
   w.placeholder(5, 6, 4, 5, 15, true);
   w.orientCell(5, 6, 4, 5, 1);
-  EXPECT_TRUE(tfree(w.run, 5, 4, 5, w.run.md[id], w.grid(5), id)[0]);
+  EXPECT_TRUE(tfree(w.run, w.placement, 5, 4, 5, w.run.md[id], w.grid(5), id)[0]);
   // the verify-empty cell above the anchor in another orientation refuses
   w.orientCell(5, 5, 5, 5, 2);
-  EXPECT_FALSE(tfree(w.run, 5, 4, 5, w.run.md[id], w.grid(5), id)[0]);
+  EXPECT_FALSE(tfree(w.run, w.placement, 5, 4, 5, w.run.md[id], w.grid(5), id)[0]);
 }
 
 TEST(ReplaceT, TakesTheFirstFittingTurnInOrder) {
@@ -123,7 +123,7 @@ TEST(ReplaceT, TakesTheFirstFittingTurnInOrder) {
   w.placeholder(5, 5, 4, 5, 15, true);
   w.placeholder(5, 5, 4, 6, 15, true);
   w.placeholder(5, 4, 4, 5, 15, true);
-  replaceT(w.run, id, w.grid(5), true);
+  replaceT(w.run, w.placement, id, w.grid(5), true);
   const Placements& placed = w.run.md.placements(id);
   ASSERT_GE(placed.size(), 1u);
   EXPECT_EQ(placed[0].anchor.x, 4);  // the scan meets x 4 first: turn 0 fits there over (5, 4, 5)
@@ -135,7 +135,7 @@ TEST(ReplaceT, TakesTheFirstFittingTurnInOrder) {
   w2.placeholder(5, 5, 4, 6, 15, true);
   w2.placeholder(5, 4, 4, 5, 15, true);  // turn 2 fits too
   w2.placeholder(5, 6, 4, 5, 7, true);
-  replaceTi(w2.run, id2, w2.grid(5), 5, 4, 5);
+  replaceTi(w2.run, w2.placement, id2, w2.grid(5), 5, 4, 5);
   const Placements& placed2 = w2.run.md.placements(id2);
   ASSERT_EQ(placed2.size(), 1u);
   EXPECT_EQ(placed2[0].anchor.q, 52);
@@ -156,7 +156,7 @@ TEST(ReplaceTi, ActsOnAnyLayerAndNeverReports) {
   PartId id = addTile12(w);
   w.placeholder(5, 5, 7, 5, 15, true);
   w.placeholder(5, 6, 7, 5, 15, true);
-  replaceTi(w.run, id, w.grid(5), 5, 7, 5);
+  replaceTi(w.run, w.placement, id, w.grid(5), 5, 7, 5);
   EXPECT_EQ(w.run.md.count(id), 1);
   EXPECT_EQ(w.out.text, "");
 }
@@ -172,7 +172,7 @@ TEST(ReplaceT, ScansEveryLayerDrawsNothingAndReports) {
     w.placeholder(5, 6, my, 5, 15, true);
   }
   w.run.md.define(id).av = testing::fourTurns({});
-  replaceT(w.run, id, w.grid(5), true);
+  replaceT(w.run, w.placement, id, w.grid(5), true);
   EXPECT_EQ(w.run.md.count(id), 2);
   EXPECT_EQ(w.random.doubleDraws, 0u);
   EXPECT_EQ(w.out.text, "Placed 2 of part 3069b Test 3069b\n");
@@ -184,7 +184,7 @@ TEST(ReplaceT, PlateAnchorsAreNotTileAnchors) {
   PartId id = addTile12(w);
   w.placeholder(5, 5, 4, 5, 15);
   w.placeholder(5, 6, 4, 5, 15);
-  replaceT(w.run, id, w.grid(5), true);
+  replaceT(w.run, w.placement, id, w.grid(5), true);
   EXPECT_EQ(w.run.md.count(id), 0);
   EXPECT_EQ(w.out.text, "");
 }
