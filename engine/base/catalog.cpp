@@ -210,23 +210,23 @@ std::string getColorData(RunState& run) {
   return "";
 }
 
-void checkCatalogues(const RunState& run, const std::string& partsProblem, const std::string& colorsProblem) {
+void checkCatalogues(const RunCatalogue& catalogue, const std::string& partsProblem, const std::string& colorsProblem) {
   if (!partsProblem.empty()) fatal("The part catalogue cannot be loaded: " + partsProblem);
   if (!colorsProblem.empty()) fatal("The colour catalogue cannot be loaded: " + colorsProblem);
-  if (run.pdp.empty()) fatal("The part catalogue parts.json holds no parts");
-  if (run.cd.empty()) fatal("The colour catalogue colors.json holds no colours");
+  if (catalogue.pdp.empty()) fatal("The part catalogue parts.json holds no parts");
+  if (catalogue.cd.empty()) fatal("The colour catalogue colors.json holds no colours");
 
-  for (const auto& [number, info] : run.pdp)
+  for (const auto& [number, info] : catalogue.pdp)
     if (info.D.size() < 3)
       fatal("parts.json: part " + number + " has " + formatNumber(static_cast<long>(info.D.size())) +
             " \"d\" numbers; it needs at least three");
-  for (const auto& [key, col] : run.cdPre)
+  for (const auto& [key, col] : catalogue.cdPre)
     if (col.RGB.size() < 3)
       fatal("colors.json: colour " + key + " has " + formatNumber(static_cast<long>(col.RGB.size())) +
             " \"rgb\" values; it needs three");
-  if (run.cd.size() != run.cdPre.size()) {
+  if (catalogue.cd.size() != catalogue.cdPre.size()) {
     std::map<int, std::string> seen;
-    for (const auto& [key, col] : run.cdPre) {
+    for (const auto& [key, col] : catalogue.cdPre) {
       int code = wholeIntOrZero(key);
       auto [it, fresh] = seen.emplace(code, key);
       if (!fresh)
@@ -235,15 +235,15 @@ void checkCatalogues(const RunState& run, const std::string& partsProblem, const
     }
   }
 
-  for (std::size_t i = 0; i < run.mi.size(); ++i)
-    if (!run.pdp.count(run.mi[i]))
-      fatal("priority.tsv line " + formatNumber(static_cast<long>(i + 1)) + ": \"" + run.mi[i] +
+  for (std::size_t i = 0; i < catalogue.mi.size(); ++i)
+    if (!catalogue.pdp.count(catalogue.mi[i]))
+      fatal("priority.tsv line " + formatNumber(static_cast<long>(i + 1)) + ": \"" + catalogue.mi[i] +
             "\" is not a part of parts.json");
 
   std::map<int, std::size_t> listed;  // code -> first line (0-based)
-  for (std::size_t i = 0; i < run.cdi.size(); ++i) {
-    int code = run.cdi[i];
-    if (!run.cd.count(code))
+  for (std::size_t i = 0; i < catalogue.cdi.size(); ++i) {
+    int code = catalogue.cdi[i];
+    if (!catalogue.cd.count(code))
       fatal("colorPriority.tsv line " + formatNumber(static_cast<long>(i + 1)) + ": colour " + formatNumber(code) +
             " is not a colour of colors.json");
     auto [it, fresh] = listed.emplace(code, i);
@@ -252,7 +252,7 @@ void checkCatalogues(const RunState& run, const std::string& partsProblem, const
             formatNumber(static_cast<long>(it->second + 1)) + " and " + formatNumber(static_cast<long>(i + 1)) +
             " (a line that is not a colour code counts as 0)");
   }
-  for (const auto& [code, col] : run.cd)
+  for (const auto& [code, col] : catalogue.cd)
     if (!listed.count(code))
       fatal("colorPriority.tsv does not list colour " + formatNumber(code) + " of colors.json");
 }

@@ -26,7 +26,7 @@ std::string getPartsInformation(RunState& run);
 std::string getColorData(RunState& run);
 // The requirements the engine relies on; fatal with a message naming the file and the entry.
 // partsProblem / colorsProblem are the results of the two JSON loaders.
-void checkCatalogues(const RunState& run, const std::string& partsProblem, const std::string& colorsProblem);
+void checkCatalogues(const RunCatalogue& catalogue, const std::string& partsProblem, const std::string& colorsProblem);
 // rgb / 255 for every colour of the colour priority list.
 void normaliseColors(RunState& run);
 

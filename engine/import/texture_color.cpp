@@ -87,12 +87,12 @@ std::array<double, 3> getPixelRGB(const Picture& picture, double u, double v) {
   return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
 }
 
-int colorRound(const RunState& run, const std::array<double, 3>& rgb) {
+int colorRound(const RunCatalogue& catalogue, const std::array<double, 3>& rgb) {
   double closest = 3000;
   int result = 0;
-  for (int k : run.cdi) {
-    auto it = run.cd.find(k);
-    if (it == run.cd.end() || !it->second.active) continue;
+  for (int k : catalogue.cdi) {
+    auto it = catalogue.cd.find(k);
+    if (it == catalogue.cd.end() || !it->second.active) continue;
     const auto& c = it->second.RGB;
     if (c.size() < 3) continue;  // an activated code without a catalogue colour
     double dr = rgb[0] - c[0], dg = rgb[1] - c[1], db = rgb[2] - c[2];

@@ -27,6 +27,6 @@ void increaseContrast(Picture& picture);
 // Colour of the pixel a texture coordinate (u <= 1) or pixel position addresses, 0..1.
 std::array<double, 3> getPixelRGB(const Picture& picture, double u, double v);
 // Nearest active catalogue colour, in colour priority order.
-int colorRound(const RunState& run, const std::array<double, 3>& rgb);
+int colorRound(const RunCatalogue& catalogue, const std::array<double, 3>& rgb);
 
 }  // namespace kelvaro

@@ -12,10 +12,10 @@ namespace kelvaro {
 namespace {
 
 // the orientation of the master voxel a cell is linked to; 0 for an unlinked cell
-int orientationOf(const RunState& run, const MasterLinks& links, int x, int y, int z) {
+int orientationOf(const DomainAndGrids& domain, const MasterLinks& links, int x, int y, int z) {
   std::array<int, 3> m;
   if (!links.linkInto(x, y, z, m)) return 0;
-  return run.pointv.atUnchecked(m[0], m[1], m[2]).or_;
+  return domain.pointv.atUnchecked(m[0], m[1], m[2]).or_;
 }
 bool linked(const MasterLinks& links, int x, int y, int z) {
   std::array<int, 3> m;

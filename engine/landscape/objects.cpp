@@ -88,9 +88,9 @@ namespace {
 // Whether the part in cell (x, y, z) of the upright grid shows a stud on that cell's top: one of
 // its stud points (the cells its studs reach into) is the cell above. A cell whose instance is not
 // on record counts as showing one.
-bool showsStud(const RunState& run, const pointT& c, int x, int y, int z) {
-  const PartDef& rec = run.md[c.p];
-  const Placements& placed = run.md.placements(c.p);
+bool showsStud(const RunCatalogue& catalogue, const pointT& c, int x, int y, int z) {
+  const PartDef& rec = catalogue.md[c.p];
+  const Placements& placed = catalogue.md.placements(c.p);
   if (c.i < 0 || static_cast<std::size_t>(c.i) >= placed.size()) return true;
   const piID& id = placed[static_cast<std::size_t>(c.i)].anchor;
   const int r = id.q % 10 - 1;

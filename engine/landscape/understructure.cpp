@@ -21,18 +21,19 @@ namespace {
 constexpr std::array<std::array<int, 3>, 5> kUprightNeighbours = {{{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};
 constexpr std::array<std::array<int, 3>, 5> kSidewaysNeighbours = {{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-std::vector<std::uint8_t> partFlags(const RunState& run, const ls::List& numbers) {
-  std::vector<std::uint8_t> flags(run.md.size(), 0);
+std::vector<std::uint8_t> partFlags(const RunCatalogue& catalogue, const ls::List& numbers) {
+  std::vector<std::uint8_t> flags(catalogue.md.size(), 0);
   for (std::string_view n : numbers) {
-    const PartId id = run.md.find(std::string(n));
+    const PartId id = catalogue.md.find(std::string(n));
     if (id >= 0) flags[static_cast<std::size_t>(id)] = 1;
   }
   return flags;
 }
 
-std::vector<std::uint8_t> plateTypes(const RunState& run) {
-  std::vector<std::uint8_t> flags(run.md.size(), 0);
-  for (std::size_t id = 0; id < run.md.size(); ++id) flags[id] = run.md[static_cast<PartId>(id)].t == "plate";
+std::vector<std::uint8_t> plateTypes(const RunCatalogue& catalogue) {
+  std::vector<std::uint8_t> flags(catalogue.md.size(), 0);
+  for (std::size_t id = 0; id < catalogue.md.size(); ++id)
+    flags[id] = catalogue.md[static_cast<PartId>(id)].t == "plate";
   return flags;
 }
 

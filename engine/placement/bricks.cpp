@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kLsExcludedPart = "30145";  // never placed as a plate or brick in landscapes
 
-PartId plateId(const RunState& run) { return run.md.find(platePlaceholder); }
+PartId plateId(const RunCatalogue& catalogue) { return catalogue.md.find(platePlaceholder); }
 
 // What the fit test reads besides the grid: the settings and the part's own rules.
 struct FitRules {
@@ -352,8 +352,8 @@ piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, i
   return pi;
 }
 
-bool isPlaceholderPart(const RunState& run, PartId part) {
-  const std::string& name = run.md.name(part);
+bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part) {
+  const std::string& name = catalogue.md.name(part);
   return name == platePlaceholder || name == tilePlaceholder;
 }
 

@@ -49,7 +49,7 @@ void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const s
 void brickTransform(RunState& run, OrientationGrid& point);
 
 // True for the two placeholder part numbers, which no placer places.
-bool isPlaceholderPart(const RunState& run, PartId part);
+bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part);
 
 // Whether a pass over the grids ends with this grid: grid 6, or grid 5 unless SNOT and
 // upside-down building are both on.

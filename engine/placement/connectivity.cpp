@@ -13,11 +13,11 @@
 
 namespace kelvaro {
 
-std::vector<PartId> priorityParts(const RunState& run) {
+std::vector<PartId> priorityParts(const RunCatalogue& catalogue) {
   std::vector<PartId> parts;
-  std::vector<std::uint8_t> seen(run.md.size(), 0);
-  for (const std::string& number : run.mi) {
-    PartId id = run.md.find(number);
+  std::vector<std::uint8_t> seen(catalogue.md.size(), 0);
+  for (const std::string& number : catalogue.mi) {
+    PartId id = catalogue.md.find(number);
     if (id < 0 || seen[static_cast<std::size_t>(id)]) continue;
     seen[static_cast<std::size_t>(id)] = 1;
     parts.push_back(id);
@@ -95,11 +95,11 @@ bool ConnectivityState::known(PartId p, std::int64_t i) const {
   return i >= 0 && base[static_cast<std::size_t>(p)] + i < base[static_cast<std::size_t>(p) + 1];
 }
 
-piID ConnectivityState::idOf(const RunState& run, std::uint32_t number) const {
+piID ConnectivityState::idOf(const RunCatalogue& catalogue, std::uint32_t number) const {
   // the part whose numbers begin at or before `number` and end after it
   const auto next = std::upper_bound(base.begin(), base.end(), std::int64_t(number), std::less<>());
   const PartId p = static_cast<PartId>(next - base.begin() - 1);
-  return run.md.placements(p)[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])].anchor;
+  return catalogue.md.placements(p)[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])].anchor;
 }
 
 std::vector<piID> linksOf(const RunState& run, const ConnectivityState& st, const piID& id) {

@@ -16,7 +16,7 @@ namespace kelvaro {
 struct ConnectivityState;
 
 // The parts of the priority list in order, each once.
-std::vector<PartId> priorityParts(const RunState& run);
+std::vector<PartId> priorityParts(const RunCatalogue& catalogue);
 
 // Rebuilds every instance's links and the list of live instances (`currentParts`).
 void processConnectivity(const RunState& run, ConnectivityState& st);
@@ -70,7 +70,7 @@ struct ConnectivityState {
   }
   // whether (p, i) names an instance of the last scan
   bool known(PartId p, std::int64_t i) const;
-  piID idOf(const RunState& run, std::uint32_t number) const;
+  piID idOf(const RunCatalogue& catalogue, std::uint32_t number) const;
 };
 
 

@@ -42,9 +42,9 @@ namespace {
 
 // Whether one live, weakly linked instance is taken: every stud faces void, or else (when it
 // has studs) every tube does.
-bool facesHollow(const RunState& run, const CullRules& rules, const PartDef& rec, const piID& s) {
+bool facesHollow(const DomainAndGrids& domain, const CullRules& rules, const PartDef& rec, const piID& s) {
   if (s.or_ < 1 || s.or_ > 6) return false;
-  const Grid3<pointT>& cells = run.point(s.or_).cells;
+  const Grid3<pointT>& cells = domain.point(s.or_).cells;
   const int k = s.q % 10 - 1;
   const PointList& studs = rotationOf(rec.studs, k);
   if (studs.empty()) return false;

@@ -93,8 +93,8 @@ std::array<double, 3> turnedOffset(const PartDef& rec, int quad) {
   return {x, y, z};
 }
 
-PlaceholderIds knownPlaceholderIds(const RunState& run) {
-  return {run.md.find(platePlaceholder), run.md.find(tilePlaceholder)};
+PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue) {
+  return {catalogue.md.find(platePlaceholder), catalogue.md.find(tilePlaceholder)};
 }
 
 QuadFlags sfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,

@@ -35,7 +35,7 @@ std::array<double, 3> turnedOffset(const PartDef& rec, int quad);
 
 // The placeholder ids as the part table has them (-1 for a placeholder not made yet, which no
 // cell holds): the ids a fit test that only reads compares cells with.
-PlaceholderIds knownPlaceholderIds(const RunState& run);
+PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue);
 
 // Fit test of the four quarter turns of a template part at anchor (mx, my, mz): air cells empty,
 // occupied cells plate placeholders of exactly the anchor's colour, verify cells solid / empty,

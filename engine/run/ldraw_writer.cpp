@@ -57,9 +57,9 @@ bool isPlaceholderColor(int color) {
          color == lsColumnColorPlaceholder;
 }
 
-int cheapestColor(const RunState& run, const std::string& part) {
-  auto it = run.cheapest.find(part);
-  return it == run.cheapest.end() ? 0 : it->second.color;
+int cheapestColor(const RunCatalogue& catalogue, const std::string& part) {
+  auto it = catalogue.cheapest.find(part);
+  return it == catalogue.cheapest.end() ? 0 : it->second.color;
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ namespace {
 
 // Every entry of the priority list in order, as ids, repeats included (entries naming no
 // record are left out).
-std::vector<PartId> priorityOrder(const RunState& run) {
+std::vector<PartId> priorityOrder(const RunCatalogue& catalogue) {
   std::vector<PartId> parts;
-  parts.reserve(run.mi.size());
-  for (const std::string& number : run.mi) {
-    PartId id = run.md.find(number);
+  parts.reserve(catalogue.mi.size());
+  for (const std::string& number : catalogue.mi) {
+    PartId id = catalogue.md.find(number);
     if (id >= 0) parts.push_back(id);
   }
   return parts;

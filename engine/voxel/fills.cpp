@@ -30,9 +30,9 @@ constexpr std::array<FillFrame, 6> kFrames = {{
     {1, false, "downward"},
 }};
 
-bool inMaster(const RunState& run, const std::array<int, 3>& m) {
-  return m[0] >= 0 && m[1] >= 0 && m[2] >= 0 && m[0] < run.pointv.len0() &&
-         m[1] < run.pointv.len1() && m[2] < run.pointv.len2();
+bool inMaster(const DomainAndGrids& domain, const std::array<int, 3>& m) {
+  return m[0] >= 0 && m[1] >= 0 && m[2] >= 0 && m[0] < domain.pointv.len0() &&
+         m[1] < domain.pointv.len1() && m[2] < domain.pointv.len2();
 }
 
 std::string percent(long done, long total) {

@@ -16,13 +16,13 @@ void forEachMasterVoxel(RunState& run, int from, F&& f) {
 }
 
 // the stud direction of a neighbour, 0 when it lies outside the grid
-int directionAt(const RunState& run, int x, int y, int z) {
-  const pointvT* v = run.pointv.find(x, y, z);
+int directionAt(const DomainAndGrids& domain, int x, int y, int z) {
+  const pointvT* v = domain.pointv.find(x, y, z);
   return v ? v->or_ : 0;
 }
 
-bool fullAt(const RunState& run, int x, int y, int z) {
-  const pointvT* v = run.pointv.find(x, y, z);
+bool fullAt(const DomainAndGrids& domain, int x, int y, int z) {
+  const pointvT* v = domain.pointv.find(x, y, z);
   return v && v->full;
 }
 
@@ -64,13 +64,13 @@ void settleCodes(RunState& run) {
 
 }  // namespace
 
-std::array<int, 3> sumNear(const RunState& run, int mx, int my, int mz, int x, int y, int z) {
+std::array<int, 3> sumNear(const DomainAndGrids& domain, int mx, int my, int mz, int x, int y, int z) {
   std::array<int, 3> sum{0, 0, 0};
   for (int h = -2 * y; h <= 2 * y; h += 2)
     for (int b = -2 * x; b <= 2 * x; b += 2)
       for (int w = -2 * z; w <= 2 * z; w += 2) {
         if (mx + b < 0 || my + h < 0 || mz + w < 0) continue;
-        const pointvT* v = run.pointv.find(mx + b, my + h, mz + w);
+        const pointvT* v = domain.pointv.find(mx + b, my + h, mz + w);
         if (v && v->s == 1) {
           sum[0] += b;
           sum[1] += h;

@@ -12,7 +12,7 @@ namespace kelvaro {
 // Sums the index offsets of the solid master voxels within x, y and z voxels of (mx, my, mz)
 // (offsets from -2x to 2x in steps of 2, likewise y and z; negative indices skipped). The result
 // points from the voxel toward the solid mass around it.
-std::array<int, 3> sumNear(const RunState& run, int mx, int my, int mz, int x, int y, int z);
+std::array<int, 3> sumNear(const DomainAndGrids& domain, int mx, int my, int mz, int x, int y, int z);
 
 void orient(RunState& run);
 void snotPostprocessExterior(RunState& run);
