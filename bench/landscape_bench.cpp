@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
@@ -26,7 +28,10 @@ constexpr const char* kStyles[] = {"forest1", "water1", "snow1"};
 void landscapeRun(benchmark::State& state) {
   const auto shape = static_cast<terrainshapes::Shape>(state.range(0));
   const std::string style = kStyles[state.range(1)];
-  const fs::path folder = fs::temp_directory_path() / ("kelvaro-bench-terrain-" + std::to_string(state.range(0)));
+  // one folder per process and case: two bench runs at once (two builds compared side by side)
+  // must not write each other's terrain
+  const fs::path folder = fs::temp_directory_path() / ("kelvaro-bench-terrain-" + std::to_string(state.range(0)) +
+                                                       "-" + style + "-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string error = terrainshapes::writeShape(folder, shape, 30, 30, 4, style);
   if (!error.empty()) {
@@ -66,6 +71,7 @@ void landscapeRun(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  fs::remove_all(folder);
   state.counters["elements"] = static_cast<double>(elements);
   state.counters["peak_GB"] = peakResidentGB();
 }
