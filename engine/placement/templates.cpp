@@ -93,10 +93,6 @@ std::array<double, 3> turnedOffset(const PartDef& rec, int quad) {
   return {x, y, z};
 }
 
-PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue) {
-  return {catalogue.md.find(platePlaceholder), catalogue.md.find(tilePlaceholder)};
-}
-
 QuadFlags sfree(const RunState& run, PlacementScratch& scratch, int mx, int my, int mz, const PartDef& rec,
                 const OrientationGrid& grid, PartId partId) {
   return sfreeWith(run, scratch, knownPlaceholderIds(run), mx, my, mz, rec, grid, partId);

@@ -33,10 +33,6 @@ bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x,
 // (-z, y, x) per turn.
 std::array<double, 3> turnedOffset(const PartDef& rec, int quad);
 
-// The placeholder ids as the part table has them (-1 for a placeholder not made yet, which no
-// cell holds): the ids a fit test that only reads compares cells with.
-PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue);
-
 // Fit test of the four quarter turns of a template part at anchor (mx, my, mz): air cells empty,
 // occupied cells plate placeholders of exactly the anchor's colour, verify cells solid / empty,
 // every listed cell in a region of the grid's orientation (by the master lookup of `scratch`).

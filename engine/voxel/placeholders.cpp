@@ -10,6 +10,10 @@ PlaceholderIds placeholderIds(RunState& run) {
   return {run.md.intern(platePlaceholder), run.md.intern(tilePlaceholder)};
 }
 
+PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue) {
+  return {catalogue.md.find(platePlaceholder), catalogue.md.find(tilePlaceholder)};
+}
+
 piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
                      int mz) {
   Placements& placed = run.md.placements(placeholder);

@@ -13,6 +13,9 @@ struct PlaceholderIds {
   PartId tile = noPartId;   // "3070b"
 };
 PlaceholderIds placeholderIds(RunState& run);
+// The same ids as the part table has them, without interning (-1 for a placeholder not made
+// yet, which no cell holds): what a pass that only reads compares cells with.
+PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue);
 
 inline bool isPlaceholder(const PlaceholderIds& ids, PartId p) { return p == ids.plate || p == ids.tile; }
 
