@@ -1,5 +1,7 @@
 #include "ldraw_check.h"
 
+#include "holding.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -128,6 +130,64 @@ std::vector<std::array<int, 3>> points(const nlohmann::json& list) {
   return out;
 }
 
+// the points of a list that has variants ({"default": ..., "brickMode": ...}) or is a plain list
+std::vector<std::array<int, 3>> variantPoints(const nlohmann::json& record, const char* key, bool brickMode) {
+  auto it = record.find(key);
+  if (it == record.end()) return {};
+  if (!it->is_object()) return points(*it);
+  if (brickMode && it->contains("brickMode")) return points((*it)["brickMode"]);
+  if (it->contains("default")) return points((*it)["default"]);
+  return {};
+}
+
+// The side studs of "sv": each names the cell it points into; the part's own cell it stands on
+// is the neighbour of that cell across the side, in the same plate.
+std::vector<SideStud> sideStuds(const nlohmann::json& record, const std::vector<std::array<int, 3>>& pa) {
+  std::vector<SideStud> out;
+  for (const auto& target : points(record.value("sv", nlohmann::json::array())))
+    for (const std::array<int, 3> step : {std::array<int, 3>{1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}}) {
+      const std::array<int, 3> own{target[0] - step[0], target[1], target[2] - step[2]};
+      if (std::find(pa.begin(), pa.end(), own) != pa.end()) {
+        out.push_back({target, own});
+        break;
+      }
+    }
+  return out;
+}
+
+// The boxes of cells at `rel` (grid units from the element's reference point) of grid g.
+std::vector<CellBox> placedCells(const std::vector<std::array<double, 3>>& rel, int g,
+                                 const std::array<double, 3>& position) {
+  std::vector<CellBox> out;
+  out.reserve(rel.size());
+  const auto& step = kStep[static_cast<std::size_t>(g - 1)];
+  for (const auto& r : rel) {
+    std::array<long long, 3> p{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      double v = position[i];
+      for (std::size_t j = 0; j < 3; ++j) v += step[i][j] * r[j];
+      p[i] = std::llround(v);
+    }
+    out.push_back(boxAt(p, g));
+  }
+  return out;
+}
+
+// quarter turn k - 1 of offsets from the anchor and of the reference offset, (x, y, z) -> (-z, y, x);
+// the offsets relative to the reference point, whose cell is the one just below it
+std::vector<std::array<double, 3>> turnedOffsets(const std::vector<std::array<int, 3>>& at,
+                                                 const std::array<double, 3>& reference, int k) {
+  std::array<double, 3> ref = reference;
+  for (int t = 1; t < k; ++t) ref = {-ref[2], ref[1], ref[0]};
+  std::vector<std::array<double, 3>> rel;
+  rel.reserve(at.size());
+  for (auto p : at) {
+    for (int t = 1; t < k; ++t) p = {-p[2], p[1], p[0]};
+    rel.push_back({p[0] - ref[0], p[1] - (ref[1] - 1), p[2] - ref[2]});
+  }
+  return rel;
+}
+
 // one token after another, blanks and tabs between
 std::vector<std::string_view> tokens(std::string_view line) {
   std::vector<std::string_view> out;
@@ -200,6 +260,13 @@ Catalogue Catalogue::parse(std::string_view text, bool brickMode) {
       g.x = static_cast<int>(d[0]);
       g.y = static_cast<int>(d[1]);
       g.z = static_cast<int>(d[2]);
+      // a stud above every cell of the top layer, the whole bottom layer underneath
+      g.studs.reference = g.tubes.reference = {(g.x - 1) / 2.0, double(g.y), (g.z - 1) / 2.0};
+      for (int b = 0; b < g.x; ++b)
+        for (int w = 0; w < g.z; ++w) {
+          g.studs.at.push_back({b, g.y, w});
+          g.tubes.at.push_back({b, 0, w});
+        }
     } else {
       g.kind = PartGeometry::Kind::offsets;
       g.reference = d;
@@ -209,6 +276,10 @@ Catalogue Catalogue::parse(std::string_view text, bool brickMode) {
         if (brickMode && pa.contains("brickMode")) g.pa = points(pa["brickMode"]);
         else if (pa.contains("default")) g.pa = points(pa["default"]);
       }
+      g.studs = {variantPoints(v, "studs", brickMode), d};
+      g.tubes = {variantPoints(v, "tubes", brickMode), d};
+      g.sideStuds = sideStuds(v, g.pa);
+      if (v.contains("sl") && v["sl"].is_number_integer()) g.sideLevel = v["sl"].get<int>();
     }
     cat.parts_.emplace(it.key(), std::move(g));
   }
@@ -242,8 +313,7 @@ Matrix matrixOfCode(int code) {
 
 std::vector<CellBox> elementCells(const PartGeometry& geometry, int code, const std::array<double, 3>& position) {
   const int g = code / 10, k = code % 10;
-  std::vector<CellBox> out;
-  if (g < 1 || g > 6 || k < 1 || k > 4) return out;
+  if (g < 1 || g > 6 || k < 1 || k > 4) return {};
   // the cells relative to the element's reference point, in grid units (halves for even boxes)
   std::vector<std::array<double, 3>> rel;
   if (geometry.kind == PartGeometry::Kind::box) {
@@ -253,26 +323,17 @@ std::vector<CellBox> elementCells(const PartGeometry& geometry, int code, const 
       for (int b = 0; b < ex; ++b)
         for (int w = 0; w < ez; ++w) rel.push_back({b - (ex - 1) / 2.0, double(h - (geometry.y - 1)), w - (ez - 1) / 2.0});
   } else {
-    // quarter turn k - 1 of the offsets and of the reference offset: (x, y, z) -> (-z, y, x)
-    std::array<double, 3> ref = geometry.reference;
-    for (int t = 1; t < k; ++t) ref = {-ref[2], ref[1], ref[0]};
-    for (auto p : geometry.pa) {
-      for (int t = 1; t < k; ++t) p = {-p[2], p[1], p[0]};
-      rel.push_back({p[0] - ref[0], p[1] - (ref[1] - 1), p[2] - ref[2]});
-    }
+    rel = turnedOffsets(geometry.pa, geometry.reference, k);
   }
-  const auto& step = kStep[static_cast<std::size_t>(g - 1)];
-  for (const auto& r : rel) {
-    std::array<long long, 3> p{};
-    for (std::size_t i = 0; i < 3; ++i) {
-      double v = position[i];
-      for (std::size_t j = 0; j < 3; ++j) v += step[i][j] * r[j];
-      p[i] = std::llround(v);
-    }
-    out.push_back(boxAt(p, g));
-  }
+  std::vector<CellBox> out = placedCells(rel, g, position);
   if (geometry.bracket && g == 5 && !out.empty()) appendBracketPlate(out, k);
   return out;
+}
+
+std::vector<CellBox> offsetCells(const OffsetCells& cells, int code, const std::array<double, 3>& position) {
+  const int g = code / 10, k = code % 10;
+  if (g < 1 || g > 6 || k < 1 || k > 4) return {};
+  return placedCells(turnedOffsets(cells.at, cells.reference, k), g, position);
 }
 
 Report checkText(std::string_view text, const Catalogue& catalogue, const std::optional<Domain>& domain) {
@@ -285,6 +346,7 @@ Report checkText(std::string_view text, const Catalogue& catalogue, const std::o
 
   std::vector<CellBox> cells;
   std::vector<std::uint32_t> owner;  // element index of each cell
+  Holding holding;
   int lineNo = 0;
   std::size_t pos = 0;
   while (pos <= text.size()) {
@@ -341,6 +403,7 @@ Report checkText(std::string_view text, const Catalogue& catalogue, const std::o
       rep.unknownParts.insert(part);
       continue;
     }
+    holding.add(elementIndex, elementConnectors(*geom, code, e.position));
     for (const CellBox& c : elementCells(*geom, code, e.position)) {
       cells.push_back(c);
       owner.push_back(elementIndex);
@@ -376,6 +439,13 @@ Report checkText(std::string_view text, const Catalogue& catalogue, const std::o
         }
   }
   rep.overlappingCells = static_cast<long>(std::count(overlapping.begin(), overlapping.end(), true));
+
+  const Pieces pieces = holding.pieces(rep.elementList.size());
+  rep.pieces = pieces.count;
+  rep.largestPiece = pieces.largest;
+  rep.largestPieceShare = rep.elements > 0 ? 100.0 * double(pieces.largest) / double(rep.elements) : 0.0;
+  for (std::size_t e = 0; e < rep.elementList.size(); ++e)
+    if (pieces.pieceOf[e] != 0) rep.looseLines.push_back(rep.elementList[e].line);
   return rep;
 }
 
@@ -395,6 +465,9 @@ std::string summary(const Report& r) {
   out << "overlapping cells " << r.overlappingCells << "\n";
   if (r.domainChecked) out << "cells outside the domain " << r.cellsOutsideDomain << "\n";
   else out << "cells outside the domain not checked (no domain given)\n";
+  out << "pieces " << r.pieces << "\n";
+  out << "largest piece " << r.largestPiece << "\n";
+  out << "largest piece share " << shareText(r.largestPieceShare) << "\n";
   for (const auto& p : r.unknownParts) out << "unknown part " << p << "\n";
   for (const auto& p : r.problems) out << p << "\n";
   return out.str();

@@ -263,7 +263,20 @@ TEST(LDrawCheck, TheProgramReportsAndExitsByTheResult) {
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.stdoutText(),
             "elements 1\npart 3024 1\noccupied cells 1\noverlapping cells 0\n"
-            "cells outside the domain not checked (no domain given)\n");
+            "cells outside the domain not checked (no domain given)\npieces 1\nlargest piece 1\n"
+            "largest piece share 100.0\n");
+  // two plates stacked and one beside them: two pieces, which is a measure and no fault; the
+  // share is rounded down
+  const auto apart = dir.path() / "apart.ldr";
+  std::ofstream(apart) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024") << elementLine(1, {30, -8, 10}, 53, "3024")
+                       << elementLine(1, {10, -16, 10}, 53, "3024");
+  const testing::ProgramRun pieces =
+      testing::runProgram({exe, "--parts", parts.string(), "--loose", apart.string()}, dir.path(), "apart");
+  EXPECT_EQ(pieces.status, 0);
+  EXPECT_EQ(pieces.stdoutText(),
+            "elements 3\npart 3024 3\noccupied cells 3\noverlapping cells 0\n"
+            "cells outside the domain not checked (no domain given)\npieces 2\nlargest piece 2\n"
+            "largest piece share 66.6\nloose line 3\n");
   const testing::ProgramRun overlapping =
       testing::runProgram({exe, "--parts", parts.string(), "--domain", "4", "4", "4", bad.string()}, dir.path(), "bad");
   EXPECT_EQ(overlapping.status, 1);
