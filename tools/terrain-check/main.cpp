@@ -30,13 +30,12 @@ int main(int argc, char** argv) {
   }
   try {
     const auto catalogue = ldrawcheck::Catalogue::load(parts);
-    const auto connectors = terraincheck::Connectors::load(parts);
     ldrawshape::Library library(ldraw);
     std::ifstream in(model, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read the model " + model);
     std::stringstream text;
     text << in.rdbuf();
-    const auto m = terraincheck::measure(text.str(), catalogue, connectors, library);
+    const auto m = terraincheck::measure(text.str(), catalogue, library);
     std::cout << terraincheck::report(m);
     if (floating)
       for (long line : m.floatingLines) std::cout << "floating line " << line << "\n";

@@ -1,14 +1,11 @@
 #include "terrain_check.h"
 
-#include <nlohmann/json.hpp>
+#include "holding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <numeric>
 #include <sstream>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace kelvaro::terraincheck {
@@ -16,25 +13,7 @@ namespace {
 
 using ldrawcheck::CellBox;
 using ldrawcheck::PartGeometry;
-using ldrawshape::Box;
 using ldrawshape::Solid;
-
-std::vector<std::array<int, 3>> points(const nlohmann::json& record, const char* key) {
-  std::vector<std::array<int, 3>> out;
-  auto it = record.find(key);
-  if (it == record.end()) return out;
-  const nlohmann::json* list = &*it;
-  if (list->is_object()) {
-    if (!list->contains("default")) return out;
-    list = &(*list)["default"];
-  }
-  for (const auto& p : *list)
-    if (p.is_array() && p.size() >= 3) out.push_back({p[0].get<int>(), p[1].get<int>(), p[2].get<int>()});
-  return out;
-}
-
-// the stud direction of a grid, in LDraw axes
-constexpr std::array<std::array<int, 3>, 6> kStudWay = {{{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}}};
 
 // cells are filed under the 40 LDU blocks they touch
 constexpr int kBlock = 40;
@@ -75,42 +54,6 @@ class BlockIndex {
   std::vector<Filed> items_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> blocks_;
 };
-
-struct Pieces {
-  std::vector<std::uint32_t> up;
-  explicit Pieces(std::size_t n) : up(n) { std::iota(up.begin(), up.end(), 0u); }
-  std::uint32_t root(std::uint32_t a) {
-    while (up[a] != a) a = up[a] = up[up[a]];
-    return a;
-  }
-  void join(std::uint32_t a, std::uint32_t b) { up[root(a)] = root(b); }
-};
-
-// a cell by its low corner (within 2^18 LDU of the origin) and its grid
-std::uint64_t cellKey(const CellBox& b) {
-  auto field = [](int v) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(v + (1 << 18)) & 0x7FFFF); };
-  return field(b.lo[0]) << 41 | field(b.lo[1]) << 22 | field(b.lo[2]) << 3 | static_cast<std::uint64_t>(b.grid & 7);
-}
-
-bool contains(const CellBox& b, const std::array<double, 3>& p) {
-  for (std::size_t i = 0; i < 3; ++i)
-    if (p[i] < b.lo[i] || p[i] >= b.hi[i]) return false;
-  return true;
-}
-
-// positive volume in common, within a tolerance
-bool meets(const Box& a, const std::array<int, 3>& lo, const std::array<int, 3>& hi) {
-  for (std::size_t i = 0; i < 3; ++i)
-    if (a.hi[i] <= lo[i] + 0.01 || hi[i] <= a.lo[i] + 0.01) return false;
-  return true;
-}
-
-// touching or overlapping
-bool touches(const Box& a, const Box& b) {
-  for (std::size_t i = 0; i < 3; ++i)
-    if (a.hi[i] < b.lo[i] - 0.05 || b.hi[i] < a.lo[i] - 0.05) return false;
-  return true;
-}
 
 struct Line {
   int colour = 0;
@@ -217,99 +160,94 @@ long insideCell(const PlacedSolid& s, const CellBox& c) {
   return n;
 }
 
-struct Terrain {
-  std::uint32_t element;
-  std::vector<CellBox> cells, studs, tubes;
-  std::vector<std::pair<std::array<double, 3>, int>> sideStuds;  // tip point, stud way (grid id)
+// The underside of a library part in its own frame (LDraw y down): the plane of its body's
+// bottom and, across it (x and z), the box of the body's points within a stud's height of that
+// plane, where the part meets what it stands on.
+struct LocalUnderside {
+  bool any = false;
+  double bottom = 0;
+  std::array<double, 2> lo{0, 0}, hi{0, 0};
 };
 
-// the side studs of a part: the cell each one points into, the own cell beside it, and the tip of
-// the stud 2 LDU into the cell
-void addSideStuds(Terrain& t, const std::vector<CellBox>& targets) {
-  for (const CellBox& target : targets)
-    for (const CellBox& own : t.cells)
-      for (std::size_t axis = 0; axis < 3; ++axis) {
-        bool aligned = true;
-        for (std::size_t o = 0; o < 3; ++o)
-          if (o != axis && (own.lo[o] != target.lo[o] || own.hi[o] != target.hi[o])) aligned = false;
-        if (!aligned) continue;
-        int way = 0;
-        if (own.hi[axis] == target.lo[axis]) way = 1;
-        else if (own.lo[axis] == target.hi[axis]) way = -1;
-        if (way == 0) continue;
-        std::array<double, 3> tip{};
-        for (std::size_t o = 0; o < 3; ++o) tip[o] = (target.lo[o] + target.hi[o]) / 2.0;
-        tip[axis] = (way > 0 ? target.lo[axis] : target.hi[axis]) + 2.0 * way;
-        std::array<int, 3> dir{0, 0, 0};
-        dir[axis] = way;
-        for (int g = 1; g <= 6; ++g)
-          if (kStudWay[static_cast<std::size_t>(g - 1)] == dir) t.sideStuds.push_back({tip, g});
+// a stud stands 4 LDU and is 12 LDU across
+constexpr double kStudHeight = 4;
+constexpr double kStudRadius = 6;
+
+LocalUnderside localUnderside(const ldrawshape::Shape& shape) {
+  LocalUnderside u;
+  for (const auto& t : shape.body)
+    for (const ldrawshape::Vec& p : {t.a, t.b, t.c}) {
+      u.bottom = u.any ? std::max(u.bottom, p[1]) : p[1];
+      u.any = true;
+    }
+  bool first = true;
+  for (const auto& t : shape.body)
+    for (const ldrawshape::Vec& p : {t.a, t.b, t.c}) {
+      if (p[1] < u.bottom - kStudHeight) continue;
+      for (std::size_t i = 0; i < 2; ++i) {
+        const double v = p[i == 0 ? 0 : 2];
+        u.lo[i] = first ? v : std::min(u.lo[i], v);
+        u.hi[i] = first ? v : std::max(u.hi[i], v);
       }
+      first = false;
+    }
+  return u;
+}
+
+class UndersideCache {
+ public:
+  const LocalUnderside& of(const ldrawshape::Shape& shape) {
+    auto [it, fresh] = cache_.try_emplace(&shape);
+    if (fresh) it->second = localUnderside(shape);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<const ldrawshape::Shape*, LocalUnderside> cache_;
+};
+
+ldrawshape::Vec unit(const ldrawshape::Vec& v) {
+  const double n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  return n > 0 ? ldrawshape::Vec{v[0] / n, v[1] / n, v[2] / n} : v;
+}
+
+// The studs of a placed library part (its stud primitives) and its underside: the bottom of its
+// body along its own up axis, where a stud whose axis stands a stud's radius (less a tolerance of
+// 1 LDU) inside the footprint enters.
+ldrawcheck::Connectors objectConnectors(const ldrawshape::Shape& shape, const LocalUnderside& local,
+                                        const ldrawshape::Placement& at) {
+  ldrawcheck::Connectors out;
+  for (const ldrawshape::Stud& s : shape.studs)
+    out.studs.push_back({ldrawshape::apply(at, s.base), unit(ldrawshape::turn(at.matrix, s.up))});
+  if (!local.any) return out;
+  const std::array<double, 2> reach{(local.hi[0] - local.lo[0]) / 2 - (kStudRadius - 1),
+                                    (local.hi[1] - local.lo[1]) / 2 - (kStudRadius - 1)};
+  if (reach[0] < 0 || reach[1] < 0) return out;
+  ldrawcheck::Underside u;
+  u.centre = ldrawshape::apply(at, {(local.lo[0] + local.hi[0]) / 2, local.bottom, (local.lo[1] + local.hi[1]) / 2});
+  u.up = unit(ldrawshape::turn(at.matrix, {0, -1, 0}));
+  u.across = {unit(ldrawshape::turn(at.matrix, {1, 0, 0})), unit(ldrawshape::turn(at.matrix, {0, 0, 1}))};
+  u.reach = reach;
+  out.underside.push_back(u);
+  return out;
 }
 
 }  // namespace
 
-Connectors Connectors::parse(std::string_view text) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(std::string("the part catalogue is not JSON: ") + e.what());
-  }
-  const ldrawcheck::Catalogue cells = ldrawcheck::Catalogue::parse(text);
-  Connectors c;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    const PartGeometry* g = cells.find(it.key());
-    if (!g) continue;
-    Part p;
-    PartGeometry base;
-    base.kind = PartGeometry::Kind::offsets;
-    if (g->kind == PartGeometry::Kind::box) {
-      // a box's studs stand on every cell of its top layer, its tubes under its bottom layer
-      base.reference = {(g->x - 1) / 2.0, double(g->y), (g->z - 1) / 2.0};
-      p.studs = p.tubes = p.sideStuds = base;
-      for (int b = 0; b < g->x; ++b)
-        for (int w = 0; w < g->z; ++w) {
-          p.studs.pa.push_back({b, g->y, w});
-          p.tubes.pa.push_back({b, 0, w});
-        }
-    } else {
-      base.reference = g->reference;
-      p.studs = p.tubes = p.sideStuds = base;
-      p.studs.pa = points(it.value(), "studs");
-      p.tubes.pa = points(it.value(), "tubes");
-      p.sideStuds.pa = points(it.value(), "sv");
-    }
-    c.parts_.emplace(it.key(), std::move(p));
-  }
-  return c;
-}
-
-Connectors Connectors::load(const std::filesystem::path& partsJson) {
-  std::ifstream in(partsJson, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read the part catalogue " + partsJson.string());
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parse(ss.str());
-}
-
-const Connectors::Part* Connectors::find(const std::string& part) const {
-  auto it = parts_.find(part);
-  return it == parts_.end() ? nullptr : &it->second;
-}
-
-Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, const Connectors& connectors,
-                 ldrawshape::Library& library) {
+Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, ldrawshape::Library& library) {
   Measures m;
-  std::vector<Terrain> terrain;
   struct ObjectPart {
     std::uint32_t element;
     long lineNumber;
     Line line;
     const ldrawshape::Shape* shape;
-    Box body;
   };
   std::vector<ObjectPart> objects;
+  std::vector<std::uint32_t> terrainElements;
+  std::vector<CellBox> terrainCells;
+  std::vector<std::uint32_t> cellOwner;
+  ldrawcheck::Holding holding;
+  UndersideCache undersides;
   std::uint32_t count = 0;
   std::size_t pos = 0;
   long lineNumber = 0;
@@ -323,16 +261,14 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
     if (!element) continue;
     const std::uint32_t id = count++;
     const PartGeometry* g = catalogue.find(line.part);
-    const Connectors::Part* c = connectors.find(line.part);
     const int code = codeOf(line.at.matrix);
-    if (g && c && code != 0) {
-      Terrain t;
-      t.element = id;
-      t.cells = ldrawcheck::elementCells(*g, code, line.at.position);
-      t.studs = ldrawcheck::elementCells(c->studs, code, line.at.position);
-      t.tubes = ldrawcheck::elementCells(c->tubes, code, line.at.position);
-      if (!c->sideStuds.pa.empty()) addSideStuds(t, ldrawcheck::elementCells(c->sideStuds, code, line.at.position));
-      terrain.push_back(std::move(t));
+    if (g && code != 0) {
+      terrainElements.push_back(id);
+      for (const CellBox& c : ldrawcheck::elementCells(*g, code, line.at.position)) {
+        terrainCells.push_back(c);
+        cellOwner.push_back(id);
+      }
+      holding.add(id, ldrawcheck::elementConnectors(*g, code, line.at.position));
       continue;
     }
     const ldrawshape::Shape* shape = library.find(line.file);
@@ -340,69 +276,37 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
       ++m.unknownParts;
       continue;
     }
-    objects.push_back({id, lineNumber, line, shape, ldrawshape::bodyBox(*shape, line.at)});
+    holding.add(id, objectConnectors(*shape, undersides.of(*shape), line.at));
+    objects.push_back({id, lineNumber, line, shape});
   }
   m.elements = count;
-  m.terrainElements = static_cast<long>(terrain.size());
+  m.terrainElements = static_cast<long>(terrainElements.size());
   m.objectParts = static_cast<long>(objects.size());
 
   // the topmost terrain cell of every stud column (column centres at 20 i + 10)
   std::unordered_map<std::uint64_t, std::pair<int, int>> top;  // column -> (top y, grid)
-  for (const Terrain& t : terrain)
-    for (const CellBox& c : t.cells)
-      for (int x = static_cast<int>(std::ceil((c.lo[0] - 10) / 20.0)); 20 * x + 10 < c.hi[0]; ++x)
-        for (int z = static_cast<int>(std::ceil((c.lo[2] - 10) / 20.0)); 20 * z + 10 < c.hi[2]; ++z) {
-          auto [it, fresh] = top.try_emplace(blockKey(x, 0, z), c.lo[1], c.grid);
-          if (!fresh && c.lo[1] < it->second.first) it->second = {c.lo[1], c.grid};
-        }
+  for (const CellBox& c : terrainCells)
+    for (int x = static_cast<int>(std::ceil((c.lo[0] - 10) / 20.0)); 20 * x + 10 < c.hi[0]; ++x)
+      for (int z = static_cast<int>(std::ceil((c.lo[2] - 10) / 20.0)); 20 * z + 10 < c.hi[2]; ++z) {
+        auto [it, fresh] = top.try_emplace(blockKey(x, 0, z), c.lo[1], c.grid);
+        if (!fresh && c.lo[1] < it->second.first) it->second = {c.lo[1], c.grid};
+      }
   m.columns = static_cast<long>(top.size());
   for (const auto& [column, t] : top)
     if (t.second >= 1 && t.second <= 4) ++m.sidewaysColumns;
 
-  Pieces pieces(count);
-  std::unordered_map<std::uint64_t, std::uint32_t> tubeAt;
-  BlockIndex tubes, cells, upwardStuds;
-  for (const Terrain& t : terrain) {
-    for (const CellBox& c : t.tubes) {
-      tubeAt.emplace(cellKey(c), t.element);
-      tubes.add(c, t.element);
-    }
-    for (const CellBox& c : t.cells) cells.add(c, t.element);
-    for (const CellBox& c : t.studs)
-      if (c.grid == 5) upwardStuds.add(c, t.element);
-  }
-  for (const Terrain& t : terrain) {
-    for (const CellBox& c : t.studs) {
-      auto it = tubeAt.find(cellKey(c));
-      if (it != tubeAt.end() && it->second != t.element) pieces.join(t.element, it->second);
-    }
-    for (const auto& [tip, way] : t.sideStuds)
-      tubes.near(tip, tip, [&](const Filed& f) {
-        if (f.element != t.element && f.box.grid == way && contains(f.box, tip)) pieces.join(t.element, f.element);
-      });
-  }
-  std::vector<bool> grounded(count, false);
-  for (const Terrain& t : terrain) grounded[t.element] = true;
+  // the pieces, and the object parts of pieces without a terrain element
+  const ldrawcheck::Pieces pieces = holding.pieces(count);
+  m.pieces = pieces.count;
+  m.largestPiece = pieces.largest;
+  std::vector<bool> holdsTerrain(static_cast<std::size_t>(pieces.count), false);
+  for (std::uint32_t e : terrainElements) holdsTerrain[pieces.pieceOf[e]] = true;
   for (const ObjectPart& o : objects)
-    upwardStuds.near(o.body.lo, o.body.hi, [&](const Filed& f) {
-      if (meets(o.body, f.box.lo, f.box.hi)) pieces.join(o.element, f.element);
-    });
-  for (std::size_t i = 0; i < objects.size(); ++i)
-    for (std::size_t j = i + 1; j < objects.size(); ++j)
-      if (touches(objects[i].body, objects[j].body)) pieces.join(objects[i].element, objects[j].element);
-
-  std::unordered_map<std::uint32_t, long> size;
-  std::unordered_map<std::uint32_t, bool> holdsTerrain;
-  for (std::uint32_t e = 0; e < count; ++e) {
-    const std::uint32_t r = pieces.root(e);
-    ++size[r];
-    if (grounded[e]) holdsTerrain[r] = true;
-  }
-  m.pieces = static_cast<long>(size.size());
-  for (const auto& [r, n] : size) m.largestPiece = std::max(m.largestPiece, n);
-  for (const ObjectPart& o : objects)
-    if (!holdsTerrain[pieces.root(o.element)]) m.floatingLines.push_back(o.lineNumber);
+    if (!holdsTerrain[pieces.pieceOf[o.element]]) m.floatingLines.push_back(o.lineNumber);
   m.floatingObjectParts = static_cast<long>(m.floatingLines.size());
+
+  BlockIndex cells;
+  for (std::size_t i = 0; i < terrainCells.size(); ++i) cells.add(terrainCells[i], cellOwner[i]);
 
   // overlaps of object parts, with the terrain's cells and with each other
   SolidCache solids;
@@ -445,11 +349,7 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, c
 
 std::string report(const Measures& m) {
   auto share = [](long part, long whole) {
-    std::ostringstream s;
-    s.setf(std::ios::fixed);
-    s.precision(1);
-    s << (whole > 0 ? 100.0 * part / whole : 0.0);
-    return s.str();
+    return ldrawcheck::shareText(whole > 0 ? 100.0 * double(part) / double(whole) : 0.0);
   };
   std::ostringstream out;
   out << "elements " << m.elements << "\n"

@@ -2,20 +2,17 @@
 // Landscape checker: reads a written landscape model back and measures what a builder meets.
 //
 // Terrain elements are the catalogue's parts in one of the 24 orientations; their cells, studs and
-// tubes come from the catalogue (through ldraw-check's reading). Every other element is a part of
-// a landscape object, whose body (its geometry without studs) and solid come from the LDraw parts
-// library. Two elements hold together when
-// - a stud cell of one is a tube cell of the other in the same grid (a stud in a tube),
-// - a side stud of a sideways-stud part points into a tube cell of a grid facing it,
-// - an object part's body stands in the stud cell of an upward terrain element, or
-// - the bodies of two object parts touch (clips, pins and stacks alike).
+// undersides come from the catalogue (through ldraw-check's reading). Every other element is a part
+// of a landscape object, whose body (its geometry without studs), studs (the stud primitives of its
+// file tree, placed) and solid come from the LDraw parts library; its underside is the bottom of
+// its body along its own up axis. Elements hold together by ldraw-check's one rule (holding.h): a
+// stud holds a part only where it enters that part's underside along the part's own up axis, so
+// bodies that touch, clips, pins and bars hold nothing.
 // Measured: the share of the stud columns whose topmost terrain cell is sideways, the share of the
 // elements in the largest piece that holds together, the object parts that hold to no terrain
 // element through parts of objects, the cubes of 1 LDU of object parts' insides (their solids
 // without the outer layer, so touching is no overlap) that lie in terrain cells, and the pairs of
 // object parts that fill the same space beyond what a fit measures (ldrawshape::overlap).
-#include <filesystem>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,26 +40,9 @@ struct Measures {
   long terrainOverlapCells = 0;    // terrain cells sharing space with another element's (ldraw-check)
 };
 
-// The catalogue's stud, tube and side-stud cells of every part, as offset lists that
-// ldraw-check's `elementCells` places like the part's own cells.
-class Connectors {
- public:
-  // Reads "parts.json"; throws std::runtime_error when it cannot be read or parsed.
-  static Connectors load(const std::filesystem::path& partsJson);
-  static Connectors parse(std::string_view json);
-  struct Part {
-    ldrawcheck::PartGeometry studs, tubes, sideStuds;
-  };
-  const Part* find(const std::string& part) const;
+Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, ldrawshape::Library& library);
 
- private:
-  std::map<std::string, Part> parts_;
-};
-
-Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, const Connectors& connectors,
-                 ldrawshape::Library& library);
-
-// One "name value" line per measure; shares in per cent with one decimal.
+// One "name value" line per measure; shares in per cent with one decimal, rounded down.
 std::string report(const Measures& m);
 
 }  // namespace kelvaro::terraincheck

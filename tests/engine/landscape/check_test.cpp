@@ -13,9 +13,8 @@ namespace {
 terraincheck::Measures measured(const std::string& ldr) {
   const auto parts = testing::sourceDir() / "assets" / "parts.json";
   const auto catalogue = ldrawcheck::Catalogue::load(parts);
-  const auto connectors = terraincheck::Connectors::load(parts);
   ldrawshape::Library library(testing::ldrawDir());
-  return terraincheck::measure(ldr, catalogue, connectors, library);
+  return terraincheck::measure(ldr, catalogue, library);
 }
 
 // a 1x1 plate of the upward grid in cell (x, y, z), and one of the backward grid
@@ -42,13 +41,12 @@ TEST(TerrainCheck, AColumnTopsOutSidewaysUnderASidewaysPlate) {
 }
 
 TEST(TerrainCheck, ASideStudHoldsTheSidewaysPlateItPointsInto) {
-  // a brick with a stud on its -z side, a plate of the backward grid against that side, and the
-  // same plate one plate further on
-  const std::string brick = "1 2 10 -24 10 1 0 0 0 1 0 0 0 1 87087.dat\n";
-  const auto held = measured(brick + "1 2 10 -12 -8 -1 0 0 0 0 1 0 1 0 3024.dat\n");
-  EXPECT_EQ(held.pieces, 1);
-  const auto apart = measured(brick + "1 2 10 -12 -16 -1 0 0 0 0 1 0 1 0 3024.dat\n");
-  EXPECT_EQ(apart.pieces, 2);
+  // a brick with a stud on its -z side at (10, -30, 0), a plate of the backward grid on that stud,
+  // the same plate one plate further on, and a plate of the right grid with its side on the stud
+  const std::string brick = "1 2 10 -40 10 1 0 0 0 1 0 0 0 1 87087.dat\n";
+  EXPECT_EQ(measured(brick + "1 2 10 -30 -8 -1 0 0 0 0 1 0 1 0 3024.dat\n").pieces, 1);
+  EXPECT_EQ(measured(brick + "1 2 10 -30 -16 -1 0 0 0 0 1 0 1 0 3024.dat\n").pieces, 2);
+  EXPECT_EQ(measured(brick + "1 2 14 -30 -10 0 -1 0 0 0 1 -1 0 0 3024.dat\n").pieces, 2);
 }
 
 TEST(TerrainCheck, ObjectPartsStandOnStudsOrOnEachOtherElseTheyFloat) {
@@ -62,6 +60,26 @@ TEST(TerrainCheck, ObjectPartsStandOnStudsOrOnEachOtherElseTheyFloat) {
   EXPECT_EQ(m.pieces, 2);
   EXPECT_EQ(m.objectObjectOverlaps, 0);
   EXPECT_EQ(m.objectTerrainOverlaps, 0);
+}
+
+// An object part holds only where a stud enters its underside along its own up axis: a part
+// that only touches another, stands between two studs or upside down on one floats.
+TEST(TerrainCheck, ObjectPartsHoldOnlyByAStudInTheirUnderside) {
+  const std::string ground = plate(0, 0, 2) + plate(1, 0, 2);
+  const std::string onStud = "1 2 10 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n";
+  struct Case {
+    const char* what;
+    std::string model;
+    long floating;
+  } cases[] = {
+      {"a round brick on a stud", ground + onStud, 0},
+      {"a round brick between two studs", ground + "1 2 20 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n", 1},
+      {"a round brick against the side of one on a stud", plate(0, 0, 2) + onStud +
+           "1 2 30 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n", 1},
+      {"a round brick upside down on a stud", ground + "1 2 10 -8 50 1 0 0 0 -1 0 0 0 -1 3062b.dat\n", 1},
+      {"a cone on the stud of a round brick on a stud", ground + onStud + "1 2 10 -56 50 1 0 0 0 1 0 0 0 1 4589.dat\n", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(measured(c.model).floatingObjectParts, c.floating) << c.what;
 }
 
 TEST(TerrainCheck, PartsInsideOneAnotherOverlap) {
