@@ -4,11 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 
 #include "engine/base/catalog.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
 #include "engine/base/lines.h"
+#include "engine/base/setting_limits.h"
 
 namespace kelvaro {
 namespace {
@@ -16,9 +18,6 @@ namespace {
 using nlohmann::json;
 
 constexpr double kPi = 3.141592653589793;
-
-// target sizes beyond this would need petabytes of grid; the grids' indices stay far from int limits
-constexpr double kMaxBaseSize = 10000;
 
 const char* jsonTypeName(const json& v) {
   switch (v.type()) {
@@ -176,9 +175,11 @@ bool brickModeKeeps(const std::string& number, const partInfo& info) {
          brickModeIncludes.end();
 }
 
-// part activation follows the "brick" key as sent, before any mode rule changes brick mode
-void activateParts(RunState& run, const Prefs& p) {
+// Part activation follows the "brick" key as sent, before any mode rule changes brick mode.
+// Returns whether a part sent is a brick (technical category "brick"), which brick mode needs.
+bool activateParts(RunState& run, const Prefs& p) {
   const bool brickMode = run.settings.brickMode;
+  bool brickSent = false;
   const json& parts = p.array("parts");
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const json& v = parts[k];
@@ -191,6 +192,7 @@ void activateParts(RunState& run, const Prefs& p) {
       prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
                  run.settings.assetPath + "parts.json");
     if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
+    brickSent = brickSent || it->second.TechnicalCategory == "brick";
   }
   if (brickMode) {
     auto it = run.pdp.find("3005");
@@ -199,6 +201,7 @@ void activateParts(RunState& run, const Prefs& p) {
             "parts.json has no part \"3005\", which brick mode builds with.");
     it->second.active = true;
   }
+  return brickSent;
 }
 
 void makePartRecords(RunState& run) { defineParts(run); }
@@ -216,7 +219,6 @@ void readBuildKeys(const Prefs& p, Settings& s) {
   s.instructions = p.boolean("instructions");
   s.partsPerStep = p.integer("i_parts");
   s.neutralColor = p.integer("neutral");
-  if (s.neutralColor < 0) s.neutralColor = 1;
   s.doColorPreSmooth = p.boolean("presmooth");
   s.colorSmoothRadius = p.integer("presmooth_radius");
   s.validateColors = p.boolean("validate");
@@ -275,33 +277,68 @@ void applyModeRules(RunState& run, const Prefs& p) {
                        .string();
 }
 
+// What the values are checked against beside the settings: the colour codes of the catalogue
+// as loaded (before the codes sent join the table) and whether a part sent is a brick.
+struct IntakeFacts {
+  std::set<int> catalogueColours;
+  bool brickSent = false;
+};
+
+std::set<int> colourCodes(const RunCatalogue& catalogue) {
+  std::set<int> codes;
+  for (const auto& entry : catalogue.cd) codes.insert(entry.first);
+  return codes;
+}
+
+// A value outside its limit stops the run with the bound it broke.
+template <class V>
+void checkLimit(const SettingLimit& limit, V value) {
+  const double v = static_cast<double>(value);
+  if (limit.holds(v)) return;
+  const std::string key = quoted(std::string(limit.key));
+  if (v > limit.max)
+    prefsError("the key " + key + " must be at most " + formatNumber(limit.max) + ", not " + formatNumber(value));
+  prefsError("the key " + key + (limit.minOpen ? " must be above " : " must be at least ") + formatNumber(limit.min) +
+             ", not " + formatNumber(value));
+}
+
 // Values that parse but cannot be built with, tested against the settings the run ends up using,
 // so a value the run never reads (a support grid step while hollowing is off) is not refused.
-void checkValues(const Settings& s) {
+void checkValues(const Settings& s, const IntakeFacts& facts) {
   if (s.fileFormat != "obj" && s.fileFormat != "stl" && s.fileFormat != "kvvs")
     prefsError("the key \"format\" must be \"obj\", \"stl\" or \"kvvs\", not " +
                quoted(s.fileFormat));
-  if (!s.doKVVS && (!s.objScale || s.mosaic) &&
-      !(s.desiredMaxDimension > 0 && s.desiredMaxDimension <= kMaxBaseSize))
-    prefsError("the key \"base_size\" must be above 0 and at most " + formatNumber(kMaxBaseSize) +
-               ", not " + formatNumber(s.desiredMaxDimension));
-  if (!s.doKVVS && s.objScale && !s.mosaic && !(s.objScaleFactor > 0))
-    prefsError("the key \"obj_scale_factor\" must be above 0, not " + formatNumber(s.objScaleFactor));
+  if (!s.doKVVS && (!s.objScale || s.mosaic)) checkLimit(kBaseSizeLimit, s.desiredMaxDimension);
+  if (!s.doKVVS && s.objScale && !s.mosaic) checkLimit(kObjScaleFactorLimit, s.objScaleFactor);
   if (s.doVoid) {
-    if (s.voidX < 0) prefsError("the key \"wall\" must not be negative, not " + formatNumber(s.voidX));
-    if (s.voidY < 0) prefsError("the key \"floor\" must not be negative, not " + formatNumber(s.voidY));
-    if (s.doSupportGrid && s.supportGrid < 1)
-      prefsError("the key \"grid\" must be at least 1, not " + formatNumber(s.supportGrid));
+    checkLimit(kWallLimit, s.voidX);
+    checkLimit(kFloorLimit, s.voidY);
+    if (s.doSupportGrid) checkLimit(kGridLimit, s.supportGrid);
   }
-  if (s.cullVoid && s.cullPasses > kMaxCullPasses)
-    prefsError("the key \"c_v_passes\" must be at most " + formatNumber(kMaxCullPasses) + ", not " +
-               formatNumber(s.cullPasses));
-  if (s.connectivity && s.connectivityIterations > kMaxConnectivityIterations)
-    prefsError("the key \"c_iterations\" must be at most " + formatNumber(kMaxConnectivityIterations) + ", not " +
-               formatNumber(s.connectivityIterations));
+  if (s.validateColors) {
+    checkLimit(kPriceCapLimit, s.priceCap);
+    if (s.limitPricePerVolume) {
+      checkLimit(kPricePerVolumeLimit, s.pricePerVolume);
+      checkLimit(kPricePerVolumeThresholdLimit, s.ignorePPVThreshold);
+    }
+  }
+  if (s.cullVoid) checkLimit(kCullPassesLimit, s.cullPasses);
+  if (s.connectivity) {
+    checkLimit(kConnectivityIterationsLimit, s.connectivityIterations);
+    checkLimit(kConnectivityChunksLimit, s.connectivityChunks);
+  }
+  if (s.instructions) checkLimit(kPartsPerStepLimit, s.partsPerStep);
+  if (!facts.catalogueColours.count(s.neutralColor))
+    prefsError("the key " + quoted(std::string(kNeutralColourLimit.key)) +
+               " must be the code of a colour of the colour catalogue " + s.assetPath + "colors.json, not " +
+               formatNumber(s.neutralColor));
   if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
     prefsError("the key \"presmooth_radius\" must not be negative, not " +
                formatNumber(s.colorSmoothRadius));
+  // brick mode builds with bricks: without one it would stack 1 x 1 bricks only
+  if (s.brickMode && !s.doKVVS && !facts.brickSent)
+    prefsError("brick mode (the key \"brick\") builds with bricks, but the key \"parts\" holds no part of the "
+               "technical category \"brick\"");
 }
 
 }  // namespace
@@ -323,12 +360,14 @@ void readJSON(RunState& run, const std::vector<std::string>& args) {
   const Prefs prefs(readPreferencesText(run, args));
   readModelKeys(prefs, s);
   instantiatePartLists(run);
+  IntakeFacts facts;
+  facts.catalogueColours = colourCodes(run);
   activateColors(run, prefs);
-  activateParts(run, prefs);
+  facts.brickSent = activateParts(run, prefs);
   makePartRecords(run);
   readBuildKeys(prefs, s);
   applyModeRules(run, prefs);
-  checkValues(s);
+  checkValues(s, facts);
 }
 
 }  // namespace kelvaro

@@ -22,14 +22,6 @@ inline constexpr std::array<const char*, 33> brickModeIncludes = {
 // Exit status of a run stopped by bad preferences (a missing key, a wrong type, a bad value).
 inline constexpr int kPreferencesErrorStatus = 2;
 
-// The most cull passes and connectivity iterations a run makes. Measured on sculptures of 60 and
-// 120 studs (four meshes, studs up and SNOT): the cull removes everything it ever removes in its
-// first pass, and the repair stops lowering the number of disconnected parts after 12 iterations
-// at the latest (after 3 to 6 in most runs). The bounds leave room above both; every pass costs a
-// scan of the whole model, so a count of millions would run for hours.
-inline constexpr int kMaxCullPasses = 10;
-inline constexpr int kMaxConnectivityIterations = 32;
-
 // The settings file read when the engine gets no preferences on its command line.
 std::string fallbackPreferencesPath();
 
@@ -38,9 +30,8 @@ std::string fallbackPreferencesPath();
 bool bEv(const nlohmann::json& prefs, const std::string& key);
 
 // Reads the preferences (the first argument, or the fallback file without one) into the run.
-void readJSON(RunState& run, const std::vector<std::string>& args);
-
-// Reads the preferences (the one JSON argument) into the run's settings.
+// A value outside its limit (engine/base/setting_limits.h) that the run would use, and brick mode
+// without a brick among the parts, stop the run with status 2 and one line naming the cause.
 void readJSON(RunState& run, const std::vector<std::string>& args);
 
 }  // namespace kelvaro

@@ -8,6 +8,7 @@
 
 #include "support/core_fixtures.h"
 #include "engine/base/lines.h"
+#include "engine/base/setting_limits.h"
 #include "engine/run/intake.h"
 #include "support/import_testing.h"
 #include "support/programs.h"
@@ -107,14 +108,14 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
          f.prefs["c_v_passes"] = 1e9;
        },
        2,
-       "the key \"c_v_passes\" must be at most " + std::to_string(kMaxCullPasses) + ", not 1000000000"},
+       "the key \"c_v_passes\" must be at most " + std::to_string(static_cast<int>(kCullPassesLimit.max)) + ", not 1000000000"},
       {"1e9 connectivity iterations",
        [](Folder& f) {
          f.prefs["connectivity"] = true;
          f.prefs["c_iterations"] = 1e9;
        },
        2,
-       "the key \"c_iterations\" must be at most " + std::to_string(kMaxConnectivityIterations) +
+       "the key \"c_iterations\" must be at most " + std::to_string(static_cast<int>(kConnectivityIterationsLimit.max)) +
            ", not 1000000000"},
       {"a mosaic 10000 studs wide",
        [](Folder& f) {

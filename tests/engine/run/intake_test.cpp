@@ -6,11 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string_view>
 
 #include "support/core_fixtures.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
+#include "engine/base/setting_limits.h"
 
 namespace kelvaro {
 namespace {
@@ -75,7 +78,7 @@ TEST_F(Intake, ReadsEveryKeyIntoItsSetting) {
   p["height"] = true;
   p["instructions"] = true;
   p["i_parts"] = 25;
-  p["neutral"] = 72;
+  p["neutral"] = 15;
   p["presmooth"] = true;
   p["presmooth_radius"] = 3;
   p["validate"] = true;
@@ -118,7 +121,7 @@ TEST_F(Intake, ReadsEveryKeyIntoItsSetting) {
   EXPECT_TRUE(s.maxHeightMode);
   EXPECT_TRUE(s.instructions);
   EXPECT_EQ(s.partsPerStep, 25);
-  EXPECT_EQ(s.neutralColor, 72);
+  EXPECT_EQ(s.neutralColor, 15);
   EXPECT_TRUE(s.doColorPreSmooth);
   EXPECT_EQ(s.colorSmoothRadius, 3);
   EXPECT_TRUE(s.validateColors);
@@ -142,9 +145,8 @@ TEST_F(Intake, WholeNumberSettingsTruncateTowardZero) {
     std::function<int(const Settings&)> got;
     int want;
   } cases[] = {
-      {"neutral", -3, [](const Settings& s) { return s.neutralColor; }, 1},
       {"neutral", -0.5, [](const Settings& s) { return s.neutralColor; }, 0},
-      {"neutral", 2.7, [](const Settings& s) { return s.neutralColor; }, 2},
+      {"neutral", 1.7, [](const Settings& s) { return s.neutralColor; }, 1},
       {"wall", 2.9, [](const Settings& s) { return s.voidX; }, 2},
       {"wall", 2.9, [](const Settings& s) { return s.voidZ; }, 2},
       {"grid", 8.99, [](const Settings& s) { return s.supportGrid; }, 8},
@@ -207,7 +209,8 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
        }},
       {"mosaic switches brick mode off", {{"mosaic", true}, {"brick", true}},
        [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
-      {"brick alone stays on", {{"brick", true}}, [](const Settings& s) { EXPECT_TRUE(s.brickMode); }},
+      {"brick alone stays on", {{"brick", true}, {"parts", json::array({"3001"})}},
+       [](const Settings& s) { EXPECT_TRUE(s.brickMode); }},
       {"landscape overrides its options",
        {{"kvl", true}, {"snot", true}, {"tile", true}, {"connectivity", true}, {"c_void", true},
         {"hollow", true}, {"support", true}, {"validate", false}, {"cheapest", false}},
@@ -418,28 +421,23 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
          p["support"] = true;
          p["grid"] = 0.5;
        }, "\"grid\""},
-      {"a negative wall", [](json& p) {
-         p["hollow"] = true;
-         p["wall"] = -1;
-       }, "\"wall\""},
-      {"a negative floor", [](json& p) {
-         p["hollow"] = true;
-         p["floor"] = -2;
-       }, "\"floor\""},
       {"a negative smoothing radius", [](json& p) {
          p["presmooth"] = true;
          p["presmooth_radius"] = -1;
        }, "\"presmooth_radius\""},
       {"a whole number beyond the setting's range", [](json& p) { p["c_iterations"] = 1e12; },
        "\"c_iterations\""},
-      {"one cull pass more than a run makes", [](json& p) {
-         p["c_void"] = true;
-         p["c_v_passes"] = kMaxCullPasses + 1;
-       }, "\"c_v_passes\" must be at most 10, not 11"},
-      {"one connectivity iteration more than a run makes", [](json& p) {
+      {"chunks of 0.5, read as 0, which would keep no piece", [](json& p) {
          p["connectivity"] = true;
-         p["c_iterations"] = kMaxConnectivityIterations + 1;
-       }, "\"c_iterations\" must be at most 32, not 33"},
+         p["c_chunks"] = 0.5;
+       }, "\"c_chunks\" must be at least 1, not 0"},
+      {"a neutral colour outside the colour catalogue", [](json& p) { p["neutral"] = 99999; },
+       "\"neutral\" must be the code of a colour of the colour catalogue"},
+      {"a negative neutral colour", [](json& p) { p["neutral"] = -3; }, "\"neutral\""},
+      {"a neutral colour only the list of colours names", [](json& p) {
+         p["colors"] = {999};
+         p["neutral"] = 999;
+       }, "\"neutral\""},
       {"a colour code beyond range", [](json& p) { p["colors"] = {1e12}; }, "\"colors\""},
       {"an unknown model format", [](json& p) { p["format"] = "ply"; }, "\"format\""},
   };
@@ -451,6 +449,121 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
     EXPECT_EQ(o.status, 2) << c.name;
     EXPECT_THAT(o.message, HasSubstr(c.mentions)) << c.name;
     EXPECT_EQ(o.t->out.text, "") << c.name;
+  }
+}
+
+// The switches under which the run reads each limited setting.
+const std::map<std::string_view, json> kReadWith = {
+    {"base_size", json::object()},
+    {"wall", {{"hollow", true}}},
+    {"floor", {{"hollow", true}}},
+    {"grid", {{"hollow", true}, {"support", true}}},
+    {"obj_scale_factor", {{"obj_scale", true}}},
+    {"v_pricecap", {{"validate", true}}},
+    {"v_pvcap", {{"validate", true}, {"v_limit", true}}},
+    {"v_ppv_threshold", {{"validate", true}, {"v_limit", true}}},
+    {"c_v_passes", {{"c_void", true}}},
+    {"c_iterations", {{"connectivity", true}}},
+    {"c_chunks", {{"connectivity", true}}},
+    {"i_parts", {{"instructions", true}}},
+};
+
+// Every limit of the table, with the switches that make the run read it: its bounds are taken,
+// the values just beyond them refused with status 2, the key and the bound broken, before
+// anything is printed; with the switches off the same values pass unread.
+TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
+  for (const SettingLimit* limit : kSettingLimits) {
+    if (limit->kind == LimitKind::colour) continue;  // the catalogue decides: below
+    const std::string key(limit->key);
+    SCOPED_TRACE(key);
+    auto with = kReadWith.find(limit->key);
+    ASSERT_NE(with, kReadWith.end()) << "no switches for the limit";
+    const bool whole = limit->kind == LimitKind::whole;
+    auto beyond = [&](double bound, double toward) { return whole ? bound + toward : std::nextafter(bound, toward * kUnbounded); };
+    std::vector<double> taken, refused;
+    if (limit->minOpen) {
+      taken.push_back(whole ? limit->min + 1 : std::nextafter(limit->min, kUnbounded));
+      refused.push_back(limit->min);
+    } else {
+      taken.push_back(limit->min);
+      refused.push_back(beyond(limit->min, -1));
+    }
+    if (std::isfinite(limit->max)) {
+      taken.push_back(limit->max);
+      refused.push_back(beyond(limit->max, 1));
+    } else {
+      taken.push_back(1e300);
+    }
+    auto sent = [&](double v, bool on) {
+      json p = prefs();
+      if (on)
+        for (auto it = with->second.begin(); it != with->second.end(); ++it) p[it.key()] = *it;
+      if (!on && key == "base_size") p["obj_scale"] = true;  // sized by model units: base_size unread
+      p[key] = v;
+      return read(p);
+    };
+    for (double v : taken) {
+      auto o = sent(v, true);
+      EXPECT_FALSE(o.failed) << formatNumber(v) << ": " << o.message;
+    }
+    for (double v : refused) {
+      auto o = sent(v, true);
+      ASSERT_TRUE(o.failed) << formatNumber(v);
+      EXPECT_EQ(o.status, 2);
+      EXPECT_THAT(o.message, HasSubstr("the key \"" + key + "\" must be "));
+      EXPECT_EQ(o.t->out.text, "");
+      auto unread = sent(v, false);
+      EXPECT_FALSE(unread.failed) << formatNumber(v) << " unread: " << unread.message;
+    }
+  }
+}
+
+TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogue) {
+  for (int code : {0, 1, 15, 71, 36}) {
+    json p = prefs();
+    p["neutral"] = code;
+    auto o = read(p);
+    EXPECT_FALSE(o.failed) << code << ": " << o.message;
+  }
+  for (int code : {-1, 2, 99999}) {
+    json p = prefs();
+    p["neutral"] = code;
+    p["colors"] = {15, code};  // a code sent in the colour list is no catalogue colour either
+    auto o = read(p);
+    ASSERT_TRUE(o.failed) << code;
+    EXPECT_EQ(o.status, 2);
+    EXPECT_THAT(o.message, HasSubstr("the key \"neutral\" must be the code of a colour of the colour catalogue " +
+                                     dir.withSlash() + "colors.json, not " + std::to_string(code)));
+  }
+}
+
+// Brick mode with no part of technical category "brick" sent would stack 1 x 1 bricks only.
+TEST_F(Intake, BrickModeWithoutABrickAmongThePartsIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+    json changes;
+    bool refused;
+  } cases[] = {
+      {"plates and a slope", {"3710", "3023", "3040"}, {{"brick", true}}, true},
+      {"no part at all", {}, {{"brick", true}}, true},
+      {"a brick among them", {"3710", "3001"}, {{"brick", true}}, false},
+      {"SNOT switches brick mode off", {"3710"}, {{"brick", true}, {"snot", true}}, false},
+      {"a mosaic switches brick mode off", {"3710"}, {{"brick", true}, {"mosaic", true}}, false},
+      {"KVVS builds in brick mode of its own", {"3710"}, {{"format", "kvvs"}}, false},
+      {"no brick mode", {"3710"}, {{"brick", false}}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json p = prefs();
+    p["parts"] = c.parts;
+    for (auto it = c.changes.begin(); it != c.changes.end(); ++it) p[it.key()] = *it;
+    auto o = read(p);
+    EXPECT_EQ(o.failed, c.refused) << o.message;
+    if (!c.refused) continue;
+    EXPECT_EQ(o.status, 2);
+    EXPECT_THAT(o.message, HasSubstr("brick mode (the key \"brick\") builds with bricks, but the key \"parts\" "
+                                     "holds no part of the technical category \"brick\""));
   }
 }
 
@@ -466,6 +579,14 @@ TEST_F(Intake, UnusedValuesAreNotRefused) {
   p["c_v_passes"] = 1e6;
   p["connectivity"] = false;
   p["c_iterations"] = 1e6;
+  p["c_chunks"] = 0;
+  p["instructions"] = false;
+  p["i_parts"] = 0;
+  p["validate"] = false;
+  p["v_pricecap"] = 0;
+  p["v_limit"] = true;
+  p["v_pvcap"] = -1;
+  p["v_ppv_threshold"] = -1;
   auto o = read(p);
   EXPECT_FALSE(o.failed) << o.message;
 
@@ -537,6 +658,23 @@ TEST(IntakeInEngine, BadPreferencesEndTheRunWithStatusTwoAndNoOutput) {
   // one time-stamped line on standard error naming the key
   EXPECT_THAT(r.err, ::testing::MatchesRegex("2026/04/04 14:05:09 .*\"mosaic\".*\n"));
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+}
+
+TEST(IntakeInEngine, BrickModeWithPlatesOnlyEndsWithOneLineAndNoFile) {
+  testing::TempDir dir;
+  testing::writeFixtureCatalogue(dir.path());
+  testing::writeText(dir.path() / "m.stl", "solid m\nendsolid m\n");
+  json p = testing::basePreferences(dir.withSlash(), dir.withSlash() + "m.stl");
+  p["format"] = "stl";
+  p["brick"] = true;
+  p["parts"] = {"3023", "3710"};
+  auto r = testing::runEngineInProcess({p.dump()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, ::testing::MatchesRegex("2026/04/04 14:05:09 .*brick mode.*\"parts\" holds no part.*\n"));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_NE(entry.path().extension(), ".ldr") << entry.path();
 }
 
 }  // namespace
