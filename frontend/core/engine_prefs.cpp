@@ -74,12 +74,24 @@ std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t pres
   return out;
 }
 
-std::size_t activePartCount(const Store& store, const Catalogs& catalogs) {
-  if (!store.doneAspec) return presetParts(catalogs, store.generationPreset).size();
-  std::size_t n = 0;
-  for (const auto& p : catalogs.parts) n += p.sets.flag(SetId::standard);
-  return n;
+std::vector<std::string> runParts(const Store& s, const Catalogs& catalogs) {
+  std::vector<std::string> out;
+  if (s.do1x1Only) return out;  // the row "1x1 plates only": no part beyond the placeholders
+  if (s.generationPreset == 0) {
+    for (const auto& p : catalogs.parts)
+      if (!s.doneAspec || p.sets.flag(SetId::standard)) out.push_back(p.number);
+    return out;
+  }
+  out = presetParts(catalogs, s.generationPreset);
+  if (s.doSNOT) {
+    // the presets but "All elements" hold no part with side studs
+    for (const auto& p : catalogs.parts)
+      if (p.category == "snot" && std::find(out.begin(), out.end(), p.number) == out.end()) out.push_back(p.number);
+  }
+  return out;
 }
+
+std::size_t activePartCount(const Store& store, const Catalogs& catalogs) { return runParts(store, catalogs).size(); }
 
 std::optional<fs::path> writePictureCopy(const std::string& png, const fs::path& assetDir, const std::string& stem,
                                          std::vector<fs::path>& temporaries) {
@@ -214,13 +226,8 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   if (mosaic) {
     for (const auto& p : catalogs.parts)
       if (p.sets.isMember(SetId::mosaic) && p.sets.flag(SetId::mosaic)) parts.push_back(p.number);
-  } else if (s.do1x1Only) {
-    // the row "1x1 plates only": no part beyond the placeholders
-  } else if (s.generationPreset == 0) {
-    for (const auto& p : catalogs.parts)
-      if (!s.doneAspec || p.sets.flag(SetId::standard)) parts.push_back(p.number);
   } else {
-    for (auto& number : presetParts(catalogs, s.generationPreset)) parts.push_back(number);
+    for (auto& number : runParts(s, catalogs)) parts.push_back(number);
   }
   ep["parts"] = parts;
 
@@ -238,9 +245,10 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   ep["c_chunks"] = s.connectivityChunks;
   ep["c_void"] = s.cullVoid;
   ep["c_v_passes"] = s.cullPasses;
-  ep["height"] = s.maxHeightMode;
+  // a landscape's size is the sculptor's: a sculpture's model units and height mode stay behind
+  ep["height"] = landscape ? false : s.maxHeightMode;
   ep["shell"] = s.shellOnly;
-  ep["obj_scale"] = s.objScale;
+  ep["obj_scale"] = landscape ? false : s.objScale;
   ep["obj_scale_factor"] = num(s.objScaleFactor);
   ep["instructions"] = s.instructions;
   ep["i_parts"] = s.partsPerStep;

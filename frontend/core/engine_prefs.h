@@ -24,8 +24,14 @@ OrderedJson epTemplate();
 // every part of the catalogue whose "presets" holds the code, in catalogue order
 std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t preset);
 
-// the part count the estimate uses: the preset's parts, or the selected standard-set parts while
-// a custom selection is in force
+// The part list a sculpture or landscape run sends ("parts"), as takePresetForRun left the store:
+// none for the row "1x1 plates only"; for code 0 every part, or the selected parts of the
+// standard set while a custom selection is in force; otherwise the preset's parts and, with SNOT
+// on, the parts of category "snot" the preset lacks (in catalogue order), without which no
+// sideways plate is held.
+std::vector<std::string> runParts(const Store& store, const Catalogs& catalogs);
+
+// the part count the estimate uses: the parts the run sends
 std::size_t activePartCount(const Store& store, const Catalogs& catalogs);
 
 // Encodes a picture as PNG: its bytes, or nullopt when it cannot be read or encoded.

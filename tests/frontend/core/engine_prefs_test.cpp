@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "frontend/core/json_text.h"
 #include "support/testing.h"
@@ -148,7 +149,61 @@ TEST(EngineArgument, PartListsOfThePresets) {
   EXPECT_EQ(activePartCount(s, c), 1u);
 }
 
-TEST(EngineArgument, LandscapeRunsAreNeverTipped) {
+// A side-stud brick and the bracket (category "snot", only in "All elements"), a brick and a plate.
+Catalogs sideStudCatalogs() {
+  testing::TempDir dir;
+  writeFile(dir.path() / "parts.json",
+            R"({"41682": {"hide": false, "category": "snot", "sets": ["all", "standard"], "presets": [0]},
+                "3001": {"hide": false, "category": "bricks", "sets": ["all", "standard"], "presets": [0, 2]},
+                "3023": {"hide": false, "category": "plates", "sets": ["all", "standard"], "presets": [0, 1, 2]},
+                "87087": {"hide": false, "category": "snot", "sets": ["all", "standard"], "presets": [0, 2]}})");
+  writeFile(dir.path() / "colors.json", R"({"15": {"sets": ["all", "standard"]}})");
+  writeFile(dir.path() / "listPriority.tsv", "3023\n3001\n41682\n87087\n");
+  writeFile(dir.path() / "colorPriority.tsv", "15\n");
+  return loadCatalogs(dir.path());
+}
+
+// With SNOT on, a preset's list takes the side-stud parts it lacks, in catalogue order; "All
+// elements" holds them already, a custom selection goes as chosen, "1x1 plates only" sends none,
+// and studs up every list is the preset's alone. The estimate counts what is sent.
+TEST(EngineArgument, WithSnotAPresetSendsThePartsThatHoldSidewaysPlates) {
+  const struct {
+    const char* what;
+    std::function<void(Store&, Catalogs&)> set;
+    const char* parts;
+  } cases[] = {
+      {"studs up, plates", [](Store& s, Catalogs&) { s.generationPreset = 1; }, "[\"3023\"]"},
+      {"studs up, bricks and plates", [](Store& s, Catalogs&) { s.generationPreset = 2; }, "[\"3001\", \"3023\", \"87087\"]"},
+      {"SNOT, plates", [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 1; },
+       "[\"3023\", \"41682\", \"87087\"]"},
+      {"SNOT, a preset holding one side-stud part already",
+       [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 2; }, "[\"3001\", \"3023\", \"87087\", \"41682\"]"},
+      {"a landscape (SNOT on)", [](Store& s, Catalogs&) { s.doSNOT = s.doLandscape = true, s.generationPreset = 1; },
+       "[\"3023\", \"41682\", \"87087\"]"},
+      {"SNOT, all elements", [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 0; },
+       "[\"41682\", \"3001\", \"3023\", \"87087\"]"},
+      {"SNOT, a custom selection without side-stud parts",
+       [](Store& s, Catalogs& c) {
+         s.doSNOT = s.doneAspec = true;
+         s.generationPreset = 0;
+         c.findPart("41682")->sets.flag(SetId::standard) = false;
+         c.findPart("87087")->sets.flag(SetId::standard) = false;
+       },
+       "[\"3001\", \"3023\"]"},
+      {"SNOT, 1x1 plates only", [](Store& s, Catalogs&) { s.doSNOT = s.do1x1Only = true, s.generationPreset = 1; }, "[]"},
+  };
+  for (const auto& c : cases) {
+    Catalogs catalogs = sideStudCatalogs();
+    Store s;
+    c.set(s, catalogs);
+    OrderedJson ep = epTemplate();
+    fillEp(ep, s, catalogs, "/a/", false, RunPictures{});
+    EXPECT_EQ(jsonText(ep["parts"]), c.parts) << c.what;
+    EXPECT_EQ(activePartCount(s, catalogs), ep["parts"].size()) << c.what;
+  }
+}
+
+TEST(EngineArgument, LandscapeRunsAreNeverTippedNorSizedByASculpturesUnitsOrHeight) {
   Catalogs c = miniCatalogs();
   Store s;
   s.doLandscape = true;
@@ -156,6 +211,9 @@ TEST(EngineArgument, LandscapeRunsAreNeverTipped) {
   s.rzM = Num::real(-15);
   s.ryM = Num::real(45);
   s.doUpsideDown = true;
+  // left on from a sculpture: the sculptor's size holds
+  s.objScale = true;
+  s.maxHeightMode = true;
   OrderedJson ep = epTemplate();
   fillEp(ep, s, c, "/a/", false, RunPictures{});
   EXPECT_EQ(ep["xrot"], 0);
@@ -163,6 +221,13 @@ TEST(EngineArgument, LandscapeRunsAreNeverTipped) {
   EXPECT_EQ(jsonText(ep["yrot"]), "45.0");
   EXPECT_EQ(ep["upside_down"], false);
   EXPECT_EQ(ep["kvl"], true);
+  EXPECT_EQ(ep["obj_scale"], false);
+  EXPECT_EQ(ep["height"], false);
+  // a sculpture keeps them
+  s.doLandscape = false;
+  fillEp(ep, s, c, "/a/", false, RunPictures{});
+  EXPECT_EQ(ep["obj_scale"], true);
+  EXPECT_EQ(ep["height"], true);
 }
 
 TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {

@@ -88,6 +88,11 @@ TEST(Estimate, ThePreferencesOfTheEstimator) {
   EXPECT_EQ(jsonText(estimatorPrefs(s, c)),
             "{\"color\": false, \"SNOT\": true, \"format\": \"stl\", \"active\": 0, \"dim\": 30, \"path\": "
             "\"/m/a.stl\", \"obj_scale\": false, \"obj_scale_factor\": 1}");
+  // model units count for a sculpture only: a landscape is sized by the sculptor
+  s.objScale = true;
+  EXPECT_EQ(estimatorPrefs(s, c)["obj_scale"], true);
+  s.doLandscape = true;
+  EXPECT_EQ(estimatorPrefs(s, c)["obj_scale"], false);
 }
 
 TEST(EngineOutput, ShownLinesAndTheResultLine) {
