@@ -1,12 +1,14 @@
 // The advanced settings page: the expert options of a sculpture generation in one scrolled list,
 // and the ways to the part and colour selection pages. The page keeps nothing of its own: it is
 // built from the settings store each time, and every way out takes all its controls back into
-// the store first. Which control holds which setting, the ranges and the fallbacks are the
-// core's (advanced_settings.h); the page lays the controls out with their help texts.
+// the store first; a text that gives no number the entry takes keeps the page. Which control
+// holds which setting and the limits are the core's (advanced_settings.h); the page lays the
+// controls out with their help texts.
 #include <QPointer>
 #include <memory>
 
 #include "frontend/core/advanced_settings.h"
+#include "frontend/core/generation_settings.h"
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
 
@@ -158,13 +160,13 @@ std::optional<AdvancedValues> shownValues(const AdvancedPage& p) {
   return out;
 }
 
-// The first entry holding a number the engine would refuse, with its message on the page, its
-// field framed red, scrolled into view and holding the focus. False when every value can be taken.
-bool refuseTypedValue(AdvancedPage& p) {
+// The first entry whose text gives no number it takes, with its message on the page, its field
+// framed red, scrolled into view and holding the focus. False when every value can be taken.
+bool refuseTypedValue(App& app, AdvancedPage& p) {
   std::optional<AdvancedValues> shown = shownValues(p);
   if (!shown) return false;
   if (p.message) p.message->clear();
-  std::optional<AdvancedRefusal> refused = refuseAdvancedValue(*shown);
+  std::optional<AdvancedRefusal> refused = refuseAdvancedValue(*shown, app.catalogs);
   for (std::size_t k = 0; k < p.controls.size(); ++k) {
     QLineEdit* entry = p.entry(k);
     if (!entry) continue;
@@ -183,7 +185,7 @@ bool refuseTypedValue(AdvancedPage& p) {
 void collectPSpecsData(App& app, const AdvancedPage& p) {
   std::optional<AdvancedValues> shown = shownValues(p);
   if (!shown) return app.writeError("Error collecting pspecs user inputs");
-  takeAdvancedValues(app.store, *shown);
+  takeAdvancedValues(app.store, *shown, app.catalogs);
 }
 
 // a tick box and its text; the box alone toggles it
@@ -248,10 +250,22 @@ void buildOptions(App& app, AdvancedPage& p, QGridLayout* g) {
   }
 }
 
+// Brick mode ticked while the part set holds no brick: its message on the page with the tick in
+// view. The store holds the controls already; the way to the part selection stays open, where
+// bricks can be chosen.
+bool refuseBrickMode(App& app, AdvancedPage& p) {
+  std::optional<std::string> refused = brickModeRefusal(app.store, app.catalogs);
+  if (!refused) return false;
+  if (p.message) p.message->setText(QString::fromStdString(*refused));
+  if (PictureCheck* brick = p.tick(advancedControlIndex("pbrick"))) p.list->ensureWidgetVisible(brick);
+  return true;
+}
+
 // every way out takes the controls first, then opens its page; a refused value keeps the page
 void leave(App& app, AdvancedPage& p, void (*next)(App&)) {
-  if (refuseTypedValue(p)) return;
+  if (refuseTypedValue(app, p)) return;
   collectPSpecsData(app, p);
+  if (next == genSpecs && refuseBrickMode(app, p)) return;
   next(app);
 }
 

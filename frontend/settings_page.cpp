@@ -1,7 +1,7 @@
 // The generation settings page: the part preset, the model's size, hollowing with the support
 // grid, the rotation and downward studs. The page draws its GenerationSettings model and hands it
 // the clicks: its boxes write the store at once; its text fields are read into the store whenever
-// the page is left.
+// the page is left, and a text that gives no number the field takes keeps the page.
 #include <QApplication>
 #include <QPointer>
 #include <array>
@@ -111,7 +111,8 @@ bool readFields(SettingsPage& p) {
   return true;
 }
 
-// Proceed: the fields read (not for a landscape, whose size is the sculptor's), then the estimate
+// Proceed: the fields read (not for a landscape, whose size is the sculptor's), brick mode
+// without a brick among the parts refused, then the estimate
 void generate(App& app, SettingsPage& p) {
   Store& s = app.store;
   // one estimate at a time: a second Proceed while one runs does nothing
@@ -119,6 +120,10 @@ void generate(App& app, SettingsPage& p) {
   if (!s.doLandscape) {
     if (!readFields(p)) return;
     s.desiredMaxDimension = std::max(smallestSculptureSize, s.desiredMaxDimension);
+  }
+  if (std::optional<std::string> refused = brickModeRefusal(s, app.catalogs)) {
+    if (p.message) p.message->setText(QString::fromStdString(*refused));
+    return;
   }
   startEstimate(app, p.proceed);
 }

@@ -3,40 +3,52 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "frontend/core/typed_numbers.h"
+#include "frontend/core/number_forms.h"
 
 namespace kelvaro::frontend {
 
 namespace {
 
-const FieldRange anyWhole = {NumberKind::whole, engineWholeMin, engineWholeMax};
-// the engine's bounds: more cull passes or connectivity iterations change nothing
-const FieldRange cullPassesRange = {NumberKind::whole, 0, 10};
-const FieldRange connectivityIterationsRange = {NumberKind::whole, 0, 32};
-const FieldRange anyDecimal = {NumberKind::decimal, -noBound, noBound};
-
 const AdvancedControl controls[] = {
     {"pcolorValidate", &Store::colorValidate},
-    {"ePriceCap", &Store::priceCap, "Maximum price per piece (USD)", anyDecimal},
+    {"ePriceCap", &Store::priceCap, "Maximum price per piece (USD)", &kPriceCapLimit},
     {"plimitPricePerVolume", &Store::limitPricePerVolume},
-    {"ePriceVolCap", &Store::pricePerVolume, "Maximum price per piece per 1 x 1 plate volume (USD)", anyDecimal},
-    {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold, "Price-per-volume override threshold", anyWhole},
+    {"ePriceVolCap", &Store::pricePerVolume, "Maximum price per piece per 1 x 1 plate volume (USD)",
+     &kPricePerVolumeLimit},
+    {"ePriceVolCapLim", &Store::ignorePricePerVolumeThreshold, "Price-per-volume override threshold",
+     &kPricePerVolumeThresholdLimit},
     {"ptileSurface", &Store::tileSurface},
     {"pcullVoid", &Store::cullVoid},
-    {"eCullPasses", &Store::cullPasses, "Iterations of removing superfluous parts", cullPassesRange},
+    {"eCullPasses", &Store::cullPasses, "Iterations of removing superfluous parts", &kCullPassesLimit},
     {"pinstructions", &Store::instructions},
-    {"ePPS", &Store::partsPerStep, "Maximum parts per step", anyWhole},
+    {"ePPS", &Store::partsPerStep, "Maximum parts per step", &kPartsPerStepLimit},
     {"pmaxHeightMode", &Store::maxHeightMode},
     {"pshellOnly", &Store::shellOnly},
-    {"eNeutral", &Store::neutralColor, "Color LDraw ID number", anyWhole},
+    {"eNeutral", &Store::neutralColor, "Color LDraw ID number", &kNeutralColourLimit},
     {"pcheapest", &Store::cheapest},
     {"pconnectivity", &Store::connectivity},
-    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity", connectivityIterationsRange},
-    {"eConC", &Store::connectivityChunks, "Chunks", anyWhole},
+    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity",
+     &kConnectivityIterationsLimit},
+    {"eConC", &Store::connectivityChunks, "Chunks", &kConnectivityChunksLimit},
     {"pbrick", &Store::brickMode},
     {"pobjScale", &Store::objScale},
-    {"eObjScale", &Store::objScaleFactor, "Studs per model unit", {NumberKind::decimal, 0, noBound, true}, "pobjScale"},
+    {"eObjScale", &Store::objScaleFactor, "Studs per model unit", &kObjScaleFactorLimit, "pobjScale"},
 };
+
+// the text with blanks at both ends and one dollar sign before or after the number dropped
+std::string_view withoutDollarSign(std::string_view text) {
+  text = trimBlanks(text);
+  if (!text.empty() && text.front() == '$') text.remove_prefix(1);
+  else if (!text.empty() && text.back() == '$') text.remove_suffix(1);
+  return text;
+}
+
+std::string entryMessage(const AdvancedControl& c) {
+  if (c.limit->kind == LimitKind::colour)
+    return std::string(c.label) + " must be the LDraw number of a colour of the colour list, such as 1 (Blue) or 71 "
+                                  "(Light Bluish Gray).";
+  return rangeMessage(c.label, fieldRange(*c.limit));
+}
 
 }  // namespace
 
@@ -67,31 +79,42 @@ AdvancedValues storedAdvancedValues(const Store& store) {
   return out;
 }
 
-std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown) {
+std::optional<double> readAdvancedEntry(const AdvancedControl& c, std::string_view text, const Catalogs& catalogs) {
+  TypedNumber typed = readTypedNumber(withoutDollarSign(text), fieldRange(*c.limit));
+  if (typed.status != TypedNumber::Status::value) return std::nullopt;
+  if (c.limit->kind == LimitKind::colour &&
+      !catalogs.findColor(std::to_string(static_cast<std::int64_t>(typed.value))))
+    return std::nullopt;
+  return typed.value;
+}
+
+std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, const Catalogs& catalogs) {
   for (std::size_t k = 0; k < std::size(controls); ++k) {
     const AdvancedControl& c = controls[k];
     if (c.isTick()) continue;
     if (c.onlyWith && !std::get<bool>(shown[advancedControlIndex(c.onlyWith)])) continue;
-    TypedNumber typed = readTypedNumber(withoutDollars(std::get<std::string>(shown[k])), c.range);
-    if (typed.status == TypedNumber::Status::outOfRange) return AdvancedRefusal{k, rangeMessage(c.label, c.range)};
+    if (!readAdvancedEntry(c, std::get<std::string>(shown[k]), catalogs)) return AdvancedRefusal{k, entryMessage(c)};
   }
   return std::nullopt;
 }
 
-void takeAdvancedValues(Store& store, const AdvancedValues& shown) {
+void takeAdvancedValues(Store& store, const AdvancedValues& shown, const Catalogs& catalogs) {
   for (std::size_t k = 0; k < std::size(controls); ++k) {
+    const AdvancedControl& c = controls[k];
     std::visit(
         [&](auto member) {
           auto& v = store.*member;
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, bool>)
+          if constexpr (std::is_same_v<V, bool>) {
             v = std::get<bool>(shown[k]);
-          else if constexpr (std::is_same_v<V, Num>)
-            v = tFloat(v, std::get<std::string>(shown[k]));
-          else
-            v = tInt(v, std::get<std::string>(shown[k]));
+          } else if (std::optional<double> read = readAdvancedEntry(c, std::get<std::string>(shown[k]), catalogs)) {
+            if constexpr (std::is_same_v<V, Num>)
+              v = Num::real(*read);
+            else
+              v = static_cast<std::int64_t>(*read);
+          }
         },
-        controls[k].var);
+        c.var);
   }
 }
 

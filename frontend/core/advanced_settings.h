@@ -1,8 +1,8 @@
 #pragma once
 // The advanced settings page's rules, without widgets: its controls, each a tick for a flag or an
 // entry for a number of the settings store; what they show when the page opens; the entries'
-// ranges (the engine's limits) with the refusal of a number outside them; and the controls taken
-// back into the store on every way out, where text that does not read keeps the old value.
+// limits (the engine's table) with the refusal of text that is no number or a number outside
+// them; and the controls taken back into the store on every way out.
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "frontend/core/catalog.h"
 #include "frontend/core/field_ranges.h"
 #include "frontend/core/store.h"
 
@@ -17,12 +18,12 @@ namespace kelvaro::frontend {
 
 // A control of the page: its object name, the store variable behind it (a flag for a tick, a
 // whole number or a decimal for an entry) and, for an entry, the name its message gives it, the
-// numbers the engine takes, and the tick without which the engine does not read it.
+// engine's limit of the setting it sets, and the tick without which the engine does not read it.
 struct AdvancedControl {
   const char* name;
   std::variant<bool Store::*, std::int64_t Store::*, Num Store::*> var;
   const char* label = nullptr;
-  FieldRange range = {};
+  const SettingLimit* limit = nullptr;
   const char* onlyWith = nullptr;
 
   bool isTick() const { return std::holds_alternative<bool Store::*>(var); }
@@ -40,17 +41,24 @@ using AdvancedValues = std::vector<AdvancedValue>;
 // The controls as the store has them: a tick for a set flag, an entry with the number's text.
 AdvancedValues storedAdvancedValues(const Store& store);
 
-// The first entry holding a number the engine would refuse (dollar signs and blanks around it
-// ignored), with its message; an entry whose tick is off as shown is not read by the engine and
-// is not refused. nullopt when every value can be taken.
+// The number an entry's text gives, read whole: blanks at both ends and one dollar sign before or
+// after the number are ignored ("$0.30", "0.30$"); nullopt for text that is no number of the
+// entry's kind (an emptied entry included), a number outside its limit, or a colour code that is
+// not in the colour catalogue.
+std::optional<double> readAdvancedEntry(const AdvancedControl& control, std::string_view text, const Catalogs& catalogs);
+
+// The first entry whose text gives no number (readAdvancedEntry), with its message naming the
+// entry and what it takes; an entry whose tick is off as shown is not read by the engine and is
+// not refused. nullopt when every value can be taken.
 struct AdvancedRefusal {
   std::size_t control;
   std::string message;
 };
-std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown);
+std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, const Catalogs& catalogs);
 
-// `collectPSpecsData`: every control into its store variable, in order; an entry's text that
-// does not read (a whole number's "3.5", letters, nothing) keeps the variable's old value.
-void takeAdvancedValues(Store& store, const AdvancedValues& shown);
+// `collectPSpecsData`: every control into its store variable, in order; an entry whose text gives
+// no number (only one not read without its tick, once refuseAdvancedValue took none) keeps the
+// variable's value.
+void takeAdvancedValues(Store& store, const AdvancedValues& shown, const Catalogs& catalogs);
 
 }  // namespace kelvaro::frontend

@@ -128,6 +128,7 @@ Catalogs loadCatalogs(const std::filesystem::path& assetDir) {
     p.sets = readSets(record, partsFile, number);
     p.name = valueOr<std::string>(record, "name", "");
     p.category = valueOr<std::string>(record, "category", "");
+    p.technicalCategory = valueOr<std::string>(record, "technicalCategory", "");
     p.presets = valueOr<std::vector<int>>(record, "presets", {});
     partIndex.emplace(number, cat.parts.size());
     cat.parts.push_back(std::move(p));

@@ -30,6 +30,7 @@ struct PartRecord {
   std::string number;
   std::string name;
   std::string category;
+  std::string technicalCategory;  // the engine's kind of part: "brick", "plate", "SNOT", ...
   std::vector<int> presets;
   SetFlags sets;
   std::optional<int> listOrder;  // the part's row in the part lists

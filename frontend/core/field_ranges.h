@@ -1,10 +1,13 @@
 #pragma once
 // The numbers a page's text field accepts, as data: the kind of number and its allowed range.
-// A typed text is a value, no number of that kind (the page's rule for such text applies), or a
-// number outside the range, which the page refuses with the message saying the range.
+// A typed text is a value, no number of that kind, or a number outside the range; the page
+// refuses the last two with the message saying what the field takes. The ranges of the settings
+// that reach the engine come from the engine's own table of limits.
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include "engine/base/setting_limits.h"
 
 namespace kelvaro::frontend {
 
@@ -16,18 +19,28 @@ enum class NumberKind {
 
 inline constexpr double noBound = std::numeric_limits<double>::infinity();
 
-// The engine reads its whole-number settings as 32-bit integers.
-inline constexpr double engineWholeMin = -2147483648.0;
-inline constexpr double engineWholeMax = 2147483647.0;
-
 struct FieldRange {
   NumberKind kind = NumberKind::whole;
-  double min = engineWholeMin;
-  double max = engineWholeMax;
+  double min = -noBound;
+  double max = noBound;
   bool minOpen = false;  // the lower bound itself is refused ("above 0")
 
   bool holds(double v) const { return (minOpen ? v > min : v >= min) && v <= max; }
 };
+
+// The range of a field that sets the engine's setting of `limit`: its bounds, read as a whole
+// number or a decimal as the limit says (a colour code as a whole number without bounds, which
+// the page then looks up in the colour catalogue), or as `kind` when given.
+constexpr FieldRange fieldRange(const SettingLimit& limit) {
+  NumberKind kind = limit.kind == LimitKind::decimal ? NumberKind::decimal : NumberKind::whole;
+  if (limit.kind == LimitKind::colour) return {kind, -noBound, noBound, false};
+  return {kind, limit.min, limit.max, limit.minOpen};
+}
+constexpr FieldRange fieldRange(const SettingLimit& limit, NumberKind kind) {
+  FieldRange r = fieldRange(limit);
+  r.kind = kind;
+  return r;
+}
 
 struct TypedNumber {
   enum class Status { value, notNumber, outOfRange };
@@ -40,7 +53,7 @@ struct TypedNumber {
 // field without bounds such a decimal is no number.
 TypedNumber readTypedNumber(std::string_view text, const FieldRange& range);
 
-// "Wall thickness (studs) must be a whole number from 0 to 2147483647."
+// "Wall thickness (studs) must be a whole number from 1 to 10000."
 std::string rangeMessage(std::string_view label, const FieldRange& range);
 
 }  // namespace kelvaro::frontend

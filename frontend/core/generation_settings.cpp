@@ -1,8 +1,11 @@
 #include "frontend/core/generation_settings.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "frontend/core/engine_prefs.h"
 
 namespace kelvaro::frontend {
 
@@ -14,24 +17,28 @@ const char* const presetLabels[GenerationSettings::presetRows + 1] = {
     "",           "All elements", "1x1 plates only", "Plates only", "Bricks & plates only", "Standard slopes",
     "All slopes", "Wedge plates"};
 
-// A typed field: the name its row and messages give it, the numbers it takes (the engine's
-// limits), the store variable, and what text that is no number gives.
+// A typed field: the name its row and messages give it, the engine's limit of the setting it
+// sets (none for a rotation: any finite angle turns the model), the numbers it takes, and the
+// store variable.
 struct TypedField {
   const char* label;
+  const SettingLimit* limit;
   FieldRange range;
   std::variant<std::int64_t Store::*, Num Store::*> target;
-  double fallback;
 };
 
-// in the order of GenerationSettings::Field
+const FieldRange anyAngle = {NumberKind::decimal, -noBound, noBound};
+
+// in the order of GenerationSettings::Field; the size is rounded, a half to the even neighbour
 const TypedField typedFields[GenerationSettings::fieldCount] = {
-    {"Length (studs)", {NumberKind::roundedDecimal, 1, 10000}, &Store::desiredMaxDimension, 30},
-    {"Wall thickness (studs)", {NumberKind::whole, 0, engineWholeMax}, &Store::voidX, 3},
-    {"Floor thickness (plates)", {NumberKind::whole, 0, engineWholeMax}, &Store::voidY, 3},
-    {"Grid interval (studs)", {NumberKind::whole, 1, engineWholeMax}, &Store::supportGrid, 8},
-    {"The rotation about x (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::rxM, 0},
-    {"The rotation about y (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::ryM, 0},
-    {"The rotation about z (degrees)", {NumberKind::decimal, -noBound, noBound}, &Store::rzM, 0},
+    {"Length (studs)", &kBaseSizeLimit, fieldRange(kBaseSizeLimit, NumberKind::roundedDecimal),
+     &Store::desiredMaxDimension},
+    {"Wall thickness (studs)", &kWallLimit, fieldRange(kWallLimit), &Store::voidX},
+    {"Floor thickness (plates)", &kFloorLimit, fieldRange(kFloorLimit), &Store::voidY},
+    {"Grid interval (studs)", &kGridLimit, fieldRange(kGridLimit), &Store::supportGrid},
+    {"The rotation about x (degrees)", nullptr, anyAngle, &Store::rxM},
+    {"The rotation about y (degrees)", nullptr, anyAngle, &Store::ryM},
+    {"The rotation about z (degrees)", nullptr, anyAngle, &Store::rzM},
 };
 
 const TypedField& typed(Field f) { return typedFields[static_cast<int>(f)]; }
@@ -133,23 +140,19 @@ std::string GenerationSettings::storedText(Field f) const {
 
 std::vector<GenerationSettings::Field> GenerationSettings::takeRefreshed() { return std::exchange(refreshed_, {}); }
 
+const FieldRange& GenerationSettings::fieldRange(Field f) { return typed(f).range; }
+
+const SettingLimit* GenerationSettings::settingLimit(Field f) { return typed(f).limit; }
+
 std::optional<GenerationSettings::Refusal> GenerationSettings::read(const FieldTexts& texts) {
   for (int k = 0; k < fieldCount; ++k) {
-    if (!texts[k]) continue;
     const auto f = static_cast<Field>(k);
+    // a field that is off is not read: it keeps the stored value
+    if (!texts[k] || !fieldEnabled(f)) continue;
     const TypedField& t = typed(f);
     TypedNumber n = readTypedNumber(*texts[k], t.range);
-    switch (n.status) {
-      case TypedNumber::Status::value:
-        store(store_, t, n.value);
-        break;
-      case TypedNumber::Status::notNumber:
-        store(store_, t, t.fallback);
-        break;
-      case TypedNumber::Status::outOfRange:
-        if (fieldEnabled(f)) return Refusal{f, rangeMessage(fieldLabel(f), t.range)};
-        break;
-    }
+    if (n.status != TypedNumber::Status::value) return Refusal{f, rangeMessage(fieldLabel(f), t.range)};
+    store(store_, t, n.value);
   }
   return std::nullopt;
 }
@@ -165,6 +168,27 @@ void takePresetForRun(Store& s) {
   } else {
     s.do1x1Only = false;
   }
+}
+
+std::optional<std::string> brickModeRefusal(const Store& store, const Catalogs& catalogs) {
+  if (!store.brickMode || store.doSNOT) return std::nullopt;
+  // the list the run would send: a custom selection is row 1, as the settings page opens on it
+  Store run = store;
+  if (run.doneAspec) run.pgenerationPreset = 1;
+  takePresetForRun(run);
+  const std::vector<std::string> parts = runParts(run, catalogs);
+  const bool brick = std::any_of(parts.begin(), parts.end(), [&](const std::string& number) {
+    const PartRecord* p = catalogs.findPart(number);
+    return p && p->technicalCategory == "brick";
+  });
+  if (brick) return std::nullopt;
+  const std::int64_t row = run.pgenerationPreset;
+  std::string set = run.doneAspec && run.generationPreset == 0 ? std::string("the custom selection")
+                    : row >= 1 && row <= GenerationSettings::presetRows
+                        ? "\"" + std::string(GenerationSettings::presetLabel(static_cast<int>(row))) + "\""
+                        : std::string("the part set");
+  return "Brick-height building needs bricks, but " + set +
+         " has none: choose bricks or turn it off in Advanced.";
 }
 
 }  // namespace kelvaro::frontend

@@ -2,13 +2,15 @@
 // The generation settings page's rules, without widgets: the seven preset rows with one marked at
 // a time (row 1 reading "Custom selection" while the part page's own selection holds), hollowing
 // with its two thickness fields, the support grid that needs hollowing, the downward studs, and the
-// seven typed fields, read into the store whenever the page is left. What the page shows follows
-// from the settings store alone; the model keeps the store consistent as the boxes are clicked.
+// seven typed fields, read into the store whenever the page is left (each read whole: text that is
+// no number is refused like a number out of range). What the page shows follows from the settings
+// store alone; the model keeps the store consistent as the boxes are clicked.
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "frontend/core/catalog.h"
 #include "frontend/core/field_ranges.h"
 #include "frontend/core/store.h"
 
@@ -47,15 +49,21 @@ class GenerationSettings {
   // shows the stored values of the fields it enables, whatever was typed there while it was off
   std::vector<Field> takeRefreshed();
 
-  // A field's number the engine would refuse: the field and its message with the range.
+  // the numbers a field takes, and the engine's limit they come from (nullptr for a rotation,
+  // which takes any finite number)
+  static const FieldRange& fieldRange(Field f);
+  static const SettingLimit* settingLimit(Field f);
+
+  // A field's text that is no number, or a number the engine would refuse: the field and its
+  // message with what the field takes.
   struct Refusal {
     Field field;
     std::string message;
   };
-  // The texts into the store, each field on its own, in order: text that is no number gives the
-  // field's default; a number the engine would refuse in an enabled field stops the reading with
-  // its refusal, what was read before it kept; in a disabled field it is left unread. The size is
-  // rounded, a half to the even neighbour.
+  // The texts into the store, each enabled field on its own, in order: the first text that is no
+  // number or a number out of range (an emptied field included) stops the reading with its
+  // refusal, what was read before it kept; a disabled field is left unread. The size is rounded,
+  // a half to the even neighbour.
   std::optional<Refusal> read(const FieldTexts& texts);
 
  private:
@@ -67,6 +75,12 @@ class GenerationSettings {
 // the third axis, and the marked preset row as the engine's part list code (row 2, 1x1 plates
 // only, sends no part list and keeps the code).
 void takePresetForRun(Store& store);
+
+// Brick mode ("Generate using only elements placed at brick-height intervals", studs up only)
+// builds with bricks: the message refusing it when the part list a run would send for the
+// marked row or the custom selection holds no part of technical category "brick" (the engine
+// refuses such a run too); nullopt when brick mode is off, not used (SNOT) or has its bricks.
+std::optional<std::string> brickModeRefusal(const Store& store, const Catalogs& catalogs);
 
 // The smallest size Proceed starts a sculpture with, in studs; a smaller size is kept until then.
 inline constexpr std::int64_t smallestSculptureSize = 5;

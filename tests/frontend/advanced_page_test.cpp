@@ -1,12 +1,15 @@
 // The advanced settings page: every option is shown from the store, taken back on every way out
-// with the fallbacks for text that does not read, and reaches the engine's argument.
+// (an entry's text read whole or refused), and reaches the engine's argument.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
 #include <functional>
+#include <string>
+#include <vector>
 
+#include "frontend/core/advanced_settings.h"
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/json_text.h"
 #include "support/ui_support.h"
@@ -133,101 +136,179 @@ class AdvancedPageTest : public QObject {
     }
   }
 
-  void textThatDoesNotReadKeepsTheOldValue() {
+  // Every entry over texts a user mistypes: each is read whole, as the number it is, or refused
+  // with the entry's message, framed, scrolled into view and holding the focus, by every way out;
+  // the store keeps its value.
+  void everyEntryReadsItsTextWholeOrRefusesIt() {
+    const std::string nines(5000, '9');
+    const struct {
+      const char* entry;
+      const char* message;
+      bool zeroTaken;  // "-0" reads as 0, which the entry takes
+    } entries[] = {
+        {"ePriceCap", "Maximum price per piece (USD) must be a number of at least 0.01.", false},
+        {"ePriceVolCap", "Maximum price per piece per 1 x 1 plate volume (USD) must be a number above 0.", false},
+        {"ePriceVolCapLim", "Price-per-volume override threshold must be a whole number from 0 to 1000.", true},
+        {"eCullPasses", "Iterations of removing superfluous parts must be a whole number from 1 to 10.", false},
+        {"ePPS", "Maximum parts per step must be a whole number from 1 to 5000.", false},
+        {"eNeutral",
+         "Color LDraw ID number must be the LDraw number of a colour of the colour list, such as 1 (Blue) or 71 "
+         "(Light Bluish Gray).",
+         true},
+        {"eConIt", "Iterations of optimizing connectivity must be a whole number from 1 to 32.", false},
+        {"eConC", "Chunks must be a whole number from 1 to 500.", false},
+        {"eObjScale", "Studs per model unit must be a number from 0.0001 to 10000.", false},
+    };
+    const std::vector<std::string> mistakes = {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", nines};
+    const char* exits[] = {"exitPSpecsG", "exitPSpecsA", "exitPSpecsC"};
+    int k = 0;
     TempHome home;
     Started s = openPage(home);
     Store& st = s.store();
+    st.doColor = true;
+    st.objScale = true;  // the scale factor is read only with model units
+    const AdvancedValues before = storedAdvancedValues(st);
+    for (const auto& e : entries) {
+      std::vector<std::string> texts = mistakes;
+      if (!e.zeroTaken) texts.push_back("-0");
+      for (const std::string& typed : texts) {
+        pspecs(s.app());
+        settle();
+        typeInto(s.app(), e.entry, QString::fromStdString(typed));
+        click(s.app(), exits[k++ % 3]);
+        const QByteArray what = QByteArray(e.entry) + " \"" + QByteArray::fromStdString(typed.substr(0, 12)) + "\"";
+        QVERIFY2(find(s.app(), "pspecsList"), what);  // the page stays
+        QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(), QString(e.message));
+        QLineEdit* field = entry(s.app(), e.entry);
+        QVERIFY2(field->property("refused").toBool(), what);
+        QCOMPARE(QApplication::focusWidget(), field);
+        auto* list = find<ScrollList>(s.app(), "pspecsList");
+        QVERIFY2(list->viewport()->rect().contains(field->mapTo(list->viewport(), QPoint(0, 0))), what);
+        QVERIFY2(storedAdvancedValues(st) == before, what);
+      }
+      if (!e.zeroTaken) continue;
+      // "-0" is the number 0
+      pspecs(s.app());
+      settle();
+      typeInto(s.app(), e.entry, "-0");
+      click(s.app(), "exitPSpecsG");
+      QVERIFY2(!find(s.app(), "pspecsList"), e.entry);
+      QCOMPARE(std::get<std::string>(storedAdvancedValues(st)[advancedControlIndex(e.entry)]), std::string("0"));
+      st = Store();
+      st.doColor = st.objScale = true;
+    }
+  }
+
+  void theNumberEachEntryReadsIsStored() {
     const struct {
       const char* entry;
       const char* typed;
       std::function<bool(const Store&)> holds;
-      const char* what;
     } cases[] = {
-        {"ePriceCap", "$0.30", [](const Store& v) { return v.priceCap == Num::real(0.3); }, "a dollar sign is dropped"},
-        {"ePPS", " 12 ", [](const Store& v) { return v.partsPerStep == 12; }, "blanks around a whole number"},
-        {"eConIt", "3.5", [](const Store& v) { return v.connectivityIterations == 2; }, "3.5 in Iterations"},
-        {"ePPS", "3.5", [](const Store& v) { return v.partsPerStep == 12; }, "3.5 in parts per step"},
-        {"eConC", "3.5", [](const Store& v) { return v.connectivityChunks == 1; }, "3.5 in Chunks"},
-        {"ePriceVolCapLim", "3.5", [](const Store& v) { return v.ignorePricePerVolumeThreshold == 7; }, "3.5 in the threshold"},
-        {"eNeutral", "3.5", [](const Store& v) { return v.neutralColor == 1; }, "3.5 as a colour number"},
-        {"eCullPasses", "three", [](const Store& v) { return v.cullPasses == 3; }, "letters"},
-        {"ePriceVolCap", "3.5", [](const Store& v) { return v.pricePerVolume == Num::real(3.5); }, "3.5 in a decimal entry"},
-        {"ePriceCap", "", [](const Store& v) { return v.priceCap == Num::real(0.3); }, "an emptied entry"},
-        {"ePPS", "-5", [](const Store& v) { return v.partsPerStep == -5; }, "a negative number"},
-        {"eNeutral", "0", [](const Store& v) { return v.neutralColor == 0; }, "zero"},
+        {"ePriceCap", "$0.30", [](const Store& v) { return v.priceCap == Num::real(0.3); }},
+        {"ePriceCap", "0.30 $", [](const Store& v) { return v.priceCap == Num::real(0.3); }},
+        {"ePriceCap", "0.01", [](const Store& v) { return v.priceCap == Num::real(0.01); }},
+        {"ePriceVolCap", "1e-05", [](const Store& v) { return v.pricePerVolume == Num::real(1e-05); }},
+        {"ePriceVolCapLim", "0", [](const Store& v) { return v.ignorePricePerVolumeThreshold == 0; }},
+        {"eCullPasses", "10", [](const Store& v) { return v.cullPasses == 10; }},
+        {"ePPS", " 12 ", [](const Store& v) { return v.partsPerStep == 12; }},
+        {"ePPS", "+5000", [](const Store& v) { return v.partsPerStep == 5000; }},
+        {"eNeutral", "71", [](const Store& v) { return v.neutralColor == 71; }},
+        {"eConIt", "32", [](const Store& v) { return v.connectivityIterations == 32; }},
+        {"eConC", "500", [](const Store& v) { return v.connectivityChunks == 500; }},
+        {"eObjScale", "0.0001", [](const Store& v) { return v.objScaleFactor == Num::real(0.0001); }},
+        {"eObjScale", "1e4", [](const Store& v) { return v.objScaleFactor == Num::real(10000); }},
     };
-    // each case leaves by another of the three ways out: all of them take the controls
-    const char* exits[] = {"exitPSpecsG", "exitPSpecsA", "exitPSpecsC"};
-    st.doColor = true;
-    int k = 0;
+    TempHome home;
+    Started s = openPage(home);
+    s.store().objScale = true;
     for (const auto& c : cases) {
       pspecs(s.app());
       settle();
       typeInto(s.app(), c.entry, c.typed);
-      click(s.app(), exits[k++ % 3]);
-      QVERIFY2(c.holds(st), c.what);
+      click(s.app(), "exitPSpecsG");
+      QVERIFY2(!find(s.app(), "pspecsList"), c.typed);
+      QVERIFY2(c.holds(s.store()), c.typed);
     }
   }
 
-  void aNumberTheEngineWouldRefuseIsRefusedWhereItWasTyped() {
-    const char* factor = "Studs per model unit must be a number above 0.";
-    const char* steps = "Maximum parts per step must be a whole number from -2147483648 to 2147483647.";
-    const char* iterations = "Iterations of optimizing connectivity must be a whole number from 0 to 32.";
-    const char* passes = "Iterations of removing superfluous parts must be a whole number from 0 to 10.";
+  void aNumberJustBeyondItsLimitIsRefusedAndOneDollarSignOnlyIsIgnored() {
     const struct {
       const char* entry;
       const char* typed;
-      bool modelUnits;      // "Use obj/stl file units for scaling" ticked
-      const char* message;  // nullptr: taken
     } cases[] = {
-        {"eObjScale", "0", true, factor},
-        {"eObjScale", "-2", true, factor},
-        {"eObjScale", "1e999", true, factor},
-        {"eObjScale", "-2", false, nullptr},  // not read by the engine without model units
-        {"eObjScale", "1e30", true, nullptr},
-        {"eObjScale", "1e300", true, nullptr},
-        {"ePPS", "2147483648", false, steps},
-        {"ePPS", "-99999999999999999999", false, steps},
-        {"eConIt", "10000000000000000000", false, iterations},
-        {"eConIt", "33", false, iterations},
-        {"eConIt", "-1", false, iterations},
-        {"eConIt", "32", false, nullptr},
-        {"eCullPasses", "11", false, passes},
-        {"eCullPasses", "1000000000", false, passes},
-        {"eCullPasses", "10", false, nullptr},
-        {"eCullPasses", "0", false, nullptr},
-        {"ePPS", "1e19", false, nullptr},  // no whole number: the old value stays
-        {"ePriceCap", "20000", false, nullptr},
+        {"ePriceCap", "0.009"},      {"ePriceCap", "0.$3$0"},      {"ePriceCap", "$$1"},
+        {"ePriceVolCap", "0"},       {"ePriceVolCapLim", "1001"},  {"ePriceVolCapLim", "-1"},
+        {"eCullPasses", "11"},       {"eCullPasses", "0"},         {"ePPS", "5001"},
+        {"ePPS", "2147483648"},      {"ePPS", "3.5"},              {"eNeutral", "16"},
+        {"eNeutral", "99999"},       {"eNeutral", "-1"},           {"eConIt", "33"},
+        {"eConIt", "10000000000000000000"}, {"eConC", "0"},        {"eConC", "501"},
+        {"eObjScale", "0.00009"},    {"eObjScale", "10000.1"},     {"eObjScale", "1e300"},
     };
-    const char* exits[] = {"exitPSpecsG", "exitPSpecsA", "exitPSpecsC"};
-    int k = 0;
     TempHome home;
     Started s = openPage(home);
-    s.store().doColor = true;
+    s.store().objScale = true;
+    const AdvancedValues before = storedAdvancedValues(s.store());
     for (const auto& c : cases) {
-      s.store().objScale = c.modelUnits;
       pspecs(s.app());
       settle();
       typeInto(s.app(), c.entry, c.typed);
-      click(s.app(), exits[k++ % 3]);
-      if (!c.message) {
-        QVERIFY2(!find(s.app(), "pspecsList"), c.typed);
-        continue;
-      }
-      QVERIFY2(find(s.app(), "pspecsList"), c.typed);  // the page stays
-      QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(), QString(c.message));
-      QLineEdit* e = entry(s.app(), c.entry);
-      QVERIFY(e->property("refused").toBool());
-      QCOMPARE(QApplication::focusWidget(), e);
-      // the list shows the refused entry
-      auto* list = find<ScrollList>(s.app(), "pspecsList");
-      QRect shown = list->viewport()->rect();
-      QVERIFY2(shown.contains(e->mapTo(list->viewport(), QPoint(0, 0))), c.entry);
+      click(s.app(), "exitPSpecsG");
+      QVERIFY2(find(s.app(), "pspecsList"), c.typed);
+      QVERIFY2(entry(s.app(), c.entry)->property("refused").toBool(), c.typed);
     }
-    QVERIFY(s.store().objScaleFactor == Num::real(1e300));
-    QCOMPARE(s.store().partsPerStep, 50);
-    QCOMPARE(s.store().connectivityIterations, 32);
-    QCOMPARE(s.store().cullPasses, 0);
+    QVERIFY(storedAdvancedValues(s.store()) == before);
+  }
+
+  void theScaleFactorIsNotReadWithoutModelUnits() {
+    TempHome home;
+    Started s = openPage(home);
+    for (const char* typed : {"abc", "-2", ""}) {
+      pspecs(s.app());
+      settle();
+      typeInto(s.app(), "eObjScale", typed);
+      click(s.app(), "exitPSpecsG");
+      QVERIFY2(!find(s.app(), "pspecsList"), typed);
+      QVERIFY(s.store().objScaleFactor == Num::whole(1));
+    }
+  }
+
+  // Brick mode ticked while the part set holds no brick: Save keeps the page with the message
+  // and the tick in view; the way to the part selection stays open.
+  void brickModeWithoutABrickIsRefusedOnSave() {
+    TempHome home;
+    Started s = openPage(home);
+    Store& st = s.store();
+    st.pgenerationPreset = 3;  // "Plates only"
+    pspecs(s.app());
+    settle();
+    QTest::mouseClick(tick(s.app(), "pbrick"), Qt::LeftButton);
+    click(s.app(), "exitPSpecsG");
+    QVERIFY(find(s.app(), "pspecsList"));
+    QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(),
+             QString("Brick-height building needs bricks, but \"Plates only\" has none: choose "
+                     "bricks or turn it off in Advanced."));
+    auto* list = find<ScrollList>(s.app(), "pspecsList");
+    PictureCheck* brick = tick(s.app(), "pbrick");
+    QVERIFY(list->viewport()->rect().contains(brick->mapTo(list->viewport(), QPoint(0, 0))));
+    key(s.app(), Qt::Key_Return);  // Return is Save
+    QVERIFY(find(s.app(), "pspecsList"));
+    click(s.app(), "exitPSpecsA");
+    QVERIFY(!find(s.app(), "pspecsList"));
+    QVERIFY(st.brickMode);
+    // unticked, or with bricks among the parts: Save leads on
+    pspecs(s.app());
+    settle();
+    QTest::mouseClick(tick(s.app(), "pbrick"), Qt::LeftButton);
+    click(s.app(), "exitPSpecsG");
+    QVERIFY(!find(s.app(), "pspecsList"));
+    QVERIFY(!st.brickMode);
+    st.brickMode = true;
+    st.pgenerationPreset = 4;  // "Bricks & plates only"
+    pspecs(s.app());
+    settle();
+    click(s.app(), "exitPSpecsG");
+    QVERIFY(!find(s.app(), "pspecsList"));
   }
 
   void aValueTypedBeforeAVisitToASelectionPageIsShownOnReturn() {

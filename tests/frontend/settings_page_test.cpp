@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include <cmath>
+#include <functional>
 
 #include "support/ui_support.h"
 
@@ -56,20 +58,6 @@ class SettingsPageTest : public QObject {
     home_ = nullptr;
   }
 
-  void theSizeFieldReadsAFiniteNumberRoundedHalfToEven() {
-    const struct {
-      const char* text;
-      std::int64_t stored;
-    } cases[] = {{"12.5", 12}, {"13.5", 14}, {"1e2", 100}, {"abc", 30}, {" 40 ", 40}, {"inf", 30}, {"10000.4", 10000}};
-    for (const auto& c : cases) {
-      Started s = open();
-      field(s.app(), "maxDimField")->setText(c.text);
-      click(s.app(), "advB");
-      QCOMPARE(s.store().desiredMaxDimension, c.stored);
-      QVERIFY(find(s.app(), "pspecsList"));  // text that is no number is not refused
-    }
-  }
-
   void aSizeBelowFiveBecomesFiveOnProceedOnly() {
     Started s = open();
     field(s.app(), "maxDimField")->setText("3");
@@ -82,28 +70,17 @@ class SettingsPageTest : public QObject {
     QCOMPARE(s.store().desiredMaxDimension, 5);
   }
 
-  void wholeNumberFieldsAndAngles() {
+  void theFieldsAreShownAsStoredWhenThePageIsBuiltAgain() {
     Started s = open();
     App& app = s.app();
-    clickBox(app, "stud8");
-    clickBox(app, "stud9");
-    field(app, "wallThicknessField")->setText("2.5");
-    field(app, "floorThicknessField")->setText("");
-    field(app, "gridSizeField")->setText("4");
     field(app, "rotXField")->setText("45");
-    field(app, "rotZField")->setText("x");
+    field(app, "rotZField")->setText("-0");
     click(app, "advB");
-    QCOMPARE(s.store().voidX, 3);
-    QCOMPARE(s.store().voidY, 3);
-    QCOMPARE(s.store().supportGrid, 4);
-    QVERIFY(s.store().rxM == Num::real(45));
-    QVERIFY(s.store().rzM == Num::real(0));
-    // shown as stored when the page is built again
     genSpecs(app);
     settle();
     QCOMPARE(field(app, "rotXField")->text(), QString("45.0"));
     QCOMPARE(field(app, "rotYField")->text(), QString("90.0"));
-    QCOMPARE(field(app, "rotZField")->text(), QString("0.0"));
+    QCOMPARE(field(app, "rotZField")->text(), QString("-0.0"));
   }
 
   void onePresetRowAtATime() {
@@ -231,57 +208,164 @@ class SettingsPageTest : public QObject {
     QCOMPARE(s.store().desiredMaxDimension, 44);
   }
 
-  void aNumberTheEngineWouldRefuseIsRefusedWhereItWasTyped() {
+  // Every field over texts a user mistypes: each is read whole, as the number it is, or refused
+  // with the field's message, the field framed and holding the focus, and the page kept by every
+  // way out; nothing is stored and no estimate starts.
+  void everyFieldReadsItsTextWholeOrRefusesIt() {
+    const std::string nines(5000, '9');
     const char* length = "Length (studs) must be a number from 1 to 10000.";
-    const char* wall = "Wall thickness (studs) must be a whole number from 0 to 2147483647.";
-    const char* grid = "Grid interval (studs) must be a whole number from 1 to 2147483647.";
+    const char* wall = "Wall thickness (studs) must be a whole number from 1 to 10000.";
+    const char* floor = "Floor thickness (plates) must be a whole number from 1 to 25000.";
+    const char* grid = "Grid interval (studs) must be a whole number from 1 to 10000.";
     const struct {
       const char* field;
-      const char* typed;
       const char* message;
-    } cases[] = {
-        {"maxDimField", "1e9", length},    {"maxDimField", "1e19", length},
-        {"maxDimField", "1e300", length},  {"maxDimField", "1e999", length},
-        {"maxDimField", "20000", length},  {"maxDimField", "10000.6", length},
-        {"maxDimField", "0", length},      {"maxDimField", "-2", length},
-        {"wallThicknessField", "-2", wall}, {"wallThicknessField", "99999999999999999999", wall},
-        {"floorThicknessField", "-1", "Floor thickness (plates) must be a whole number from 0 to 2147483647."},
-        {"gridSizeField", "0", grid},      {"gridSizeField", "2147483648", grid},
+    } fields[] = {
+        {"maxDimField", length},
+        {"wallThicknessField", wall},
+        {"floorThicknessField", floor},
+        {"gridSizeField", grid},
+        {"rotXField", "The rotation about x (degrees) must be a number."},
+        {"rotYField", "The rotation about y (degrees) must be a number."},
+        {"rotZField", "The rotation about z (degrees) must be a number."},
     };
+    const std::vector<std::string> mistakes = {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", nines};
     // each case leaves by another way out: none of them leaves with the value
     const char* exits[] = {"genB", "advB", "backSM"};
     int k = 0;
-    for (const auto& c : cases) {
-      fs::remove(home_->path() / "kconfigs.txt");
+    auto refused = [&](const char* name, const std::string& typed, const char* message) {
       fs::remove(home_->path() / "KelvaroEstimator.argument");
       Started s = open();
       App& app = s.app();
       clickBox(app, "stud8");
       clickBox(app, "stud9");
-      QLineEdit* f = field(app, c.field);
-      f->setText(c.typed);
+      QLineEdit* f = field(app, name);
+      f->setText(QString::fromStdString(typed));
       click(app, exits[k++ % 3]);
-      QVERIFY2(find(app, "title") && field(app, c.field) == f, c.typed);  // the page stays
-      QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(c.message));
-      QVERIFY(f->property("refused").toBool());
+      const QByteArray what = QByteArray(name) + " \"" + QByteArray::fromStdString(typed.substr(0, 12)) + "\"";
+      QVERIFY2(find(app, "title") && field(app, name) == f, what);  // the page stays
+      QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(message));
+      QVERIFY2(f->property("refused").toBool(), what);
       QCOMPARE(QApplication::focusWidget(), f);
-      QCOMPARE(s.store().desiredMaxDimension, 30);
+      QCOMPARE(f->selectedText(), f->text());  // ready to be typed again
+      const Store fresh;
+      QCOMPARE(s.store().desiredMaxDimension, fresh.desiredMaxDimension);
+      QCOMPARE(s.store().voidX + s.store().voidY + s.store().supportGrid, fresh.voidX + fresh.voidY + fresh.supportGrid);
+      // the fields before the refused one are read as they show (a whole angle then kept as a decimal)
+      QVERIFY(s.store().rxM.value() == fresh.rxM.value() && s.store().ryM.value() == fresh.ryM.value() &&
+              s.store().rzM.value() == fresh.rzM.value());
       QCOMPARE(fakeArgument(home_->path(), "KelvaroEstimator"), std::string());
-      // typing again takes the frame away; a good value goes on
-      QTest::keyClicks(f, "5");
-      QVERIFY(!f->property("refused").toBool());
-      click(app, "genB");
-      QTRY_VERIFY(find<QLabel>(app, "estimate"));
+    };
+    for (const auto& f : fields) {
+      for (const std::string& typed : mistakes) refused(f.field, typed, f.message);
+      // "-0" is a number: 0, below every size and thickness, and an angle of -0
+      if (QByteArray(f.field).startsWith("rot")) continue;
+      refused(f.field, "-0", f.message);
     }
   }
 
-  void aFieldThatIsOffIsNotRefused() {
+  void theNumberEachFieldReadsIsStored() {
+    const struct {
+      const char* field;
+      const char* typed;
+      std::function<bool(const Store&)> holds;
+    } cases[] = {
+        {"maxDimField", " 12.5 ", [](const Store& v) { return v.desiredMaxDimension == 12; }},  // a half to even
+        {"maxDimField", "13.5", [](const Store& v) { return v.desiredMaxDimension == 14; }},
+        {"maxDimField", "1e2", [](const Store& v) { return v.desiredMaxDimension == 100; }},
+        {"maxDimField", "10000.4", [](const Store& v) { return v.desiredMaxDimension == 10000; }},
+        {"wallThicknessField", "1", [](const Store& v) { return v.voidX == 1; }},
+        {"floorThicknessField", "+25000", [](const Store& v) { return v.voidY == 25000; }},
+        {"gridSizeField", "4", [](const Store& v) { return v.supportGrid == 4; }},
+        {"rotXField", "22.5", [](const Store& v) { return v.rxM == Num::real(22.5); }},
+        {"rotYField", "-0", [](const Store& v) { return v.ryM == Num::real(-0.0) && std::signbit(v.ryM.d); }},
+        {"rotZField", "-1e3", [](const Store& v) { return v.rzM == Num::real(-1000); }},
+    };
+    for (const auto& c : cases) {
+      Started s = open();
+      App& app = s.app();
+      clickBox(app, "stud8");
+      clickBox(app, "stud9");
+      field(app, c.field)->setText(c.typed);
+      click(app, "advB");
+      QVERIFY2(find(app, "pspecsList"), c.typed);
+      QVERIFY2(c.holds(s.store()), c.typed);
+    }
+  }
+
+  void aFieldThatIsOffIsNotRead() {
+    for (const char* typed : {"-2", "abc", ""}) {
+      Started s = open();
+      App& app = s.app();
+      field(app, "wallThicknessField")->setText(typed);  // hollowing is off
+      click(app, "genB");
+      QTRY_VERIFY(find<QLabel>(app, "estimate"));
+      QCOMPARE(s.store().voidX, 3);
+    }
+  }
+
+  void aRefusedFieldLosesItsFrameWhenTypedAgainAndAGoodValueGoesOn() {
     Started s = open();
     App& app = s.app();
-    field(app, "wallThicknessField")->setText("-2");  // hollowing is off
+    QLineEdit* f = field(app, "maxDimField");
+    f->setText("12abc");
+    click(app, "genB");
+    QVERIFY(f->property("refused").toBool());
+    QTest::keyClicks(f, "45");
+    QVERIFY(!f->property("refused").toBool());
     click(app, "genB");
     QTRY_VERIFY(find<QLabel>(app, "estimate"));
-    QCOMPARE(s.store().voidX, 3);
+    QCOMPARE(s.store().desiredMaxDimension, 45);
+  }
+
+  // Brick mode (ticked on the advanced page) with a part set that holds no brick is refused on
+  // Proceed, before the estimate; SNOT builds no brick mode.
+  void brickModeWithoutABrickIsRefusedOnProceed() {
+    const char* plates =
+        "Brick-height building needs bricks, but \"Plates only\" has none: choose bricks or turn it off "
+        "in Advanced.";
+    const struct {
+      const char* row;
+      bool snot;
+      const char* message;  // nullptr: the estimate starts
+    } cases[] = {
+        {"stud3", false, plates},
+        {"stud2", false, "Brick-height building needs bricks, but \"1x1 plates only\" has none: "
+                         "choose bricks or turn it off in Advanced."},
+        {"stud7", false, "Brick-height building needs bricks, but \"Wedge plates\" has none: "
+                         "choose bricks or turn it off in Advanced."},
+        {"stud4", false, nullptr},
+        {"stud3", true, nullptr},
+    };
+    for (const auto& c : cases) {
+      fs::remove(home_->path() / "KelvaroEstimator.argument");
+      Started s = open(c.snot);
+      App& app = s.app();
+      s.store().brickMode = true;
+      clickBox(app, c.row);
+      click(app, "genB");
+      if (!c.message) {
+        QTRY_VERIFY2(find<QLabel>(app, "estimate"), c.row);
+        continue;
+      }
+      QVERIFY2(find(app, "title") && find(app, "genB"), c.row);
+      QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(c.message));
+      QCOMPARE(fakeArgument(home_->path(), "KelvaroEstimator"), std::string());
+      QVERIFY(find<WrapButton>(app, "genB")->isEnabled());
+    }
+    // a custom selection without a brick
+    Started s = startProgram(home_->path());
+    App& app = s.app();
+    s.store().brickMode = true;
+    s.store().doneAspec = true;
+    for (PartRecord& p : app.catalogs.parts)
+      if (p.technicalCategory == "brick") p.sets.flag(SetId::standard) = false;
+    genSpecs(app);
+    settle();
+    click(app, "genB");
+    QCOMPARE(find<QLabel>(app, "fieldMessage")->text(),
+             QString("Brick-height building needs bricks, but the custom selection has none: "
+                     "choose bricks or turn it off in Advanced."));
   }
 
   void whileTheEstimateRunsThePageIsOffAndReturnDoesNothing() {

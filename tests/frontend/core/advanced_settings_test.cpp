@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <stdexcept>
 
@@ -39,30 +40,41 @@ TEST(AdvancedSettings, EachControlShowsItsStoreVariable) {
   EXPECT_THROW(advancedControlIndex("eNothing"), std::logic_error);
 }
 
-TEST(AdvancedSettings, TakingTheControlsBackKeepsTheOldValueForTextThatDoesNotRead) {
+// the colours Black, Blue and Light Bluish Gray
+Catalogs threeColours() {
+  Catalogs c;
+  for (const char* code : {"0", "1", "71"}) {
+    ColorRecord r;
+    r.code = code;
+    r.codeValue = std::atoi(code);
+    c.colors.push_back(r);
+  }
+  return c;
+}
+
+TEST(AdvancedSettings, EachEntryIsTakenAsTheNumberItsTextIs) {
   const struct {
     const char* entry;
     const char* typed;
     std::function<bool(const Store&)> holds;
   } cases[] = {
       {"ePriceCap", "$0.30", [](const Store& v) { return v.priceCap == Num::real(0.3); }},
-      {"ePriceCap", "", [](const Store& v) { return v.priceCap == Num::real(0.55); }},
-      {"ePriceCap", "1e999", [](const Store& v) { return v.priceCap == Num::real(0.55); }},
+      {"ePriceCap", " 0.30$ ", [](const Store& v) { return v.priceCap == Num::real(0.3); }},
       {"ePPS", " 12 ", [](const Store& v) { return v.partsPerStep == 12; }},
-      {"ePPS", "3.5", [](const Store& v) { return v.partsPerStep == 50; }},
-      {"ePPS", "-5", [](const Store& v) { return v.partsPerStep == -5; }},
-      {"eConIt", "3.5", [](const Store& v) { return v.connectivityIterations == 2; }},
-      {"eConC", "3.5", [](const Store& v) { return v.connectivityChunks == 1; }},
-      {"ePriceVolCapLim", "3.5", [](const Store& v) { return v.ignorePricePerVolumeThreshold == 7; }},
+      {"ePPS", "$7", [](const Store& v) { return v.partsPerStep == 7; }},
+      {"eConC", "+3", [](const Store& v) { return v.connectivityChunks == 3; }},
       {"eNeutral", "0", [](const Store& v) { return v.neutralColor == 0; }},
-      {"eCullPasses", "three", [](const Store& v) { return v.cullPasses == 3; }},
+      {"eNeutral", "-0", [](const Store& v) { return v.neutralColor == 0; }},
       {"ePriceVolCap", "3.5", [](const Store& v) { return v.pricePerVolume == Num::real(3.5); }},
       // a decimal entry keeps a whole value as a decimal
       {"eObjScale", "2", [](const Store& v) { return v.objScaleFactor == Num::real(2); }},
   };
+  const Catalogs catalogs = threeColours();
   for (const auto& c : cases) {
     Store s;
-    takeAdvancedValues(s, shownWith(s, c.entry, std::string(c.typed)));
+    AdvancedValues shown = shownWith(s, c.entry, std::string(c.typed));
+    EXPECT_FALSE(refuseAdvancedValue(shown, catalogs)) << c.entry << " \"" << c.typed << "\"";
+    takeAdvancedValues(s, shown, catalogs);
     EXPECT_TRUE(c.holds(s)) << c.entry << " \"" << c.typed << "\"";
   }
   // every tick is taken as shown
@@ -70,17 +82,22 @@ TEST(AdvancedSettings, TakingTheControlsBackKeepsTheOldValueForTextThatDoesNotRe
   AdvancedValues v = storedAdvancedValues(s);
   for (std::size_t k = 0; k < v.size(); ++k)
     if (advancedControls()[k].isTick()) v[k] = !std::get<bool>(v[k]);
-  takeAdvancedValues(s, v);
+  takeAdvancedValues(s, v, catalogs);
   EXPECT_FALSE(s.colorValidate);
   EXPECT_TRUE(s.limitPricePerVolume && s.tileSurface && s.cullVoid && s.instructions && s.maxHeightMode &&
               s.shellOnly && s.cheapest && s.connectivity && s.brickMode && s.objScale);
 }
 
-TEST(AdvancedSettings, ANumberTheEngineWouldRefuseIsRefusedWithItsRange) {
-  const char* factor = "Studs per model unit must be a number above 0.";
-  const char* steps = "Maximum parts per step must be a whole number from -2147483648 to 2147483647.";
-  const char* iterations = "Iterations of optimizing connectivity must be a whole number from 0 to 32.";
-  const char* passes = "Iterations of removing superfluous parts must be a whole number from 0 to 10.";
+// Text that is no number of the entry's kind, a number outside the engine's limit and a colour
+// code outside the colour catalogue are refused alike, with the entry's message; the variable
+// keeps its value. The scale factor is read only with model units on as shown.
+TEST(AdvancedSettings, AnEntryThatGivesNoNumberItTakesIsRefusedWithWhatItTakes) {
+  const char* factor = "Studs per model unit must be a number from 0.0001 to 10000.";
+  const char* steps = "Maximum parts per step must be a whole number from 1 to 5000.";
+  const char* colour =
+      "Color LDraw ID number must be the LDraw number of a colour of the colour list, such as 1 (Blue) or 71 (Light "
+      "Bluish Gray).";
+  const char* price = "Maximum price per piece (USD) must be a number of at least 0.01.";
   const struct {
     const char* entry;
     const char* typed;
@@ -88,45 +105,58 @@ TEST(AdvancedSettings, ANumberTheEngineWouldRefuseIsRefusedWithItsRange) {
     const char* message;  // nullptr: taken
   } cases[] = {
       {"eObjScale", "0", true, factor},
-      {"eObjScale", "-2", true, factor},
-      {"eObjScale", "1e999", true, factor},
-      {"eObjScale", "-2", false, nullptr},  // not read by the engine without model units
-      {"eObjScale", "1e300", true, nullptr},
-      {"ePPS", "2147483648", false, steps},
+      {"eObjScale", "1e300", true, factor},
+      {"eObjScale", "abc", true, factor},
+      {"eObjScale", "abc", false, nullptr},  // not read by the engine without model units
+      {"eObjScale", "10000", true, nullptr},
+      {"ePPS", "0", false, steps},
+      {"ePPS", "3.5", false, steps},
+      {"ePPS", "1e3", false, steps},
       {"ePPS", "-99999999999999999999", false, steps},
-      {"ePPS", "1e19", false, nullptr},  // no whole number: the old value stays
-      {"eConIt", "10000000000000000000", false, iterations},
-      {"eConIt", "33", false, iterations},
-      {"eConIt", "-1", false, iterations},
-      {"eConIt", "32", false, nullptr},
-      {"eCullPasses", "11", false, passes},
-      {"eCullPasses", "$1000000000", false, passes},
-      {"eCullPasses", "10", false, nullptr},
-      {"eCullPasses", "0", false, nullptr},
+      {"ePPS", "", false, steps},
+      {"ePPS", "1$2", false, steps},  // a dollar sign only before or after the number
+      {"ePPS", "$$2", false, steps},
+      {"eNeutral", "2", false, colour},
+      {"eNeutral", "-1", false, colour},
+      {"eNeutral", "1.0", false, colour},
+      {"eNeutral", "71", false, nullptr},
+      {"ePriceCap", "0.0099", false, price},
+      {"ePriceCap", "0.001", false, price},
       {"ePriceCap", "20000", false, nullptr},
+      {"ePriceVolCap", "0", false, "Maximum price per piece per 1 x 1 plate volume (USD) must be a number above 0."},
+      {"eCullPasses", "$11", false, "Iterations of removing superfluous parts must be a whole number from 1 to 10."},
+      {"eConIt", "0", false, "Iterations of optimizing connectivity must be a whole number from 1 to 32."},
+      {"eConC", "501", false, "Chunks must be a whole number from 1 to 500."},
+      {"ePriceVolCapLim", "1001", false, "Price-per-volume override threshold must be a whole number from 0 to 1000."},
   };
+  const Catalogs catalogs = threeColours();
   for (const auto& c : cases) {
     Store s;
     AdvancedValues v = shownWith(s, c.entry, std::string(c.typed));
     v[advancedControlIndex("pobjScale")] = c.modelUnits;
-    std::optional<AdvancedRefusal> refused = refuseAdvancedValue(v);
+    std::optional<AdvancedRefusal> refused = refuseAdvancedValue(v, catalogs);
+    takeAdvancedValues(s, v, catalogs);
+    AdvancedValues taken = storedAdvancedValues(s);
+    const std::size_t k = advancedControlIndex(c.entry);
     if (!c.message) {
       EXPECT_FALSE(refused) << c.entry << " " << c.typed;
       continue;
     }
     ASSERT_TRUE(refused) << c.entry << " " << c.typed;
-    EXPECT_EQ(refused->control, advancedControlIndex(c.entry));
+    EXPECT_EQ(refused->control, k);
     EXPECT_EQ(refused->message, c.message);
+    EXPECT_EQ(taken[k], storedAdvancedValues(Store())[k]) << c.entry << " " << c.typed;  // the value stays
   }
 }
 
 TEST(AdvancedSettings, TheFirstRefusedEntryInTheListIsTheOneSaid) {
   Store s;
+  const Catalogs catalogs = threeColours();
   AdvancedValues v = storedAdvancedValues(s);
   v[advancedControlIndex("eConIt")] = std::string("99");
   v[advancedControlIndex("eCullPasses")] = std::string("99");
-  EXPECT_EQ(refuseAdvancedValue(v)->control, advancedControlIndex("eCullPasses"));
-  EXPECT_FALSE(refuseAdvancedValue(storedAdvancedValues(s)));
+  EXPECT_EQ(refuseAdvancedValue(v, catalogs)->control, advancedControlIndex("eCullPasses"));
+  EXPECT_FALSE(refuseAdvancedValue(storedAdvancedValues(s), catalogs));
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ using Status = TypedNumber::Status;
 
 TEST(TypedNumber, ValuesTextAndNumbersOutOfRange) {
   const FieldRange size{NumberKind::roundedDecimal, 1, 10000};
-  const FieldRange wall{NumberKind::whole, 0, engineWholeMax};
+  const FieldRange wall{NumberKind::whole, 0, 10000};
+  const FieldRange code{NumberKind::whole, -noBound, noBound};
   const FieldRange factor{NumberKind::decimal, 0, noBound, true};
   const FieldRange angle{NumberKind::decimal, -noBound, noBound};
   const struct {
@@ -31,9 +32,12 @@ TEST(TypedNumber, ValuesTextAndNumbersOutOfRange) {
       {&size, "", Status::notNumber, 0},
       {&wall, "0", Status::value, 0},
       {&wall, "-2", Status::outOfRange, 0},
-      {&wall, "2147483647", Status::value, 2147483647.0},
-      {&wall, "2147483648", Status::outOfRange, 0},
+      {&wall, "10000", Status::value, 10000},
+      {&wall, "10001", Status::outOfRange, 0},
+      {&wall, "-0", Status::value, 0},
       {&wall, "99999999999999999999999", Status::outOfRange, 0},  // beyond any whole number
+      {&code, "-9223372036854775808", Status::value, -9223372036854775808.0},
+      {&code, "99999999999999999999999", Status::outOfRange, 0},
       {&wall, "2.5", Status::notNumber, 0},
       {&wall, "1e3", Status::notNumber, 0},
       {&factor, "0", Status::outOfRange, 0},  // "above 0"
@@ -55,8 +59,10 @@ TEST(TypedNumber, ValuesTextAndNumbersOutOfRange) {
 TEST(RangeMessage, SaysTheAllowedRange) {
   EXPECT_EQ(rangeMessage("Length (studs)", {NumberKind::roundedDecimal, 1, 10000}),
             "Length (studs) must be a number from 1 to 10000.");
-  EXPECT_EQ(rangeMessage("Wall thickness (studs)", {NumberKind::whole, 0, engineWholeMax}),
-            "Wall thickness (studs) must be a whole number from 0 to 2147483647.");
+  EXPECT_EQ(rangeMessage("Wall thickness (studs)", {NumberKind::whole, 1, 10000}),
+            "Wall thickness (studs) must be a whole number from 1 to 10000.");
+  EXPECT_EQ(rangeMessage("Factor", {NumberKind::decimal, 1e-4, 1e4}), "Factor must be a number from 0.0001 to 10000.");
+  EXPECT_EQ(rangeMessage("Angle", {NumberKind::decimal}), "Angle must be a number.");
   EXPECT_EQ(rangeMessage("Studs per model unit", {NumberKind::decimal, 0, noBound, true}),
             "Studs per model unit must be a number above 0.");
   EXPECT_EQ(rangeMessage("Base", {NumberKind::decimal, 0, 10000, true}), "Base must be a number above 0 and at most 10000.");

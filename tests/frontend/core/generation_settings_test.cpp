@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace kelvaro::frontend {
@@ -117,7 +118,7 @@ TEST(GenerationSettings, ABoxTurnedOnShowsTheStoredValuesAndModelUnitsTakeTheSiz
   EXPECT_FALSE(s.doUpsideDown);
 }
 
-TEST(GenerationSettings, EachFieldReadsItsNumberOrItsDefault) {
+TEST(GenerationSettings, EachFieldReadsTheNumberItsTextIs) {
   const struct {
     Field field;
     const char* text;
@@ -128,17 +129,15 @@ TEST(GenerationSettings, EachFieldReadsItsNumberOrItsDefault) {
       {Field::size, "1e2", [](const Store& s) { return s.desiredMaxDimension == 100; }},
       {Field::size, " 40 ", [](const Store& s) { return s.desiredMaxDimension == 40; }},
       {Field::size, "10000.4", [](const Store& s) { return s.desiredMaxDimension == 10000; }},
+      {Field::size, "0.6", [](const Store& s) { return s.desiredMaxDimension == 1; }},  // rounds into the range
       {Field::size, "3", [](const Store& s) { return s.desiredMaxDimension == 3; }},  // raised by Proceed only
-      {Field::size, "abc", [](const Store& s) { return s.desiredMaxDimension == 30; }},
-      {Field::size, "inf", [](const Store& s) { return s.desiredMaxDimension == 30; }},
-      {Field::wall, "2.5", [](const Store& s) { return s.voidX == 3; }},
-      {Field::floor, "", [](const Store& s) { return s.voidY == 3; }},
-      {Field::grid, "4", [](const Store& s) { return s.supportGrid == 4; }},
+      {Field::wall, "1", [](const Store& s) { return s.voidX == 1; }},
+      {Field::floor, "25000", [](const Store& s) { return s.voidY == 25000; }},
+      {Field::grid, "+4", [](const Store& s) { return s.supportGrid == 4; }},
       {Field::rotX, "45", [](const Store& s) { return s.rxM == Num::real(45); }},
       {Field::rotY, "-1e3", [](const Store& s) { return s.ryM == Num::real(-1000); }},
-      {Field::rotZ, "x", [](const Store& s) { return s.rzM == Num::real(0); }},
-      {Field::rotX, "1e999",
-       [](const Store& s) { return s.rxM == Num::real(0); }},  // no number to a field without bounds
+      {Field::rotZ, "-0", [](const Store& s) { return s.rzM == Num::real(0) && std::signbit(s.rzM.d); }},
+      {Field::rotX, "-1e300", [](const Store& s) { return s.rxM == Num::real(-1e300); }},
   };
   for (const auto& c : cases) {
     Store s;
@@ -151,26 +150,25 @@ TEST(GenerationSettings, EachFieldReadsItsNumberOrItsDefault) {
   }
 }
 
-TEST(GenerationSettings, ANumberTheEngineWouldRefuseIsRefusedInAnEnabledFieldOnly) {
+// Text that is no number (an emptied field included) and a number outside the engine's limit are
+// refused alike, in an enabled field; a disabled field is not read and keeps its value.
+TEST(GenerationSettings, TextThatIsNoNumberOrOutOfRangeIsRefusedInAnEnabledFieldOnly) {
   const char* length = "Length (studs) must be a number from 1 to 10000.";
-  const char* wall = "Wall thickness (studs) must be a whole number from 0 to 2147483647.";
-  const char* grid = "Grid interval (studs) must be a whole number from 1 to 2147483647.";
+  const char* wall = "Wall thickness (studs) must be a whole number from 1 to 10000.";
+  const char* grid = "Grid interval (studs) must be a whole number from 1 to 10000.";
+  const char* angle = "The rotation about y (degrees) must be a number.";
   const struct {
     Field field;
     const char* text;
     const char* message;
   } cases[] = {
-      {Field::size, "1e9", length},
-      {Field::size, "1e999", length},
-      {Field::size, "20000", length},
-      {Field::size, "10000.6", length},
-      {Field::size, "0", length},
-      {Field::size, "-2", length},
-      {Field::wall, "-2", wall},
-      {Field::wall, "99999999999999999999", wall},
-      {Field::floor, "-1", "Floor thickness (plates) must be a whole number from 0 to 2147483647."},
-      {Field::grid, "0", grid},
-      {Field::grid, "2147483648", grid},
+      {Field::size, "1e9", length},     {Field::size, "1e999", length},  {Field::size, "10000.6", length},
+      {Field::size, "0.4", length},     {Field::size, "-2", length},     {Field::size, "inf", length},
+      {Field::size, "abc", length},     {Field::size, "", length},       {Field::wall, "0", wall},
+      {Field::wall, "10001", wall},     {Field::wall, "2.5", wall},      {Field::wall, "99999999999999999999", wall},
+      {Field::wall, " ", wall},         {Field::grid, "0", grid},        {Field::grid, "1e1", grid},
+      {Field::floor, "25001", "Floor thickness (plates) must be a whole number from 1 to 25000."},
+      {Field::rotY, "", angle},         {Field::rotY, "22,5", angle},    {Field::rotY, "1e999", angle},
   };
   for (const auto& c : cases) {
     Store on;
@@ -180,8 +178,11 @@ TEST(GenerationSettings, ANumberTheEngineWouldRefuseIsRefusedInAnEnabledFieldOnl
     ASSERT_TRUE(refused) << c.text;
     EXPECT_EQ(refused->field, c.field);
     EXPECT_EQ(refused->message, c.message);
+    EXPECT_EQ(on.desiredMaxDimension + on.voidX + on.voidY + on.supportGrid, 30 + 3 + 3 + 8) << c.text;
+    EXPECT_EQ(on.ryM, Num::whole(90)) << c.text;
 
-    // the field off: the value is left unread and the old one kept
+    if (c.field != Field::size && c.field != Field::wall && c.field != Field::grid) continue;
+    // the field off: the text is left unread and the old value kept
     Store off;
     off.objScale = true;
     off.desiredMaxDimension = off.voidX = off.voidY = off.supportGrid = 11;
@@ -231,6 +232,62 @@ TEST(GenerationSettings, ARunTakesThePresetRowsPartListCode) {
     EXPECT_EQ(s.generationPreset, c.code) << c.row;
     EXPECT_EQ(s.do1x1Only, c.only1x1) << c.row;
     EXPECT_EQ(s.voidZ, 5);
+  }
+}
+
+// a brick, a plate and a side-stud brick, in the presets "Plates only" (1) and "Bricks & plates
+// only" (2), all of them in "All elements" (0)
+Catalogs brickCatalogs() {
+  auto part = [](const char* number, const char* category, const char* type, std::vector<int> presets) {
+    PartRecord p;
+    p.number = number;
+    p.category = category;
+    p.technicalCategory = type;
+    p.presets = std::move(presets);
+    p.sets.member = {true, true, false};
+    p.sets.active = {true, true, false};
+    return p;
+  };
+  Catalogs c;
+  c.parts = {part("3001", "bricks", "brick", {0, 2}), part("3023", "plates", "plate", {0, 1, 2}),
+             part("87087", "snot", "SNOT", {0})};
+  return c;
+}
+
+TEST(BrickMode, IsRefusedWhenThePartsARunWouldSendHoldNoBrick) {
+  const std::string tail = " has none: choose bricks or turn it off in Advanced.";
+  const struct {
+    const char* what;
+    std::function<void(Store&, Catalogs&)> set;
+    std::optional<std::string> message;
+  } cases[] = {
+      {"bricks and plates", [](Store& s, Catalogs&) { s.pgenerationPreset = 4; }, std::nullopt},
+      {"all elements", [](Store& s, Catalogs&) { s.pgenerationPreset = 1; }, std::nullopt},
+      {"plates only", [](Store& s, Catalogs&) { s.pgenerationPreset = 3; },
+       "Brick-height building needs bricks, but \"Plates only\"" + tail},
+      {"1x1 plates only", [](Store& s, Catalogs&) { s.pgenerationPreset = 2; },
+       "Brick-height building needs bricks, but \"1x1 plates only\"" + tail},
+      {"a custom selection without the brick, whatever row was marked",
+       [](Store& s, Catalogs& c) {
+         s.doneAspec = true;
+         s.pgenerationPreset = 4;
+         c.parts[0].sets.flag(SetId::standard) = false;
+       },
+       "Brick-height building needs bricks, but the custom selection" + tail},
+      {"a custom selection with the brick", [](Store& s, Catalogs&) { s.doneAspec = true; }, std::nullopt},
+      {"SNOT has no brick mode", [](Store& s, Catalogs&) { s.pgenerationPreset = 3, s.doSNOT = true; }, std::nullopt},
+      {"brick mode off", [](Store& s, Catalogs&) { s.pgenerationPreset = 3, s.brickMode = false; }, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Store s;
+    s.brickMode = true;
+    Catalogs catalogs = brickCatalogs();
+    c.set(s, catalogs);
+    const Store before = s;
+    EXPECT_EQ(brickModeRefusal(s, catalogs), c.message) << c.what;
+    // the store is left as it was: the run's part list code is Proceed's to set
+    EXPECT_EQ(s.generationPreset, before.generationPreset) << c.what;
+    EXPECT_EQ(s.pgenerationPreset, before.pgenerationPreset) << c.what;
   }
 }
 

@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "frontend/core/typed_numbers.h"
-
 namespace kelvaro::frontend {
 namespace {
 
@@ -84,27 +82,6 @@ TEST(Selection, CurrentlyProducedColoursIncludeTheBasicOnes) {
   EXPECT_THAT(codes(2, true), ElementsAre(4, 0));
   EXPECT_THAT(codes(3, false), ElementsAre(6));
   EXPECT_TRUE(codes(3, true).empty());
-}
-
-TEST(TypedNumbers, DollarsAndBlanksAreIgnoredAndTextThatDoesNotReadKeepsTheOldValue) {
-  const Num old = Num::real(0.55);
-  const struct {
-    const char* text;
-    Num want;
-  } decimals[] = {
-      {"$0.30", Num::real(0.3)}, {"0.$3$0", Num::real(0.3)}, {" 3.5 ", Num::real(3.5)}, {"1", Num::real(1)},
-      {"-5", Num::real(-5)},     {"1e-05", Num::real(1e-05)}, {"", old},               {"abc", old},
-      {"$", old},                {"inf", old},               {"1,5", old},            {"1e999", old},
-  };
-  for (const auto& c : decimals) EXPECT_EQ(tFloat(old, c.text), c.want) << c.text;
-
-  const struct {
-    const char* text;
-    std::int64_t want;
-  } wholes[] = {
-      {" 12 ", 12}, {"-5", -5}, {"$7", 7}, {"0", 0}, {"+3", 3}, {"3.5", 50}, {"", 50}, {"3.", 50}, {"1e2", 50}, {"x", 50},
-  };
-  for (const auto& c : wholes) EXPECT_EQ(tInt(50, c.text), c.want) << c.text;
 }
 
 }  // namespace
