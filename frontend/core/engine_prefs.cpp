@@ -255,7 +255,10 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   ep["neutral"] = s.neutralColor;
   ep["presmooth"] = s.doColorPreSmooth;
   ep["presmooth_radius"] = s.colorSmoothRadius;
-  ep["brick"] = s.brickMode;
+  // Brick mode is studs up only. The engine switches parts on by the key as sent, before it turns
+  // brick mode off for SNOT or a mosaic, so a tick left on would drop every part but the bricks
+  // (the side-stud parts and plates of a SNOT run, the mosaic's plates): such a run sends it off.
+  ep["brick"] = s.brickMode && !s.doSNOT && !mosaic;
 }
 
 }  // namespace kelvaro::frontend

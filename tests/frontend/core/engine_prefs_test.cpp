@@ -203,6 +203,22 @@ TEST(EngineArgument, WithSnotAPresetSendsThePartsThatHoldSidewaysPlates) {
   }
 }
 
+// The engine switches parts on by "brick" as sent, so a tick left on from a studs-up run would
+// leave a SNOT run (a landscape too) or a mosaic with bricks only.
+TEST(EngineArgument, BrickModeIsSentForStudsUpSculpturesOnly) {
+  Catalogs c = miniCatalogs();
+  Store s;
+  s.brickMode = true;
+  OrderedJson ep = epTemplate();
+  fillEp(ep, s, c, "/a/", false, RunPictures{});
+  EXPECT_EQ(ep["brick"], true);
+  fillEp(ep, s, c, "/a/", true, RunPictures{});
+  EXPECT_EQ(ep["brick"], false);
+  s.doSNOT = true;
+  fillEp(ep, s, c, "/a/", false, RunPictures{});
+  EXPECT_EQ(ep["brick"], false);
+}
+
 TEST(EngineArgument, LandscapeRunsAreNeverTippedNorSizedByASculpturesUnitsOrHeight) {
   Catalogs c = miniCatalogs();
   Store s;
