@@ -1,13 +1,17 @@
 #include "frontend/kit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QWidgetItem>
 #include <algorithm>
+#include <cmath>
 
 namespace kelvaro::frontend {
 
@@ -261,9 +265,79 @@ void place(QGridLayout* grid, QWidget* widget, int row, int col, const Place& ho
   widget->show();
 }
 
+namespace {
+
+// the text laid out at `width`, its long words broken anywhere
+void layOutBroken(QTextDocument& doc, const QLabel& label, int width) {
+  doc.setDocumentMargin(0);
+  doc.setDefaultFont(label.font());
+  QTextOption option(label.alignment() & Qt::AlignHorizontal_Mask);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  doc.setDefaultTextOption(option);
+  doc.setPlainText(label.text());
+  doc.setTextWidth(width);
+}
+
+}  // namespace
+
+bool WrapLabel::breaksWords(int width) const {
+  if (!wordWrap() || width <= 0) return false;
+  QFontMetrics fm(font());
+  static const QRegularExpression blanks("\\s+");
+  for (const QString& word : text().split(blanks, Qt::SkipEmptyParts))
+    if (fm.horizontalAdvance(word) > width) return true;
+  return false;
+}
+
+// the width the text is laid out at: the label's own while it has one, else its fixed width
+int WrapLabel::widthForText() const {
+  if (maximumWidth() < QWIDGETSIZE_MAX) return maximumWidth() - contentsMargins().left() - contentsMargins().right();
+  return contentsRect().width();
+}
+
+int WrapLabel::heightForWidth(int width) const {
+  const QMargins m = contentsMargins();
+  const int inner = width - m.left() - m.right();
+  if (!breaksWords(inner)) return QLabel::heightForWidth(width);
+  QTextDocument doc;
+  layOutBroken(doc, *this, inner);
+  return static_cast<int>(std::ceil(doc.size().height())) + m.top() + m.bottom();
+}
+
+QSize WrapLabel::sizeHint() const {
+  QSize hint = QLabel::sizeHint();
+  const int inner = widthForText();
+  if (!breaksWords(inner)) return hint;
+  const QMargins m = contentsMargins();
+  return {inner + m.left() + m.right(), heightForWidth(inner + m.left() + m.right())};
+}
+
+QSize WrapLabel::minimumSizeHint() const {
+  if (!breaksWords(widthForText())) return QLabel::minimumSizeHint();
+  return sizeHint();
+}
+
+void WrapLabel::paintEvent(QPaintEvent* e) {
+  const QRect box = contentsRect();
+  if (!breaksWords(box.width())) return QLabel::paintEvent(e);
+  QTextDocument doc;
+  layOutBroken(doc, *this, box.width());
+  const int height = static_cast<int>(std::ceil(doc.size().height()));
+  int top = box.top();
+  if (alignment() & Qt::AlignBottom) top = box.bottom() + 1 - height;
+  else if (alignment() & Qt::AlignVCenter) top = box.top() + (box.height() - height) / 2;
+  QPainter p(this);
+  p.translate(box.left(), top);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text,
+                           palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+  context.clip = QRectF(0, box.top() - top, box.width(), box.height());
+  doc.documentLayout()->draw(&p, context);
+}
+
 QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, const QString& bg, int wrapLength,
                   Qt::Alignment align) {
-  auto* l = new QLabel(text);
+  auto* l = new WrapLabel(text);
   l->setFont(font);
   setColors(l, fg, bg);
   l->setAlignment(align);

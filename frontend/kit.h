@@ -26,8 +26,11 @@ inline constexpr const char* page = "#858585";        // the page's background
 inline constexpr const char* buttonFace = "#ffffff";  // the face of the large buttons (Back, Help, the tiles)
 inline constexpr const char* strip = "#d9d9d9";       // the indented option strips; disabled entries
 inline constexpr const char* frame = "#8c8c8c";       // the thin frame of entries and small buttons
-inline constexpr const char* refusal = "#7a0600";     // a refused value's message, on the page
-inline constexpr const char* failure = "#850900";     // what went wrong with a tool's work, as its title
+// The two dark reds below stand out from the white text on the page and keep a contrast of at
+// least 4.5:1 to its grey (the contrast normal text needs to be read): a lighter red on that grey
+// reads as grey on grey.
+inline constexpr const char* refusal = "#3d0000";  // a refused value's message, on the page
+inline constexpr const char* failure = "#3d0000";  // what went wrong, as the page's title or notice
 }  // namespace colour
 
 enum class FontStyle { plain, bold, italic, boldItalic };
@@ -93,7 +96,26 @@ void fillBackground(QWidget* widget, const QString& colour);
 // Puts the widget into the grid cell; the padding is empty space around it inside the cell.
 void place(QGridLayout* grid, QWidget* widget, int row, int col, const Place& how = {});
 
-// A label in the interface's colours.
+// A label whose text, when it wraps, breaks a word too long for its width anywhere instead of
+// letting the word run out of the label (a long path or part number); every other text is laid
+// out as by QLabel.
+class WrapLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+  int heightForWidth(int width) const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  bool breaksWords(int width) const;
+  int widthForText() const;
+};
+
+// A label (a WrapLabel) in the interface's colours.
 QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, const QString& bg,
                   int wrapLength = 0, Qt::Alignment align = Qt::AlignCenter);
 

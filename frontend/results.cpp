@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* fatalColour = "#78000c";  // the fatal page's text
-
 // the lines shown during the run go into a log file, and the run's text is emptied
 bool writeRunLog(App& app, const fs::path& file) {
   std::string text;
@@ -44,7 +42,7 @@ void fatalPage(App& app, std::exception_ptr failure) {
                  "Press n to access this folder.\n"
                  "Additionally, please attach your .obj or .stl file and, if applicable, the associated .mtl file and "
                  "any image textures.\n\n";
-  QLabel* l = makeLabel(text, app.font(20, FontStyle::plain), fatalColour, colour::page, app.layout.ww - 40);
+  QLabel* l = makeLabel(text, app.font(20, FontStyle::plain), colour::failure, colour::page, app.layout.ww - 40);
   l->setObjectName("fatal");
   place(app.grid(), l, 1, 0);
   place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 2, 0);

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace kelvaro::uitest {
@@ -160,6 +162,25 @@ fs::path redPicture(const fs::path& folder, const char* name) {
 
 std::string fakeArgument(const fs::path& home, const std::string& name) {
   return readFile(home / (name + ".argument"));
+}
+
+namespace {
+
+double luminance(const QColor& c) {
+  auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+double contrastRatio(const QLabel* label) {
+  const QPalette& p = label->palette();
+  return contrastRatio(p.color(label->foregroundRole()), p.color(label->backgroundRole()));
 }
 
 }  // namespace kelvaro::uitest

@@ -3,7 +3,9 @@
 // scripted file dialogs, a recording desktop, the program started on it, and widget lookups.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QDir>
+#include <QLabel>
 #include <QStringList>
 #include <QTest>
 #include <deque>
@@ -106,5 +108,11 @@ void typeChar(App& app, char c);
 void settle();
 // Every text of the labels and buttons shown in the window.
 QStringList shownTexts(App& app);
+
+// The contrast of two colours by the WCAG formula: (L1 + 0.05) / (L2 + 0.05), L the relative
+// luminance of the lighter and the darker one; 1 to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+// That of a label's text on its background.
+double contrastRatio(const QLabel* label);
 
 }  // namespace kelvaro::uitest
