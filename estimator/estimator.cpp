@@ -130,11 +130,25 @@ Model readModel(const Preferences& prefs) {
     if (prefs.fileFormat == "stl") return stlModel(prefs.filePath);
     if (prefs.fileFormat == "obj") return objModel(prefs.filePath);
   } catch (const FatalError& e) {
-    throw EstimatorError(e.what());
+    throw EstimatorError(e.what(), EstimatorError::Kind::model);
   }
   throw EstimatorError("Estimator preferences: the key \"format\" must be \"obj\" or \"stl\", not \"" +
                        prefs.fileFormat + "\"");
 }
+
+namespace {
+
+// the studs one model unit becomes: "obj_scale_factor", or the longer horizontal side fitted to
+// "dim" - 1 studs
+double studsPerUnit(const Preferences& prefs, const Model& model) {
+  const double across = std::max(model.maxDim[0], model.maxDim[2]) - 1;
+  const double dim = static_cast<double>(prefs.desiredMaxDimension);
+  return prefs.objScale ? prefs.objScaleFactor : (dim - 1) / across;
+}
+
+bool scales(double studsPerUnit) { return studsPerUnit > 0 && std::isfinite(studsPerUnit); }
+
+}  // namespace
 
 Workload workloadOf(const Preferences& prefs, const Model& model) {
   Workload w;
@@ -144,11 +158,9 @@ Workload workloadOf(const Preferences& prefs, const Model& model) {
   if (model.vertexCount == 0) return w;
   std::array<double, 3> extent;
   for (int k = 0; k < 3; ++k) extent[k] = model.maxDim[k] - 1;
-  const double across = std::max(extent[0], extent[2]);
-  const double dim = static_cast<double>(prefs.desiredMaxDimension);
-  const double studsPerUnit = prefs.objScale ? prefs.objScaleFactor : (dim - 1) / across;
+  const double studsPerUnit = estimator::studsPerUnit(prefs, model);
   // a model the engine cannot scale ends its run before any grid is made
-  if (!(studsPerUnit > 0) || !std::isfinite(studsPerUnit)) return w;
+  if (!scales(studsPerUnit)) return w;
   for (int k = 0; k < 3; ++k) w.domain[k] = std::round(extent[k] * studsPerUnit) + 4;
   w.cells = w.domain[0] * w.domain[1] * w.domain[2];
   // each cut into four halves the edges, until none is longer than the sampling distance or
@@ -163,6 +175,26 @@ Workload workloadOf(const Preferences& prefs, const Model& model) {
     w.subFaces += pieces;
   }
   return w;
+}
+
+void checkBuildable(const Preferences& prefs, const Model& model, const Workload& w) {
+  using Kind = EstimatorError::Kind;
+  const std::string& path = prefs.filePath;
+  if (model.vertexCount == 0) throw EstimatorError("The model " + path + " has no vertices.", Kind::model);
+  // vertices alone give the engine no surface to fill: it would place nothing
+  if (model.longestEdges.empty()) throw EstimatorError("The model " + path + " has no faces.", Kind::model);
+  for (double m : model.maxDim)
+    if (!std::isfinite(m))
+      throw EstimatorError(path + ": the model's coordinates are too large to be transformed", Kind::model);
+  // the engine scales by "obj_scale_factor" or fits the model to "dim" - 1 studs: that must be a
+  // positive number
+  const double target = prefs.objScale ? prefs.objScaleFactor : static_cast<double>(prefs.desiredMaxDimension) - 1;
+  if (!scales(target))
+    throw EstimatorError("The model " + path + " cannot be scaled to a positive size.", Kind::settings);
+  if (!(w.domain[0] <= maxDomainStuds && w.domain[1] <= maxDomainStuds && w.domain[2] <= maxDomainStuds))
+    throw EstimatorError("The domain of " + formatNumber(w.domain[0]) + " x " + formatNumber(w.domain[1]) + " x " +
+                             formatNumber(w.domain[2]) + " studs is too large to build.",
+                         Kind::settings);
 }
 
 double runSeconds(const Workload& w) {
@@ -194,17 +226,20 @@ int runEstimator(const std::vector<std::string>& args, Console& out, Console& er
     if (args.empty()) throw EstimatorError("No estimator preferences given: the preferences are the only argument");
     const Preferences prefs = readPreferences(args[0]);
     const Model model = readModel(prefs);
+    checkBuildable(prefs, model, workloadOf(prefs, model));
     const double t = estimateSeconds(prefs, model);
-    if (!std::isfinite(t))
-      throw EstimatorError("No estimate for these settings: the formula gives " + formatNumber(t) +
-                           " (check \"dim\", \"active\" and \"obj_scale_factor\")");
+    // a guard: a domain the engine can build gives a finite time
+    if (!std::isfinite(t)) throw EstimatorError("No estimate for these settings: the formula gives " + formatNumber(t));
     out.write(estimateLine(t));
     return 0;
   } catch (const EstimatorError& e) {
-    err.line(e.what());
+    const char* lead = e.kind == EstimatorError::Kind::model      ? modelLead
+                       : e.kind == EstimatorError::Kind::settings ? settingsLead
+                                                                  : "";
+    err.line(lead + std::string(e.what()));
     return 2;
   } catch (const std::bad_alloc&) {
-    err.line("Not enough memory to read the model for an estimate");
+    err.line(std::string(modelLead) + "Not enough memory to read the model for an estimate.");
     return 2;
   } catch (const std::exception& e) {
     // anything else is a failure of this run too: said, never an abort

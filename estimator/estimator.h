@@ -13,10 +13,23 @@
 
 namespace kelvaro::estimator {
 
-// A run that cannot give an estimate: the message goes to standard error, exit status 2.
+// A run that cannot give an estimate: one line goes to standard error, exit status 2, nothing to
+// standard output. What the line begins with says whose the fault is, so that the desktop program
+// can show the reason where the user can mend it:
+//   "model: <reason>"     the model file gives the engine nothing to build (it cannot be read, or
+//                         it has no vertices or no faces);
+//   "settings: <reason>"  the size the settings give is one the engine cannot build;
+//   anything else         the preferences themselves, a fault of the program that started this.
+// The reasons are the engine's own words for the same refusals.
+inline constexpr const char* modelLead = "model: ";
+inline constexpr const char* settingsLead = "settings: ";
+
 class EstimatorError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind { model, settings, call };
+  explicit EstimatorError(std::string message, Kind whose = Kind::call)
+      : std::runtime_error(std::move(message)), kind(whose) {}
+  Kind kind;
 };
 
 // The estimator preferences: one JSON object of eight keys.
@@ -48,7 +61,7 @@ struct Model {
 Model vertexTransformT(std::vector<vertex> vertices);
 
 // Reads the model file with the engine's readers; throws EstimatorError when the format is
-// neither "obj" nor "stl" or the file cannot be read.
+// neither "obj" nor "stl" or the file cannot be read (a model error, in the reader's words).
 Model readModel(const Preferences& prefs);
 
 // What a generation's run time grows with, as far as it can be known before the run.
@@ -66,6 +79,15 @@ struct Workload {
 // unit, plus 4 studs of margin on every axis; pieces until no edge is longer than the engine's
 // sampling distance.
 Workload workloadOf(const Preferences& prefs, const Model& model);
+
+// The engine's largest domain along any axis, in studs; a larger one ends its run before any grid
+// is made.
+inline constexpr double maxDomainStuds = 100000;
+
+// Throws the EstimatorError of what the engine would refuse before any work: a model without
+// vertices or without faces, coordinates too large to be moved, a size that scales the model to
+// nothing, a domain too large to build.
+void checkBuildable(const Preferences& prefs, const Model& model, const Workload& workload);
 
 // The engine's run time on one core of a machine like the CI machine:
 //   startSeconds + perVertex * vertices
@@ -90,6 +112,7 @@ inline constexpr double snotFactor = 1.77;
 double runSeconds(const Workload& w);
 
 // The estimate line's number: the run time times 7, the factor the desktop program divides by.
+// It does not check that the engine can build the model (checkBuildable does).
 double estimateSeconds(const Preferences& prefs, const Model& model);
 
 // "hours:minutes:seconds,estimate\n" with minutes and seconds of two digits.

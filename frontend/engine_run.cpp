@@ -133,6 +133,8 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   // its handlers from copies, so what they hold outlives the release
   child->onEnd = [&app, child, scope, result, callbacksPtr](const ChildEnd& end) {
     app.releaseChild(child);
+    // after what the engine wrote on standard error, which the child has logged by now
+    app.writeError("\nEnd generation\n\n");
     scope->reset();
     if (result->empty() && end.failedWithCode() && callbacksPtr->unsuccessful) {
       std::string reason = engineReason(end.errorTail);
@@ -146,7 +148,6 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
     callbacksPtr->failed("KelvaroCore cannot be started: " + reason.toStdString());
   };
   child->start();
-  app.writeError("\nEnd generation\n\n");
 }
 
 }  // namespace kelvaro::frontend

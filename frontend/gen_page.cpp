@@ -18,8 +18,7 @@ namespace kelvaro::frontend {
 
 namespace {
 
-constexpr const char* unreadableColour = "#ff0000";  // the notice of a model that cannot be read
-constexpr const char* generateFace = "#efefef";      // the Generate button
+constexpr const char* generateFace = "#efefef";  // the Generate button
 
 void genPageGrid(App& app) { pageFrame(app, {1, 1}, {1, 1, 1, 4, 2}, 2); }
 
@@ -27,26 +26,46 @@ WrapButton* goBack(App& app, std::function<void()> action) {
   return actionButton(app, "backButton", "Go back", 36, 9, 1, std::move(action));
 }
 
-// The estimate failed: the model cannot be read. What the estimator said about it, if anything,
-// stands under the notice, above the way back.
-void unreadableNotice(App& app, const std::string& reason) {
+// A notice instead of the generation page: what went wrong, the reason under it when there is one
+// the user can act on, and the way back to where it can be mended.
+void estimateNotice(App& app, const char* name, const QString& text, const std::string& reason,
+                    std::function<void()> back) {
   genPageGrid(app);
-  QLabel* l = makeLabel(
-      "Your 3D model file is unreadable.\nPlease try selecting a different file or re-exporting your model from a "
-      "program like Blender.",
-      app.font(20), unreadableColour, colour::page);
-  l->setObjectName("unreadable");
+  QLabel* l = makeLabel(text, app.font(20), colour::failure, colour::page);
+  l->setObjectName(name);
   place(app.grid(), l, 1, 0, Place().span(2));
   int buttonRow = 2;
   if (!reason.empty()) {
     QLabel* why =
         makeLabel(QString::fromStdString(reason), app.font(16), colour::white, colour::page, app.layout.px(1100));
-    why->setObjectName("unreadableReason");
+    why->setObjectName(QString(name) + "Reason");
     place(app.grid(), why, 2, 0, Place().span(2).stick(Stick::top));
     buttonRow = 3;
   }
-  place(app.grid(), goBack(app, [&app] { sculptFileType(app); }), buttonRow, 0, Place().span(2).stick(Stick::top));
-  app.bindKey("Return", [&app] { sculptFileType(app); });
+  place(app.grid(), goBack(app, back), buttonRow, 0, Place().span(2).stick(Stick::top));
+  app.bindKey("Return", std::move(back));
+}
+
+// The estimate failed on the model: it cannot be read, or gives nothing to build. Back to the
+// choice of the model file.
+void unreadableNotice(App& app, const std::string& reason) {
+  estimateNotice(app, "unreadable",
+                 "Your 3D model file is unreadable.\nPlease try selecting a different file or re-exporting your model "
+                 "from a program like Blender.",
+                 reason, [&app] { sculptFileType(app); });
+}
+
+// The estimate failed on the size the settings give the model. Back to those settings.
+void unbuildableNotice(App& app, const std::string& reason) {
+  RunBack back = generationBack(app.store);
+  estimateNotice(app, "unbuildable",
+                 "Your model cannot be built at this size.\nPlease go back and choose another size or scale.", reason,
+                 [&app, back] { showRunBack(app, back); });
+}
+
+void estimateFailed(App& app, const EstimatorFailure& failure) {
+  if (failure.whose == EstimatorFailure::Whose::settings) return unbuildableNotice(app, failure.reason);
+  unreadableNotice(app, failure.reason);
 }
 
 // The page's buttons, off while the engine runs, and the box its lines go to.
@@ -146,7 +165,7 @@ void genPage(App& app) {
   child->onEnd = [&app, child, estimate, files](const ChildEnd& end) {
     app.releaseChild(child);
     files->removeAll();
-    if (!*estimate) return unreadableNotice(app, lastErrorLine(end.errorTail));
+    if (!*estimate) return estimateFailed(app, estimatorFailure(end.errorTail));
     app.writeError("\nEnd estimation\n\n");
     app.store.timeEst = (*estimate)->clock;
     app.store.timeSecs = frontSeconds(**estimate);

@@ -126,10 +126,20 @@ std::string engineReason(const std::string& errorText) {
   return {};
 }
 
-std::string lastErrorLine(const std::string& errorText) {
+EstimatorFailure estimatorFailure(const std::string& errorText) {
+  using Whose = EstimatorFailure::Whose;
   auto lines = linesOf(errorText);
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (!trimBlanks(*it).empty()) return std::string(trimBlanks(*it));
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+    std::string_view line = trimBlanks(*it);
+    if (line.empty()) continue;
+    for (auto [lead, whose] : {std::pair{std::string_view("model: "), Whose::model},
+                               std::pair{std::string_view("settings: "), Whose::settings}}) {
+      if (line.substr(0, lead.size()) != lead) continue;
+      std::string_view reason = trimBlanks(line.substr(lead.size()));
+      if (!reason.empty()) return {whose, std::string(reason)};
+    }
+    break;
+  }
   return {};
 }
 

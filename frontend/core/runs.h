@@ -62,7 +62,15 @@ std::optional<std::string> preferencesArgument(const std::string& text, const st
 // its time stamp ("2024/05/01 09:07:03 "), without the stamp. Empty when there is none.
 std::string engineReason(const std::string& errorText);
 
-// The last line that is not blank, as it stands (the estimator's messages have no stamp).
-std::string lastErrorLine(const std::string& errorText);
+// Why the estimator gave no estimate, from what it wrote on standard error: its last line that is
+// not blank, read by its lead. "model: " means the model file gives the engine nothing to build,
+// "settings: " that the size the settings give cannot be built; a line without either is about the
+// preferences it was given, a fault of this program that the user cannot mend.
+struct EstimatorFailure {
+  enum class Whose { model, settings, program };
+  Whose whose = Whose::program;
+  std::string reason;  // without its lead; empty for the program's own fault
+};
+EstimatorFailure estimatorFailure(const std::string& errorText);
 
 }  // namespace kelvaro::frontend

@@ -1,7 +1,5 @@
 #include "estimator/estimator.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/voxel/subdivision.h"
+#include "support/core_fixtures.h"
 #include "support/programs.h"
 #include "support/testing.h"
 
@@ -187,28 +187,102 @@ TEST(Estimator, TruncatesWholeNumberSettings) {
   Result ra = run(a), rb = run(b);
   ASSERT_EQ(ra.status, 0);
   EXPECT_EQ(ra.out, rb.out);
-  json c = prefsFor(box);
-  c["dim"] = -0.5;  // truncates to 0: no size to build at, only reading the model is left
-  EXPECT_NEAR(estimateOf(run(c)), 7 * (runtime::startSeconds + runtime::perVertex * 8), 1e-12);
+  // -0.5 truncates to 0, a size the engine cannot scale to, as 0 itself
+  json c = prefsFor(box), zero = prefsFor(box);
+  c["dim"] = -0.5;
+  zero["dim"] = 0;
+  Result rc = run(c);
+  EXPECT_EQ(rc.status, 2);
+  EXPECT_EQ(rc.err, run(zero).err);
+  EXPECT_EQ(rc.err, "settings: The model " + box + " cannot be scaled to a positive size.\n");
 }
 
-TEST(Estimator, ModelsWithoutVerticesGetTheStartAlone) {
+// What the engine refuses before any work, or builds nothing from, the estimate refuses too, in
+// the engine's words and with the lead that says whose it is to mend. Each case runs the engine
+// on the same model and settings.
+TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
   TempDir dir;
-  json p = prefsFor(writeFile(dir, "empty.obj", ""));
-  for (bool objScale : {false, true}) {
-    p["obj_scale"] = objScale;
+  testing::writeFixtureCatalogue(dir.path());
+  const std::string triangle = writeFile(dir, "tri.obj", "v 0 0 0\nv 10 0 0\nv 0 10 10\nf 1 2 3\n");
+  struct Case {
+    const char* name;
+    std::string path, format;
+    int dim;
+    bool objScale;
+    double factor;
+    std::string lead, reason;                                        // the estimator's line is lead + reason
+    enum { sameWords, buildsNothing, refusesItsPreference } engine;  // what the engine does with it
+  };
+  auto obj = [&](const char* name, const std::string& text) { return writeFile(dir, name, text); };
+  const std::string empty = obj("empty.obj", ""), words = obj("words.obj", "hello\nthis is no model\n");
+  const std::string points = obj("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 1\n");
+  const std::string noFacets = obj("no-facets.stl", "solid x\nendsolid x\n");
+  const std::string shortStl = obj("short.stl", "hello stl\n");
+  const std::string twoCorners = obj("two.stl", "solid x\nvertex 0 0 0\nvertex 1 1 1\nendsolid x\n");
+  const Case cases[] = {
+      {"an empty file", empty, "obj", 30, false, 1, "model: ", "The model " + empty + " has no vertices.",
+       Case::sameWords},
+      {"words, no model", words, "obj", 30, false, 1, "model: ", "The model " + words + " has no vertices.",
+       Case::sameWords},
+      {"an STL without facets", noFacets, "stl", 30, false, 1, "model: ", "The model " + noFacets + " has no vertices.",
+       Case::sameWords},
+      {"a file too short for any STL", shortStl, "stl", 30, false, 1,
+       "model: ", shortStl + ": the file is too short for a binary STL file (10 bytes)", Case::sameWords},
+      {"vertices without faces", points, "obj", 30, false, 1, "model: ", "The model " + points + " has no faces.",
+       Case::buildsNothing},
+      {"two STL corners, no triangle", twoCorners, "stl", 30, false, 1,
+       "model: ", "The model " + twoCorners + " has no faces.", Case::buildsNothing},
+      {"a length of one stud", triangle, "obj", 1, false, 1,
+       "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::sameWords},
+      // the engine refuses these factors as it reads its preferences, before the model
+      {"no studs per model unit", triangle, "obj", 30, true, 0,
+       "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::refusesItsPreference},
+      {"fewer than no studs per model unit", triangle, "obj", 30, true, -2,
+       "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::refusesItsPreference},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json p = prefsFor(c.path, c.format);
+    p["dim"] = c.dim;
+    p["obj_scale"] = c.objScale;
+    p["obj_scale_factor"] = c.factor;
     Result r = run(p);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, estimateLine(7 * runtime::startSeconds));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.lead + c.reason + "\n");
+
+    nlohmann::json ep = testing::basePreferences(dir.withSlash(), c.path);
+    ep["format"] = c.format;
+    ep["base_size"] = c.dim;
+    ep["obj_scale"] = c.objScale;
+    ep["obj_scale_factor"] = c.factor;
+    testing::EngineResult engine = testing::runEngineInProcess({ep.dump()});
+    if (c.engine == Case::buildsNothing) {
+      EXPECT_EQ(engine.status, 0) << engine.err;
+      EXPECT_NE(engine.out.find(" (8965429) 0 (8965429) "), std::string::npos) << engine.out;
+      continue;
+    }
+    EXPECT_NE(engine.status, 0);
+    EXPECT_EQ(engine.out.find("(8965429)"), std::string::npos) << "no result line";
+    if (c.engine == Case::sameWords) {
+      EXPECT_NE(engine.err.find(" " + c.reason + "\n"), std::string::npos) << engine.err;
+    }
   }
-  // a size whose run time is no number gives no estimate
-  json huge = prefsFor(writeFile(dir, "box.obj", boxObj));
+  // a scale the engine's domain cannot hold: both say the domain is too large, each with its sizes
+  json huge = prefsFor(triangle);
   huge["obj_scale"] = true;
   huge["obj_scale_factor"] = 1e300;
   Result r = run(huge);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "No estimate for these settings: the formula gives +Inf (check \"dim\", \"active\" and \"obj_scale_factor\")\n");
+  EXPECT_EQ(r.err, "settings: The domain of 1e+301 x 1e+301 x 1e+301 studs is too large to build.\n");
+  nlohmann::json ep = testing::basePreferences(dir.withSlash(), triangle);
+  ep["obj_scale"] = true;
+  ep["obj_scale_factor"] = 1e300;
+  testing::EngineResult engine = testing::runEngineInProcess({ep.dump()});
+  EXPECT_NE(engine.status, 0);
+  EXPECT_NE(engine.err.find(" The domain of "), std::string::npos) << engine.err;
+  EXPECT_NE(engine.err.find(" studs is too large to build.\n"), std::string::npos) << engine.err;
 }
 
 TEST(ReadModel, SharesTheEngineReadersVertexRules) {
@@ -271,26 +345,37 @@ TEST(Estimator, FailuresPrintNothingAndExitWithTwo) {
       {"number for a flag", {with("color", 1)}, "Estimator preferences: the key \"color\" must be true or false\n"},
       {"text for a number", {with("dim", "40")}, "Estimator preferences: the key \"dim\" must be a number\n"},
       {"number for a text", {with("path", 3)}, "Estimator preferences: the key \"path\" must be a text\n"},
-      {"format in capitals", {with("format", "OBJ")},
+      {"format in capitals",
+       {with("format", "OBJ")},
        "Estimator preferences: the key \"format\" must be \"obj\" or \"stl\", not \"OBJ\"\n"},
-      {"KVVS format", {with("format", "kvvs")},
+      {"KVVS format",
+       {with("format", "kvvs")},
        "Estimator preferences: the key \"format\" must be \"obj\" or \"stl\", not \"kvvs\"\n"},
-      {"parts beyond whole numbers", {with("active", 1e300)},
+      {"parts beyond whole numbers",
+       {with("active", 1e300)},
        "Estimator preferences: the key \"active\" is out of range for a whole number\n"},
-      {"size beyond whole numbers", {with("dim", -1e19)},
+      {"size beyond whole numbers",
+       {with("dim", -1e19)},
        "Estimator preferences: the key \"dim\" is out of range for a whole number\n"},
-      {"missing OBJ", {with("path", (dir.path() / "none.obj").string())},
-       "open " + (dir.path() / "none.obj").string() + ": No such file or directory\n"},
-      {"short OBJ vertex", {with("path", writeFile(dir, "short.obj", "v 1 2\n"))},
-       (dir.path() / "short.obj").string() + " line 1: a vertex needs three coordinates\n"},
-      {"OBJ face naming a missing vertex", {with("path", writeFile(dir, "face.obj", "v 1 2 3\nf 1 2 3\n"))},
-       (dir.path() / "face.obj").string() + " line 2: the face names vertex 2, but the file has 1 vertices\n"},
-      {"truncated binary STL", {prefsFor(truncated, "stl").dump()},
-       truncated + ": the binary STL file is truncated: 2 triangles need 184 bytes, the file has 89\n"},
-      {"missing STL", {prefsFor((dir.path() / "none.stl").string(), "stl").dump()},
-       "open " + (dir.path() / "none.stl").string() + ": No such file or directory\n"},
-      {"short STL vertex", {prefsFor(writeFile(dir, "short.stl", "solid\nvertex 1 2\n"), "stl").dump()},
-       (dir.path() / "short.stl").string() + " line 2: a vertex needs three coordinates\n"},
+      {"missing OBJ",
+       {with("path", (dir.path() / "none.obj").string())},
+       "model: open " + (dir.path() / "none.obj").string() + ": No such file or directory\n"},
+      {"short OBJ vertex",
+       {with("path", writeFile(dir, "short.obj", "v 1 2\n"))},
+       "model: " + (dir.path() / "short.obj").string() + " line 1: a vertex needs three coordinates\n"},
+      {"OBJ face naming a missing vertex",
+       {with("path", writeFile(dir, "face.obj", "v 1 2 3\nf 1 2 3\n"))},
+       "model: " + (dir.path() / "face.obj").string() +
+           " line 2: the face names vertex 2, but the file has 1 vertices\n"},
+      {"truncated binary STL",
+       {prefsFor(truncated, "stl").dump()},
+       "model: " + truncated + ": the binary STL file is truncated: 2 triangles need 184 bytes, the file has 89\n"},
+      {"missing STL",
+       {prefsFor((dir.path() / "none.stl").string(), "stl").dump()},
+       "model: open " + (dir.path() / "none.stl").string() + ": No such file or directory\n"},
+      {"short STL vertex",
+       {prefsFor(writeFile(dir, "short.stl", "solid\nvertex 1 2\n"), "stl").dump()},
+       "model: " + (dir.path() / "short.stl").string() + " line 2: a vertex needs three coordinates\n"},
   };
   for (const auto& c : cases) {
     Result r = run(c.args);

@@ -92,23 +92,57 @@ class RunsTest : public QObject {
   }
 
   void theEstimateNoticeForOutputThatDoesNotRead() {
-    for (const char* out : {"", "echo '1,2,3'", "echo 'x,abc'", "echo '0:00:01,nan'", "exit 3",
-                            "echo '/m/cube.obj line 3: a face needs at least three corners' >&2\nexit 2"}) {
-      fakeProgram(home_->path(), "KelvaroEstimator", out);
+    const char* modelReason = "model: /m/cube.obj line 3: a face needs at least three corners";
+    const char* keyFault = "Estimator preferences: the key \"dim\" must be a number";
+    const struct {
+      std::string script;
+      const char* reason;  // what stands under the notice, or nullptr
+    } cases[] = {
+        {"", nullptr},
+        {"echo '1,2,3'", nullptr},
+        {"echo 'x,abc'", nullptr},
+        {"echo '0:00:01,nan'", nullptr},
+        {"exit 3", nullptr},
+        {std::string("echo '") + modelReason + "' >&2\nexit 2",
+         "/m/cube.obj line 3: a face needs at least three corners"},
+        // a fault of the preferences the estimator was given is the program's: its key names stay in the log
+        {std::string("echo '") + keyFault + "' >&2\nexit 2", nullptr},
+    };
+    for (const auto& c : cases) {
+      fakeProgram(home_->path(), "KelvaroEstimator", c.script);
       fs::remove(home_->path() / "kconfigs.txt");
       Started s = startProgram(home_->path());
       genSpecs(s.app());
       settle();
       click(s.app(), "genB");
       QTRY_VERIFY(find(s.app(), "unreadable"));
-      // what the estimator said of the model stands under the notice
-      bool said = std::string(out).find(">&2") != std::string::npos;
-      QCOMPARE(labelText(s.app(), "unreadableReason"),
-               said ? QString("/m/cube.obj line 3: a face needs at least three corners") : QString("<none>"));
+      QVERIFY(contrastRatio(find<QLabel>(s.app(), "unreadable")) >= 4.5);
+      QCOMPARE(labelText(s.app(), "unreadableReason"), c.reason ? QString(c.reason) : QString("<none>"));
+      for (const QString& shown : shownTexts(s.app())) QVERIFY2(!shown.contains("\"dim\""), qPrintable(shown));
       QVERIFY(!fs::exists(home_->path() / "kconfigs.txt"));  // not written after a failed estimate
       click(s.app(), "backButton");
       QVERIFY(find(s.app(), "fileTypeText"));
     }
+  }
+
+  void aSizeTheEngineCannotBuildIsSaidBeforeGenerateAndLeadsBackToTheSettings() {
+    fakeProgram(home_->path(), "KelvaroEstimator",
+                "echo 'settings: The domain of 1e+301 x 5 x 5 studs is too large to build.' >&2\nexit 2");
+    Started s = startProgram(home_->path());
+    s.store().doSNOT = true;
+    genSpecs(s.app());
+    settle();
+    click(s.app(), "genB");
+    QTRY_VERIFY(find(s.app(), "unbuildable"));
+    QVERIFY(contrastRatio(find<QLabel>(s.app(), "unbuildable")) >= 4.5);
+    QVERIFY(!find(s.app(), "genButton"));
+    QCOMPARE(labelText(s.app(), "unbuildable"),
+             QString("Your model cannot be built at this size.\nPlease go back and choose another size or scale."));
+    QCOMPARE(labelText(s.app(), "unbuildableReason"),
+             QString("The domain of 1e+301 x 5 x 5 studs is too large to build."));
+    // Return goes back as the button does: to the settings of the model's style
+    key(s.app(), Qt::Key_Return);
+    QCOMPARE(labelText(s.app(), "title"), QString("SNOT Generation Options"));
   }
 
   void theEstimatorsArgumentAndTheSentence() {
@@ -189,6 +223,7 @@ class RunsTest : public QObject {
       Started s = atGenerationPage();
       generate(s, "fatal");
       QVERIFY(labelText(s.app(), "fatal").contains("A fatal error occured during generation."));
+      QVERIFY(contrastRatio(find<QLabel>(s.app(), "fatal")) >= 4.5);
       std::string matrix = logWith(home_->path(), "Kelvaro Matrix Log ");
       QVERIFY2(matrix.rfind("Preparing...\nLaunching sculpture engine\nline one\nFINISHED\n", 0) == 0, matrix.c_str());
       QVERIFY(s.program->state->logText.empty());
@@ -224,7 +259,14 @@ class RunsTest : public QObject {
       QCOMPARE(labelText(app, "text3"), QString());
       QVERIFY(!find(app, "save"));
       // the reason is in the interface log as the engine wrote it, and the way back is there
-      QVERIFY(readFile(s.program->state->log.path()).find(std::string(" ") + c.reason + "\n") != std::string::npos);
+      // the run's entries stand around what the engine wrote (the log may hold earlier runs of
+      // this test): "End generation" once it has ended
+      const std::string log = readFile(s.program->state->log.path());
+      const std::size_t start = log.rfind("\n\n\nStarting generation: ");
+      const std::size_t reason = log.find(std::string(" ") + c.reason + "\n", start);
+      QVERIFY(start != std::string::npos && reason != std::string::npos);
+      QVERIFY(log.find("\nEnd generation\n", start) > reason);
+      QVERIFY(log.find("\nEnd generation\n", reason) != std::string::npos);
       click(app, "back");
       QCOMPARE(labelText(app, "title"), QString("Studs-up Generation Options"));
     }

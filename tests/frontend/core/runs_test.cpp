@@ -59,15 +59,34 @@ TEST(ChildArgument, PreferencesLongerThanOneArgumentGoThroughAFile) {
   EXPECT_EQ(temporaries.size(), 2u);
 }
 
-TEST(ChildMessages, TheEnginesStampedReasonAndTheLastLine) {
+TEST(ChildMessages, TheEnginesStampedReasonAndTheEstimatorsLeadedOne) {
   EXPECT_EQ(engineReason("2024/05/01 09:07:03 The model m.obj has no vertices.\n"), "The model m.obj has no vertices.");
   EXPECT_EQ(engineReason("noise\n2024/05/01 09:07:03 first\r\n2024/12/31 23:59:59 second\nafter\n\n"), "second");
   for (const char* none : {"", "\n\n", "no stamp\n", "2024/05/01 09:07:03 \n", "2024-05-01 09:07:03 dashes\n",
                            "2024/05/01 09:07 short\n"})
     EXPECT_EQ(engineReason(none), "") << none;
-  EXPECT_EQ(lastErrorLine("one\n  two  \r\n\n \n"), "two");
-  EXPECT_EQ(lastErrorLine("last without a break"), "last without a break");
-  EXPECT_EQ(lastErrorLine("\n\n"), "");
+
+  // the estimator's last line, read by its lead; a line without one is never shown
+  using Whose = EstimatorFailure::Whose;
+  const struct {
+    const char* text;
+    Whose whose;
+    const char* reason;
+  } cases[] = {
+      {"model: The model /m/a.obj has no faces.\n", Whose::model, "The model /m/a.obj has no faces."},
+      {"earlier\nsettings: The domain of 1e+300 x 5 x 5 studs is too large to build.\r\n\n \n", Whose::settings,
+       "The domain of 1e+300 x 5 x 5 studs is too large to build."},
+      {"model: first\nEstimator preferences: the key \"dim\" must be a number\n", Whose::program, ""},
+      {"model:\n", Whose::program, ""},
+      {"Model: capitals are no lead\n", Whose::program, ""},
+      {"", Whose::program, ""},
+      {"\n\n", Whose::program, ""},
+  };
+  for (const auto& c : cases) {
+    EstimatorFailure f = estimatorFailure(c.text);
+    EXPECT_EQ(f.whose, c.whose) << c.text;
+    EXPECT_EQ(f.reason, c.reason) << c.text;
+  }
 }
 
 TEST(Estimate, ExactlyTwoFieldsAndAFiniteNumber) {
