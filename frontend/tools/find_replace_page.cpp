@@ -39,8 +39,12 @@ void checkfr(App& app, const FrWidgets& w) {
   if (w.box) w.box->setTicked(on);
 }
 
-// the result label keeps room for four lines and grows with a longer text
-void showResult(QLabel* label, const QString& text) {
+// the result label keeps room for four lines and grows with a longer text; a refusal is said in
+// the refusal's colour
+void showResult(QLabel* label, const QString& text, const char* colour = colour::white) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, QColor(colour));
+  label->setPalette(p);
   label->setText(text);
   QFontMetrics fm(label->font());
   int room = std::max(4 * fm.lineSpacing(), label->heightForWidth(label->width()));
@@ -49,9 +53,29 @@ void showResult(QLabel* label, const QString& text) {
 
 std::string textOf(const QPointer<QLineEdit>& e) { return e ? e->text().toStdString() : std::string(); }
 
+QLineEdit* entryOf(const FrWidgets& w, FrField field) {
+  switch (field) {
+    case FrField::find:
+      return w.find;
+    case FrField::replace:
+      return w.replace;
+    case FrField::color:
+      return w.color;
+  }
+  return nullptr;
+}
+
 void findReplaceH(App& app, const FrWidgets& w) {
+  for (QLineEdit* e : {w.find.data(), w.replace.data(), w.color.data()})
+    if (e) setEntryRefused(e, false);
   FindReplaceOutcome out = replaceFromPage(app.store, {textOf(w.find), textOf(w.replace), textOf(w.color)},
                                            localStampNow(), (app.web.site + "/find-and-replace").toStdString());
+  if (out.status == FindReplaceOutcome::Status::refused) {
+    // the text is refused where it was typed: its message in the result row, the entry framed
+    if (w.result) showResult(w.result, QString::fromStdString(out.label), colour::refusal);
+    if (QLineEdit* e = entryOf(w, out.refusedField)) refuseField(nullptr, e, out.label);
+    return;
+  }
   if (out.status == FindReplaceOutcome::Status::failed)
     app.writeError(frLogTitle, std::make_exception_ptr(std::runtime_error(out.cause)));
   if (w.result) showResult(w.result, QString::fromStdString(out.label));

@@ -7,7 +7,9 @@
 #include <ctime>
 #include <vector>
 
+#include "frontend/core/field_ranges.h"
 #include "frontend/core/file_ops.h"
+#include "frontend/core/number_forms.h"
 
 namespace kelvaro::frontend {
 
@@ -35,24 +37,91 @@ std::vector<Line> splitLines(std::string_view text) {
   return lines;
 }
 
-// The second field of a line split at single blanks, or nullopt for a line of one field.
-std::optional<std::string_view> secondField(std::string_view line) {
-  std::size_t first = line.find(' ');
-  if (first == std::string_view::npos) return std::nullopt;
-  std::size_t second = line.find(' ', first + 1);
-  return line.substr(first + 1, (second == std::string_view::npos ? line.size() : second) - first - 1);
+// the blanks an LDraw line separates its fields with
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trimmedBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
-// Appends `line` with every occurrence of `from` replaced by `to`.
-void appendReplaced(std::string& out, std::string_view line, std::string_view from, std::string_view to) {
-  std::size_t pos = 0;
-  for (std::size_t hit = line.find(from); hit != std::string_view::npos; hit = line.find(from, pos)) {
-    out += line.substr(pos, hit - pos);
-    out += to;
-    pos = hit + from.size();
+// The fields of a line, one after the other.
+class Fields {
+ public:
+  explicit Fields(std::string_view line) : line_(line) {}
+  std::string_view next() {
+    skipBlanks();
+    std::size_t start = at_;
+    while (at_ < line_.size() && !isBlank(line_[at_])) ++at_;
+    return line_.substr(start, at_ - start);
   }
-  out += line.substr(pos);
+  // where the rest of the line begins, and its end without trailing blanks
+  std::size_t restStart() {
+    skipBlanks();
+    return at_;
+  }
+  std::size_t restEnd() const {
+    std::size_t end = line_.size();
+    while (end > at_ && isBlank(line_[end - 1])) --end;
+    return end;
+  }
+
+ private:
+  void skipBlanks() {
+    while (at_ < line_.size() && isBlank(line_[at_])) ++at_;
+  }
+  std::string_view line_;
+  std::size_t at_ = 0;
+};
+
+bool isTypeOne(std::string_view line) { return Fields(line).next() == "1"; }
+
+// A type-1 line: its colour field and where its file name stands in it.
+struct PartLine {
+  std::string_view colour;
+  std::size_t nameStart = 0, nameEnd = 0;
+};
+
+std::optional<PartLine> partLine(std::string_view line) {
+  Fields f(line);
+  if (f.next() != "1") return std::nullopt;
+  PartLine p;
+  p.colour = f.next();
+  // the position and the rotation matrix
+  for (int k = 0; k < 12; ++k)
+    if (f.next().empty()) return std::nullopt;
+  p.nameStart = f.restStart();
+  p.nameEnd = f.restEnd();
+  if (p.nameStart == p.nameEnd) return std::nullopt;
+  return p;
 }
+
+char lowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (lowerLetter(a[k]) != lowerLetter(b[k])) return false;
+  return true;
+}
+
+// whether the file name is the part ID and ".dat", in any case
+bool namesPart(std::string_view name, std::string_view part) {
+  return name.size() == part.size() + 4 && sameLetters(name.substr(0, part.size()), part) &&
+         sameLetters(name.substr(part.size()), ".dat");
+}
+
+// the line breaks a one-line text must not hold, as UTF-8: LF, CR, VT, FF, NEL and the two
+// Unicode separators
+bool holdsLineBreak(std::string_view text) {
+  if (text.find_first_of("\n\r\v\f") != std::string_view::npos) return true;
+  for (std::string_view mark : {"\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9"})
+    if (text.find(mark) != std::string_view::npos) return true;
+  return false;
+}
+
+const FieldRange colourRange{NumberKind::whole, 0, noBound};
 
 std::string twoDigits(int v) {
   char buf[8];
@@ -84,13 +153,23 @@ std::string stampText(const LocalStamp& t) {
   return text;
 }
 
+std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& r) {
+  auto partId = [](std::string_view text) { return !trimmedBlanks(text).empty() && !holdsLineBreak(text); };
+  if (!partId(r.find))
+    return FrRefusal{FrField::find, std::string(frFindLabel) + " must be a part ID on one line, such as 3001."};
+  if (!partId(r.replace))
+    return FrRefusal{FrField::replace, std::string(frReplaceLabel) + " must be a part ID on one line, such as 3001."};
+  if (r.colorOnly && readTypedNumber(r.color, colourRange).status != TypedNumber::Status::value)
+    return FrRefusal{FrField::color, rangeMessage(frColorLabel, colourRange)};
+  return std::nullopt;
+}
+
 std::optional<std::string> replaceInLdraw(std::string_view input, const FindReplaceRequest& request,
                                           std::string_view stamp, int& count) {
   count = 0;
   std::vector<Line> lines = splitLines(input);
   std::size_t bodyStart = 0;
-  while (bodyStart < lines.size() && (lines[bodyStart].content.empty() || lines[bodyStart].content[0] != '1'))
-    ++bodyStart;
+  while (bodyStart < lines.size() && !isTypeOne(lines[bodyStart].content)) ++bodyStart;
   if (bodyStart == lines.size()) return std::nullopt;
 
   // the lines this replacement adds end like the file's own lines
@@ -101,25 +180,24 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
       break;
     }
 
-  std::string from = " ";
-  from += request.find;
-  from += ".dat";
-  std::string to = " ";
-  to += request.replace;
-  to += ".dat";
+  const std::string_view find = trimmedBlanks(request.find);
+  const std::string_view replace = trimmedBlanks(request.replace);
+  std::optional<std::int64_t> colour;
+  if (request.colorOnly) colour = readWhole(request.color);
 
   std::string body;
   body.reserve(input.size() + input.size() / 8);
   for (std::size_t i = bodyStart; i < lines.size(); ++i) {
     std::string_view line = lines[i].content;
-    bool changes = line.find(from) != std::string_view::npos;
-    if (changes && request.colorOnly) {
-      std::optional<std::string_view> colour = secondField(line);
-      changes = colour && *colour == request.color;
-    }
+    std::optional<PartLine> part = partLine(line);
+    bool changes = part && namesPart(line.substr(part->nameStart, part->nameEnd - part->nameStart), find);
+    if (changes && request.colorOnly) changes = colour && readWhole(part->colour) == colour;
     if (changes) {
       ++count;
-      appendReplaced(body, line, from, to);
+      // the part ID goes; its ".dat" as the file wrote it stays
+      body += line.substr(0, part->nameStart);
+      body += replace;
+      body += line.substr(part->nameStart + find.size());
     } else {
       body += line;
     }
@@ -136,9 +214,9 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
   out += "0 // Kelvaro: ";
   out += std::to_string(count);
   out += " of part ";
-  out += request.find;
+  out += find;
   out += " replaced with part ";
-  out += request.replace;
+  out += replace;
   out += " at ";
   out += stamp;
   out += newline;
@@ -183,10 +261,18 @@ std::string frFailureText(std::string_view cause, std::string_view instructionsA
 FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest& request, const LocalStamp& now,
                                std::string_view instructionsAddress) {
   using Status = FindReplaceOutcome::Status;
-  if (request.find.empty() || request.replace.empty()) return {Status::refused, frRefusalText, {}, 0, {}};
+  if (std::optional<FrRefusal> refusal = refuseFindReplace(request)) {
+    FindReplaceOutcome refused;
+    refused.status = Status::refused;
+    refused.label = refusal->message;
+    refused.refusedField = refusal->field;
+    return refused;
+  }
   auto fail = [&](std::string cause) {
-    std::string label = frFailureText(cause, instructionsAddress);
-    return FindReplaceOutcome{Status::failed, std::move(label), std::move(cause), 0, {}};
+    FindReplaceOutcome failed;
+    failed.label = frFailureText(cause, instructionsAddress);
+    failed.cause = std::move(cause);
+    return failed;
   };
 
   const std::string& input = chain.firstTime ? chain.pickedFile : chain.currentFile;
@@ -204,7 +290,7 @@ FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest
   if (!text) {
     std::string cause = "\"";
     cause += input;
-    cause += "\" has no line that begins with 1";
+    cause += "\" has no part line (no line of type 1)";
     return fail(std::move(cause));
   }
 
@@ -233,8 +319,13 @@ FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest
     }
   }
   chain.firstTime = false;
-  return {Status::replaced, frResultText(count, request.find, request.replace, names->baseName, number, names->folderName),
-          {}, count, result};
+  FindReplaceOutcome replaced;
+  replaced.status = Status::replaced;
+  replaced.label = frResultText(count, trimmedBlanks(request.find), trimmedBlanks(request.replace), names->baseName,
+                                number, names->folderName);
+  replaced.count = count;
+  replaced.resultFile = result;
+  return replaced;
 }
 
 }  // namespace kelvaro::frontend

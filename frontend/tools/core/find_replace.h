@@ -29,11 +29,31 @@ struct FindReplaceRequest {
   std::string color;  // colour ID, used only with colorOnly
 };
 
-// Replaces the part references in the LDraw text `input`: the header (every line before the
-// first line that begins with "1", without lines holding "0 STEP") comes first, then the line
-// "0 // Kelvaro: <count> of part <find> replaced with part <replace> at <stamp>", "0 STEP" and the
-// body. In each body line every " <find>.dat" becomes " <replace>.dat"; `count` counts changed
-// lines. nullopt when no line begins with "1".
+// The page's fields a replacement reads.
+enum class FrField { find, replace, color };
+inline constexpr const char* frFindLabel = "Part ID to find";
+inline constexpr const char* frReplaceLabel = "Replacement part ID";
+inline constexpr const char* frColorLabel = "Color ID";
+
+// A text the replacement cannot take, refused where it was typed: a part ID that is blank or
+// holds a line break, or, with the colour filter on, a colour that is no whole number from 0 up.
+// The message names the field and what it takes.
+struct FrRefusal {
+  FrField field;
+  std::string message;
+};
+std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& request);
+
+// Replaces the part references in the LDraw text `input`. A reference is the file name of a type-1
+// line as an LDraw reader reads it: the line type 1, a colour, twelve numbers and the file name,
+// which is the rest of the line; fields are separated by any run of blanks or tabs and the line
+// may be indented. The file name matches when it is the part ID followed by ".dat", letters in any
+// case ("3001.DAT" is 3001). With the colour filter, the line's colour must be that number. The
+// matched part ID becomes the replacement, and every other byte of the file stays as it was.
+// The header (every line before the first type-1 line, without lines holding "0 STEP") comes
+// first, then the line "0 // Kelvaro: <count> of part <find> replaced with part <replace> at
+// <stamp>", "0 STEP" and the body; `count` counts the references replaced. The part IDs are taken
+// without blanks at their ends. nullopt when no line is of type 1.
 std::optional<std::string> replaceInLdraw(std::string_view input, const FindReplaceRequest& request,
                                           std::string_view stamp, int& count);
 
@@ -52,7 +72,6 @@ std::string frResultText(int count, std::string_view find, std::string_view repl
                          int number, std::string_view folderName);
 // "The replacement failed: <the real cause>.", then the address of the instructions.
 std::string frFailureText(std::string_view cause, std::string_view instructionsAddress);
-inline constexpr const char* frRefusalText = "Please enter a part ID to find and a replacement part ID.";
 // Title of the interface log entry of a failure; the outcome's `cause` goes with it.
 inline constexpr const char* frLogTitle = "Could not open file";
 
@@ -71,7 +90,8 @@ struct FindReplaceChain {
 struct FindReplaceOutcome {
   enum class Status { replaced, refused, failed };
   Status status = Status::failed;
-  std::string label;  // the text for the result label
+  std::string label;  // the text for the result label; a refusal's message
+  FrField refusedField = FrField::find;
   std::string cause;  // a failure's real reason, for the interface log
   int count = 0;
   std::filesystem::path resultFile;
@@ -80,8 +100,8 @@ struct FindReplaceOutcome {
 // One replacement of the chain: reads the picked file (first of a chain) or the chain's result
 // file, writes the result through an exclusive temporary file in the same folder, then moves it
 // to the next free numbered name (first of a chain, never replacing a file) or over the chain's
-// result file. An empty find or replace text is refused. A failure changes nothing, leaves no
-// temporary file and keeps the chain as it was.
+// result file. Texts `refuseFindReplace` refuses are refused before the file is read. A failure
+// changes nothing, leaves no temporary file and keeps the chain as it was.
 FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest& request, const LocalStamp& now,
                                std::string_view instructionsAddress);
 

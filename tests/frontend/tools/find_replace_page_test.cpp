@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// a small car: two 3001 bricks in red and yellow, a 3001 in a comment and a part whose number
-// merely contains 3001
+// a small car: two 3001 bricks in red and yellow, a 3001 in a comment (no reference) and a part
+// whose number merely contains 3001
 const char* carText =
     "0 Car\r\n"
     "0 STEP\r\n"
@@ -75,10 +75,11 @@ class FindReplacePage : public QObject {
     QCOMPARE(readFile(models / "car1.ldr"), std::string("someone else's file\n"));
     QCOMPARE(readFile(models / "car.ldr"), std::string(carText));
     std::string bytes = readFile(result);
-    QCOMPARE(elementLinesWith(bytes, " 3002.dat"), 3);  // both bricks and the comment
+    QCOMPARE(elementLinesWith(bytes, " 3002.dat"), 2);  // both bricks
+    QVERIFY(bytes.find("0 a comment about 3001.dat") != std::string::npos);
     QVERIFY(bytes.find(" 13001.dat") != std::string::npos);
     QCOMPARE(resultText(app),
-             QString("Replaced 3 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
+             QString("Replaced 2 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
                      "file is saved as car2.ldr in your \"models\" folder and can be imported to Studio, Mecabricks, "
                      "LDD, and LDraw programs."));
 
@@ -91,7 +92,7 @@ class FindReplacePage : public QObject {
     QVERIFY(!fs::exists(models / "car3.ldr"));
     bytes = readFile(result);
     QVERIFY(bytes.find(" 3003.dat") != std::string::npos);
-    QVERIFY(bytes.find("0 // Kelvaro: 3 of part 3001 replaced with part 3002 at ") <
+    QVERIFY(bytes.find("0 // Kelvaro: 2 of part 3001 replaced with part 3002 at ") <
             bytes.find("0 // Kelvaro: 1 of part 13001 replaced with part 3003 at "));
     QVERIFY(resultText(app).startsWith("Replaced 1 of part 13001 with part 3003. "));
     QVERIFY(resultText(app).contains("saved as car2.ldr in your"));
@@ -158,17 +159,17 @@ class FindReplacePage : public QObject {
     frLdraw(app);
     settle();
     click(app, "findReplaceH");
-    QCOMPARE(resultText(app), QString("Please enter a part ID to find and a replacement part ID."));
+    QCOMPARE(resultText(app), QString("Part ID to find must be a part ID on one line, such as 3001."));
 
     type(find<QLineEdit>(app, "findField"), "3001");
     type(find<QLineEdit>(app, "replaceField"), "3002");
     click(app, "findReplaceH");
-    QCOMPARE(resultText(app), QString("The replacement failed: \"%1\" has no line that begins with 1.\nFor "
+    QCOMPARE(resultText(app), QString("The replacement failed: \"%1\" has no part line (no line of type 1).\nFor "
                                       "instructions, visit %2/find-and-replace")
                                   .arg(QString::fromStdString((models / "notes.ldr").string()), app.web.site));
     std::string log = readFile(s.program->state->log.path());
     QVERIFY(log.find("\nCould not open file\n") != std::string::npos);
-    QVERIFY(log.find("has no line that begins with 1") != std::string::npos);
+    QVERIFY(log.find("has no part line (no line of type 1)") != std::string::npos);
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(models)) files += e.is_regular_file();
     QCOMPARE(files, std::size_t{1});
@@ -196,6 +197,86 @@ class FindReplacePage : public QObject {
                                             .arg(QString::fromStdString(models.string() + "/"))),
              qPrintable(resultText(app)));
     QVERIFY(!resultText(app).contains("administrator"));
+  }
+
+  void textsThatCannotBeReplacedAreRefusedWhereTheyWereTyped() {
+    TempHome home;
+    fs::path models = home.path() / "models";
+    fs::create_directories(models);
+    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    frLdraw(app);
+    settle();
+    const QString findMessage = "Part ID to find must be a part ID on one line, such as 3001.";
+    const QString replaceMessage = "Replacement part ID must be a part ID on one line, such as 3001.";
+    const QString colourMessage = "Color ID must be a whole number of at least 0.";
+    struct Case {
+      QString find, replace, colour;  // a colour: the filter is on
+      const char* field;
+      QString message;
+    };
+    QList<Case> cases = {
+        {"", "3002", {}, "findField", findMessage},
+        {"   ", "3002", {}, "findField", findMessage},
+        {"30\n01", "3002", {}, "findField", findMessage},
+        {"3001", "", {}, "replaceField", replaceMessage},
+        {"3001", "3002\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat", {}, "replaceField", replaceMessage},
+    };
+    for (const char* typed : {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999"})
+      cases.push_back({"3001", "3002", typed, "findCField", colourMessage});
+    cases.push_back({"3001", "3002", QString(5000, '4'), "findCField", colourMessage});
+    cases.push_back({"3001", "3002", QString(5000, 'x'), "findCField", colourMessage});
+    for (const Case& c : cases) {
+      const bool filter = c.field == QString("findCField");
+      if (find<PictureCheck>(app, "checkfr")->ticked() != filter) click(app, "checkfr");
+      find<QLineEdit>(app, "findField")->setText(c.find);
+      find<QLineEdit>(app, "replaceField")->setText(c.replace);
+      find<QLineEdit>(app, "findCField")->setText(c.colour);
+      click(app, "findReplaceH");
+      auto* field = find<QLineEdit>(app, c.field);
+      QVERIFY2(find<QLabel>(app, "textfr") && field, qPrintable(c.find));  // the page stays
+      QCOMPARE(resultText(app), c.message);
+      QVERIFY(field->property("refused").toBool());
+      QCOMPARE(QApplication::focusWidget(), field);
+      QCOMPARE(field->selectedText(), field->text());
+      QVERIFY(contrastRatio(find<QLabel>(app, "textfr")) >= 4.5);
+      QCOMPARE(std::distance(fs::directory_iterator(models), fs::directory_iterator{}), 1);
+      QVERIFY(s.store().frft);
+    }
+    // "-0" is the colour 0; typing again takes the frame away, and a replacement follows
+    find<QLineEdit>(app, "findCField")->setFocus();
+    QTest::keyClicks(find<QLineEdit>(app, "findCField"), "-0");
+    QVERIFY(!find<QLineEdit>(app, "findCField")->property("refused").toBool());
+    click(app, "findReplaceH");
+    QVERIFY(resultText(app).startsWith("Replaced 0 of part 3001 with part 3002. "));
+    QVERIFY(contrastRatio(find<QLabel>(app, "textfr")) < 4.5);  // the result is in the page's white
+  }
+
+  void aLongPartIdWrapsInTheResultInsteadOfRunningOutOfIt() {
+    TempHome home;
+    fs::path models = home.path() / "models";
+    fs::create_directories(models);
+    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    frLdraw(app);
+    settle();
+    const QString longId(300, '9');
+    find<QLineEdit>(app, "findField")->setText(longId);
+    find<QLineEdit>(app, "replaceField")->setText("3002");
+    click(app, "findReplaceH");
+    auto* label = find<QLabel>(app, "textfr");
+    QVERIFY(label->text().contains(longId));
+    // the label is as tall as its wrapped lines and stands inside the window
+    QFontMetrics fm(label->font());
+    const int lines = fm.horizontalAdvance(longId) / label->width() + 1;
+    QVERIFY2(label->height() >= (lines + 2) * fm.lineSpacing(), qPrintable(QString::number(label->height())));
+    const QRect inWindow(label->mapTo(app.root(), QPoint(0, 0)), label->size());
+    QVERIFY(app.root()->rect().contains(inWindow));
+    QVERIFY(find<QAbstractButton>(app, "findReplaceH")->isVisible());
   }
 };
 

@@ -51,20 +51,20 @@ TEST(FindReplace, GoldenModelWithoutAndWithTheColourFilter) {
   PickedModel m;
   FindReplaceOutcome all = findReplace(m.chain, request("3001", "3002"), at(), guide);
   ASSERT_EQ(all.status, Status::replaced) << all.cause;
-  EXPECT_EQ(all.count, 6);
+  EXPECT_EQ(all.count, 7);
   EXPECT_EQ(all.resultFile, m.dir.path() / "car1.ldr");
   EXPECT_EQ(readFile(all.resultFile), readFile(fixture("car_3001_by_3002.ldr")));
-  EXPECT_EQ(all.label, "Replaced 6 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
-                       "file is saved as car1.ldr in your \"" +
-                           m.folderName() +
-                           "\" folder and can be imported to Studio, Mecabricks, LDD, and LDraw programs.");
+  EXPECT_EQ(all.label,
+            "Replaced 7 of part 3001 with part 3002. \nYou can continue replacing elements. The resultant "
+            "file is saved as car1.ldr in your \"" +
+                m.folderName() + "\" folder and can be imported to Studio, Mecabricks, LDD, and LDraw programs.");
   EXPECT_EQ(readFile(m.dir.path() / "car.ldr"), readFile(fixture("car.ldr"))) << "the picked file is never changed";
 
-  // a new pick, only in colour 4 (a line with an empty second field is not colour 4)
+  // a new pick, only in colour 4
   m.chain.pick((m.dir.path() / "car.ldr").string());
   FindReplaceOutcome red = findReplace(m.chain, request("3001", "3002", "4"), at(250), guide);
   ASSERT_EQ(red.status, Status::replaced) << red.cause;
-  EXPECT_EQ(red.count, 3);
+  EXPECT_EQ(red.count, 5);
   EXPECT_EQ(red.resultFile, m.dir.path() / "car2.ldr");
   EXPECT_EQ(readFile(red.resultFile), readFile(fixture("car_3001_by_3002_in_red.ldr")));
   EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "car2.ldr"}));
@@ -81,7 +81,7 @@ TEST(FindReplace, ChainContinuesOnItsResultFileUntilTheNextPick) {
   std::string text = readFile(m.dir.path() / "car1.ldr");
   EXPECT_EQ(text.substr(0, text.find("1 4 0 0 0")),
             "0 Small car\n0 Name: car.ldr\n0 Author: Kelvaro tests\n0 FILE car.ldr\n"
-            "0 // Kelvaro: 6 of part 3001 replaced with part 3002 at 2026-04-04 14:30:00\n"
+            "0 // Kelvaro: 7 of part 3001 replaced with part 3002 at 2026-04-04 14:30:00\n"
             "0 // Kelvaro: 1 of part 3003 replaced with part 3004 at 2026-04-04 14:31:05\n"
             "0 STEP\n");
   EXPECT_NE(text.find("1 4 20 0 0 1 0 0 0 1 0 0 0 1 3004.dat\n"), std::string::npos);
@@ -126,10 +126,11 @@ TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
   };
   for (const Case& c : {
            Case{"no type-1 line", [](const fs::path& d) { fs::copy_file(fixture("no_parts.ldr"), d / "car.ldr"); },
-                "has no line that begins with 1"},
+                "has no part line (no line of type 1)"},
            Case{"missing", [](const fs::path&) {}, "No such file or directory"},
            Case{"a folder", [](const fs::path& d) { fs::create_directory(d / "car.ldr"); }, "Is a directory"},
-           Case{"empty file", [](const fs::path& d) { writeFile(d / "car.ldr", ""); }, "has no line that begins with 1"},
+           Case{"empty file", [](const fs::path& d) { writeFile(d / "car.ldr", ""); },
+                "has no part line (no line of type 1)"},
        }) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -187,15 +188,54 @@ TEST(FindReplace, UserFileNamedLikeTheTemporaryFileStaysUntouched) {
   EXPECT_EQ(fileNames(m.dir.path()), (std::set<std::string>{"car.ldr", "car1.ldr", "kmodel143000.txt"}));
 }
 
-TEST(FindReplace, EmptyFindOrReplaceTextIsRefused) {
-  for (const auto& [find, replace] : {std::pair<std::string, std::string>{"", "3002"}, {"3001", ""}, {"", ""}}) {
+TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
+  const std::string find = "Part ID to find must be a part ID on one line, such as 3001.";
+  const std::string replace = "Replacement part ID must be a part ID on one line, such as 3001.";
+  const std::string colour = "Color ID must be a whole number of at least 0.";
+  struct Case {
+    std::string find, replace, color;  // a colour: the filter is on
+    FrField field;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"", "3002", "", FrField::find, find},
+      {" \t ", "3002", "", FrField::find, find},
+      {"3001", "", "", FrField::replace, replace},
+      {"3001", "  ", "", FrField::replace, replace},
+      {"", "", "", FrField::find, find},
+      {"30\n01", "3002", "", FrField::find, find},
+      {"3001\r", "3002", "", FrField::find, find},
+      {"3001", "3002\r\n", "", FrField::replace, replace},
+      {"3001", "30\v02", "", FrField::replace, replace},
+      {"3001", "3002\xe2\x80\xa8", "", FrField::replace, replace},
+      {"3001\xc2\x85", "3002", "", FrField::find, find},
+  };
+  // with the filter on, the colour is read whole: text that is no whole number from 0 up is refused
+  for (std::string typed : {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", "-1", "4.0", "4 4"})
+    cases.push_back({"3001", "3002", typed, FrField::color, colour});
+  cases.push_back({"3001", "3002", std::string(5000, '4'), FrField::color, colour});
+  cases.push_back({"3001", "3002", std::string(5000, 'a'), FrField::color, colour});
+  for (const Case& c : cases) {
+    SCOPED_TRACE("find \"" + c.find + "\", replace \"" + c.replace + "\", colour \"" + c.color.substr(0, 12) + "\"");
     PickedModel m;
-    FindReplaceOutcome o = findReplace(m.chain, request(find, replace), at(), guide);
+    FindReplaceRequest r = request(c.find, c.replace);
+    r.colorOnly = c.field == FrField::color;
+    r.color = c.color;
+    FindReplaceOutcome o = findReplace(m.chain, r, at(), guide);
     EXPECT_EQ(o.status, Status::refused);
-    EXPECT_EQ(o.label, frRefusalText);
+    EXPECT_EQ(o.refusedField, c.field);
+    EXPECT_EQ(o.label, c.message);
     EXPECT_TRUE(m.chain.firstTime);
     EXPECT_EQ(fileNames(m.dir.path()), std::set<std::string>{"car.ldr"});
   }
+  // colours that read as the number they are; a filter that is off reads no colour at all
+  for (const char* typed : {"4", " 4 ", "+4", "04", "-0"}) {
+    FindReplaceRequest r = request("3001", "3002", typed);
+    EXPECT_EQ(refuseFindReplace(r), std::nullopt) << typed;
+  }
+  FindReplaceRequest off = request("3001", "3002");
+  off.color = "abc";
+  EXPECT_EQ(refuseFindReplace(off), std::nullopt);
 }
 
 TEST(ReplaceInLdraw, KeepsEveryByteOfAFileInAnyEncodingButTheReferences) {
@@ -210,16 +250,16 @@ TEST(ReplaceInLdraw, KeepsEveryByteOfAFileInAnyEncodingButTheReferences) {
            Case{"Latin-1 and CR LF, no final line end",
                 "0 Caf\xe9 \xff\xfe model\r\n0 STEP\r\n" + part + "3001.dat\r\n0 // \xe9t\xe9 3001.dat\r\n" + part +
                     "3001.dat",
-                "0 Caf\xe9 \xff\xfe model\r\n0 // Kelvaro: 3 of part 3001 replaced with part 3002 at T\r\n0 STEP\r\n" +
-                    part + "3002.dat\r\n0 // \xe9t\xe9 3002.dat\r\n" + part + "3002.dat",
-                3},
+                "0 Caf\xe9 \xff\xfe model\r\n0 // Kelvaro: 2 of part 3001 replaced with part 3002 at T\r\n0 STEP\r\n" +
+                    part + "3002.dat\r\n0 // \xe9t\xe9 3001.dat\r\n" + part + "3002.dat",
+                2},
            Case{"CR only", part + "3001.dat\r" + part + "3003.dat\r\r",
                 "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T\r0 STEP\r" + part + "3002.dat\r" + part +
                     "3003.dat\r\r",
                 1},
-           Case{"NUL bytes and tabs", std::string("0 a\0b\n", 6) + part + std::string("3001.dat\t\0\n", 11),
+           Case{"NUL bytes and trailing blanks", std::string("0 a\0b\n", 6) + part + "3001.dat \t\n",
                 std::string("0 a\0b\n", 6) + "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T\n0 STEP\n" +
-                    part + "3002.dat\t" + std::string(1, '\0') + "\n",
+                    part + "3002.dat \t\n",
                 1},
        }) {
     SCOPED_TRACE(c.name);
@@ -231,20 +271,59 @@ TEST(ReplaceInLdraw, KeepsEveryByteOfAFileInAnyEncodingButTheReferences) {
   }
 }
 
-TEST(ReplaceInLdraw, ReplacesTheTextAsTyped) {
+TEST(ReplaceInLdraw, ReplacesEveryReferenceAnLDrawReaderReadsAsThePartAndNothingElse) {
+  struct Case {
+    std::string line;
+    const char* find;
+    const char* color;     // the filter's colour, or nullptr
+    std::string replaced;  // the line afterwards; empty: unchanged
+  };
+  const std::string m = " 0 0 0 1 0 0 0 1 0 0 0 1 ";
+  const Case cases[] = {
+      {"1 4" + m + "3001.dat", "3001", nullptr, "1 4" + m + "3002.dat"},
+      // file names in any case; the file's own extension stays as it was written
+      {"1 4" + m + "3001.DAT", "3001", nullptr, "1 4" + m + "3002.DAT"},
+      {"1 4" + m + "3001a.dat", "3001A", nullptr, "1 4" + m + "3002.dat"},
+      // any run of blanks or tabs between the fields, leading and trailing blanks
+      {"   1 4" + m + "3001.dat", "3001", nullptr, "   1 4" + m + "3002.dat"},
+      {"1\t4\t0\t0\t0\t1 0 0 0 1 0 0 0 1\t\t3001.dat", "3001", nullptr, "1\t4\t0\t0\t0\t1 0 0 0 1 0 0 0 1\t\t3002.dat"},
+      {"1  4" + m + "  3001.dat  ", "3001", nullptr, "1  4" + m + "  3002.dat  "},
+      // the part ID typed with blanks around it
+      {"1 4" + m + "3001.dat", " 3001\t", nullptr, "1 4" + m + "3002.dat"},
+      // the colour filter reads the colour as a number
+      {"1 04" + m + "3001.dat", "3001", "4", "1 04" + m + "3002.dat"},
+      {"1 14" + m + "3001.dat", "3001", "4", ""},
+      {"1 0x2FF0000" + m + "3001.dat", "3001", "4", ""},
+      // no reference to the part
+      {"1 4" + m + "13001.dat", "3001", nullptr, ""},
+      {"1 4" + m + "3001a.dat", "3001", nullptr, ""},
+      {"1 4" + m + "3001.ldr", "3001", nullptr, ""},
+      {"1 4" + m + "s/3001.dat", "3001", nullptr, ""},
+      {"1 4" + m + "3001.dat 3001.dat", "3001", nullptr, ""},  // one file name holding a blank
+      {"0 // 3001.dat", "3001", nullptr, ""},
+      {"2 24 0 0 0 1 0 0 3001.dat", "3001", nullptr, ""},
+      {"1 4 0 0 0 3001.dat", "3001", nullptr, ""},  // too few fields
+      {"11 4" + m + "3001.dat", "3001", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    FindReplaceRequest r = request(c.find, "3002", c.color ? c.color : "");
+    int count = -1;
+    // a part line first, so that the line is in the body
+    std::optional<std::string> out = replaceInLdraw("1 4" + m + "x.dat\n" + c.line + "\n", r, "T", count);
+    ASSERT_TRUE(out);
+    const std::string body = out->substr(out->find("0 STEP\n") + 7);
+    const std::string& expected = c.replaced.empty() ? c.line : c.replaced;
+    EXPECT_EQ(body, "1 4" + m + "x.dat\n" + expected + "\n");
+    EXPECT_EQ(count, c.replaced.empty() ? 0 : 1);
+  }
+  // a replacement by the same part still counts the line
   int count = 0;
-  // find and replace texts are used as typed, blanks and case included
-  std::optional<std::string> out =
-      replaceInLdraw("1 4 0 0 0 1 0 0 0 1 0 0 0 1 a b.dat 3001.dat\n", request("a b", "X"), "T", count);
-  ASSERT_TRUE(out);
+  replaceInLdraw("1 4" + m + "3001.dat\n", request("3001", "3001"), "T", count);
   EXPECT_EQ(count, 1);
-  EXPECT_NE(out->find("1 X.dat 3001.dat\n"), std::string::npos) << *out;
-  out = replaceInLdraw("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", request("3001", "3001"), "T", count);
-  EXPECT_EQ(count, 1) << "a replacement by the same part still counts the line";
-  out = replaceInLdraw("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n", request("3001", "3002", "04"), "T", count);
-  EXPECT_EQ(count, 0) << "colours compare as text";
-  out = replaceInLdraw("1\n1 4\n", request("3001", "3002", "4"), "T", count);
-  EXPECT_EQ(count, 0);
+  // the head names the part IDs without their blanks
+  std::optional<std::string> out = replaceInLdraw("1 4" + m + "3001.dat\n", request(" 3001 ", "3002\t"), "T", count);
+  EXPECT_EQ(out->substr(0, out->find('\n')), "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T");
 }
 
 TEST(FindReplaceNames, PathComponentsAndStamps) {
