@@ -21,14 +21,16 @@ namespace {
 // the widgets of the settings page that Generate and the preference buttons read or change
 struct MosaicWidgets {
   QPointer<QLabel> title;
+  QPointer<QLabel> message;  // under the title: a refused width, or why the last run failed
   QPointer<QLineEdit> width;
   QPointer<PictureCheck> validate;
   QPointer<QAbstractButton> generate, back, colors, parts;
 };
 
-// `failureTitle`: the title of the failure that brought the user back; `engineReason`: the
-// engine's own one-line reason for it, shown under the title
-void mosaicGen(App& app, const std::string& failureTitle = {}, const std::string& engineReason = {});
+// `failureTitle`: the title of the failure that brought the user back; `reason`: what the user
+// can do about it (the engine's own one-line reason, or where the finished model is), shown
+// under the title
+void mosaicGen(App& app, const std::string& failureTitle = {}, const std::string& reason = {});
 void mosaicTexture(App& app);
 
 void mosaicGenShortcut(App& app) {
@@ -49,9 +51,20 @@ void mosaicTexture(App& app) {
 bool ticked(const MosaicWidgets& w) { return w.validate && w.validate->ticked(); }
 std::string widthText(const MosaicWidgets& w) { return w.width ? w.width->text().toStdString() : std::string(); }
 
+// a width that does not read stays on the page: its message under the title, the entry framed
+// with its text selected
+void refuseWidth(const MosaicWidgets& w, const std::string& message) {
+  if (w.width) refuseField(w.message, w.width, message);
+}
+
 // the tick and the width taken before a preference page opens; a width that does not read keeps
 // the settings page on screen
-bool takeValues(App& app, const MosaicWidgets& w) { return takeMosaicSettings(app.store, ticked(w), widthText(w)); }
+bool takeValues(App& app, const MosaicWidgets& w) {
+  std::string refusal = takeMosaicSettings(app.store, ticked(w), widthText(w));
+  if (refusal.empty()) return true;
+  refuseWidth(w, refusal);
+  return false;
+}
 
 void mspecSend(App& app, const MosaicWidgets& w) {
   if (!takeValues(app, w)) return;
@@ -63,10 +76,10 @@ void aspecsMSend(App& app, const MosaicWidgets& w) {
   partSelectionPage(app, mosaicPartPage([](App& a) { mosaicGen(a); }, mosaicGenShortcut));
 }
 
-void mosaicFailed(App& app, const std::string& title, const std::string& cause, const std::string& engineReason = {}) {
+void mosaicFailed(App& app, const std::string& title, const std::string& cause, const std::string& reason = {}) {
   app.writeError(mosaicFailedTitle, std::make_exception_ptr(std::runtime_error(cause)));
   app.state.doingMosaic = false;
-  mosaicGen(app, title, engineReason);
+  mosaicGen(app, title, reason);
 }
 
 void postGenM(App& app, const MosaicOutcome& outcome) {
@@ -101,22 +114,22 @@ void postGenM(App& app, const MosaicOutcome& outcome) {
 
 void kelvaroMosaic(App& app, const MosaicWidgets& w) {
   if (w.generate && !w.generate->isEnabled()) return;
+  auto start = startMosaic(app.store, ticked(w), widthText(w));
+  if (auto* refusal = std::get_if<MosaicRefusal>(&start)) return refuseWidth(w, refusal->message);
   app.state.doingMosaic = true;
-  bool validate = ticked(w);
-  std::string width = widthText(w);
   if (w.generate) w.generate->setText("Loading...");
   for (const QPointer<QAbstractButton>& b : {w.generate, w.back, w.colors, w.parts})
     if (b) b->setEnabled(false);
   app.root()->repaint();
 
-  auto start = startMosaic(app.store, validate, width);
-  if (auto* failure = std::get_if<MosaicFailure>(&start)) return mosaicFailed(app, failure->title, failure->cause);
+  if (auto* failure = std::get_if<MosaicFailure>(&start))
+    return mosaicFailed(app, failure->title, failure->cause, failure->reason);
   Num chosen = std::get<MosaicRunStart>(start).width;
   MosaicPictureNames picture = std::get<MosaicRunStart>(start).picture;
   halvernd(app, true,
            {[&app, chosen, picture](const std::string& line) {
               MosaicOutcome outcome = finishMosaic(line, chosen, picture, app.state.folders.assets);
-              if (!outcome.ok) return mosaicFailed(app, outcome.title, outcome.cause);
+              if (!outcome.ok) return mosaicFailed(app, outcome.title, outcome.cause, outcome.reason);
               app.state.doingMosaic = false;
               postGenM(app, outcome);
             },
@@ -134,7 +147,7 @@ QLineEdit* widthPanel(App& app, int row) {
   return entry;
 }
 
-void mosaicGen(App& app, const std::string& failureTitle, const std::string& engineReason) {
+void mosaicGen(App& app, const std::string& failureTitle, const std::string& reason) {
   Store& s = app.store;
   const Layout& L = app.layout;
   pageFrame(app, {1}, {1, 1, 1, 1, 1, 1, 1}, 2);
@@ -146,11 +159,9 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& eng
                        app.font(43), failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
   w->title->setObjectName("textTM");
   place(g, w->title, 1, 0, Place().span(2));
-  if (!engineReason.empty()) {
-    QLabel* reason = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));
-    reason->setText(QString::fromStdString(engineReason));
-    place(g, reason, 1, 0, Place().span(2).stick(Stick::bottom));
-  }
+  w->message = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));
+  w->message->setText(QString::fromStdString(reason));
+  place(g, w->message, 1, 0, Place().span(2).stick(Stick::bottom));
 
   w->width = widthPanel(app, 2);
   w->colors = actionButton(app, "colButton", "Color preferences", 24, 19, 1, [&app, w] { mspecSend(app, *w); });

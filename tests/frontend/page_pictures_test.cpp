@@ -384,12 +384,21 @@ class PagePicturesTest : public QObject {
       Started s = generationPage();
       page(s.app(), "generation");
     }
-    for (const char* estimator : {"exit 3", "echo '/m/cube.obj line 3: a face needs three corners' >&2\nexit 2"}) {
+    for (const char* estimator :
+         {"exit 3", "echo 'model: /m/cube.obj line 3: a face needs three corners' >&2\nexit 2"}) {
       fakeProgram(home_, "KelvaroEstimator", estimator);
       Started s = settingsPage();
       click(s.app(), "genB");
       waitFor([&] { return find(s.app(), "unreadable") != nullptr; }, "unreadable");
       page(s.app(), std::string(estimator).find(">&2") == std::string::npos ? "unreadable" : "unreadable-reason");
+    }
+    {
+      fakeProgram(home_, "KelvaroEstimator",
+                  "echo 'settings: The domain of 1e+301 x 1e+301 x 1e+301 studs is too large to build.' >&2\nexit 2");
+      Started s = settingsPage();
+      click(s.app(), "genB");
+      waitFor([&] { return find(s.app(), "unbuildable") != nullptr; }, "unbuildable");
+      page(s.app(), "unbuildable");
     }
     {
       Started s = generationPage();
@@ -447,7 +456,7 @@ class PagePicturesTest : public QObject {
       fakeProgram(home_, "KelvaroCore", "echo '2026/12/16 08:41:07 cannot read the picture: not a picture' >&2\nexit 1");
       Started s = mosaicSettings();
       click(s.app(), "genBM");
-      waitFor([&] { return find(s.app(), "reasonTM") != nullptr; }, "mosaic reason");
+      waitFor([&] { return !find<QLabel>(s.app(), "reasonTM")->text().isEmpty(); }, "mosaic reason");
       page(s.app(), "mosaic-engine-reason");
     }
     fakeProgram(home_, "KelvaroCore",
@@ -475,6 +484,9 @@ class PagePicturesTest : public QObject {
     find<QLineEdit>(app, "findField")->setText("");
     click(app, "findReplaceH");
     page(app, "find-replace-refused");
+    find<QLineEdit>(app, "findField")->setText(QString(300, '9'));
+    click(app, "findReplaceH");
+    page(app, "find-replace-long-id");
   }
 
   void theTerrainSculptor() {

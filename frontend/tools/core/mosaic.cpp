@@ -1,11 +1,15 @@
 #include "frontend/tools/core/mosaic.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <system_error>
 #include <vector>
 
+#include "frontend/core/field_ranges.h"
 #include "frontend/core/file_ops.h"
 
 namespace kelvaro::frontend {
@@ -28,25 +32,12 @@ std::string shown(std::string_view text) {
 
 }  // namespace
 
-std::optional<Num> readMosaicWidth(std::string_view text) {
-  if (std::optional<std::int64_t> whole = readWhole(text)) return Num::whole(*whole);
-  if (std::optional<double> real = readDecimal(text)) return Num::real(*real);
-  return std::nullopt;
-}
-
-MosaicWidthCheck checkMosaicWidth(std::string_view text) {
-  MosaicWidthCheck check;
-  std::optional<Num> width = readMosaicWidth(text);
-  if (!width) {
-    check.title = mosaicWidthTitle;
-    check.cause = "the width " + shown(text) + " is not a number";
-  } else if (width->value() < mosaicMinWidth || width->value() > mosaicMaxWidth) {
-    check.title = mosaicWidthTitle;
-    check.cause = "the width " + width->text() + " is not from 1 to 300 studs";
-  } else {
-    check.width = width;
-  }
-  return check;
+MosaicWidth readMosaicWidth(std::string_view text) {
+  const FieldRange range{NumberKind::decimal, mosaicMinWidth, mosaicMaxWidth};
+  const TypedNumber typed = readTypedNumber(text, range);
+  if (typed.status != TypedNumber::Status::value) return {std::nullopt, rangeMessage(mosaicWidthLabel, range)};
+  if (std::optional<std::int64_t> whole = readWhole(text)) return {Num::whole(*whole), {}};
+  return {Num::real(typed.value), {}};
 }
 
 std::optional<MosaicPictureNames> mosaicPictureNames(std::string_view path) {
@@ -133,6 +124,16 @@ std::string mosaicSavedText(std::string_view folderName) {
   return text;
 }
 
+std::optional<std::string> unwritablePictureFolder(const MosaicPictureNames& picture) {
+  // the folder as the result's name will be made in it (empty: the working folder)
+  const std::string folder = picture.folderPath.empty() ? std::string(".") : picture.folderPath;
+  if (::access(folder.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+  const int code = errno;
+  return "The mosaic cannot be saved beside its picture: the folder " + shown(picture.folderPath) +
+         (code == ENOENT ? " is not there any more" : " does not let files be made in it") + " (" +
+         std::generic_category().message(code) + ").";
+}
+
 MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const MosaicPictureNames& picture,
                            const std::filesystem::path& assetFolder) {
   namespace fs = std::filesystem;
@@ -145,14 +146,18 @@ MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const 
   std::string cause;
   std::optional<MosaicResultLine> fields = parseMosaicResultLine(resultLine, cause);
   if (!fields) return fail(mosaicFailedTitle, cause);
-  if (fields->partsPlaced.find_first_not_of('0') == std::string::npos)
-    return fail(mosaicEmptyTitle, "the engine placed no elements");
 
   // the working file must be the engine's own: an existing .ldr file in the asset folder
   fs::path working = fields->workingFile;
   std::error_code ec;
   bool inAssets = working.extension() == ".ldr" && fs::is_regular_file(fs::symlink_status(working, ec)) &&
                   fs::equivalent(working.parent_path(), assetFolder, ec);
+  const bool empty = fields->partsPlaced.find_first_not_of('0') == std::string::npos;
+  if (empty) {
+    // a wall without parts is nothing to keep
+    if (inAssets) fs::remove(working, ec);
+    return fail(mosaicEmptyTitle, "the engine placed no elements");
+  }
   if (!inAssets) return fail(mosaicFailedTitle, "the working file " + shown(fields->workingFile) +
                                                      " is not an LDraw file in the asset folder");
 
@@ -160,7 +165,12 @@ MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const 
   if (!size) return fail(mosaicFailedTitle, "the mosaic's height is out of range");
 
   PlacedFile placed = placeResult(working, picture.folderPath, picture.baseName, ".ldr");
-  if (!placed.status.ok()) return fail(mosaicFailedTitle, placed.status.error);
+  if (!placed.status.ok()) {
+    // the finished wall stays where the engine wrote it, and the page says where that is
+    outcome.reason = "The mosaic could not be saved beside its picture: " + placed.status.error +
+                     ". The finished model is kept as " + shown(working.string()) + ".";
+    return fail(mosaicFailedTitle, placed.status.error);
+  }
 
   outcome.ok = true;
   outcome.size = *size;

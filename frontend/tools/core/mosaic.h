@@ -12,24 +12,20 @@
 namespace kelvaro::frontend {
 
 inline constexpr const char* mosaicFailedTitle = "Mosaic generation failed";
-inline constexpr const char* mosaicWidthTitle = "Mosaic width must be a number from 1 to 300 studs";
 inline constexpr const char* mosaicEmptyTitle = "Mosaic generation failed: no parts were placed";
+inline constexpr const char* mosaicWidthLabel = "Desired width (studs)";
 inline constexpr double mosaicMinWidth = 1;
 inline constexpr double mosaicMaxWidth = 300;
 
-// The width entry's text read as a number, blanks around it ignored: a whole number stays whole
-// ("40"), one with a point or an exponent stays a double ("40.5", "40.0"); nullopt for text that
-// is not a finite number.
-std::optional<Num> readMosaicWidth(std::string_view text);
-
-// The check before a mosaic run: a finite number from 1 to 300. On failure `title` is the page
-// title to show and `cause` the line for the interface log.
-struct MosaicWidthCheck {
+// The width entry's text read whole, blanks around it ignored: a finite number from 1 to 300
+// studs. A whole number stays whole ("40"), one with a point or an exponent stays a double
+// ("40.5", "40.0"). Any other text, an emptied entry and numbers outside the range ("0", "1e999")
+// alike, is refused with the message that names the field and the numbers it takes.
+struct MosaicWidth {
   std::optional<Num> width;
-  std::string title;
-  std::string cause;
+  std::string refusal;  // empty when the width reads
 };
-MosaicWidthCheck checkMosaicWidth(std::string_view text);
+MosaicWidth readMosaicWidth(std::string_view text);
 
 // Names taken from the picture's path, split as `splitPickedPath` does: the folder it is in (up
 // to and including its last separator), that folder's own name, and the base name of the
@@ -69,14 +65,21 @@ std::string mosaicSummaryText(const MosaicSize& size, std::string_view partsPlac
 // "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file."
 std::string mosaicSavedText(std::string_view folderName);
 
+// Why the mosaic cannot be saved beside its picture, before the engine runs: the picture's folder
+// is not there or does not let the program create a file in it. nullopt when it does.
+std::optional<std::string> unwritablePictureFolder(const MosaicPictureNames& picture);
+
 // The end of a mosaic run: the result line checked (its working file must be an existing .ldr
 // in the asset folder, and at least one element placed), the size worked out, and the working
 // file moved beside the picture under the first free name of base name, number and ".ldr",
-// never replacing a file. On failure nothing is moved; `title` and `cause` say why.
+// never replacing a file. On failure nothing is moved; `title` and `cause` say why, and `reason`
+// tells the user what became of the model: a wall of no parts is removed, a finished wall that
+// cannot be saved beside its picture stays in the asset folder, under the name it gives.
 struct MosaicOutcome {
   bool ok = false;
-  std::string title;  // the settings page's title after a failure
-  std::string cause;  // the interface log's line after a failure
+  std::string title;   // the settings page's title after a failure
+  std::string reason;  // the line under it, when the user can do something about it
+  std::string cause;   // the interface log's line after a failure
   MosaicSize size;
   std::string partsPlaced;
   std::filesystem::path resultFile;

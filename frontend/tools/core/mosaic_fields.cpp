@@ -18,21 +18,23 @@ bool takeRememberedMosaicPicture(Store& s) {
   return true;
 }
 
-bool takeMosaicSettings(Store& s, bool validate, std::string_view widthText) {
+std::string takeMosaicSettings(Store& s, bool validate, std::string_view widthText) {
   s.colorValidateMosaic = validate;
-  std::optional<Num> width = readMosaicWidth(widthText);
-  if (!width) return false;
-  s.mwidth = *width;
-  return true;
+  MosaicWidth width = readMosaicWidth(widthText);
+  if (width.width) s.mwidth = *width.width;
+  return width.refusal;
 }
 
-std::variant<MosaicRunStart, MosaicFailure> startMosaic(Store& s, bool validate, std::string_view widthText) {
+std::variant<MosaicRunStart, MosaicRefusal, MosaicFailure> startMosaic(Store& s, bool validate,
+                                                                       std::string_view widthText) {
   s.colorValidateMosaic = validate;
-  MosaicWidthCheck width = checkMosaicWidth(widthText);
-  if (!width.width) return MosaicFailure{width.title, width.cause};
+  MosaicWidth width = readMosaicWidth(widthText);
+  if (!width.width) return MosaicRefusal{width.refusal};
   s.mwidth = *width.width;
   std::optional<MosaicPictureNames> names = mosaicPictureNames(s.mosaicFile);
-  if (!names) return MosaicFailure{mosaicFailedTitle, "the picture \"" + s.mosaicFile + "\" names no folder"};
+  if (!names) return MosaicFailure{mosaicFailedTitle, {}, "the picture \"" + s.mosaicFile + "\" names no folder"};
+  if (std::optional<std::string> unwritable = unwritablePictureFolder(*names))
+    return MosaicFailure{mosaicFailedTitle, *unwritable, *unwritable};
   return MosaicRunStart{*width.width, *names};
 }
 

@@ -1,6 +1,7 @@
 // The wall mosaic pages with a scripted engine: the picture page and its dialog, the settings page
-// and the preference pages, Generate with the result beside the picture, the failures that return
-// to the settings page with their title, and the preferences written after a run.
+// and the preference pages, Generate with the result beside the picture, a width refused where it
+// was typed, the failures that return to the settings page with their title and reason, and the
+// preferences written after a run.
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -153,28 +154,69 @@ class MosaicPages : public QObject {
     QVERIFY(again.store().colorValidateMosaic);
   }
 
-  void aWidthOutsideOneTo300FailsBeforeTheEngineRuns() {
+  void aWidthThatDoesNotReadIsRefusedWhereItWasTypedBeforeTheEngineRuns() {
     TempHome home;
     fakeEngine(home.path(), 12, "0.75");
     fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
     openWith(s, pic);
-    for (const char* text : {"0", "-1", "nan", "inf", "301", "forty", ""}) {
-      find<QLineEdit>(app, "maxDimFieldM")->setText(text);
-      click(app, "genBM");
-      QCOMPARE(title(app), QString("Mosaic width must be a number from 1 to 300 studs"));
-      QCOMPARE(find<QLineEdit>(app, "maxDimFieldM")->text(), QString("40"));
+    QStringList typed = {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", "-0", "0", "301", "40 studs"};
+    typed << QString(5000, '4') << QString(5000, 'w');
+    // Generate, Return and the two preference buttons all read the width
+    const char* ways[] = {"genBM", "Return", "colButton", "partButton"};
+    int k = 0;
+    for (const QString& text : typed) {
+      auto* width = find<QLineEdit>(app, "maxDimFieldM");
+      width->setText(text);
+      const char* way = ways[k++ % 4];
+      if (way == std::string("Return")) key(app, Qt::Key_Return);
+      else click(app, way);
+      QVERIFY2(find<QLineEdit>(app, "maxDimFieldM") == width, way);  // the page stays, as it was
+      QCOMPARE(title(app), QString("Wall Mosaic Generation"));
+      QCOMPARE(find<QLabel>(app, "reasonTM")->text(), QString("Desired width (studs) must be a number from 1 to 300."));
+      QVERIFY(contrastRatio(find<QLabel>(app, "reasonTM")) >= 4.5);
+      QCOMPARE(width->text(), text);
+      QVERIFY(width->property("refused").toBool());
+      QCOMPARE(QApplication::focusWidget(), width);
+      QCOMPARE(width->selectedText(), text);
       QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
       QCOMPARE(find<QAbstractButton>(app, "genBM")->text(), QString("Generate"));
+      QCOMPARE(s.store().mwidth, Num::whole(40));
     }
     QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
     QVERIFY(!s.program->state->doingMosaic);
-    QVERIFY(readFile(s.program->state->log.path()).find("\nMosaic generation failed\n") != std::string::npos);
-    // 1 and 300 are widths
-    find<QLineEdit>(app, "maxDimFieldM")->setText("300");
+    // typing takes the frame away; 300 is a width
+    auto* width = find<QLineEdit>(app, "maxDimFieldM");
+    width->clear();
+    QTest::keyClicks(width, "300");
+    QVERIFY(!width->property("refused").toBool());
     generateAndWait(app);
     QVERIFY(find<QLabel>(app, "summary"));
+  }
+
+  void aPictureInAFolderTheMosaicCannotBeSavedInIsSaidBeforeTheRun() {
+    TempHome home;
+    fakeEngine(home.path(), 12, "0.75");
+    fs::path photos = home.path() / "photos";
+    fs::path pic = redPicture(photos, "cat.png");
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    openWith(s, pic);
+    ReadOnlyFolder locked(photos);
+    if (!locked.locked()) QSKIP("this file system cannot make a folder read-only for this user");
+    generateAndWait(app);
+    QCOMPARE(title(app), QString("Mosaic generation failed"));
+    QVERIFY(find<QLabel>(app, "reasonTM")
+                ->text()
+                .startsWith(QString("The mosaic cannot be saved beside its picture: the folder \"%1/\" does not let "
+                                    "files be made in it (")
+                                .arg(QString::fromStdString(photos.string()))));
+    QVERIFY(contrastRatio(find<QLabel>(app, "textTM")) >= 4.5);
+    QVERIFY(contrastRatio(find<QLabel>(app, "reasonTM")) >= 4.5);
+    QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
+    QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
+    QVERIFY(readFile(s.program->state->log.path()).find("cannot be saved beside its picture") != std::string::npos);
   }
 
   void aRunThatPlacedNothingOrEndedWithoutAResultFails() {
@@ -189,7 +231,7 @@ class MosaicPages : public QObject {
     QCOMPARE(title(app), QString("Mosaic generation failed: no parts were placed"));
     QVERIFY(!find<PictureCheck>(app, "mcolorValidate")->ticked());
     QVERIFY(!fs::exists(home.path() / "photos" / "cat.ldr"));
-    QVERIFY(fs::exists(home.path() / "KelvaroWorking01.02.03.ldr"));  // the working file stays
+    QVERIFY(!fs::exists(home.path() / "KelvaroWorking01.02.03.ldr"));  // a wall of no parts leaves nothing
 
     // a result line of four fields
     std::ofstream(home.path() / "fake-engine.txt") << "5 0.75 (8965429) extra\n";

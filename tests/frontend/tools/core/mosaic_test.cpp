@@ -30,9 +30,9 @@ using kelvaro::testing::TempDir;
 using kelvaro::testing::writeFile;
 
 Num width(std::string_view text) {
-  std::optional<Num> w = readMosaicWidth(text);
-  EXPECT_TRUE(w) << text;
-  return w.value_or(Num{});
+  MosaicWidth w = readMosaicWidth(text);
+  EXPECT_TRUE(w.width) << text;
+  return w.width.value_or(Num{});
 }
 
 TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
@@ -74,36 +74,56 @@ TEST(MosaicSize, RatioOfAThreeHundredByTwoHundredPictureReadsBackExactly) {
   EXPECT_EQ(line->partsPlaced, "1200");
 }
 
-TEST(MosaicWidth, OnlyFiniteNumbersFromOneToThreeHundredStuds) {
+TEST(MosaicWidth, IsReadWholeAsAFiniteNumberFromOneToThreeHundredStudsOrRefused) {
+  const std::string refusal = "Desired width (studs) must be a number from 1 to 300.";
   struct Case {
-    const char* text;
-    bool ok;
-    const char* shown;  // the width's text when it is accepted
+    std::string text;
+    const char* shown;  // the width's text when it is taken; nullptr: refused
   };
-  for (Case c : {Case{"40", true, "40"}, Case{" 40\t", true, "40"}, Case{"+7", true, "7"}, Case{"1", true, "1"},
-                 Case{"300", true, "300"}, Case{"40.5", true, "40.5"}, Case{"4e1", true, "40.0"},
-                 Case{"40.", true, "40.0"}, Case{"300.0", true, "300.0"}, Case{"0", false, ""},
-                 Case{"-1", false, ""}, Case{"0.5", false, ""}, Case{".5", false, ""}, Case{"nan", false, ""},
-                 Case{"inf", false, ""}, Case{"-Infinity", false, ""}, Case{"1e400", false, ""},
-                 Case{"301", false, ""}, Case{"300.0001", false, ""}, Case{"forty", false, ""},
-                 Case{"", false, ""}, Case{"4 0", false, ""}, Case{"40px", false, ""}, Case{"0x20", false, ""},
-                 Case{"e5", false, ""}, Case{"5e", false, ""}}) {
-    SCOPED_TRACE(c.text);
-    MosaicWidthCheck check = checkMosaicWidth(c.text);
-    EXPECT_EQ(check.width.has_value(), c.ok);
-    if (c.ok) {
-      EXPECT_EQ(check.width->text(), c.shown);
-      EXPECT_TRUE(check.title.empty());
+  const Case cases[] = {{"40", "40"},
+                        {" 40\t", "40"},
+                        {"+7", "7"},
+                        {"1", "1"},
+                        {"300", "300"},
+                        {"40.5", "40.5"},
+                        {"4e1", "40.0"},
+                        {"40.", "40.0"},
+                        {"300.0", "300.0"},
+                        // text that is no number, an emptied field included, and numbers out of range alike
+                        {"", nullptr},
+                        {" ", nullptr},
+                        {"abc", nullptr},
+                        {"1,5", nullptr},
+                        {"12abc", nullptr},
+                        {"0x10", nullptr},
+                        {"nan", nullptr},
+                        {"inf", nullptr},
+                        {"-Infinity", nullptr},
+                        {"1e999", nullptr},
+                        {"-0", nullptr},
+                        {std::string(5000, '7'), nullptr},
+                        {std::string(5000, 'x'), nullptr},
+                        {"0", nullptr},
+                        {"-1", nullptr},
+                        {"0.5", nullptr},
+                        {".5", nullptr},
+                        {"301", nullptr},
+                        {"300.0001", nullptr},
+                        {"4 0", nullptr},
+                        {"40px", nullptr},
+                        {"e5", nullptr},
+                        {"5e", nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    MosaicWidth w = readMosaicWidth(c.text);
+    EXPECT_EQ(w.width.has_value(), c.shown != nullptr);
+    if (c.shown) {
+      EXPECT_EQ(w.width->text(), c.shown);
+      EXPECT_EQ(w.refusal, "");
     } else {
-      EXPECT_EQ(check.title, "Mosaic width must be a number from 1 to 300 studs");
-      EXPECT_FALSE(check.cause.empty());
+      EXPECT_EQ(w.refusal, refusal);
     }
   }
-  // the preference pages only need the text to read as a number
-  EXPECT_EQ(readMosaicWidth("0"), Num::whole(0));
-  EXPECT_EQ(readMosaicWidth(" 40.5 "), Num::real(40.5));
-  EXPECT_FALSE(readMosaicWidth("nan"));
-  EXPECT_FALSE(readMosaicWidth("forty"));
 }
 
 TEST(MosaicNames, ResultNameAndFolderFromThePicturePath) {
@@ -168,7 +188,7 @@ TEST(MosaicFinish, MovesTheWorkingFileBesideThePictureUnderTheNextFreeName) {
   EXPECT_EQ(plain.resultFile, run.photos / "sunset.ldr");
 }
 
-TEST(MosaicFinish, FailedRunsMoveNothing) {
+TEST(MosaicFinish, FailedRunsMoveNothingAndSayWhatBecameOfTheModel) {
   struct Case {
     const char* name;
     std::string line;
@@ -179,8 +199,6 @@ TEST(MosaicFinish, FailedRunsMoveNothing) {
   const std::string working = run.working.string();
   writeFile(run.dir.path() / "elsewhere.ldr", "not the engine's");
   for (const Case& c : {
-           Case{"no elements", run.line("0", "0.75"), "Mosaic generation failed: no parts were placed",
-                "placed no elements"},
            Case{"no result line", "", "Mosaic generation failed", "without a result line"},
            Case{"two fields", working + " (8965429) 12", "Mosaic generation failed", "2 fields"},
            Case{"four fields", run.line("12", "0.75") + " (8965429) x", "Mosaic generation failed", "4 fields"},
@@ -198,16 +216,37 @@ TEST(MosaicFinish, FailedRunsMoveNothing) {
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.title, c.title);
     EXPECT_NE(o.cause.find(c.cause), std::string::npos) << o.cause;
+    EXPECT_EQ(o.reason, "");
     EXPECT_TRUE(o.resultFile.empty());
     EXPECT_TRUE(fileNames(run.photos).empty());
     EXPECT_EQ(fileNames(run.assets), std::set<std::string>{"KelvaroWorking14.30.00.ldr"});
   }
-  // a picture folder that no longer exists: the working file stays in the asset folder
-  MosaicOutcome o = finishMosaic(run.line("12", "0.75"), width("40"),
-                                 *mosaicPictureNames((run.dir.path() / "gone" / "cat.png").string()), run.assets);
+  // a finished wall that cannot be saved beside its picture stays in the asset folder, and the
+  // page says why and where it is
+  const fs::path gone = run.dir.path() / "gone" / "cat.png";
+  MosaicOutcome o = finishMosaic(run.line("12", "0.75"), width("40"), *mosaicPictureNames(gone.string()), run.assets);
   EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.title, "Mosaic generation failed");
   EXPECT_NE(o.cause.find("No such file or directory"), std::string::npos) << o.cause;
+  EXPECT_EQ(o.reason, "The mosaic could not be saved beside its picture: " + o.cause +
+                          ". The finished model is kept as \"" + working + "\".");
   EXPECT_TRUE(fs::exists(run.working));
+  // a wall of no parts is nothing to keep: it leaves nothing behind
+  MosaicOutcome empty = finishMosaic(run.line("0", "0.75"), width("40"), run.picture("cat.png"), run.assets);
+  EXPECT_EQ(empty.title, "Mosaic generation failed: no parts were placed");
+  EXPECT_NE(empty.cause.find("placed no elements"), std::string::npos);
+  EXPECT_TRUE(fileNames(run.assets).empty());
+  EXPECT_TRUE(fileNames(run.photos).empty());
+}
+
+TEST(MosaicFinish, APictureFolderTheMosaicCannotBeSavedInIsSaidBeforeTheRun) {
+  TempDir dir;
+  fs::create_directory(dir.path() / "photos");
+  EXPECT_EQ(unwritablePictureFolder(*mosaicPictureNames((dir.path() / "photos" / "cat.png").string())), std::nullopt);
+  const std::string gone = (dir.path() / "gone").string() + "/";
+  EXPECT_EQ(unwritablePictureFolder(*mosaicPictureNames(gone + "cat.png")),
+            "The mosaic cannot be saved beside its picture: the folder \"" + gone +
+                "\" is not there any more (No such file or directory).");
 }
 
 // The wall a written mosaic reads back as: the cells of its elements, by stud column of depth
@@ -290,17 +329,17 @@ struct MosaicRoad {
   }
 
   MosaicOutcome generate(const char* picture, const std::string& widthText) {
-    MosaicWidthCheck check = checkMosaicWidth(widthText);
-    EXPECT_TRUE(check.width) << check.cause;
-    if (!check.width) return {};
+    MosaicWidth typed = readMosaicWidth(widthText);
+    EXPECT_TRUE(typed.width) << typed.refusal;
+    if (!typed.width) return {};
     Store store;
-    store.mwidth = *check.width;
+    store.mwidth = *typed.width;
     OrderedJson ep = epTemplate();
     fillEp(ep, store, catalogs, assets.string() + "/", true, RunPictures{(photos / picture).string(), {}, false});
     testing::EngineResult r = testing::runEngineInProcess({jsonText(ep)});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = splitLines(r.out);
-    return finishMosaic(lines.empty() ? "" : lines.back(), *check.width,
+    return finishMosaic(lines.empty() ? "" : lines.back(), *typed.width,
                         *mosaicPictureNames((photos / picture).string()), assets);
   }
 };

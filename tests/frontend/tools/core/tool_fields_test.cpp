@@ -10,57 +10,71 @@ namespace kelvaro::frontend {
 namespace {
 
 TEST(MosaicFields, APreferencePageTakesTheTickAlwaysAndTheWidthWhenItReads) {
+  const char* refusal = "Desired width (studs) must be a number from 1 to 300.";
   const struct {
     const char* text;
-    bool taken;
+    const char* message;
     Num width;
-  } cases[] = {{"48", true, Num::whole(48)},     {" 40.5 ", true, Num::real(40.5)}, {"0", true, Num::whole(0)},
-               {"forty", false, Num::whole(40)}, {"", false, Num::whole(40)},       {"inf", false, Num::whole(40)}};
+  } cases[] = {{"48", "", Num::whole(48)},         {" 40.5 ", "", Num::real(40.5)}, {"0", refusal, Num::whole(40)},
+               {"forty", refusal, Num::whole(40)}, {"", refusal, Num::whole(40)},   {"inf", refusal, Num::whole(40)}};
   for (const auto& c : cases) {
     Store s;
-    EXPECT_EQ(takeMosaicSettings(s, false, c.text), c.taken) << c.text;
+    EXPECT_EQ(takeMosaicSettings(s, false, c.text), c.message) << c.text;
     EXPECT_FALSE(s.colorValidateMosaic) << c.text;
     EXPECT_EQ(s.mwidth, c.width) << c.text;
   }
 }
 
 TEST(MosaicFields, GenerateChecksTheWidthAndThePicturesFolderBeforeTheRun) {
-  const char* widthTitle = "Mosaic width must be a number from 1 to 300 studs";
+  testing::TempDir dir;
+  const std::string photos = (dir.path() / "photos").string() + "/";
+  std::filesystem::create_directory(photos);
+  const std::string refusal = "Desired width (studs) must be a number from 1 to 300.";
+  const std::string gone = (dir.path() / "gone").string() + "/";
   const struct {
     const char* width;
-    const char* picture;
-    const char* title;  // nullptr: the run starts
-    const char* cause;
+    std::string picture;
+    std::string refusal;  // the width refused where it was typed
+    const char* title;    // the run cannot be made
+    std::string reason, cause;
   } cases[] = {
-      {"40", "/photos/cat.png", nullptr, nullptr},
-      {" 300 ", "/photos/my.cat.jpg", nullptr, nullptr},
-      {"1", "/photos/sunset", nullptr, nullptr},
-      {"0", "/photos/cat.png", widthTitle, "the width 0 is not from 1 to 300 studs"},
-      {"301", "/photos/cat.png", widthTitle, "the width 301 is not from 1 to 300 studs"},
-      {"-1", "/photos/cat.png", widthTitle, "the width -1 is not from 1 to 300 studs"},
-      {"nan", "/photos/cat.png", widthTitle, "the width \"nan\" is not a number"},
-      {"", "/photos/cat.png", widthTitle, "the width \"\" is not a number"},
-      {"40", "cat.png", "Mosaic generation failed", "the picture \"cat.png\" names no folder"},
+      {"40", photos + "cat.png", {}, nullptr, {}, {}},
+      {" 300 ", photos + "my.cat.jpg", {}, nullptr, {}, {}},
+      {"1", photos + "sunset", {}, nullptr, {}, {}},
+      {"0", photos + "cat.png", refusal, nullptr, {}, {}},
+      {"301", photos + "cat.png", refusal, nullptr, {}, {}},
+      {"nan", photos + "cat.png", refusal, nullptr, {}, {}},
+      {"", photos + "cat.png", refusal, nullptr, {}, {}},
+      {"40", "cat.png", {}, "Mosaic generation failed", {}, "the picture \"cat.png\" names no folder"},
+      {"40",
+       gone + "cat.png",
+       {},
+       "Mosaic generation failed",
+       "The mosaic cannot be saved beside its picture: the folder \"" + gone +
+           "\" is not there any more (No such file or directory).",
+       "The mosaic cannot be saved beside its picture: the folder \"" + gone +
+           "\" is not there any more (No such file or directory)."},
   };
   for (const auto& c : cases) {
     Store s;
     s.mosaicFile = c.picture;
     auto start = startMosaic(s, false, c.width);
     EXPECT_FALSE(s.colorValidateMosaic) << c.width;  // the tick is taken whatever follows
-    if (!c.title) {
+    if (!c.refusal.empty()) {
+      ASSERT_TRUE(std::holds_alternative<MosaicRefusal>(start)) << c.width;
+      EXPECT_EQ(std::get<MosaicRefusal>(start).message, c.refusal);
+      EXPECT_EQ(s.mwidth, Num::whole(40)) << "a width refused is not taken";
+    } else if (c.title) {
+      ASSERT_TRUE(std::holds_alternative<MosaicFailure>(start)) << c.picture;
+      EXPECT_EQ(std::get<MosaicFailure>(start).title, c.title);
+      EXPECT_EQ(std::get<MosaicFailure>(start).reason, c.reason);
+      EXPECT_EQ(std::get<MosaicFailure>(start).cause, c.cause);
+    } else {
       ASSERT_TRUE(std::holds_alternative<MosaicRunStart>(start)) << c.width;
       EXPECT_EQ(std::get<MosaicRunStart>(start).width, s.mwidth);
       EXPECT_EQ(std::get<MosaicRunStart>(start).picture.folderName, "photos");
-      continue;
     }
-    ASSERT_TRUE(std::holds_alternative<MosaicFailure>(start)) << c.width;
-    EXPECT_EQ(std::get<MosaicFailure>(start).title, c.title);
-    EXPECT_EQ(std::get<MosaicFailure>(start).cause, c.cause);
   }
-  // a width refused is not taken
-  Store s;
-  startMosaic(s, true, "301");
-  EXPECT_EQ(s.mwidth, Num::whole(40));
 }
 
 TEST(MosaicFields, ThePickedPictureIsRememberedAndTakenAgainWhileItIsAFile) {
@@ -91,6 +105,7 @@ TEST(FindReplaceFields, APickStartsAChainThatTheStoreCarriesFromReplacementToRep
   // refused: the chain is as it was
   FindReplaceOutcome refused = replaceFromPage(s, {"", "3002", ""}, now, "guide");
   EXPECT_EQ(refused.status, FindReplaceOutcome::Status::refused);
+  EXPECT_EQ(refused.refusedField, FrField::find);
   EXPECT_TRUE(s.frft);
   EXPECT_EQ(s.currFrLdraw, "");
 
