@@ -54,8 +54,14 @@ void setRunning(App& app, const Page& page, bool running) {
   }
 }
 
-void showMessage(const MinecraftPage& page, const std::string& message) {
-  if (page.message) page.message->setText(QString::fromStdString(message));
+// the message row: what went wrong with a conversion, in white; a refused field, in the refusal's
+// colour
+void showMessage(const MinecraftPage& page, const std::string& message, const char* colour = colour::white) {
+  if (!page.message) return;
+  QPalette p = page.message->palette();
+  p.setColor(QPalette::WindowText, QColor(colour));
+  page.message->setPalette(p);
+  page.message->setText(QString::fromStdString(message));
 }
 
 void conversionFailed(App& app, const Page& page, const std::string& message) {
@@ -132,11 +138,16 @@ void convert(App& app, const Page& page) {
   page->run = new MinecraftRun(app, page, std::move(request));
 }
 
-// "Generate": the fields read into the store, then the conversion
+// "Generate": the fields read into the store, then the conversion; a field that does not read is
+// refused where it was typed: framed, its text selected
 void sendOff(App& app, const Page& page) {
+  const QPointer<QLineEdit> entries[] = {page->yStart, page->yStop, page->corners, page->chunkList};
+  for (const QPointer<QLineEdit>& e : entries)
+    if (e) setEntryRefused(e, false);
   MinecraftFields f{textOf(page->yStart), textOf(page->yStop), textOf(page->corners), textOf(page->chunkList)};
-  if (const std::string error = readMinecraftFields(app.store, f); !error.empty()) {
-    showMessage(*page, error);
+  if (const MinecraftFieldsRead read = readMinecraftFields(app.store, f); !read.error.empty()) {
+    showMessage(*page, read.error, colour::refusal);
+    if (QLineEdit* e = entries[static_cast<int>(read.field)]) refuseField(nullptr, e, read.error);
     return;
   }
   convert(app, page);

@@ -95,25 +95,29 @@ MinecraftFields minecraftFieldTexts(const Store& store) {
   return f;
 }
 
-std::string readMinecraftFields(Store& store, const MinecraftFields& fields) {
-  std::string error;
-  const auto fail = [&](const char* message) {
-    if (error.empty()) error = message;
+MinecraftFieldsRead readMinecraftFields(Store& store, const MinecraftFields& fields) {
+  MinecraftFieldsRead read;
+  const auto fail = [&](MinecraftField field, const char* message) {
+    if (!read.error.empty()) return;
+    read.error = message;
+    read.field = field;
   };
   if (auto v = wholeNumber(fields.yStart)) store.m1 = *v;
-  else fail("Y Start must be a whole number.");
+  else fail(MinecraftField::yStart, "Y Start must be a whole number.");
   if (auto v = wholeNumber(fields.yStop)) store.m2 = *v;
-  else fail("Y Stop must be a whole number.");
+  else fail(MinecraftField::yStop, "Y Stop must be a whole number.");
 
   const bool rectangle = store.m3.isWhole() && store.m3.whole == 1;
   const auto corners = readCorners(fields.corners);
   const auto chunks = readChunkList(fields.chunkList);
   if (corners) store.m4 = *corners;
   if (chunks && (!rectangle || !blank(fields.chunkList))) store.m5 = *chunks;
-  if (rectangle && !corners) fail("The rectangle corners must be four whole numbers, such as 0, 0, 2, 2.");
+  if (rectangle && !corners)
+    fail(MinecraftField::corners, "The rectangle corners must be four whole numbers, such as 0, 0, 2, 2.");
   if (!rectangle && !chunks)
-    fail("The chunk list must be pairs of whole numbers in square brackets, such as [0, 0], [1, 0].");
-  return error;
+    fail(MinecraftField::chunkList,
+         "The chunk list must be pairs of whole numbers in square brackets, such as [0, 0], [1, 0].");
+  return read;
 }
 
 MinecraftRequest minecraftRequest(const Store& store, const std::filesystem::path& home) {

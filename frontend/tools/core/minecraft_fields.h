@@ -23,10 +23,15 @@ MinecraftFields minecraftFieldTexts(const Store& store);
 // kelvaroMinecraftSendoff's reading. Y Start and Y Stop must be whole numbers. The corners are
 // the first four of the comma-separated pieces when each is a whole number; the chunk list is a
 // comma-separated list of [x, z] pairs of whole numbers, read by the literal parser. The field of
-// the mode in force must read; the other one is kept when it reads and is not empty. Returns ""
-// with the store updated, or the message of the first field that does not read (fields that did
-// read are kept).
-std::string readMinecraftFields(Store& store, const MinecraftFields& fields);
+// the mode in force must read; the other one is kept when it reads and is not empty. Returns an
+// empty error with the store updated, or the message of the first field that does not read and
+// that field (fields that did read are kept).
+enum class MinecraftField { yStart, yStop, corners, chunkList };
+struct MinecraftFieldsRead {
+  std::string error;
+  MinecraftField field = MinecraftField::yStart;  // the field refused, when there is an error
+};
+MinecraftFieldsRead readMinecraftFields(Store& store, const MinecraftFields& fields);
 
 // The request of a conversion from the stored values: the region file `mcfile` and the block
 // models in "MC Assets/Blocks" of `home`, the two models written into `home`. Throws

@@ -173,6 +173,46 @@ class MinecraftPageTest : public QObject {
     key(s.app(), Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(find(s.app(), "mcDone"), 60000);
   }
+
+  void aFieldThatDoesNotReadIsRefusedWhereItWasTyped() {
+    Started s = open();
+    App& app = s.app();
+    struct Case {
+      const char* field;
+      QString typed;
+      QString message;
+    };
+    QList<Case> cases;
+    for (const char* name : {"m1Field", "m2Field"})
+      for (const QString& typed :
+           {QString(""), QString(" "), QString("abc"), QString("1,5"), QString("12abc"), QString("0x10"),
+            QString("nan"), QString("inf"), QString("1e999"), QString(5000, '6')})
+        cases.push_back(
+            {name, typed,
+             name == QString("m1Field") ? "Y Start must be a whole number." : "Y Stop must be a whole number."});
+    cases.push_back({"m5Field", "[0, 0",
+                     "The chunk list must be pairs of whole numbers in square brackets, such as [0, 0], [1, 0]."});
+    for (const Case& c : cases) {
+      field(app, "m1Field")->setText("64");
+      field(app, "m2Field")->setText("200");
+      field(app, "m5Field")->setText("[0, 0]");
+      field(app, c.field)->setText(c.typed);
+      click(app, "mcGen");
+      QCOMPARE(labelText(app, "mcMessage"), c.message);
+      QVERIFY(contrastRatio(find<QLabel>(app, "mcMessage")) >= 4.5);
+      QVERIFY(field(app, c.field)->property("refused").toBool());
+      QCOMPARE(QApplication::focusWidget(), field(app, c.field));
+      QCOMPARE(field(app, c.field)->selectedText(), c.typed);
+      QCOMPARE(buttonText(app, "mcGen"), QString("Generate"));
+    }
+    // a field that reads is not framed: only the one refused is
+    field(app, "m1Field")->setText("-0");
+    field(app, "m2Field")->setText("x");
+    click(app, "mcGen");
+    QVERIFY(!field(app, "m1Field")->property("refused").toBool());
+    QVERIFY(field(app, "m2Field")->property("refused").toBool());
+    QCOMPARE(s.store().m1.whole, 0);
+  }
 };
 
 QTEST_MAIN(MinecraftPageTest)
