@@ -4,6 +4,7 @@
 // mosaic logic's (mosaic.h, and mosaic_fields.h for the store); a failed run returns to the
 // settings page with the reason as its title.
 #include <QPointer>
+#include <QVBoxLayout>
 #include <stdexcept>
 
 #include "frontend/core/prefs.h"
@@ -158,10 +159,17 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& rea
   w->title = makeLabel(failureTitle.empty() ? QString("Wall Mosaic Generation") : QString::fromStdString(failureTitle),
                        app.font(43), failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
   w->title->setObjectName("textTM");
-  place(g, w->title, 1, 0, Place().span(2));
   w->message = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));
   w->message->setText(QString::fromStdString(reason));
-  place(g, w->message, 1, 0, Place().span(2).stick(Stick::bottom));
+  // the title, and under it the line that says what went wrong, however many lines that takes
+  auto* heading = new QWidget;
+  fillBackground(heading, colour::page);
+  auto* column = new QVBoxLayout(heading);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(w->title, 0, Qt::AlignHCenter);
+  column->addWidget(w->message, 0, Qt::AlignHCenter);
+  place(g, heading, 1, 0, Place().span(2));
 
   w->width = widthPanel(app, 2);
   w->colors = actionButton(app, "colButton", "Color preferences", 24, 19, 1, [&app, w] { mspecSend(app, *w); });

@@ -484,7 +484,7 @@ class PagePicturesTest : public QObject {
     find<QLineEdit>(app, "findField")->setText("");
     click(app, "findReplaceH");
     page(app, "find-replace-refused");
-    find<QLineEdit>(app, "findField")->setText(QString(300, '9'));
+    find<QLineEdit>(app, "findField")->setText(QString(64, 'W'));
     click(app, "findReplaceH");
     page(app, "find-replace-long-id");
   }

@@ -121,6 +121,13 @@ bool holdsLineBreak(std::string_view text) {
   return false;
 }
 
+// the characters of a UTF-8 text: its bytes but the continuation bytes
+std::size_t characters(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 const FieldRange colourRange{NumberKind::whole, 0, noBound};
 
 std::string twoDigits(int v) {
@@ -154,11 +161,14 @@ std::string stampText(const LocalStamp& t) {
 }
 
 std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& r) {
-  auto partId = [](std::string_view text) { return !trimmedBlanks(text).empty() && !holdsLineBreak(text); };
-  if (!partId(r.find))
-    return FrRefusal{FrField::find, std::string(frFindLabel) + " must be a part ID on one line, such as 3001."};
-  if (!partId(r.replace))
-    return FrRefusal{FrField::replace, std::string(frReplaceLabel) + " must be a part ID on one line, such as 3001."};
+  auto partId = [](std::string_view text) {
+    text = trimmedBlanks(text);
+    return !text.empty() && !holdsLineBreak(text) && characters(text) <= frMaxPartIdLength;
+  };
+  const std::string takes =
+      " must be a part ID on one line of at most " + std::to_string(frMaxPartIdLength) + " characters, such as 3001.";
+  if (!partId(r.find)) return FrRefusal{FrField::find, frFindLabel + takes};
+  if (!partId(r.replace)) return FrRefusal{FrField::replace, frReplaceLabel + takes};
   if (r.colorOnly && readTypedNumber(r.color, colourRange).status != TypedNumber::Status::value)
     return FrRefusal{FrField::color, rangeMessage(frColorLabel, colourRange)};
   return std::nullopt;

@@ -35,9 +35,10 @@ inline constexpr const char* frFindLabel = "Part ID to find";
 inline constexpr const char* frReplaceLabel = "Replacement part ID";
 inline constexpr const char* frColorLabel = "Color ID";
 
-// A text the replacement cannot take, refused where it was typed: a part ID that is blank or
-// holds a line break, or, with the colour filter on, a colour that is no whole number from 0 up.
-// The message names the field and what it takes.
+// A text the replacement cannot take, refused where it was typed: a part ID that is blank, holds
+// a line break or is longer than any part's name could be, or, with the colour filter on, a colour
+// that is no whole number from 0 up. The message names the field and what it takes.
+inline constexpr std::size_t frMaxPartIdLength = 64;  // characters; LDraw's longest part IDs have 26
 struct FrRefusal {
   FrField field;
   std::string message;

@@ -159,7 +159,8 @@ class FindReplacePage : public QObject {
     frLdraw(app);
     settle();
     click(app, "findReplaceH");
-    QCOMPARE(resultText(app), QString("Part ID to find must be a part ID on one line, such as 3001."));
+    QCOMPARE(resultText(app),
+             QString("Part ID to find must be a part ID on one line of at most 64 characters, such as 3001."));
 
     type(find<QLineEdit>(app, "findField"), "3001");
     type(find<QLineEdit>(app, "replaceField"), "3002");
@@ -209,8 +210,9 @@ class FindReplacePage : public QObject {
     s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
     frLdraw(app);
     settle();
-    const QString findMessage = "Part ID to find must be a part ID on one line, such as 3001.";
-    const QString replaceMessage = "Replacement part ID must be a part ID on one line, such as 3001.";
+    const QString findMessage = "Part ID to find must be a part ID on one line of at most 64 characters, such as 3001.";
+    const QString replaceMessage =
+        "Replacement part ID must be a part ID on one line of at most 64 characters, such as 3001.";
     const QString colourMessage = "Color ID must be a whole number of at least 0.";
     struct Case {
       QString find, replace, colour;  // a colour: the filter is on
@@ -223,6 +225,7 @@ class FindReplacePage : public QObject {
         {"30\n01", "3002", {}, "findField", findMessage},
         {"3001", "", {}, "replaceField", replaceMessage},
         {"3001", "3002\r\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3003.dat", {}, "replaceField", replaceMessage},
+        {QString(5000, 'x'), "3002", {}, "findField", findMessage},
     };
     for (const char* typed : {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999"})
       cases.push_back({"3001", "3002", typed, "findCField", colourMessage});
@@ -264,7 +267,7 @@ class FindReplacePage : public QObject {
     s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
     frLdraw(app);
     settle();
-    const QString longId(300, '9');
+    const QString longId(64, 'W');
     find<QLineEdit>(app, "findField")->setText(longId);
     find<QLineEdit>(app, "replaceField")->setText("3002");
     click(app, "findReplaceH");
@@ -273,6 +276,7 @@ class FindReplacePage : public QObject {
     // the label is as tall as its wrapped lines and stands inside the window
     QFontMetrics fm(label->font());
     const int lines = fm.horizontalAdvance(longId) / label->width() + 1;
+    QVERIFY(lines >= 2);
     QVERIFY2(label->height() >= (lines + 2) * fm.lineSpacing(), qPrintable(QString::number(label->height())));
     const QRect inWindow(label->mapTo(app.root(), QPoint(0, 0)), label->size());
     QVERIFY(app.root()->rect().contains(inWindow));

@@ -189,8 +189,9 @@ TEST(FindReplace, UserFileNamedLikeTheTemporaryFileStaysUntouched) {
 }
 
 TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
-  const std::string find = "Part ID to find must be a part ID on one line, such as 3001.";
-  const std::string replace = "Replacement part ID must be a part ID on one line, such as 3001.";
+  const std::string find = "Part ID to find must be a part ID on one line of at most 64 characters, such as 3001.";
+  const std::string replace =
+      "Replacement part ID must be a part ID on one line of at most 64 characters, such as 3001.";
   const std::string colour = "Color ID must be a whole number of at least 0.";
   struct Case {
     std::string find, replace, color;  // a colour: the filter is on
@@ -209,6 +210,9 @@ TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
       {"3001", "30\v02", "", FrField::replace, replace},
       {"3001", "3002\xe2\x80\xa8", "", FrField::replace, replace},
       {"3001\xc2\x85", "3002", "", FrField::find, find},
+      {std::string(65, '9'), "3002", "", FrField::find, find},
+      {std::string(5000, '9'), "3002", "", FrField::find, find},
+      {"3001", std::string(40, 'a') + std::string(25, 'b'), "", FrField::replace, replace},
   };
   // with the filter on, the colour is read whole: text that is no whole number from 0 up is refused
   for (std::string typed : {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", "-1", "4.0", "4 4"})
@@ -228,6 +232,11 @@ TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
     EXPECT_TRUE(m.chain.firstTime);
     EXPECT_EQ(fileNames(m.dir.path()), std::set<std::string>{"car.ldr"});
   }
+  // 64 characters are a part ID, blanks around them aside, and so are 64 letters of two bytes each
+  EXPECT_EQ(refuseFindReplace(request(" " + std::string(64, '9') + " ", "3002")), std::nullopt);
+  std::string wide;
+  for (int k = 0; k < 64; ++k) wide += "\xc3\xa9";
+  EXPECT_EQ(refuseFindReplace(request("3001", wide)), std::nullopt);
   // colours that read as the number they are; a filter that is off reads no colour at all
   for (const char* typed : {"4", " 4 ", "+4", "04", "-0"}) {
     FindReplaceRequest r = request("3001", "3002", typed);
