@@ -52,9 +52,17 @@ void mosaicTexture(App& app) {
 bool ticked(const MosaicWidgets& w) { return w.validate && w.validate->ticked(); }
 std::string widthText(const MosaicWidgets& w) { return w.width ? w.width->text().toStdString() : std::string(); }
 
-// a width that does not read stays on the page: its message under the title, the entry framed
-// with its text selected
+constexpr const char* mosaicTitle = "Wall Mosaic Generation";
+
+// a width that does not read stays on the page: its message under the title (which no longer
+// speaks of an earlier failed run), the entry framed with its text selected
 void refuseWidth(const MosaicWidgets& w, const std::string& message) {
+  if (w.title && w.title->text() != mosaicTitle) {
+    w.title->setText(mosaicTitle);
+    QPalette p = w.title->palette();
+    p.setColor(QPalette::WindowText, QColor(colour::white));
+    w.title->setPalette(p);
+  }
   if (w.width) refuseField(w.message, w.width, message);
 }
 
@@ -156,7 +164,7 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& rea
   auto w = std::make_shared<MosaicWidgets>();
 
   w->back = backButton(app, "backSM", [&app] { startPage(app); });
-  w->title = makeLabel(failureTitle.empty() ? QString("Wall Mosaic Generation") : QString::fromStdString(failureTitle),
+  w->title = makeLabel(failureTitle.empty() ? QString(mosaicTitle) : QString::fromStdString(failureTitle),
                        app.font(43), failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
   w->title->setObjectName("textTM");
   w->message = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));

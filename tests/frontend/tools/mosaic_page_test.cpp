@@ -217,6 +217,11 @@ class MosaicPages : public QObject {
     QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
     QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
     QVERIFY(readFile(s.program->state->log.path()).find("cannot be saved beside its picture") != std::string::npos);
+    // a width refused next speaks for itself: the title no longer tells of the failed run
+    find<QLineEdit>(app, "maxDimFieldM")->setText("abc");
+    click(app, "genBM");
+    QCOMPARE(title(app), QString("Wall Mosaic Generation"));
+    QCOMPARE(find<QLabel>(app, "reasonTM")->text(), QString("Desired width (studs) must be a number from 1 to 300."));
   }
 
   void aRunThatPlacedNothingOrEndedWithoutAResultFails() {
