@@ -9,6 +9,7 @@
 
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
+#include "engine/base/setting_limits.h"
 #include "engine/import/obj_import.h"
 #include "engine/import/stl_import.h"
 #include "engine/voxel/subdivision.h"
@@ -177,6 +178,22 @@ Workload workloadOf(const Preferences& prefs, const Model& model) {
   return w;
 }
 
+void checkLimits(const Preferences& prefs) {
+  using Kind = EstimatorError::Kind;
+  const auto range = [](const SettingLimit& limit) {
+    return formatNumber(limit.min) + " to " + formatNumber(limit.max);
+  };
+  const double dim = static_cast<double>(prefs.desiredMaxDimension);
+  if (!prefs.objScale && !kBaseSizeLimit.holds(dim))
+    throw EstimatorError("A size of " + formatNumber(dim) + " studs is outside the " + range(kBaseSizeLimit) +
+                             " studs a model is built at.",
+                         Kind::settings);
+  if (prefs.objScale && !kObjScaleFactorLimit.holds(prefs.objScaleFactor))
+    throw EstimatorError("A scale of " + formatNumber(prefs.objScaleFactor) + " studs per model unit is outside the " +
+                             range(kObjScaleFactorLimit) + " a model is built at.",
+                         Kind::settings);
+}
+
 void checkBuildable(const Preferences& prefs, const Model& model, const Workload& w) {
   using Kind = EstimatorError::Kind;
   const std::string& path = prefs.filePath;
@@ -225,6 +242,7 @@ int runEstimator(const std::vector<std::string>& args, Console& out, Console& er
   try {
     if (args.empty()) throw EstimatorError("No estimator preferences given: the preferences are the only argument");
     const Preferences prefs = readPreferences(args[0]);
+    checkLimits(prefs);
     const Model model = readModel(prefs);
     checkBuildable(prefs, model, workloadOf(prefs, model));
     const double t = estimateSeconds(prefs, model);

@@ -84,6 +84,10 @@ Workload workloadOf(const Preferences& prefs, const Model& model);
 // is made.
 inline constexpr double maxDomainStuds = 100000;
 
+// Throws the EstimatorError of a size ("dim") or a scale ("obj_scale_factor", when it sizes the
+// model) outside the engine's table of limits, which the engine refuses before it reads the model.
+void checkLimits(const Preferences& prefs);
+
 // Throws the EstimatorError of what the engine would refuse before any work: a model without
 // vertices or without faces, coordinates too large to be moved, a size that scales the model to
 // nothing, a domain too large to build.

@@ -187,14 +187,14 @@ TEST(Estimator, TruncatesWholeNumberSettings) {
   Result ra = run(a), rb = run(b);
   ASSERT_EQ(ra.status, 0);
   EXPECT_EQ(ra.out, rb.out);
-  // -0.5 truncates to 0, a size the engine cannot scale to, as 0 itself
+  // -0.5 truncates to 0, a size no model is built at, as 0 itself
   json c = prefsFor(box), zero = prefsFor(box);
   c["dim"] = -0.5;
   zero["dim"] = 0;
   Result rc = run(c);
   EXPECT_EQ(rc.status, 2);
   EXPECT_EQ(rc.err, run(zero).err);
-  EXPECT_EQ(rc.err, "settings: The model " + box + " cannot be scaled to a positive size.\n");
+  EXPECT_EQ(rc.err, "settings: A size of 0 studs is outside the 1 to 10000 studs a model is built at.\n");
 }
 
 // What the engine refuses before any work, or builds nothing from, the estimate refuses too, in
@@ -234,11 +234,21 @@ TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
        "model: ", "The model " + twoCorners + " has no faces.", Case::buildsNothing},
       {"a length of one stud", triangle, "obj", 1, false, 1,
        "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::sameWords},
-      // the engine refuses these factors as it reads its preferences, before the model
+      // sizes and scales outside the table of limits, which the engine refuses as it reads its
+      // preferences, before the model
       {"no studs per model unit", triangle, "obj", 30, true, 0,
-       "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::refusesItsPreference},
+       "settings: ", "A scale of 0 studs per model unit is outside the 0.0001 to 10000 a model is built at.",
+       Case::refusesItsPreference},
       {"fewer than no studs per model unit", triangle, "obj", 30, true, -2,
-       "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::refusesItsPreference},
+       "settings: ", "A scale of -2 studs per model unit is outside the 0.0001 to 10000 a model is built at.",
+       Case::refusesItsPreference},
+      {"a scale beyond the table", empty, "obj", 30, true, 1e300,
+       "settings: ", "A scale of 1e+300 studs per model unit is outside the 0.0001 to 10000 a model is built at.",
+       Case::refusesItsPreference},
+      {"a length beyond the table", triangle, "obj", 20000, false, 1, "settings: ",
+       "A size of 20000 studs is outside the 1 to 10000 studs a model is built at.", Case::refusesItsPreference},
+      {"no length", triangle, "obj", 0, false, 1, "settings: ",
+       "A size of 0 studs is outside the 1 to 10000 studs a model is built at.", Case::refusesItsPreference},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,16 +279,17 @@ TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
     }
   }
   // a scale the engine's domain cannot hold: both say the domain is too large, each with its sizes
+  // (the engine's model is a unit larger on every axis)
   json huge = prefsFor(triangle);
   huge["obj_scale"] = true;
-  huge["obj_scale_factor"] = 1e300;
+  huge["obj_scale_factor"] = 10000;
   Result r = run(huge);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "settings: The domain of 1e+301 x 1e+301 x 1e+301 studs is too large to build.\n");
+  EXPECT_EQ(r.err, "settings: The domain of 100004 x 100004 x 100004 studs is too large to build.\n");
   nlohmann::json ep = testing::basePreferences(dir.withSlash(), triangle);
   ep["obj_scale"] = true;
-  ep["obj_scale_factor"] = 1e300;
+  ep["obj_scale_factor"] = 10000;
   testing::EngineResult engine = testing::runEngineInProcess({ep.dump()});
   EXPECT_NE(engine.status, 0);
   EXPECT_NE(engine.err.find(" The domain of "), std::string::npos) << engine.err;
