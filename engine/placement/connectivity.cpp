@@ -9,6 +9,7 @@
 #include "engine/base/format.h"
 #include "engine/base/grid_memory.h"
 #include "engine/base/helpers.h"
+#include "engine/placement/snot.h"
 #include "engine/voxel/grid_mapping.h"
 
 namespace kelvaro {
@@ -165,6 +166,13 @@ piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti,
   if (nearestIndex < 0) return none;
   const pointT& nearest = other.cells.raw()[static_cast<std::size_t>(nearestIndex)];
   if (nearest.s == cellAirClaimed) return none;
+  // a stud holds a part only by its underside: the cell must be the part's lowest along its studs
+  const std::size_t plateStride = static_cast<std::size_t>(other.cells.len2());
+  const std::size_t layer = (static_cast<std::size_t>(nearestIndex) / plateStride) % static_cast<std::size_t>(other.cells.len1());
+  if (layer > 0 && nearest.p != noPartId) {
+    const pointT& under = other.cells.raw()[static_cast<std::size_t>(nearestIndex) - plateStride];
+    if (under.p == nearest.p && under.i == nearest.i) return none;
+  }
   return run.occupant(nearest);
 }
 
@@ -302,6 +310,11 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
       const PointList& sv = rotationOf(rec.sv, r);
       const PointList& av = rotationOf(rec.av, r);
       for (std::size_t j = 0; j < sv.size() && j < av.size(); ++j) {
+        // the stud enters only a part built in the direction it points: the master voxel it
+        // points into may have turned since the part was placed
+        const int want = sv[j].n >= 4 ? vsArr[static_cast<std::size_t>(s.or_ - 1)][static_cast<std::size_t>(((r + sv[j].v[3]) % 4 + 4) % 4)] : 0;
+        const pointvT* into = masterVoxelOf(run, run.point(s.or_), s.x + sv[j].x(), s.y + sv[j].y(), s.z + sv[j].z());
+        if (!into || into->or_ != want) continue;
         auto linkSide = [&](int vo) {
           const piID o = getSNOTConnected(run, st, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
           if (o.p == noPartId || !st.known(o.p, o.i) || !run.md.isLive(o.p, o.i)) return;

@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/placement/snot.h"
+
+#include <algorithm>
+
+#include "engine/placement/connectivity.h"
 #include "support/templates_fixture.h"
 
 namespace kelvaro {
@@ -204,6 +208,62 @@ TEST(ReplaceSNOT, ReportsAfterTheSecondPassOnTheLastGridOnly) {
     EXPECT_EQ(w.out.text, tc.text);
     EXPECT_EQ(w.run.partsPlaced[1], std::string(tc.text).empty() ? 0 : 1);
   }
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+// The stud brick placed at (5, 2, 5) of the upward grid with its side stud toward +z, into a
+// master voxel whose forward-grid cells all hold plate placeholders: the stud enters the
+// underside of the forward plate in front of it.
+struct StudIntoForward {
+  testing::PlacementWorld w{10, true};
+  PartId id;
+  std::array<int, 3> voxel;
+  StudIntoForward() {
+    w.orientAll(5);
+    id = addStudBrick(w);
+    // the cell each side stud faces, as the catalogue lists it beside the stud; the scan walks
+    // the priority list
+    w.run.md.define(id).av = w.run.md[id].sv;
+    w.run.mi = {"87087", platePlaceholder, tilePlaceholder};
+    for (int h = 0; h < 3; ++h) w.placeholder(5, 5, 2 + h, 5, 4);
+    w.orientCell(5, 5, 2, 6, 1);
+    voxel = masterIndexOf(w.run, 5, 5, 2, 6);
+    const Grid3<pointT>& forward = w.grid(1).cells;
+    for (int x = 0; x < forward.len0(); ++x)
+      for (int y = 0; y < forward.len1(); ++y)
+        for (int z = 0; z < forward.len2(); ++z)
+          if (masterIndexOf(w.run, 1, x, y, z) == voxel) w.placeholder(1, x, y, z, 4);
+    replaceSNOT(w.run, w.placement, id, w.grid(5), rd[4], false);
+  }
+  // the grid ids of the brick's links
+  std::vector<int> linkedGrids() {
+    ConnectivityState st;
+    processConnectivity(w.run, st);
+    std::vector<int> grids;
+    for (const piID& o : linksOf(w.run, st, w.run.md.placements(id).at(0).anchor)) grids.push_back(o.or_);
+    return grids;
+  }
+};
+
+TEST(SideStudLinks, AStudGripsOnlyARegionBuiltTheWayItPoints) {
+  StudIntoForward s;
+  ASSERT_EQ(s.w.run.md.count(s.id), 1);
+  const auto before = s.linkedGrids();
+  EXPECT_EQ(std::count(before.begin(), before.end(), 1), 1) << "the forward plate in front of the stud";
+  // the voxel in front turns upright after the brick was placed, with upright placeholders in
+  // its cells: the stud now meets their sides, which hold nothing
+  s.w.master(5, 5, 2, 6).or_ = 5;
+  const Grid3<pointT>& up = s.w.grid(5).cells;
+  for (int x = 0; x < up.len0(); ++x)
+    for (int y = 0; y < up.len1(); ++y)
+      for (int z = 0; z < up.len2(); ++z)
+        if (masterIndexOf(s.w.run, 5, x, y, z) == s.voxel && up(x, y, z).s == cellEmpty) s.w.placeholder(5, x, y, z, 4);
+  EXPECT_EQ(s.linkedGrids(), std::vector<int>{}) << "the brick holds to nothing";
 }
 
 }  // namespace
