@@ -175,10 +175,12 @@ bool brickModeKeeps(const std::string& number, const partInfo& info) {
          brickModeIncludes.end();
 }
 
-// Part activation follows the "brick" key as sent, before any mode rule changes brick mode.
+// Part activation follows the brick mode the run ends with: SNOT (outside a KVVS run) and mosaic
+// runs build without it, so a "brick" sent with them does not narrow the parts to bricks.
 // Returns whether a part sent is a brick (technical category "brick"), which brick mode needs.
 bool activateParts(RunState& run, const Prefs& p) {
-  const bool brickMode = run.settings.brickMode;
+  const Settings& s = run.settings;
+  const bool brickMode = s.brickMode && (!s.doSNOT || s.fileFormat == "kvvs") && !s.mosaic;
   bool brickSent = false;
   const json& parts = p.array("parts");
   for (std::size_t k = 0; k < parts.size(); ++k) {

@@ -307,7 +307,7 @@ TEST_F(Intake, ActivatesListedColoursAndAddsUnknownCodes) {
   EXPECT_TRUE(o.run().cd.at(999).RGB.empty());
 }
 
-TEST_F(Intake, ActivatesPartsByTheBrickKeyAsSent) {
+TEST_F(Intake, ActivatesPartsByTheBrickModeTheRunEndsWith) {
   struct Case {
     const char* name;
     json changes;
@@ -317,8 +317,12 @@ TEST_F(Intake, ActivatesPartsByTheBrickKeyAsSent) {
        {"3001", "3040", "3710", "3023"}, {"3005", "3024", "3070b"}},
       {"brick mode keeps bricks and its listed parts, and always 3005", {{"brick", true}},
        {"3001", "3040", "3005"}, {"3710", "3023", "3024"}},
-      {"brick and SNOT: activation by the brick rule, brick mode then off",
-       {{"brick", true}, {"snot", true}}, {"3001", "3040", "3005"}, {"3710", "3023"}},
+      {"brick and SNOT: SNOT switches brick mode off, so every listed part",
+       {{"brick", true}, {"snot", true}}, {"3001", "3040", "3710", "3023"}, {"3005", "3024"}},
+      {"brick and mosaic: every listed part", {{"brick", true}, {"mosaic", true}},
+       {"3001", "3040", "3710", "3023"}, {"3005"}},
+      {"brick and SNOT in a KVVS run, which keeps brick mode: the brick rule",
+       {{"brick", true}, {"snot", true}, {"format", "kvvs"}}, {"3001", "3040", "3005"}, {"3710", "3023"}},
       {"KVVS sent without brick: the full list", {{"format", "kvvs"}, {"brick", false}},
        {"3001", "3040", "3710", "3023"}, {"3005"}},
   };
