@@ -54,6 +54,9 @@ struct Settings {
   bool doKVVS = false;
   std::string lsDirectory;
   bool bypassSNOTFirstPassRestrictions = false;
+  // SNOT was asked for, but no part of the part list can hold sideways plates: a sculpture is
+  // built studs up, a landscape with every voxel upright
+  bool snotWithoutHolders = false;
   std::string tempFileName;
 };
 

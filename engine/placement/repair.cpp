@@ -187,6 +187,218 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   }
 }
 
+namespace {
+
+// the stud direction of each grid id, in studs of the upright frame
+constexpr std::array<std::array<int, 3>, 7> kStudWay = {{{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+
+// The cells of grid `gridId` inside master voxel `m`, every combination of the three axes' lists.
+std::vector<std::array<int, 3>> cellsInMaster(const RunState& run, ConnectivityState& st, int gridId,
+                                              const std::array<int, 3>& m) {
+  std::vector<std::array<int, 3>> cells;
+  if (run.point(gridId).empty()) return cells;
+  const auto axes = masterVoxelAxes(run, st, gridId, m);
+  for (int x : *axes[0])
+    for (int y : *axes[1])
+      for (int z : *axes[2]) cells.push_back({x, y, z});
+  return cells;
+}
+
+// A cell's middle in studs of the upright frame: its stud face moved half a plate back.
+std::array<double, 3> cellMiddle(const RunState& run, int gridId, const std::array<int, 3>& c) {
+  auto p = studFacePosition(run, gridId, c[0], c[1], c[2]);
+  const auto& way = kStudWay[static_cast<std::size_t>(gridId)];
+  for (int a = 0; a < 3; ++a) p[static_cast<std::size_t>(a)] -= 0.2 * way[static_cast<std::size_t>(a)];
+  return p;
+}
+
+// What a cell held before its master voxel turned, where it was.
+struct OldCell {
+  std::array<double, 3> middle;
+  std::uint8_t s;
+  std::int32_t c;
+};
+
+// The master voxel next to a cell's stud face when that face is on the voxel's boundary (the
+// cell is in the voxel's stud-side layer), else nullptr.
+const pointvT* voxelInFront(const RunState& run, int gridId, const std::array<int, 3>& c, const std::array<int, 3>& m) {
+  const auto front = masterIndexOf(run, gridId, c[0], c[1] + 1, c[2]);
+  if (front == m) return nullptr;
+  return run.pointv.find(front[0], front[1], front[2]);
+}
+
+// Whether the cell of grid `gridId` in the stud-side layer takes a tile placeholder: the voxel in
+// front is built in another direction, as the fills decide it.
+bool tileBefore(const pointvT* front, int gridId) { return front && front->or_ != 0 && front->or_ != gridId; }
+
+class LooseRebuild {
+ public:
+  LooseRebuild(RunState& run, ConnectivityState& st) : run_(run), st_(st), ph_(placeholderIds(run)) {}
+
+  // Moves master voxel `m` to direction `way`: the parts in its cells go back to placeholders
+  // (their cells outside it too), its cells move to the grid of `way` with the state and colour of
+  // the old cell around each new cell's middle.
+  void turn(const std::array<int, 3>& m, int way) {
+    pointvT& v = run_.pointv(m[0], m[1], m[2]);
+    const int from = v.or_;
+    OrientationGrid& old = run_.point(from);
+    const auto oldCells = cellsInMaster(run_, st_, from, m);
+    for (const auto& c : oldCells) {
+      const pointT& cell = old.cells(c[0], c[1], c[2]);
+      if (cell.p == noPartId || isPlaceholder(ph_, cell.p) || !run_.md.isLive(cell.p, cell.i)) continue;
+      breakCandidate(run_, st_, run_.occupant(cell), true, anchors_);
+    }
+    std::vector<OldCell> kept;
+    for (const auto& c : oldCells) {
+      pointT& cell = old.cells(c[0], c[1], c[2]);
+      kept.push_back({cellMiddle(run_, from, c), cell.s, cell.c});
+      if (cell.p != noPartId && isPlaceholder(ph_, cell.p)) retireOccupant(run_, cell);
+      cell = pointT{};
+    }
+    v.or_ = static_cast<std::int8_t>(way);
+    OrientationGrid& grid = run_.point(way);
+    int solid = 0;
+    for (const auto& c : cellsInMaster(run_, st_, way, m)) {
+      pointT& cell = grid.cells(c[0], c[1], c[2]);
+      if (cell.s != cellEmpty) continue;
+      const auto mid = cellMiddle(run_, way, c);
+      const OldCell* source = nullptr;
+      double best = 1e300;
+      for (const OldCell& o : kept) {
+        double d = 0;
+        for (std::size_t a = 0; a < 3; ++a) d += (o.middle[a] - mid[a]) * (o.middle[a] - mid[a]);
+        if (d < best) best = d, source = &o;
+      }
+      if (!source || source->s == cellEmpty || source->s == cellAirClaimed) continue;
+      if (source->s == cellVoid) {
+        cell.s = cellVoid;
+        continue;
+      }
+      const bool tile = tileBefore(voxelInFront(run_, way, c, m), way);
+      makePlaceholder(run_, tile ? ph_.tile : ph_.plate, cell, way, c[0], c[1], c[2]);
+      cell.c = source->c;
+      anchors_.push_back({c[0], c[1], c[2], way - 1});
+      ++solid;
+    }
+    v.sPtCt = static_cast<std::uint8_t>(std::min(solid, 255));
+    turned_.push_back(m);
+  }
+
+  // The voxels whose studs face a turned one take plates there where it is now built their way
+  // (studs can enter it) and tiles where it is not.
+  void faceTurned() {
+    for (const auto& m : turned_)
+      for (int way = 1; way <= 6; ++way) {
+        const auto& d = kStudWay[static_cast<std::size_t>(way)];
+        const std::array<int, 3> n{m[0] - 2 * d[0], m[1] - 2 * d[1], m[2] - 2 * d[2]};
+        const pointvT* w = run_.pointv.find(n[0], n[1], n[2]);
+        if (!w || w->s != 1 || w->or_ != way) continue;  // its studs do not point at m
+        const bool tile = tileBefore(&run_.pointv(m[0], m[1], m[2]), way);
+        OrientationGrid& grid = run_.point(way);
+        for (const auto& c : cellsInMaster(run_, st_, way, n)) {
+          if (voxelInFront(run_, way, c, n) == nullptr) continue;
+          pointT& cell = grid.cells(c[0], c[1], c[2]);
+          if (cell.s != cellSolid || cell.p == noPartId || !run_.md.isLive(cell.p, cell.i)) continue;
+          // a tile part over a face that studs must enter goes back to tile placeholders first
+          if (!tile && !isPlaceholder(ph_, cell.p) && run_.md[cell.p].type == PartType::tile)
+            breakCandidate(run_, st_, run_.occupant(cell), false, anchors_);
+          const PartId want = tile ? ph_.tile : ph_.plate;
+          if (isPlaceholder(ph_, cell.p) && cell.p != want) {
+            convertPlaceholder(run_, want, cell, way, c[0], c[1], c[2]);
+            anchors_.push_back({c[0], c[1], c[2], way - 1});
+          }
+        }
+      }
+  }
+
+  const std::vector<std::array<int, 4>>& anchors() const { return anchors_; }
+  long turned() const { return static_cast<long>(turned_.size()); }
+
+ private:
+  RunState& run_;
+  ConnectivityState& st_;
+  PlaceholderIds ph_;
+  std::vector<std::array<int, 4>> anchors_;
+  std::vector<std::array<int, 3>> turned_;
+};
+
+}  // namespace
+
+long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch) {
+  // the master voxels that hold a cell of a loose part
+  std::vector<std::uint8_t> loose(run.pointv.raw().size(), 0);
+  std::vector<std::array<int, 3>> looseList;
+  for (const piID& inst : disconnectedParts(run, st)) {
+    if (!run.md.isLive(inst.p, inst.i) || inst.or_ < 1 || inst.or_ > 6) continue;
+    const OrientationGrid& grid = run.point(inst.or_);
+    for (const Pt& pt : rotationOf(run.md[inst.p].pa, inst.q % 10 - 1)) {
+      const auto m = masterOf(run, grid, inst.x + pt.x(), inst.y + pt.y(), inst.z + pt.z());
+      if (!m) continue;
+      const pointvT& v = run.pointv((*m)[0], (*m)[1], (*m)[2]);
+      std::uint8_t& flag = loose[run.pointv.index((*m)[0], (*m)[1], (*m)[2])];
+      if (v.s != 1 || v.or_ < 1 || v.or_ > 6 || flag) continue;
+      flag = 1;
+      looseList.push_back(*m);
+    }
+  }
+  auto looseAt = [&](const std::array<int, 3>& m) {
+    return run.pointv.inBounds(m[0], m[1], m[2]) && loose[run.pointv.index(m[0], m[1], m[2])] == 1;
+  };
+
+  // each face-joined region of loose voxels takes the direction that most of the held voxels
+  // around it are built in (upright on a tie): voxels of one direction hold each other
+  LooseRebuild rebuild(run, st);
+  std::vector<std::array<int, 3>> region, stack;
+  for (const auto& start : looseList) {
+    if (!looseAt(start)) continue;  // met in an earlier region
+    region.clear();
+    stack.assign(1, start);
+    loose[run.pointv.index(start[0], start[1], start[2])] = 2;
+    std::array<long, 7> held{};
+    while (!stack.empty()) {
+      const auto m = stack.back();
+      stack.pop_back();
+      region.push_back(m);
+      for (int way = 1; way <= 6; ++way) {
+        const auto& d = kStudWay[static_cast<std::size_t>(way)];
+        const std::array<int, 3> n{m[0] + 2 * d[0], m[1] + 2 * d[1], m[2] + 2 * d[2]};
+        const pointvT* w = run.pointv.find(n[0], n[1], n[2]);
+        if (!w || w->s != 1 || w->or_ < 1 || w->or_ > 6) continue;
+        if (looseAt(n)) {
+          loose[run.pointv.index(n[0], n[1], n[2])] = 2;
+          stack.push_back(n);
+        } else if (loose[run.pointv.index(n[0], n[1], n[2])] == 0) {
+          ++held[static_cast<std::size_t>(w->or_)];
+        }
+      }
+    }
+    int way = 5;
+    for (int g = 1; g <= 6; ++g)
+      if (held[static_cast<std::size_t>(g)] > held[static_cast<std::size_t>(way)]) way = g;
+    if (held[static_cast<std::size_t>(way)] == 0) continue;  // an object of its own
+    if (run.point(way).empty()) continue;
+    for (const auto& m : region)
+      if (run.pointv(m[0], m[1], m[2]).or_ != way) rebuild.turn(m, way);
+  }
+  if (rebuild.turned() == 0) return 0;
+  rebuild.faceTurned();
+  // master voxels changed direction and cells became empty: the anchor indices are taken anew
+  scratch.mastersChanged();
+
+  // the freed cells are rebuilt with bricks, plates and tiles
+  std::vector<PartId> boxes, tiles;
+  for (PartId id : priorityParts(run)) {
+    if (activeOf(run, id, PartType::brick) || activeOf(run, id, PartType::plate)) boxes.push_back(id);
+    else if (activeOf(run, id, PartType::tile)) tiles.push_back(id);
+  }
+  for (const auto& a : rebuild.anchors()) {
+    OrientationGrid& g = run.point(a[3] + 1);
+    for (PartId id : boxes) replaceNi(run, id, g, a[0], a[1], a[2]);
+    for (PartId id : tiles) replaceTi(run, scratch, id, g, a[0], a[1], a[2]);
+  }
+  return rebuild.turned();
+}
+
 void removeDisconnected(RunState& run, const ConnectivityState& st, PlacementScratch& scratch, int maxLength) {
   const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
   for (std::size_t c = 0; c < chains; ++c) {

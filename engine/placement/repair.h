@@ -14,6 +14,16 @@ namespace kelvaro {
 // the placers rebuild with the caches of the placement passes.
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration);
 
+// Rebuilds the loose parts of the last analysis in a direction that holds: each face-joined
+// region of the master voxels that hold a loose part's cell takes the stud direction that most of
+// the held voxels around it are built in (upright on a tie), since voxels of one direction hold
+// each other. Its parts go back to placeholders, its cells move to that direction's grid with the
+// colour and state of the old cell around each new cell's middle, the voxels whose studs face it
+// take plates or tiles there as the fills would, and the freed cells are rebuilt with bricks,
+// plates and tiles. A region already built that way, or touching no held voxel, is left alone.
+// Returns the number of master voxels turned.
+long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch);
+
 // Breaks an instance and the parts next to it into placeholders; returns the instance's own
 // cells as anchors [x, y, z, grid index].
 std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst);

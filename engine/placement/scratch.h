@@ -302,6 +302,15 @@ struct PlacementScratch {
     for (NearAnchorIndex& index : emptyNear) index.reset();
     emptyMarks = {};
   }
+  // Master voxels changed direction and cells were emptied and written: every mark, anchor
+  // index and master table is taken anew.
+  void mastersChanged() {
+    cellsEmptiedAgain();
+    for (NearAnchorIndex& index : foreignNear) index.reset();
+    foreignMarks = {};
+    plateAnchors.reset();
+    tiles = {};
+  }
 
  private:
   static PartId internOnce(RunState& run, PartId& id, const char* number) {

@@ -22,6 +22,10 @@ const char* const kGenerationFailedText =
     "Blender and re-exporting it as an .obj, then reattempt generation with a desired maximum "
     "dimension of at least 20.$";
 
+const char* const kSnotWithoutHoldersText =
+    "No part of the part list can hold sideways plates (a bracket or a brick with studs on its "
+    "sides), so the model is built studs up.";
+
 namespace {
 
 void widen(RunState& run, int x, int y, int z) {
@@ -83,10 +87,15 @@ void writeWorkingFile(RunState& run) {
   if (s.instructions) fileWriteInstructions(run);
 }
 
-std::string reportText(RunState& run) {
+// `heldShare`: the share of the parts the last connectivity analysis kept, -1 without one
+std::string reportText(RunState& run, long heldShare) {
   if (run.settings.mosaic) return formatNumber(run.mAspectRatio);
   if (run.settings.brickMode) run.partsPlaced[1] -= 1;
   std::string text = summaryText(run.maxCoords, run.minCoords, run.partsPlaced[0], run.partsPlaced[1]);
+  if (run.partsPlaced[0] > 0) {
+    if (run.settings.snotWithoutHolders) text += std::string("$") + kSnotWithoutHoldersText;
+    if (heldShare >= 0 && heldShare < kLooseShareWarning) text += "$" + looseShareText(heldShare);
+  }
   return text + "$Time elapsed: " + formatElapsed(run.clock.now() - run.startTime);
 }
 
@@ -112,6 +121,10 @@ void checkDims(RunState& run) {
         widen(run, x, lowest, z);
         widen(run, x, lowest + 4, z);
       }
+}
+
+std::string looseShareText(long share) {
+  return "Only " + formatNumber(share) + "% of the parts hold together; the rest would come loose.";
 }
 
 std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<int, 3>& minCoords,
@@ -145,7 +158,15 @@ void improveConnectivity(const RunState& run, const ConnectivityStages& stages) 
   run.out.line("");
   run.out.line("Improving connectivity");
   run.out.line("");
-  for (int iteration = 0; iteration < s.connectivityIterations; ++iteration) {
+  // SNOT: the sideways voxels of loose parts build upright, round by round, until nothing is
+  // loose or nothing is left to turn
+  if (stages.upright)
+    for (int round = 0; round < kMaxUprightRounds && remaining > 0; ++round) {
+      if (stages.upright() == 0) break;
+      stages.process();
+      remaining = stages.analyze(false);
+    }
+  for (int iteration = 0; iteration < s.connectivityIterations && remaining > 0; ++iteration) {
     stages.reconnect(iteration);
     stages.process();
     remaining = stages.analyze(iteration == s.connectivityIterations - 1);
@@ -171,7 +192,9 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   ConnectivityState connectivity;
   improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
                             [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
-                            [&](int iteration) { reconnect(run, connectivity, scratch, iteration); }});
+                            [&](int iteration) { reconnect(run, connectivity, scratch, iteration); },
+                            s.doSNOT && !s.landscape ? std::function<long()>([&] { return rebuildLoose(run, connectivity, scratch); })
+                                                     : std::function<long()>()});
   cullSuperfluous(run, [&] { return cull(run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);
@@ -179,7 +202,11 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   }
   if (s.brickMode) brickModeRepass(run, scratch);
   writeWorkingFile(run);
-  const std::string finalText = reportText(run);
+  // the share the last analysis kept, as its "% connected" line says
+  const long analysed = static_cast<long>(connectivity.currentParts.size());
+  const long heldShare =
+      analysed > 0 ? (analysed - static_cast<long>(connectivity.disconnected.size())) * 100 / analysed : -1;
+  const std::string finalText = reportText(run, heldShare);
 
   // the file is complete and named before the run reports it
   run.f->close();

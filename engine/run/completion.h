@@ -13,6 +13,14 @@ namespace kelvaro {
 
 // Text of the result line when no element line was written.
 extern const char* const kGenerationFailedText;
+// Said in the banner and the summary when SNOT was asked for without a part that can hold
+// sideways plates.
+extern const char* const kSnotWithoutHoldersText;
+// A run whose last connectivity analysis keeps less than this share of its parts (per cent)
+// says so in its summary.
+inline constexpr long kLooseShareWarning = 90;
+// At most this many rounds build the sideways voxels of loose parts upright.
+inline constexpr int kMaxUprightRounds = 16;
 
 // Measures the solid box of the upward grid (and, with SNOT, of the solid master voxels) into
 // run.maxCoords and run.minCoords.
@@ -22,6 +30,8 @@ void checkDims(RunState& run);
 // the measured box; the failure text when no element was written.
 std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<int, 3>& minCoords,
                         long elements, long shapes);
+// The summary's sentence for a model of which only `share` per cent of the parts hold together.
+std::string looseShareText(long share);
 
 // The connectivity rounds and the cull passes, with the stages they call handed in (the run
 // passes the real ones; tests script them).
@@ -29,6 +39,9 @@ struct ConnectivityStages {
   std::function<void()> process;
   std::function<long(bool print)> analyze;  // the number of parts left disconnected
   std::function<void(int iteration)> reconnect;
+  // SNOT sculptures: builds upright the sideways voxels of loose parts, in rounds before the
+  // repair iterations (empty in other runs); the number of voxels turned
+  std::function<long()> upright;
 };
 void improveConnectivity(const RunState& run, const ConnectivityStages& stages);
 void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass);

@@ -11,6 +11,7 @@
 #include "engine/base/format.h"
 #include "engine/base/lines.h"
 #include "engine/base/setting_limits.h"
+#include "engine/voxel/holding.h"
 
 namespace kelvaro {
 namespace {
@@ -256,6 +257,12 @@ void applyModeRules(RunState& run, const Prefs& p) {
   }
   if (s.doMTL && s.fileFormat == "obj") readImageMap(p, s);
   if (s.doSNOT || s.mosaic) s.brickMode = false;
+  // sideways regions are held only by brackets and bricks with side studs: without one, a
+  // sculpture is built studs up; a landscape keeps its stud grids and builds every voxel upright
+  if (s.doSNOT && !s.mosaic && !sidewaysHolders(run).any()) {
+    s.snotWithoutHolders = true;
+    if (!s.landscape) s.doSNOT = false;
+  }
   if (s.landscape) {
     s.connectivity = false;
     s.cullVoid = false;

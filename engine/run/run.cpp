@@ -33,6 +33,7 @@
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/hollowing.h"
 #include "engine/voxel/kvvs_grid.h"
+#include "engine/voxel/holding.h"
 #include "engine/voxel/orientation.h"
 #include "engine/voxel/solidity.h"
 #include "engine/voxel/subdivision.h"
@@ -78,6 +79,7 @@ void printBanner(const RunState& run) {
   out.line("Started generation " + formatRfc1123(run.clock.localNow()));
   out.write("3D model: " + s.filePath + "\n\n");
   out.line("SNOT = " + formatBool(s.doSNOT));
+  if (s.snotWithoutHolders) out.line(kSnotWithoutHoldersText);
   out.line("Hollow interior = " + formatBool(s.doVoid));
   if (s.doVoid) {
     out.line("Wall thickness = " + formatNumber(s.voidX));
@@ -257,6 +259,12 @@ void orientationWithSNOT(RunState& run) {
     lsSNOT(run, run);
   }
   levelSmooth(run);
+  if (s.landscape && s.snotWithoutHolders) {
+    // nothing could hold a sideways voxel: every voxel builds upright, as water does
+    forEachMasterVoxel(run, [&](pointvT& v) { v.or_ = 5; });
+  } else if (!s.landscape) {
+    holdSideways(run, sidewaysHolders(run));
+  }
 }
 
 void voxeliseMesh(RunState& run) {

@@ -34,6 +34,7 @@ inline constexpr FixturePart kFixtureParts[] = {
     {"3005", "Brick 1 x 1", "bricks", "brick", {1, 3, 1}},
     {"3001", "Brick 2 x 4", "bricks", "brick", {2, 3, 4}},
     {"3040", "Slope 45 2 x 1", "slopes", "slope", {1, 3, 2}},
+    {"41682", "Bracket 2 x 2 - 1 x 2 Up Centred", "snot", "SNOT bracket", {-0.5, 1, 0.5}},
 };
 
 struct FixtureColor {
@@ -69,7 +70,7 @@ inline void writeFixtureCatalogue(const std::filesystem::path& dir) {
                        {"presets", nlohmann::json::array()}};
   }
   // placeholders last, as the engine's priority list keeps them
-  for (const char* n : {"3001", "3005", "3040", "3710", "3023", "3024", "3070b"})
+  for (const char* n : {"41682", "3001", "3005", "3040", "3710", "3023", "3024", "3070b"})
     priority += std::string(n) + "\n";
   nlohmann::json colors = nlohmann::json::object();
   std::string colorPriority;

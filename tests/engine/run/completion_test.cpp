@@ -1,5 +1,6 @@
 #include "engine/run/completion.h"
 
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -83,18 +84,25 @@ TEST(CheckDims, WithSnotSolidMasterVoxelsCountInPlateLayers) {
   }
 }
 
-// Scripted connectivity stages: the results analyze gives in turn, and a log of every call.
+// Scripted connectivity stages: the results analyze gives in turn, the voxels each upright round
+// turns (no upright stage when empty), and a log of every call.
 struct ScriptedConnectivity {
-  std::vector<long> results;
-  std::size_t next = 0;
+  std::vector<long> results, turned;
+  std::size_t next = 0, nextTurn = 0;
   std::string log;
   ConnectivityStages stages() {
+    std::function<long()> upright;
+    if (!turned.empty())
+      upright = [this] {
+        log += "U ";
+        return turned.at(nextTurn++);
+      };
     return {[this] { log += "P "; },
             [this](bool print) {
               log += print ? "A+ " : "A- ";
               return results.at(next++);
             },
-            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; }};
+            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; }, upright};
   }
 };
 
@@ -131,6 +139,39 @@ TEST(Connectivity, RoundsReportsAndImprovement) {
   improveConnectivity(off.run, s.stages());
   EXPECT_EQ(s.log, "");
   EXPECT_EQ(off.out.text, "");
+}
+
+TEST(Connectivity, SidewaysRoundsRunBeforeTheRepairUntilNothingTurnsOrNothingIsLoose) {
+  struct Case {
+    const char* name;
+    int iterations;
+    std::vector<long> results, turned;
+    const char* log;
+  } cases[] = {
+      {"rounds until one turns nothing, then the repair", 1, {9, 4, 2, 2}, {5, 3, 0}, "P A+ U P A- U P A- U R0 P A+ "},
+      {"nothing loose after a round: no repair", 2, {9, 0}, {5}, "P A+ U P A- "},
+      {"nothing loose at first: no round", 2, {0}, {5}, "P A+ "},
+      {"no iterations asked: no round either", 0, {9}, {5}, "P A+ "},
+  };
+  for (const auto& c : cases) {
+    testing::TestRun t;
+    t.run.settings.connectivity = true;
+    t.run.settings.connectivityIterations = c.iterations;
+    ScriptedConnectivity s;
+    s.results = c.results;
+    s.turned = c.turned;
+    improveConnectivity(t.run, s.stages());
+    EXPECT_EQ(s.log, c.log) << c.name;
+  }
+  // rounds stop after kMaxUprightRounds even while voxels still turn
+  testing::TestRun t;
+  t.run.settings.connectivity = true;
+  t.run.settings.connectivityIterations = 1;
+  ScriptedConnectivity s;
+  s.results.assign(kMaxUprightRounds + 2, 1);
+  s.turned.assign(kMaxUprightRounds + 1, 1);
+  improveConnectivity(t.run, s.stages());
+  EXPECT_EQ(s.nextTurn, static_cast<std::size_t>(kMaxUprightRounds));
 }
 
 TEST(Cull, PassesAddUpAndOnlyARemovalIsReported) {

@@ -64,6 +64,7 @@ TEST_F(Intake, ReadsEveryKeyIntoItsSetting) {
   p["wall"] = 3;
   p["floor"] = 4;
   p["snot"] = true;
+  p["parts"] = {"41682"};  // a bracket holds sideways plates: SNOT stays on
   p["upside_down"] = true;
   p["image"] = "pic.png";
   p["base_size"] = 41.5;
@@ -202,10 +203,23 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
       {"kvvs with mosaic ends without brick mode",
        {{"format", "kvvs"}, {"mosaic", true}},
        [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
-      {"snot switches brick mode off", {{"snot", true}, {"brick", true}},
+      {"snot switches brick mode off", {{"snot", true}, {"brick", true}, {"parts", json::array({"41682"})}},
        [](const Settings& s) {
          EXPECT_FALSE(s.brickMode);
          EXPECT_TRUE(s.doSNOT);
+         EXPECT_FALSE(s.snotWithoutHolders);
+       }},
+      {"snot without a part that holds sideways plates builds studs up",
+       {{"snot", true}, {"parts", json::array({"3001", "3023"})}},
+       [](const Settings& s) {
+         EXPECT_FALSE(s.doSNOT);
+         EXPECT_TRUE(s.snotWithoutHolders);
+       }},
+      {"a landscape without such a part keeps SNOT for its stud grids",
+       {{"kvl", true}, {"snot", true}, {"parts", json::array({"3023"})}},
+       [](const Settings& s) {
+         EXPECT_TRUE(s.doSNOT);
+         EXPECT_TRUE(s.snotWithoutHolders);
        }},
       {"mosaic switches brick mode off", {{"mosaic", true}, {"brick", true}},
        [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},

@@ -131,13 +131,16 @@ void expectSnotMatchesStudsUp(const std::filesystem::path& model, double baseSiz
   ASSERT_GT(up.report.occupiedCells, 0);
   EXPECT_TRUE(up.report.clean()) << ldrawcheck::summary(up.report);
   for (bool upsideDown : {false, true}) {
-    const Generation s = generate(model, baseSize, true, upsideDown);
+    // the bracket is the one part sent: a run needs a part that holds sideways plates to build
+    // sideways at all
+    const Generation s = generate(model, baseSize, true, upsideDown, {{"parts", {"41682"}}});
     EXPECT_TRUE(s.report.clean()) << (upsideDown ? "upside-down " : "") << ldrawcheck::summary(s.report);
     EXPECT_EQ(s.report.overlappingCells, 0);
     EXPECT_NEAR(static_cast<double>(s.report.occupiedCells), static_cast<double>(up.report.occupiedCells),
                 0.05 * up.report.occupiedCells)
         << (upsideDown ? "SNOT and upside-down" : "SNOT");
-    for (const auto& [part, n] : s.report.partCounts) EXPECT_TRUE(part == "3024" || part == "3070b") << part;
+    for (const auto& [part, n] : s.report.partCounts)
+      EXPECT_TRUE(part == "3024" || part == "3070b" || part == "41682") << part;
     EXPECT_NE(s.out.find("in forward orientation"), std::string::npos) << "the sideways grids are filled";
   }
 }
