@@ -13,13 +13,15 @@
 
 namespace kelvaro::terrainshapes {
 
-enum class Shape { flat, slope, hill, hills };
+enum class Shape { flat, slope, hill, hills, cliff, rough };
 
 inline std::optional<Shape> shapeNamed(std::string_view name) {
   if (name == "flat") return Shape::flat;
   if (name == "slope") return Shape::slope;
   if (name == "hill") return Shape::hill;
   if (name == "hills") return Shape::hills;
+  if (name == "cliff") return Shape::cliff;
+  if (name == "rough") return Shape::rough;
   return std::nullopt;
 }
 
@@ -36,7 +38,9 @@ class FixedTerrainRandom final : public frontend::TerrainRandom {
 };
 
 // A dx by dz height map of the shape, heights 0 to 100: flat at 50; a slope rising along z; a
-// round hill in the middle of a plain; the sculptor's "Small sinusoidal hills" with fixed draws.
+// round hill in the middle of a plain; the sculptor's "Small sinusoidal hills" with fixed draws;
+// a plain at 10 with a plateau at 100 behind a cliff halfway along z; rough ground of fixed
+// random heights from 20 to 80.
 inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
   frontend::Terrain t(dx, dz);
   if (shape == Shape::hills) {
@@ -44,9 +48,12 @@ inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
     frontend::tSinu2(t, random);
     return t;
   }
+  std::mt19937_64 rough(11);
   for (int x = 0; x < dx; ++x)
     for (int z = 0; z < dz; ++z) {
       double h = 50;
+      if (shape == Shape::cliff) h = z < dz / 2 ? 10 : 100;
+      if (shape == Shape::rough) h = 20 + static_cast<double>(rough() % 61);
       if (shape == Shape::slope) h = dz > 1 ? 100.0 * z / (dz - 1) : 0;
       if (shape == Shape::hill) {
         const double u = dx > 1 ? double(x) / (dx - 1) : 0.5, v = dz > 1 ? double(z) / (dz - 1) : 0.5;

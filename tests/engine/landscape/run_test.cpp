@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "engine/run/completion.h"
 #include "ldraw_check.h"
 #include "support/landscape_fixture.h"
 #include "support/terrain_run.h"
@@ -242,6 +243,49 @@ TEST(LandscapeWithoutSnot, KeepsTheUpwardStudGridAndScattersObjects) {
   for (int g = 0; g < 4; ++g) EXPECT_TRUE(r->run.pointLSD[static_cast<std::size_t>(g)].empty());
   EXPECT_EQ(lsStudGrid(r->run, 6), nullptr);  // grid 6 never has one
   EXPECT_FALSE(r->run.lsObjectPartPlacementArr.empty());
+}
+
+}  // namespace
+}  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+// The parts of catalogue preset 2 ("Bricks & plates only"), with the parts of category "snot"
+// when `sideways`, as the terrain sculptor sends them with SNOT on.
+nlohmann::json bricksAndPlates(const std::filesystem::path& catalogueFile, bool sideways) {
+  const auto catalogue = nlohmann::ordered_json::parse(testing::readFile(catalogueFile));
+  nlohmann::json parts = nlohmann::json::array();
+  for (const auto& [number, entry] : catalogue.items()) {
+    if (entry.value("hide", false)) continue;
+    bool listed = false;
+    for (const auto& code : entry.value("presets", nlohmann::json::array())) listed = listed || code == 2;
+    if (listed || (sideways && entry.value("category", "") == "snot")) parts.push_back(number);
+  }
+  return parts;
+}
+
+TEST(LandscapeCliff, HoldsTogetherWithTheSideStudPartsAndIsBuiltUprightWithout) {
+  const std::filesystem::path catalogue = std::filesystem::path(testing::assetDir()) / "parts.json";
+  for (bool sideways : {true, false}) {
+    SCOPED_TRACE(sideways ? "with the side-stud parts" : "without them");
+    testing::TempDir dir;
+    const nlohmann::json changes = {{"parts", bricksAndPlates(catalogue, sideways)}};
+    const auto r = testing::runTerrain(dir, Shape::cliff, "forest1", 48, 20, 1, false, changes.dump());
+    ASSERT_EQ(r->status, 0) << r->error;
+    const auto parts = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
+    ldrawshape::Library library(testing::ldrawDir());
+    const terraincheck::Measures m = terraincheck::measure(r->ldr, parts, library);
+    EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
+    const bool said = r->out.text.find(kSnotWithoutHoldersText) != std::string::npos;
+    if (sideways) {
+      EXPECT_GT(m.sidewaysColumns, 0) << "the cliff face is built sideways";
+      EXPECT_FALSE(said);
+    } else {
+      EXPECT_EQ(m.sidewaysColumns, 0) << terraincheck::report(m);
+      EXPECT_TRUE(said);
+    }
+  }
 }
 
 }  // namespace

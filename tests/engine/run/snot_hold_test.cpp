@@ -1,0 +1,219 @@
+// SNOT sculptures from the part sets users pick hold together, judged by the model checker's
+// rule (a stud holds a part only where it enters the part's underside); a part list that cannot
+// hold a sideways plate builds studs up and says so; a loose model says so in its summary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/run/completion.h"
+#include "ldraw_check.h"
+#include "support/bricks_bunny.h"
+
+namespace kelvaro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::copyAssets;
+using testing::generate;
+
+// The parts the desktop program sends for a catalogue preset code, with the parts of category
+// "snot" added when `sideways` (as it sends them with SNOT on).
+nlohmann::json presetParts(int preset, bool sideways) {
+  std::ifstream in(fs::path(testing::assetDir()) / "parts.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(in);
+  nlohmann::json parts = nlohmann::json::array();
+  for (const auto& [number, entry] : catalogue.items()) {
+    if (entry.value("hide", false)) continue;
+    bool listed = false;
+    for (const auto& code : entry.value("presets", nlohmann::json::array())) listed = listed || code == preset;
+    if (listed || (sideways && entry.value("category", "") == "snot")) parts.push_back(number);
+  }
+  return parts;
+}
+
+// The settings of a SNOT sculpture as a user leaves them: hollow, connectivity and cull on.
+nlohmann::json snotPreferences(const fs::path& assets, const fs::path& model, double size, const nlohmann::json& parts) {
+  nlohmann::json p = testing::bunnyPreferences(assets, size, true);
+  p["filepath"] = model.string();
+  p["format"] = model.extension() == ".obj" ? "obj" : "stl";
+  p["parts"] = parts;
+  p["hollow"] = true;
+  p["connectivity"] = true;
+  p["c_iterations"] = 4;
+  p["c_void"] = true;
+  return p;
+}
+
+struct Checked {
+  ldrawcheck::Report report;
+  std::string out;
+  long sidewaysParts = 0;  // elements of parts with side studs or brackets
+};
+
+Checked runAndCheck(const nlohmann::json& prefs) {
+  Checked c;
+  auto g = generate(prefs);
+  c.out = g->out.text;
+  c.report = testing::checkWrittenModel(g->run);
+  for (const char* number : {"41682", "87087", "11211", "26604", "30414", "99206", "22885", "32952", "67329"})
+    if (auto it = c.report.partCounts.find(number); it != c.report.partCounts.end()) c.sidewaysParts += it->second;
+  return c;
+}
+
+// The last line of a run's output, the result line.
+std::string resultLine(const std::string& out) {
+  const auto end = out.find_last_not_of('\n');
+  return out.substr(out.rfind('\n', end) + 1);
+}
+
+TEST(SnotFromAPreset, TheBunnyHoldsTogetherWithEveryPresetsPartsAndTheSideStudParts) {
+  // presets 1 "Plates only", 2 "Bricks & plates only", 4 "Wedge plates"
+  for (int preset : {1, 2, 4}) {
+    SCOPED_TRACE("preset " + std::to_string(preset));
+    testing::TempDir dir;
+    const Checked c = runAndCheck(snotPreferences(copyAssets(dir), testing::bunnyBinary(), 40, presetParts(preset, true)));
+    EXPECT_TRUE(c.report.clean()) << ldrawcheck::summary(c.report);
+    EXPECT_GT(c.sidewaysParts, 0) << "sideways parts hold the sideways plates";
+    EXPECT_GE(c.report.largestPieceShare, 97.0) << ldrawcheck::summary(c.report);
+    // the engine's own last figure judges by the same rule
+    const auto at = c.out.rfind("% connected");
+    ASSERT_NE(at, std::string::npos);
+    const double engine = std::stod(c.out.substr(c.out.rfind('\n', at) + 1));
+    EXPECT_NEAR(engine, c.report.largestPieceShare, 2.0);
+  }
+}
+
+// A spider of thin legs: a body and a head and eight legs of two cylinders each, every one a
+// closed mesh of its own that runs into the next.
+void writeSpider(const fs::path& path) {
+  std::ostringstream v, f;
+  int count = 0;
+  auto vertex = [&](double x, double y, double z) {
+    v << "v " << x << " " << y << " " << z << "\n";
+    return ++count;
+  };
+  auto ellipsoid = [&](const char* name, double cx, double cy, double cz, double rx, double ry, double rz) {
+    f << "o " << name << "\n";
+    const int n = 12, m = 18, first = count + 1;
+    for (int i = 0; i <= n; ++i)
+      for (int j = 0; j < m; ++j) {
+        const double t = std::numbers::pi * i / n, p = 2 * std::numbers::pi * j / m;
+        vertex(cx + rx * std::sin(t) * std::cos(p), cy + ry * std::cos(t), cz + rz * std::sin(t) * std::sin(p));
+      }
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < m; ++j)
+        f << "f " << first + i * m + j << " " << first + (i + 1) * m + j << " " << first + (i + 1) * m + (j + 1) % m
+          << " " << first + i * m + (j + 1) % m << "\n";
+  };
+  auto cylinder = [&](const char* name, std::array<double, 3> p, std::array<double, 3> q, double r) {
+    f << "o " << name << "\n";
+    std::array<double, 3> a{q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+    const double len = std::hypot(a[0], a[1], a[2]);
+    for (double& c : a) c /= len;
+    std::array<double, 3> u{-a[2], 0, a[0]};  // across the leg, level
+    const double ul = std::hypot(u[0], u[2]);
+    for (double& c : u) c /= ul;
+    const std::array<double, 3> w{a[1] * u[2] - a[2] * u[1], a[2] * u[0] - a[0] * u[2], a[0] * u[1] - a[1] * u[0]};
+    const int m = 10, first = count + 1;
+    for (const auto& c : {p, q})
+      for (int j = 0; j < m; ++j) {
+        const double t = 2 * std::numbers::pi * j / m;
+        vertex(c[0] + r * (std::cos(t) * u[0] + std::sin(t) * w[0]), c[1] + r * (std::cos(t) * u[1] + std::sin(t) * w[1]),
+               c[2] + r * (std::cos(t) * u[2] + std::sin(t) * w[2]));
+      }
+    const int cp = vertex(p[0], p[1], p[2]), cq = vertex(q[0], q[1], q[2]);
+    for (int j = 0; j < m; ++j) {
+      const int a0 = first + j, b0 = first + (j + 1) % m;
+      f << "f " << a0 << " " << b0 << " " << b0 + m << " " << a0 + m << "\n";
+      f << "f " << cp << " " << b0 << " " << a0 << "\n";
+      f << "f " << cq << " " << a0 + m << " " << b0 + m << "\n";
+    }
+  };
+  ellipsoid("abdomen", 0, 3, -6, 4.5, 3.5, 5.5);
+  ellipsoid("head", 0, 3, 2, 3, 2.2, 3);
+  for (int k = 0; k < 4; ++k)
+    for (int side : {-1, 1}) {
+      const double angle = (-50 + 33 * k) * std::numbers::pi / 180, dx = side * std::cos(angle), dz = std::sin(angle);
+      const std::array<double, 3> hip{side * 2.2, 3, 2 + 1.6 * dz}, knee{hip[0] + 5 * dx, 7.5, hip[2] + 5 * dz},
+          foot{knee[0] + 5 * dx, 0, knee[2] + 5 * dz};
+      cylinder("upper", hip, knee, 0.45);
+      cylinder("lower", knee, foot, 0.38);
+    }
+  std::ofstream(path) << v.str() << f.str();
+}
+
+TEST(SnotFromAPreset, AModelOfThinIntersectingObjectsHoldsLikeItsStudsUpBuild) {
+  testing::TempDir dir;
+  const fs::path model = dir.path() / "spider.obj";
+  writeSpider(model);
+  nlohmann::json prefs = snotPreferences(copyAssets(dir), model, 60, presetParts(0, true));
+  const Checked snot = runAndCheck(prefs);
+  prefs["snot"] = false;
+  const Checked up = runAndCheck(prefs);
+  EXPECT_GT(snot.sidewaysParts, 0);
+  EXPECT_GE(snot.report.largestPieceShare, up.report.largestPieceShare - 1.0)
+      << "SNOT " << snot.report.largestPieceShare << "%, studs up " << up.report.largestPieceShare << "%";
+}
+
+TEST(SnotFromAPreset, APartListThatCannotHoldSidewaysPlatesBuildsStudsUpAndSaysSo) {
+  testing::TempDir dir;
+  const fs::path assets = copyAssets(dir);
+  const nlohmann::json parts = presetParts(2, false);
+  const Checked asked = runAndCheck(snotPreferences(assets, testing::bunnyBinary(), 30, parts));
+  nlohmann::json studsUp = snotPreferences(assets, testing::bunnyBinary(), 30, parts);
+  studsUp["snot"] = false;
+  const Checked up = runAndCheck(studsUp);
+  EXPECT_EQ(asked.report.partCounts, up.report.partCounts) << "the same model as studs up";
+  EXPECT_EQ(asked.report.occupiedCells, up.report.occupiedCells);
+  EXPECT_NE(asked.out.find(std::string("SNOT = false\n") + kSnotWithoutHoldersText + "\n"), std::string::npos)
+      << asked.out.substr(0, 400);
+  EXPECT_NE(resultLine(asked.out).find(std::string("$") + kSnotWithoutHoldersText + "$"), std::string::npos)
+      << resultLine(asked.out);
+  EXPECT_EQ(resultLine(up.out).find(kSnotWithoutHoldersText), std::string::npos);
+}
+
+TEST(LooseModel, ARunThatKeepsLessThanNinetyPerCentSaysSoInItsSummary) {
+  // two cubes far apart: the analysis keeps one piece, half the parts
+  testing::TempDir dir;
+  const fs::path model = dir.path() / "two.stl";
+  {
+    std::ofstream out(model);
+    out << "solid two\n";
+    for (double x0 : {0.0, 30.0}) {
+      const double s = 10, x1 = x0 + s;
+      const double v[8][3] = {{x0, 0, 0}, {x1, 0, 0}, {x1, s, 0}, {x0, s, 0}, {x0, 0, s}, {x1, 0, s}, {x1, s, s}, {x0, s, s}};
+      const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+      for (const auto& q : quads)
+        for (const auto& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
+          out << "facet normal 0 0 0\nouter loop\n";
+          for (int k : t) out << "vertex " << v[k][0] << " " << v[k][1] << " " << v[k][2] << "\n";
+          out << "endloop\nendfacet\n";
+        }
+    }
+    out << "endsolid two\n";
+  }
+  nlohmann::json prefs = snotPreferences(copyAssets(dir), model, 40, presetParts(2, false));
+  prefs["snot"] = false;
+  prefs["hollow"] = false;
+  prefs["c_void"] = false;
+  const Checked two = runAndCheck(prefs);
+  const std::string line = resultLine(two.out);
+  EXPECT_TRUE(std::regex_search(line, std::regex(R"(\.\$Only [1-8][0-9]% of the parts hold together; the rest would come loose\.\$Time)")))
+      << line;
+  // one cube holds: no such sentence
+  prefs["c_chunks"] = 2;
+  EXPECT_EQ(resultLine(runAndCheck(prefs).out).find("hold together"), std::string::npos);
+  EXPECT_EQ(looseShareText(89), "Only 89% of the parts hold together; the rest would come loose.");
+}
+
+}  // namespace
+}  // namespace kelvaro
