@@ -105,7 +105,10 @@ void buildTable(RunState& run) {
   run.colorValidity = std::move(table);
 }
 
-bool placeholdersUncoloured(const Settings& s) { return !s.doColor && !s.doMTL && !s.useCheapest; }
+// An uncoloured model shows its parts in the neutral colour, so a part without a chosen colour
+// must be made in it. The cheapest colours change only the colour of hidden parts, never which
+// parts are placed: with them on, the model and its visible surface are those of the run without.
+bool placeholdersUncoloured(const Settings& s) { return !s.doColor && !s.doMTL; }
 
 }  // namespace
 
@@ -125,6 +128,11 @@ KecLine decodeKecLine(const std::string& line) {
   k.uq = count(f.values[4]);
   k.tq = count(f.values[5]);
   return k;
+}
+
+int landscapeBlack(const RunCatalogue& catalogue, const Settings& s) {
+  auto it = catalogue.cd.find(0);
+  return it != catalogue.cd.end() && it->second.active ? 0 : s.neutralColor;
 }
 
 bool pricePairValid(const Settings& s, double volume, double avg, std::int64_t uq, std::int64_t tq) {
@@ -179,6 +187,12 @@ void colorValidateLoad(RunState& run) {
 }
 
 void calculateCheapestColors(RunState& run) {
+  // only the colours the user sent are candidates: a part written in its cheapest colour must
+  // still be in a colour the user chose
+  auto sent = [&run](int code) {
+    auto it = run.cd.find(code);
+    return it != run.cd.end() && it->second.active;
+  };
   // scanned in a fixed order, by part number and then colour code, so that of equally cheap
   // valid colours the lowest code is kept
   std::vector<std::tuple<std::string, int, const priceData*>> entries;
@@ -186,22 +200,27 @@ void calculateCheapestColors(RunState& run) {
   for (const auto& [key, data] : run.cValData) {
     std::string p;
     int code = 0;
-    if (splitKey(key, p, code)) entries.emplace_back(p, code, &data);
+    if (splitKey(key, p, code) && data.valid && sent(code)) entries.emplace_back(p, code, &data);
   }
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
   });
+  run.cheapest.clear();
   for (const auto& [p, code, data] : entries) {
-    if (!data->valid) continue;
     auto it = run.cheapest.find(p);
     if (it == run.cheapest.end()) run.cheapest[p] = {code, data->avg};
     else if (data->avg < it->second.price) it->second = {code, data->avg};
   }
+  // a part without a chosen colour is written in the neutral colour or in one of the colours
+  // sent: a part valid in none of them cannot be written and is left out
+  const std::string neutral = "-" + formatNumber(run.settings.neutralColor);
+  auto neutralValid = [&](const std::string& p) {
+    auto it = run.cValData.find(p + neutral);
+    return it != run.cValData.end() && it->second.valid;
+  };
   run.excludedParts.clear();
   for (const std::string& p : run.mi)
-    if (!run.cheapest.count(p) && !contains(run.excludedParts, p)) run.excludedParts.push_back(p);
-  run.cheapest["3024"] = {36, 0.01};
-  run.cheapest["3070b"] = {36, 0.01};
+    if (!run.cheapest.count(p) && !neutralValid(p) && !contains(run.excludedParts, p)) run.excludedParts.push_back(p);
   buildTable(run);
 }
 

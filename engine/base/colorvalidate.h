@@ -38,13 +38,22 @@ KecLine decodeKecLine(const std::string& line);
 // and the validity table. Lines without three fields and six values, or naming a part that is
 // not in the catalogue, are skipped and counted; a non-zero count is printed once.
 void colorValidateLoad(RunState& run);
-// cheapest, excludedParts (priority-list parts without a valid colour), the fixed cheapest
-// colour 36 of the two placeholders; refreshes the table's excluded flags.
+// cheapest: each part's cheapest valid colour among the colours sent (the active colours of
+// `cd`), placeholders included; excludedParts: the priority-list parts valid in none of the
+// colours sent nor in the neutral colour, which a part without a chosen colour could not be
+// written in; refreshes the table's excluded flags.
 void calculateCheapestColors(RunState& run);
 
+// Whether `part` may be built in `color`. A placeholder code (below 0) stands for the colour the
+// writer gives: in an uncoloured model the part must be made in the neutral colour, otherwise it
+// must not be excluded.
 bool colorValidate(const RunState& run, const std::string& part, int color);
 // the same answer by part id, from the dense table
 bool colorValidate(const RunState& run, PartId part, int color);
+
+// Black (0), the colour of a landscape's sides and of its 1x1 placeholders in a colour they are
+// not made in, when the user sent it; the neutral colour otherwise.
+int landscapeBlack(const RunCatalogue& catalogue, const Settings& s);
 
 // The validity rule of one pair.
 bool pricePairValid(const Settings& s, double volume, double avg, std::int64_t uq, std::int64_t tq);

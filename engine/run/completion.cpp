@@ -67,17 +67,19 @@ void writeWorkingFile(RunState& run) {
       else placeBuffer(run, object.b);
     }
   }
+  // only the cheapest colours tell hidden parts from visible ones
+  const HiddenParts hidden = s.validateColors && s.useCheapest ? hiddenParts(run) : HiddenParts{};
   if (s.doSNOT) {
-    for (int g = 1; g <= 4; ++g) place1N(run, run.point(g));
-    if (s.doUpsideDown) place1N(run, run.point(6));
+    for (int g = 1; g <= 4; ++g) place1N(run, run.point(g), hidden);
+    if (s.doUpsideDown) place1N(run, run.point(6), hidden);
   }
-  place1N(run, run.point(5));
+  place1N(run, run.point(5), hidden);
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0) continue;
     const std::string& t = run.md[id].t;
-    if (t == "brick" || t == "plate") placeN(run, number);
-    else placeS(run, number);
+    if (t == "brick" || t == "plate") placeN(run, number, hidden);
+    else placeS(run, number, hidden);
   }
   reportPlaceholder(run, platePlaceholder, "Plate 1x1");
   reportPlaceholder(run, tilePlaceholder, "Tile 1x1");

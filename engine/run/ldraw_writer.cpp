@@ -57,23 +57,24 @@ bool isPlaceholderColor(int color) {
          color == lsColumnColorPlaceholder;
 }
 
-int cheapestColor(const RunCatalogue& catalogue, const std::string& part) {
+// the part's cheapest valid colour among those sent, or `otherwise` when it has none
+int cheapestColor(const RunCatalogue& catalogue, const std::string& part, int otherwise) {
   auto it = catalogue.cheapest.find(part);
-  return it == catalogue.cheapest.end() ? 0 : it->second.color;
+  return it == catalogue.cheapest.end() ? otherwise : it->second.color;
 }
 
 }  // namespace
 
-int resolveColor(const RunState& run, int color, const std::string& part) {
+int resolveColor(const RunState& run, int color, const std::string& part, bool hidden) {
   const Settings& s = run.settings;
   if (isPlaceholderColor(color)) {
-    if (s.validateColors && s.useCheapest) return cheapestColor(run, part);
-    if (s.validateColors && !colorValidate(run, part, s.neutralColor)) return cheapestColor(run, part);
+    if (s.validateColors && ((s.useCheapest && hidden) || !colorValidate(run, part, s.neutralColor)))
+      return cheapestColor(run, part, s.neutralColor);
     return s.neutralColor;
   }
   if (s.landscape && (part == tilePlaceholder || part == platePlaceholder) &&
       !colorValidate(run, part, color))
-    return 0;
+    return landscapeBlack(run, s);
   return color;
 }
 
@@ -137,7 +138,7 @@ PositionF instancePosition(int g, double X, double Y, double xi, double yi, doub
 
 }  // namespace
 
-void place1N(RunState& run, const OrientationGrid& grid) {
+void place1N(RunState& run, const OrientationGrid& grid, const HiddenParts& hidden) {
   const int g = orientID(grid);
   if (g < 1 || g > 6) return;
   const Grid3<pointT>& cells = grid.cells;
@@ -158,21 +159,24 @@ void place1N(RunState& run, const OrientationGrid& grid) {
         run.outputRelativeY.push_back(pos.key);
         const std::string& name = run.md.name(cell.p);
         line.clear();
-        appendElementLine(line, resolveColor(run, cell.c, name), wholePosition(pos.x, pos.y, pos.z),
+        appendElementLine(line, resolveColor(run, cell.c, name, hidden.hidden(cell.p, cell.i)),
+                          wholePosition(pos.x, pos.y, pos.z),
                           placeholderMatrix(g), name);
         placeBuffer(run, line);
         run.partsPlaced[0] += 1;
       }
 }
 
-void placeN(RunState& run, const std::string& partNumber) {
+void placeN(RunState& run, const std::string& partNumber, const HiddenParts& hidden) {
   const PartId id = run.md.find(partNumber);
   if (id < 0) return;
   const PartDef& rec = run.md[id];
   const double h = rec.y;
   const bool shellOnly = run.settings.shellOnly;
   std::string line;
-  for (const Placement& placement : run.md.placements(id)) {
+  const Placements& placements = run.md.placements(id);
+  for (std::size_t n = 0; n < placements.size(); ++n) {
+    const Placement& placement = placements[n];
     const partInstance& inst = placement.loc;
     if (inst.or_ == 0 || !inst.v) continue;
     const int color = placement.c;
@@ -184,13 +188,14 @@ void placeN(RunState& run, const std::string& partNumber) {
     run.outputSNOT.push_back(g);
     run.outputRelativeY.push_back(pos.key);
     line.clear();
-    appendElementLine(line, resolveColor(run, color, partNumber), roundedPosition(pos.x, pos.y, pos.z),
+    appendElementLine(line, resolveColor(run, color, partNumber, hidden.hidden(id, static_cast<std::int32_t>(n))),
+                      roundedPosition(pos.x, pos.y, pos.z),
                       orientationMatrix(inst.or_), partNumber);
     placeBuffer(run, line);
     run.partsPlaced[0] += 1;
   }
 }
 
-void placeS(RunState& run, const std::string& part) { placeN(run, part); }
+void placeS(RunState& run, const std::string& part, const HiddenParts& hidden) { placeN(run, part, hidden); }
 
 }  // namespace kelvaro

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/colorvalidate.h"
 #include "engine/base/landscape_tables.h"
 #include "engine/voxel/placeholders.h"
 
@@ -102,12 +103,13 @@ void markBuriedCells(OrientationGrid& g, const Heights& heights, int ex, int ey,
       }
 }
 
-// columns near the terrain's outer edge: colour 0 below the surface, and void cells under a
-// solid cell beside them are filled again
+// columns near the terrain's outer edge: black below the surface (the neutral colour when black
+// was not sent), and void cells under a solid cell beside them are filled again
 void thickenOuterEdges(RunState& run, OrientationGrid& g, const Heights& heights, PartId plate, int ex, int ey,
                        int ez) {
   constexpr int side[4][2] = {{1, 0}, {0, -1}, {0, 1}, {-1, 0}};
   constexpr int five[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+  const int black = landscapeBlack(run, run.settings);
   for (int x = 0; x < ex; ++x)
     for (int z = 0; z < ez; ++z) {
       bool edge = false;
@@ -119,13 +121,13 @@ void thickenOuterEdges(RunState& run, OrientationGrid& g, const Heights& heights
         for (const auto& d : five)
           if (heights.present(x + d[0], z + d[1]) && !(y < heights.height(x + d[0], z + d[1]))) below = false;
         if (!below) continue;
-        g.cells.atUnchecked(x, y, z).c = 0;
+        g.cells.atUnchecked(x, y, z).c = black;
         for (const auto& d : side) {
           const int nx = x + d[0], nz = z + d[1];
           pointT* n = g.cells.find(nx, y, nz);
           const pointT* above = g.cells.find(nx, y + 1, nz);
           if (n && above && n->s == cellVoid && above->s == cellSolid)
-            newPlatePlaceholder(run, plate, g.id, *n, nx, y, nz, 0);
+            newPlatePlaceholder(run, plate, g.id, *n, nx, y, nz, black);
         }
       }
     }

@@ -142,6 +142,7 @@ TEST_F(Validation, PlaceholderColoursFollowTheNeutralColourOrTheExclusions) {
   table(kec("3001", 71, "0.1", "0.5", "0.2", "0.1", "300", "5000") +  // 3001 valid in the neutral colour
         kec("3023", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // 3023 valid, not in 71
         kec("3040", 71, "0.1", "0.5", "0.2", "0.1", "3", "5000"));     // 3040: no valid colour
+  run.cd[4].active = true;
   load();
   ASSERT_EQ(run.excludedParts, (std::vector<std::string>{"3040", "3024", "3070b"}));
   struct Case {
@@ -151,7 +152,8 @@ TEST_F(Validation, PlaceholderColoursFollowTheNeutralColourOrTheExclusions) {
     run.settings.doColor = c.doColor;
     run.settings.doMTL = c.doMTL;
     run.settings.useCheapest = c.useCheapest;
-    bool colouring = c.doColor || c.doMTL || c.useCheapest;
+    // the cheapest colours never change which parts are placed
+    bool colouring = c.doColor || c.doMTL;
     for (int placeholder : {-1, -12, -13, -1452}) {
       SCOPED_TRACE(std::to_string(placeholder) + (colouring ? " colouring on" : " colouring off"));
       EXPECT_EQ(colorValidate(run, "3001", placeholder), colouring ? true : colorValidate(run, "3001", 71));
@@ -162,27 +164,49 @@ TEST_F(Validation, PlaceholderColoursFollowTheNeutralColourOrTheExclusions) {
   }
 }
 
-TEST_F(Validation, CheapestColourIsTheLowestValidAverageAndFixedForPlaceholders) {
+TEST_F(Validation, CheapestColourIsTheLowestValidAverageAmongTheColoursSent) {
   table(kec("3001", 4, "0.1", "0.5", "0.20", "0.1", "300", "5000") +
         kec("3001", 1, "0.1", "0.5", "0.15", "0.1", "300", "5000") +
         kec("3001", 14, "0.1", "0.5", "0.15", "0.1", "300", "5000") +  // as cheap as 1: the lower code stays
         kec("3001", 0, "0.1", "0.5", "0.05", "0.1", "30", "5000") +    // cheaper, but not valid
+        kec("3001", 36, "0.1", "0.5", "0.01", "0.1", "300", "5000") +  // cheaper and valid, but not sent
         kec("3024", 15, "0.001", "0.5", "0.002", "0.1", "300", "5000") +
+        kec("3024", 36, "0.001", "0.5", "0.001", "0.1", "300", "5000") +
         kec("3070b", 0, "0.1", "0.5", "0.003", "0.1", "300", "5000"));
+  for (int sent : {4, 1, 14, 0, 15}) run.cd[sent].active = true;
+  run.cd[36].active = false;  // in the catalogue, not sent
   load();
   EXPECT_EQ(run.cheapest.at("3001").color, 1);
   EXPECT_EQ(run.cheapest.at("3001").price, 0.15);
-  for (const char* placeholder : {"3024", "3070b"}) {
-    EXPECT_EQ(run.cheapest.at(placeholder).color, 36) << placeholder;
-    EXPECT_EQ(run.cheapest.at(placeholder).price, 0.01) << placeholder;
-  }
+  // the placeholders are priced like every other part
+  EXPECT_EQ(run.cheapest.at("3024").color, 15);
+  EXPECT_EQ(run.cheapest.at("3024").price, 0.002);
+  EXPECT_EQ(run.cheapest.at("3070b").color, 0);
   EXPECT_EQ(run.excludedParts, (std::vector<std::string>{"3040", "3023"}));
+}
+
+TEST_F(Validation, APartValidOnlyInColoursNotSentIsExcludedUnlessTheNeutralColourIsValid) {
+  table(kec("3001", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +    // only in red, not sent
+        kec("3023", 71, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // the neutral colour, not sent
+        kec("3024", 15, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // sent
+        kec("3070b", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000"));   // only in red
+  run.cd[15].active = true;
+  load();
+  EXPECT_EQ(run.excludedParts, (std::vector<std::string>{"3001", "3040", "3070b"}));
+  EXPECT_FALSE(run.cheapest.count("3001"));
+  EXPECT_FALSE(run.cheapest.count("3023")) << "the neutral colour is no candidate of its own";
+  EXPECT_EQ(run.cheapest.at("3024").color, 15);
+  run.settings.doColor = true;  // a coloured model: parts without a chosen colour follow the exclusions
+  EXPECT_FALSE(colorValidate(run, "3001", neutralColorPlaceholder));
+  EXPECT_TRUE(colorValidate(run, "3023", neutralColorPlaceholder));
+  EXPECT_TRUE(colorValidate(run, "3001", 4)) << "a chosen colour is judged by its own pair";
 }
 
 TEST_F(Validation, PlaceholdersWithoutValidColoursStayExcluded) {
   table(kec("3001", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000"));
+  run.cd[4].active = true;
   load();
-  EXPECT_EQ(run.cheapest.at("3024").color, 36);
+  EXPECT_FALSE(run.cheapest.count("3024"));
   EXPECT_TRUE(contains(run.excludedParts, "3024"));
   EXPECT_TRUE(contains(run.excludedParts, "3070b"));
 }
@@ -336,6 +360,12 @@ TEST(ShippedAvailability, CoversEveryCataloguePartAndValidatesWithTheDefaultCap)
   run.settings.priceCap = 0.525;
   instantiatePartLists(run);
   defineParts(run);
+  std::set<int> standard;
+  for (auto& [code, col] : run.cd)
+    if (code != 36) {
+      col.active = true;
+      standard.insert(code);
+    }
   colorValidateLoad(run);
   calculateCheapestColors(run);
   EXPECT_EQ(console.text, "Accessing data\n") << "the shipped table has no broken line";
@@ -349,7 +379,7 @@ TEST(ShippedAvailability, CoversEveryCataloguePartAndValidatesWithTheDefaultCap)
   }
   EXPECT_TRUE(contains(run.excludedParts, "91405"));
   EXPECT_FALSE(contains(run.excludedParts, "3001"));
-  EXPECT_EQ(run.cheapest.at("3024").color, 36);
+  for (const char* placeholder : {"3024", "3070b"}) EXPECT_TRUE(standard.count(run.cheapest.at(placeholder).color));
 }
 
 }  // namespace

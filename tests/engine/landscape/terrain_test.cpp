@@ -55,8 +55,9 @@ TEST(LsColor, DrawsUntilAValidColourAtMostAHundredTimes) {
   EXPECT_EQ(lsColor(t.run, cellOf(t, "0")), neutralColorPlaceholder);
   EXPECT_EQ(lsColor(t.run, cellOf(t, "unknown")), neutralColorPlaceholder);
   EXPECT_TRUE(t.random.log.empty());
-  // a drawn -1 is accepted for a negative code's rule and returned as 2
-  t.run.settings.useCheapest = true;
+  // a drawn -1 is accepted for a negative code's rule (a landscape colours from its materials)
+  // and returned as 2
+  t.run.settings.doColor = true;
   EXPECT_EQ(lsColor(t.run, cellOf(t, "minus")), 2);
   EXPECT_EQ(t.random.intDraws, 1u);
 }

@@ -198,8 +198,8 @@ TEST(CatalogueBrackets, EveryRecordStandsUnderTheSidewaysVoxelInAllFourTurns) {
       // written out, the bracket's real shape (its vertical plate in the faced grid) overlaps
       // none of the 18 placeholders left in the voxel above nor the rest of its footprint layer
       w.run.settings.instructions = true;
-      for (int g = 1; g <= 5; ++g) place1N(w.run, w.grid(g));
-      placeN(w.run, number);
+      for (int g = 1; g <= 5; ++g) place1N(w.run, w.grid(g), {});
+      placeN(w.run, number, {});
       const ldrawcheck::Report report = ldrawcheck::checkText(w.run.outputBuffer, checker);
       EXPECT_EQ(report.partCounts.at(platePlaceholder), 18);
       EXPECT_EQ(report.partCounts.at(number), 1);

@@ -57,7 +57,7 @@ TEST(ElementLine, GridFivePlaceholderPlate) {
   WriterRun w;
   auto& g = w.grid(5, 4, 3, 5);
   w.placeholder(g, platePlaceholder, 1, 0, 2, 15);
-  place1N(w.run, g);
+  place1N(w.run, g, {});
   EXPECT_EQ(w.text(), "\n1 15 30.0 -8.0 50.0 1 0 0 0 1 0 0 0 1 3024.dat");
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{0});
@@ -69,7 +69,7 @@ TEST(ElementLine, GridOnePlaceholderIsMirroredAlongX) {
   WriterRun w;
   auto& g = w.grid(1, 40 - to, 6, 8);  // X = 40
   w.placeholder(g, tilePlaceholder, 0, 3, 5, 4);
-  place1N(w.run, g);
+  place1N(w.run, g, {});
   EXPECT_EQ(w.text(), "\n1 4 450.0 -110.0 32.0 1 0 0 0 0 1 0 -1 0 3070b.dat");
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{24});
 }
@@ -78,7 +78,7 @@ TEST(ElementLine, PlateWithCode53AndReferencePoint246) {
   WriterRun w;
   w.grid(5, 10, 10, 10);
   w.instance("3023", 53, 2, 4, 6, 1);
-  placeN(w.run, "3023");
+  placeN(w.run, "3023", {});
   EXPECT_EQ(w.text(), "\n1 1 50.0 -40.0 130.0 1 0 0 0 1 0 0 0 1 3023.dat");
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{32});
@@ -129,9 +129,9 @@ TEST(ElementLine, InstanceAndPlaceholderFramesAgreeInEveryGrid) {
       auto& ga = a.grid(g, 5, 7, 6);
       b.grid(g, 5, 7, 6);
       a.placeholder(ga, platePlaceholder, c[0], c[1], c[2], 15);
-      place1N(a.run, ga);
+      place1N(a.run, ga, {});
       b.instance("3024", 10 * g + 1, c[0], c[1], c[2], 15);
-      placeN(b.run, "3024");
+      placeN(b.run, "3024", {});
       // position: the three coordinates after the colour
       auto coords = [](const std::string& line) {
         std::istringstream in(line);
@@ -152,8 +152,8 @@ TEST(ElementLine, InstanceWriterSkipsRetiredAndPlaceholderInstances) {
   w.grid(5, 10, 10, 10);
   w.instance("3023", 53, 1, 0, 1, 15, 1, /*live=*/false);
   w.instance("3023", 0, 0, 0, 0, 15);  // code 0: a placeholder record's blank instance
-  placeN(w.run, "3023");
-  placeS(w.run, "3040");  // no instances at all
+  placeN(w.run, "3023", {});
+  placeS(w.run, "3040", {});  // no instances at all
   EXPECT_EQ(w.text(), "");
   EXPECT_EQ(w.run.partsPlaced[0], 0);
   EXPECT_TRUE(w.run.outputSNOT.empty());
@@ -167,8 +167,8 @@ TEST(ElementLine, ShellOnlyLeavesOutPlaceholderColours) {
   w.placeholder(g, platePlaceholder, 1, 0, 0, 15);
   w.instance("3023", 53, 2, 0, 2, -1);
   w.instance("3023", 53, 3, 0, 2, 4);
-  place1N(w.run, g);
-  placeN(w.run, "3023");
+  place1N(w.run, g, {});
+  placeN(w.run, "3023", {});
   EXPECT_EQ(w.run.partsPlaced[0], 2);
   EXPECT_EQ(w.text(),
             "\n1 15 30.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
@@ -184,7 +184,7 @@ TEST(ElementLine, OnlySolidPlaceholderCellsAreWritten) {
   g.cells(1, 0, 0).p = w.run.md.intern("3023");  // covered by a larger part
   w.placeholder(g, tilePlaceholder, 2, 1, 2, 0);
   g.cells(2, 1, 2).s = cellAirClaimed;
-  place1N(w.run, g);
+  place1N(w.run, g, {});
   EXPECT_EQ(w.text(), "");
 }
 
@@ -194,7 +194,7 @@ TEST(ElementLine, PlaceholderCellsAreWrittenXThenLayerThenZ) {
   w.placeholder(g, platePlaceholder, 1, 0, 0, 1);
   w.placeholder(g, platePlaceholder, 0, 1, 0, 2);
   w.placeholder(g, platePlaceholder, 0, 0, 1, 3);
-  place1N(w.run, g);
+  place1N(w.run, g, {});
   EXPECT_EQ(w.text(),
             "\n1 3 10.0 -8.0 30.0 1 0 0 0 1 0 0 0 1 3024.dat"
             "\n1 2 10.0 -16.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
@@ -207,23 +207,26 @@ TEST(ColorResolution, PlaceholderCodesBecomeNeutralOrCheapestColours) {
     const char* name;
     int color;
     const char* part;
-    bool validate, cheapest, landscape, hasCheapest;
+    bool validate, cheapest, landscape, hasCheapest, neutralValid, hidden;
     int want;
   } cases[] = {
-      {"neutral without validation", -1, "3024", false, false, false, true, 71},
-      {"landscape interior code", -12, "3024", false, false, false, true, 71},
-      {"landscape column code", -13, "3023", false, false, false, true, 71},
-      {"cheapest with validation and cheapest on", -1, "3024", true, true, false, true, 36},
-      {"no cheapest entry gives black", -1, "3024", true, true, false, false, 0},
-      {"neutral not valid for the part: cheapest", -1, "3024", true, false, false, true, 36},
-      {"neutral not valid and no cheapest entry", -1, "3024", true, false, false, false, 0},
-      {"cheapest on without validation: neutral", -1, "3024", false, true, false, true, 71},
-      {"a real colour stays", 15, "3024", true, true, false, true, 15},
-      {"landscape placeholder in an invalid colour", 15, "3024", false, false, true, true, 0},
-      {"landscape tile placeholder in an invalid colour", 4, "3070b", false, false, true, true, 0},
-      {"landscape real part keeps its colour", 15, "3023", false, false, true, true, 15},
-      {"the connection mark is not resolved", connectColorPlaceholder, "3024", false, false, false,
-       true, connectColorPlaceholder},
+      {"neutral without validation", -1, "3024", false, false, false, true, false, false, 71},
+      {"landscape interior code", -12, "3024", false, false, false, true, false, true, 71},
+      {"landscape column code", -13, "3023", false, false, false, true, false, false, 71},
+      {"cheapest on without validation: neutral", -1, "3024", false, true, false, true, false, true, 71},
+      {"hidden with cheapest on: the cheapest colour sent", -1, "3024", true, true, false, true, true, true, 19},
+      {"shown with cheapest on: the neutral colour", -1, "3024", true, true, false, true, true, false, 71},
+      {"shown, not made in the neutral colour: the cheapest", -1, "3024", true, true, false, true, false, false, 19},
+      {"hidden, no colour sent is valid: neutral", -1, "3024", true, true, false, false, true, true, 71},
+      {"hidden with cheapest off: neutral", -1, "3024", true, false, false, true, true, true, 71},
+      {"not made in the neutral colour: the cheapest", -1, "3024", true, false, false, true, false, false, 19},
+      {"neither neutral nor a colour sent: neutral", -1, "3024", true, false, false, false, false, false, 71},
+      {"a real colour stays", 15, "3024", true, true, false, true, true, true, 15},
+      {"landscape placeholder in an invalid colour", 15, "3024", false, false, true, true, false, false, 0},
+      {"landscape tile placeholder in an invalid colour", 4, "3070b", false, false, true, true, false, false, 0},
+      {"landscape real part keeps its colour", 15, "3023", false, false, true, true, false, false, 15},
+      {"the connection mark is not resolved", connectColorPlaceholder, "3024", false, false, false, true, false, false,
+       connectColorPlaceholder},
   };
   for (const auto& c : cases) {
     WriterRun w;
@@ -232,12 +235,17 @@ TEST(ColorResolution, PlaceholderCodesBecomeNeutralOrCheapestColours) {
     s.useCheapest = c.cheapest;
     s.landscape = c.landscape;
     if (c.hasCheapest) {
-      w.run.cheapest["3024"] = {36, 0.01};
-      w.run.cheapest["3023"] = {36, 0.01};
+      w.run.cheapest["3024"] = {19, 0.01};
+      w.run.cheapest["3023"] = {19, 0.01};
     }
-    // no availability data: no pair of a real colour is valid
-    EXPECT_EQ(resolveColor(w.run, c.color, c.part), c.want) << c.name;
+    // without availability data no pair of a real colour is valid but these
+    if (c.neutralValid) w.run.cValData[std::string(c.part) + "-71"].valid = true;
+    w.run.cd[0].active = true;  // black was sent
+    EXPECT_EQ(resolveColor(w.run, c.color, c.part, c.hidden), c.want) << c.name;
   }
+  WriterRun w;
+  w.run.settings.landscape = true;
+  EXPECT_EQ(resolveColor(w.run, 15, "3024", false), 71) << "black not sent: the neutral colour";
 }
 
 // The matrices as LDraw a..i, row by row.
@@ -315,7 +323,7 @@ TEST_F(WorkingFileTest, ElementsGoStraightToTheFileWithoutBuildingSteps) {
   w.run.f = std::make_shared<WorkingFile>(path.string());
   auto& g = w.grid(5, 4, 3, 5);
   w.placeholder(g, platePlaceholder, 1, 0, 2, 15);
-  place1N(w.run, g);
+  place1N(w.run, g, {});
   w.run.f->close();
   EXPECT_EQ(read(path), "\n1 15 30.0 -8.0 50.0 1 0 0 0 1 0 0 0 1 3024.dat");
   EXPECT_EQ(w.run.outputBuffer, "");

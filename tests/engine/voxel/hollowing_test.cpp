@@ -201,8 +201,11 @@ TEST_F(Hollow, IsFreeVoidNeedsEveryBoxCellInsideTheGridAndSolid) {
 // a flat terrain slab x, z 0..29 with solid plates 0..T, its surface height H in every column
 struct LandscapeHollow : Hollow {
   static constexpr int T = 12, H = T - 1;
+  bool blackSent = true;
   void SetUp() override {
     run.settings.landscape = true;
+    run.settings.neutralColor = 71;
+    run.cd[0].active = blackSent;
     grid(30 + to, 20 + to, 30 + to);
     solidBox(0, 29, 0, T, 0, 29);
     voidInteriorWith(run, [](int x, int z) -> std::optional<int> {
@@ -259,6 +262,18 @@ TEST_F(LandscapeHollow, OuterEdgesTurnBlackAndVoidCellsUnderSolidOnesAreRefilled
   }
   EXPECT_EQ(cell(13, T - 3, 13).s, cellVoid);
   expectOneLiveOccupantPerSolidCell();
+}
+
+struct LandscapeHollowWithoutBlack : LandscapeHollow {
+  void SetUp() override {
+    blackSent = false;
+    LandscapeHollow::SetUp();
+  }
+};
+
+TEST_F(LandscapeHollowWithoutBlack, OuterEdgesTakeTheNeutralColourWhenBlackWasNotSent) {
+  for (int y = 0; y < H; ++y) EXPECT_EQ(cell(1, y, 13).c, 71) << y;
+  EXPECT_EQ(cell(2, T - 3, 13).c, 71);
 }
 
 TEST_F(Hollow, WithoutTerrainDataALandscapeRunLeavesNoBuriedOrColumnMarks) {
