@@ -375,8 +375,6 @@ struct DomainAndGrids {
 // buffers and the working file.
 struct RunOutput {
   std::array<long, 2> partsPlaced{0, 0};
-  std::array<int, 3> maxCoords{0, 0, 0};
-  std::array<int, 3> minCoords{100000000, 100000000, 100000000};
   double mAspectRatio = 0;
   std::string tempMosaicObjPath;
 

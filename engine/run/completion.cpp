@@ -13,6 +13,7 @@
 #include "engine/placement/repair.h"
 #include "engine/run/ldraw_writer.h"
 #include "engine/run/steps.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 
@@ -27,13 +28,6 @@ const char* const kSnotWithoutHoldersText =
     "sides), so the model is built studs up.";
 
 namespace {
-
-void widen(RunState& run, int x, int y, int z) {
-  run.maxCoords = {std::max(run.maxCoords[0], x), std::max(run.maxCoords[1], y),
-                   std::max(run.maxCoords[2], z)};
-  run.minCoords = {std::min(run.minCoords[0], x), std::min(run.minCoords[1], y),
-                   std::min(run.minCoords[2], z)};
-}
 
 // bricks merge once more on the upward grid, in priority order
 void brickModeRepass(RunState& run, PlacementScratch& scratch) {
@@ -93,7 +87,7 @@ void writeWorkingFile(RunState& run) {
 std::string reportText(RunState& run, long heldShare) {
   if (run.settings.mosaic) return formatNumber(run.mAspectRatio);
   if (run.settings.brickMode) run.partsPlaced[1] -= 1;
-  std::string text = summaryText(run.maxCoords, run.minCoords, run.partsPlaced[0], run.partsPlaced[1]);
+  std::string text = summaryText(checkDims(run), run.partsPlaced[0], run.partsPlaced[1]);
   if (run.partsPlaced[0] > 0) {
     if (run.settings.snotWithoutHolders) text += std::string("$") + kSnotWithoutHoldersText;
     if (heldShare >= 0 && heldShare < kLooseShareWarning) text += "$" + looseShareText(heldShare);
@@ -103,47 +97,47 @@ std::string reportText(RunState& run, long heldShare) {
 
 }  // namespace
 
-void checkDims(RunState& run) {
-  run.maxCoords = {0, 0, 0};
-  run.minCoords = {100000000, 100000000, 100000000};
-  const Grid3<pointT>& cells = run.point(5).cells;
-  const pointT* cell = cells.raw().data();
-  for (int x = 0; x < cells.len0(); ++x)
-    for (int y = 0; y < cells.len1(); ++y)
-      for (int z = 0; z < cells.len2(); ++z, ++cell)
-        if (cell->s == cellSolid) widen(run, x, y, z);
-  if (!run.settings.doSNOT) return;
-  // a solid master voxel at odd y index j covers plate layers 5(j - 1)/2 to 5(j - 1)/2 + 4
-  for (int x = 1; x < run.domx; x += 2)
-    for (int y = 1; y < run.domy; y += 2)
-      for (int z = 1; z < run.domz; z += 2) {
-        const pointvT* v = run.pointv.find(x, y, z);
-        if (!v || v->s != 1) continue;
-        const int lowest = 5 * (y - 1) / 2;
-        widen(run, x, lowest, z);
-        widen(run, x, lowest + 4, z);
-      }
+ModelSize checkDims(const RunState& run) {
+  const PlaceholderIds ph = knownPlaceholderIds(run);
+  std::array<long long, 3> lo{}, hi{};
+  bool any = false;
+  for (const OrientationGrid& grid : run.grids) {
+    if (grid.empty()) continue;
+    const Grid3<pointT>& cells = grid.cells;
+    for (int x = 0; x < cells.len0(); ++x)
+      for (int y = 0; y < cells.len1(); ++y)
+        for (int z = 0; z < cells.len2(); ++z) {
+          const pointT& cell = cells.atUnchecked(x, y, z);
+          if (cell.s != cellSolid) continue;
+          // a landscape object's cells, a placeholder's cell and the cells of a placed part
+          bool written = cell.p == objectCellMarkId || writesCell(run, cell, ph);
+          if (!written && cell.p != noPartId && run.md.isLive(cell.p, cell.i))
+            written = writesInstance(run, run.md.placements(cell.p)[static_cast<std::size_t>(cell.i)]);
+          if (!written) continue;
+          const LduBox b = cellBox(grid.id, cells.len0(), cells.len1(), x, y, z);
+          for (std::size_t k = 0; k < 3; ++k) {
+            lo[k] = any ? std::min(lo[k], b.lo[k]) : b.lo[k];
+            hi[k] = any ? std::max(hi[k], b.hi[k]) : b.hi[k];
+          }
+          any = true;
+        }
+  }
+  if (!any) return {};
+  auto whole = [](long long span, long long unit) { return static_cast<long>((span + unit - 1) / unit); };
+  return {whole(hi[0] - lo[0], lduPerStud), whole(hi[1] - lo[1], lduPerPlate), whole(hi[2] - lo[2], lduPerStud)};
 }
 
 std::string looseShareText(long share) {
   return "Only " + formatNumber(share) + "% of the parts hold together; the rest would come loose.";
 }
 
-std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<int, 3>& minCoords,
-                        long elements, long shapes) {
+std::string summaryText(const ModelSize& size, long elements, long shapes) {
   if (elements == 0) return kGenerationFailedText;
-  const long sizeX = std::max(0L, long(maxCoords[0]) - minCoords[0] + 1);
-  const long sizeZ = std::max(0L, long(maxCoords[2]) - minCoords[2] + 1);
-  const long sizeY = long(maxCoords[1]) - minCoords[1] + 1;
-  long bricks = 0;
-  std::string fraction;
-  if (sizeY >= 0) {
-    const long r = sizeY % 3;
-    bricks = (sizeY - r) / 3;
-    if (r == 1 || r == 2) fraction = std::string(" ") + formatNumber(r) + "/3";
-  }
+  const long r = size.plates % 3;
+  const long bricks = (size.plates - r) / 3;
+  const std::string fraction = r == 0 ? "" : std::string(" ") + formatNumber(r) + "/3";
   std::string text = "Created a model with dimensions ";
-  text += formatNumber(sizeX) + " x " + formatNumber(bricks) + fraction + " x " + formatNumber(sizeZ);
+  text += formatNumber(size.x) + " x " + formatNumber(bricks) + fraction + " x " + formatNumber(size.z);
   text += " studs using " + formatNumber(elements) + " element" + plural(elements);
   text += " in " + formatNumber(shapes) + " shape" + plural(shapes) + ".";
   return text;

@@ -1,7 +1,7 @@
 #pragma once
 // The closing stretch of a run: connectivity improvement, cull, landscape finishing, the
 // brick-mode re-pass, the working LDraw file, the placeholder report, "FINISHED" and the result
-// line; and the size measurement taken before the part passes.
+// line, with the size of the model as written.
 #include <array>
 #include <functional>
 #include <string>
@@ -22,14 +22,20 @@ inline constexpr long kLooseShareWarning = 90;
 // At most this many rounds build the sideways voxels of loose parts upright.
 inline constexpr int kMaxUprightRounds = 16;
 
-// Measures the solid box of the upward grid (and, with SNOT, of the solid master voxels) into
-// run.maxCoords and run.minCoords.
-void checkDims(RunState& run);
+// The size of a model: studs across (x and z) and plates up.
+struct ModelSize {
+  long x = 0, plates = 0, z = 0;
+  bool operator==(const ModelSize&) const = default;
+};
 
-// "Created a model with dimensions X x H[ r/3] x Z studs using N element(s) in M shape(s)." from
-// the measured box; the failure text when no element was written.
-std::string summaryText(const std::array<int, 3>& maxCoords, const std::array<int, 3>& minCoords,
-                        long elements, long shapes);
+// The size of the model the working file holds: the box of the space its elements take (the
+// cells of the placeholders and placed parts the writers write and the cells of the landscape
+// objects), in every mode; a part of a stud or a plate counts whole.
+ModelSize checkDims(const RunState& run);
+
+// "Created a model with dimensions X x H[ r/3] x Z studs using N element(s) in M shape(s).", the
+// height in bricks of three plates; the failure text when no element was written.
+std::string summaryText(const ModelSize& size, long elements, long shapes);
 // The summary's sentence for a model of which only `share` per cent of the parts hold together.
 std::string looseShareText(long share);
 

@@ -138,22 +138,48 @@ PositionF instancePosition(int g, double X, double Y, double xi, double yi, doub
 
 }  // namespace
 
+bool writesCell(const RunState& run, const pointT& cell, const PlaceholderIds& ph) {
+  return cell.s == cellSolid && isPlaceholder(ph, cell.p) && cell.p >= 0 && !(run.settings.shellOnly && cell.c < 0);
+}
+
+bool writesInstance(const RunState& run, const Placement& placement) {
+  const partInstance& inst = placement.loc;
+  if (inst.or_ == 0 || !inst.v || (run.settings.shellOnly && placement.c < 0)) return false;
+  const int g = inst.or_ / 10;
+  return g >= 1 && g <= 6 && !orientationMatrix(inst.or_).empty();
+}
+
+LduBox cellBox(int gridId, long long X, long long Y, long long mx, long long my, long long mz) {
+  const Position p = cellPosition(gridId, X, Y, mx, my, mz);
+  LduBox b{{p.x - 10, p.y - 10, p.z - 10}, {p.x + 10, p.y + 10, p.z + 10}};
+  // the plate's 8 units of height lie along its grid's stud axis, from the written position
+  // toward the studs' opposite side: the axis and the side per grid id
+  constexpr std::array<int, 6> axis = {2, 0, 2, 0, 1, 1};
+  constexpr std::array<int, 6> sign = {-1, 1, 1, -1, 1, -1};
+  const auto a = static_cast<std::size_t>(axis[static_cast<std::size_t>(gridId - 1)]);
+  const long long at = a == 0 ? p.x : a == 1 ? p.y : p.z;
+  if (sign[static_cast<std::size_t>(gridId - 1)] > 0) {
+    b.lo[a] = at;
+    b.hi[a] = at + lduPerPlate;
+  } else {
+    b.lo[a] = at - lduPerPlate;
+    b.hi[a] = at;
+  }
+  return b;
+}
+
 void place1N(RunState& run, const OrientationGrid& grid, const HiddenParts& hidden) {
   const int g = orientID(grid);
   if (g < 1 || g > 6) return;
   const Grid3<pointT>& cells = grid.cells;
   const long long X = cells.len0(), Y = cells.len1(), Z = cells.len2();
-  const PartId plate = run.md.find(platePlaceholder);
-  const PartId tile = run.md.find(tilePlaceholder);
-  const bool shellOnly = run.settings.shellOnly;
+  const PlaceholderIds ph = knownPlaceholderIds(run);
   std::string line;
   for (long long mx = 0; mx < X - to; ++mx)
     for (long long my = 0; my < Y - to; ++my)
       for (long long mz = 0; mz < Z - to; ++mz) {
         const pointT& cell = cells.atUnchecked(int(mx), int(my), int(mz));
-        if (cell.s != cellSolid || cell.p < 0) continue;
-        if (cell.p != plate && cell.p != tile) continue;
-        if (shellOnly && cell.c < 0) continue;
+        if (!writesCell(run, cell, ph)) continue;
         const Position pos = cellPosition(g, X, Y, mx, my, mz);
         run.outputSNOT.push_back(g);
         run.outputRelativeY.push_back(pos.key);
@@ -172,17 +198,14 @@ void placeN(RunState& run, const std::string& partNumber, const HiddenParts& hid
   if (id < 0) return;
   const PartDef& rec = run.md[id];
   const double h = rec.y;
-  const bool shellOnly = run.settings.shellOnly;
   std::string line;
   const Placements& placements = run.md.placements(id);
   for (std::size_t n = 0; n < placements.size(); ++n) {
     const Placement& placement = placements[n];
+    if (!writesInstance(run, placement)) continue;
     const partInstance& inst = placement.loc;
-    if (inst.or_ == 0 || !inst.v) continue;
     const int color = placement.c;
-    if (shellOnly && color < 0) continue;
     const int g = inst.or_ / 10;
-    if (g < 1 || g > 6 || orientationMatrix(inst.or_).empty()) continue;  // not an orientation code
     const Grid3<pointT>& cells = run.point(g).cells;
     const PositionF pos = instancePosition(g, cells.len0(), cells.len1(), inst.x, inst.y, inst.z, h);
     run.outputSNOT.push_back(g);

@@ -11,6 +11,7 @@
 #include "engine/base/model.h"
 #include "engine/run/hidden_parts.h"
 #include "engine/run/result_file.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 
@@ -53,6 +54,18 @@ void header(RunState& run);
 // colours sent keeps the neutral colour. In landscape mode a 1x1 placeholder in a colour it is
 // not made in becomes black (0), or the neutral colour when black was not sent.
 int resolveColor(const RunState& run, int color, const std::string& part, bool hidden);
+
+// What the writers write: a solid cell holding a 1x1 placeholder, and a live placed instance with
+// an orientation code; with the outer wall only, neither when its colour is a placeholder code.
+bool writesCell(const RunState& run, const pointT& cell, const PlaceholderIds& ph);
+bool writesInstance(const RunState& run, const Placement& placement);
+
+// The space the 1x1 placeholder written for cell (mx, my, mz) of grid `gridId` takes, in LDraw
+// units: [lo, hi) on x, y and z, in a grid whose first two indices have the lengths X and Y.
+struct LduBox {
+  std::array<long long, 3> lo{}, hi{};
+};
+LduBox cellBox(int gridId, long long X, long long Y, long long mx, long long my, long long mz);
 
 // One element line per placeholder cell of a grid; `hidden` says which take the cheapest colours.
 void place1N(RunState& run, const OrientationGrid& grid, const HiddenParts& hidden);

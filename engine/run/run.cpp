@@ -451,7 +451,6 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
       voxeliseMesh(run);
     }
   });
-  checkDims(run);
   // the placers' caches, from the first placement pass to the last repair
   PlacementScratch placement;
   step("the parts of the model", [&] { placementSchedule(run, placement); });

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "engine/run/completion.h"
 #include "ldraw_check.h"
+#include "ldraw_shape.h"
 #include "support/landscape_fixture.h"
 #include "support/terrain_run.h"
 #include "terrain_check.h"
@@ -155,6 +158,63 @@ INSTANTIATE_TEST_SUITE_P(
                       MaterialCase{"TableWithOnlyItsHeader", "forest1", true, false, "material \"forest1\" has no row"},
                       MaterialCase{"NoMaterialLine", "forest1", false, true, "faces without a material"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The bounds of a written landscape in LDraw units: the cells of its catalogue parts and the
+// bodies of its object parts, from the LDraw parts library.
+ldrawshape::Box writtenBounds(const std::string& ldr, const ldrawcheck::Catalogue& catalogue) {
+  ldrawshape::Library library(testing::ldrawDir());
+  ldrawshape::Box box;
+  const ldrawcheck::Report report = ldrawcheck::checkText(ldr, catalogue);
+  for (const ldrawcheck::Element& e : report.elementList)
+    if (const ldrawcheck::PartGeometry* g = catalogue.find(e.part))
+      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position)) {
+        box.add({double(b.lo[0]), double(b.lo[1]), double(b.lo[2])});
+        box.add({double(b.hi[0]), double(b.hi[1]), double(b.hi[2])});
+      }
+  std::istringstream in(ldr);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("1 ", 0) != 0) continue;
+    std::istringstream fields(line);
+    int type = 0, colour = 0;
+    ldrawshape::Placement at;
+    std::string file;
+    fields >> type >> colour >> at.position[0] >> at.position[1] >> at.position[2];
+    for (double& m : at.matrix) fields >> m;
+    fields >> file;
+    if (catalogue.find(file.substr(0, file.size() - 4))) continue;
+    const ldrawshape::Shape* shape = library.find(file);
+    if (!shape) {
+      ADD_FAILURE() << "no part " << file;
+      continue;
+    }
+    const ldrawshape::Box b = ldrawshape::bodyBox(*shape, at);
+    box.add(b.lo);
+    box.add(b.hi);
+  }
+  return box;
+}
+
+// The summary's dimensions are those of the written model, objects included (trees on the rim
+// reach over it); a flat terrain without objects is as wide and deep as the size asked for.
+TEST(LandscapeSummary, GivesTheSizeOfTheWrittenModel) {
+  for (const char* code : {"water1", "forest1"}) {
+    SCOPED_TRACE(code);
+    const bool objects = std::string(code) == "forest1";
+    testing::TempDir dir;
+    const auto r = testing::runTerrain(dir, Shape::flat, code, 48, 30);
+    ASSERT_EQ(r->status, 0) << r->error;
+    const ldrawshape::Box b = writtenBounds(r->ldr, ldrawcheck::Catalogue::load(dir.path() / "parts.json"));
+    const long x = std::lround(std::ceil((b.hi[0] - b.lo[0]) / 20)), z = std::lround(std::ceil((b.hi[2] - b.lo[2]) / 20));
+    const long plates = std::lround(std::ceil((b.hi[1] - b.lo[1]) / 8));
+    if (!objects) {
+      EXPECT_EQ(x, 48);
+      EXPECT_EQ(z, 48);
+    }
+    const std::string height = std::to_string(plates / 3) + (plates % 3 ? " " + std::to_string(plates % 3) + "/3" : "");
+    EXPECT_THAT(r->out.text, ::testing::HasSubstr("Created a model with dimensions " + std::to_string(x) + " x " +
+                                                  height + " x " + std::to_string(z) + " studs"));
+  }
+}
 
 struct TopCase {
   const char* name;

@@ -15,28 +15,30 @@
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
+
+void PrintTo(const ModelSize& s, std::ostream* os) { *os << s.x << " x " << s.plates << " plates x " << s.z; }
+
 namespace {
 
 using ::testing::HasSubstr;
 
 TEST(Summary, DimensionsHeightInBricksAndPlurals) {
   struct Case {
-    std::array<int, 3> max, min;
+    ModelSize size;
     long elements, shapes;
     const char* want;
   } cases[] = {
-      {{3, 5, 2}, {0, 0, 0}, 1, 1, "Created a model with dimensions 4 x 2 x 3 studs using 1 element in 1 shape."},
-      {{3, 6, 2}, {0, 0, 0}, 2, 0, "Created a model with dimensions 4 x 2 1/3 x 3 studs using 2 elements in 0 shapes."},
-      {{3, 7, 2}, {0, 0, 0}, 12, 2, "Created a model with dimensions 4 x 2 2/3 x 3 studs using 12 elements in 2 shapes."},
-      {{9, 2, 9}, {5, 2, 9}, 1, 3, "Created a model with dimensions 5 x 0 1/3 x 1 studs using 1 element in 3 shapes."},
-      {{0, 0, 0}, {100000000, 100000000, 100000000}, 3, 1,
-       "Created a model with dimensions 0 x 0 x 0 studs using 3 elements in 1 shape."},
+      {{4, 6, 3}, 1, 1, "Created a model with dimensions 4 x 2 x 3 studs using 1 element in 1 shape."},
+      {{4, 7, 3}, 2, 0, "Created a model with dimensions 4 x 2 1/3 x 3 studs using 2 elements in 0 shapes."},
+      {{4, 8, 3}, 12, 2, "Created a model with dimensions 4 x 2 2/3 x 3 studs using 12 elements in 2 shapes."},
+      {{5, 1, 1}, 1, 3, "Created a model with dimensions 5 x 0 1/3 x 1 studs using 1 element in 3 shapes."},
+      {{0, 0, 0}, 3, 1, "Created a model with dimensions 0 x 0 x 0 studs using 3 elements in 1 shape."},
   };
-  for (const auto& c : cases) EXPECT_EQ(summaryText(c.max, c.min, c.elements, c.shapes), c.want);
+  for (const auto& c : cases) EXPECT_EQ(summaryText(c.size, c.elements, c.shapes), c.want);
 }
 
 TEST(Summary, NoElementGivesTheFailureText) {
-  std::string text = summaryText({3, 3, 3}, {0, 0, 0}, 0, 4);
+  std::string text = summaryText({3, 3, 3}, 0, 4);
   EXPECT_EQ(text, kGenerationFailedText);
   EXPECT_EQ(text.size(), 298u);
   EXPECT_THAT(text, HasSubstr("may be too small"));
@@ -48,40 +50,56 @@ struct DomainRun : testing::TestRun {
     run.settings.doSNOT = snot;
     run.domx = run.domy = run.domz = size;
     allocateGrids(run);
+    run.md.intern(platePlaceholder);
+    run.md.intern(tilePlaceholder);
+  }
+  // a live placeholder in a cell of a grid
+  void placeholder(int g, int x, int y, int z, int colour = 15) {
+    pointT& cell = run.point(g).cells(x, y, z);
+    makePlaceholder(run, run.md.find(platePlaceholder), cell, g, x, y, z);
+    cell.c = colour;
   }
 };
 
-TEST(CheckDims, MeasuresSolidCellsOfTheUpwardGridMarginIncluded) {
+TEST(CheckDims, MeasuresTheCellsOfWrittenElementsOnly) {
   DomainRun d;
-  checkDims(d.run);
-  EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{0, 0, 0}));
-  EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{100000000, 100000000, 100000000}));
-
+  EXPECT_EQ(checkDims(d.run), (ModelSize{0, 0, 0}));
   auto& cells = d.run.point(5).cells;
-  cells(2, 3, 1).s = cellSolid;
-  cells(cells.len0() - 1, 0, 5).s = cellSolid;  // a headroom cell counts too
-  cells(0, 0, 0).s = cellVoid;                  // removed cells do not
+  d.placeholder(5, 2, 3, 1);
+  d.placeholder(5, 4, 0, 5);
+  cells(0, 0, 0).s = cellVoid;        // hollowed and claimed cells hold no element
   cells(1, 9, 0).s = cellAirClaimed;
-  checkDims(d.run);
-  EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{cells.len0() - 1, 3, 5}));
-  EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{2, 0, 1}));
+  cells(6, 9, 6).s = cellSolid;       // a solid cell without an element
+  EXPECT_EQ(checkDims(d.run), (ModelSize{3, 4, 5}));
+  d.run.settings.shellOnly = true;    // the outer wall only: a neutral cell is not written
+  cells(4, 0, 5).c = neutralColorPlaceholder;
+  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 1}));
 }
 
-TEST(CheckDims, WithSnotSolidMasterVoxelsCountInPlateLayers) {
-  for (bool snot : {false, true}) {
-    DomainRun d(snot, 6);
-    d.run.point(5).cells(2, 2, 2).s = cellSolid;
-    d.run.pointv(3, 3, 5).s = 1;  // plate layers 5 to 9
-    d.run.pointv(5, 1, 1).s = 0;
-    checkDims(d.run);
-    if (snot) {
-      EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{3, 9, 5}));
-      EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{2, 2, 2}));
-    } else {
-      EXPECT_EQ(d.run.maxCoords, (std::array<int, 3>{2, 2, 2}));
-      EXPECT_EQ(d.run.minCoords, (std::array<int, 3>{2, 2, 2}));
-    }
+TEST(CheckDims, PartsAndLandscapeObjectsCountByTheirCells) {
+  DomainRun d;
+  const PartId plate = d.run.md.intern("3023");
+  Placement placed{piID{plate, 0, 1, 0, 1, 53, 5}, partInstance{}, 4};
+  placed.loc.or_ = 53;
+  d.run.md.placements(plate).push_back(placed);
+  for (int z : {1, 2}) {
+    pointT& cell = d.run.point(5).cells(1, 0, z);
+    cell = {4, 0, plate, cellSolid, 0, 0};
   }
+  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 2}));
+  // an object's cells above it
+  for (int y : {1, 2, 3}) d.run.point(5).cells(3, y, 2) = {0, 0, objectCellMarkId, cellSolid, 0, 0};
+  EXPECT_EQ(checkDims(d.run), (ModelSize{3, 4, 2}));
+  d.run.md.retire(plate, 0);  // culled
+  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 3, 1}));
+}
+
+TEST(CheckDims, SidewaysCellsCountByTheSpaceTheyTake) {
+  // a cell of the forward grid is a stud across and high and a plate (8 units) deep along z: five
+  // in a row take 40 units of depth, 2 studs, and 2.5 plates of height, counted 3
+  DomainRun d(true, 6);
+  for (int my = 0; my < 5; ++my) d.placeholder(1, 0, my, 0);
+  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 3, 2}));
 }
 
 // Scripted connectivity stages: the results analyze gives in turn, the voxels each upright round
@@ -262,7 +280,6 @@ const std::string kHeader = "0 // Model generated by Kelvaro 2.3 on Sat, Apr 04,
 
 TEST_F(Finish, WritesTheFileReportsAndEndsWithTheResultLine) {
   typicalModel();
-  checkDims(d.run);
   finishRun(d.run, d.placement);
   EXPECT_EQ(file(), kHeader +
                         "\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
@@ -283,7 +300,6 @@ TEST_F(Finish, BuildingStepsAndElapsedTime) {
   typicalModel();
   d.run.settings.instructions = true;
   d.run.settings.partsPerStep = 50;
-  checkDims(d.run);
   d.clock.advance(std::chrono::milliseconds(61500));
   finishRun(d.run, d.placement);
   const std::string S = "\n0 STEP";
@@ -302,7 +318,6 @@ TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
   for (Placement& placed : d.run.md.placements(d.run.md.find(platePlaceholder))) placed.loc.v = false;
   for (int x = 0; x < 2; ++x) d.run.point(5).cells(x, 0, 0).p = d.run.md.find("3023");
   d.run.settings.brickMode = true;
-  checkDims(d.run);
   finishRun(d.run, d.placement);
   EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("part 3024")));
   EXPECT_THAT(d.out.text, HasSubstr("Placed 1 of part 3070b Tile 1x1\n"));
@@ -311,7 +326,6 @@ TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
 }
 
 TEST_F(Finish, NoElementWrittenGivesTheFailureTextAndAHeaderOnlyFile) {
-  checkDims(d.run);
   finishRun(d.run, d.placement);
   EXPECT_EQ(file(), kHeader);
   EXPECT_EQ(d.out.text, "\nWriting file\n\nFINISHED\n" +
@@ -324,7 +338,6 @@ TEST_F(Finish, MosaicReturnsTheAspectRatioAndRemovesItsTemporaryModel) {
   d.run.mAspectRatio = 200.0 / 300.0;
   d.run.tempMosaicObjPath = (dir.path() / "KelvaroTempObj.obj").string();
   testing::writeText(d.run.tempMosaicObjPath, "v 0 0 0\n");
-  checkDims(d.run);
   finishRun(d.run, d.placement);
   EXPECT_FALSE(std::filesystem::exists(d.run.tempMosaicObjPath));
   EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + resultLine("4", "0.6666666666666666")));
@@ -349,7 +362,6 @@ TEST_F(Finish, ANameTakenByAnotherFileGivesTheNextFreeNameInTheResultLine) {
   // another run's file and a folder in the way; neither is touched
   testing::writeText(d.run.settings.tempFileName, "another run's model");
   std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09-1.ldr");
-  checkDims(d.run);
   finishRun(d.run, d.placement);
   const std::string own = (dir.path() / "KelvaroWorking14.05.09-2.ldr").string();
   EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + own + " (8965429) 4 (8965429) Created a model with "

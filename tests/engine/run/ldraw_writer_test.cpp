@@ -6,6 +6,7 @@
 #include <array>
 #include <sstream>
 
+#include "ldraw_check.h"
 #include "support/core_fixtures.h"
 #include "engine/base/fatal.h"
 #include "engine/base/lines.h"
@@ -145,6 +146,31 @@ TEST(ElementLine, InstanceAndPlaceholderFramesAgreeInEveryGrid) {
       EXPECT_EQ(a.run.outputSNOT, b.run.outputSNOT);
     }
   }
+}
+
+// The space cellBox gives a placeholder's cell is the space the model checker reads back from its
+// element line, in every grid.
+TEST(CellBox, IsTheSpaceTheWrittenPlaceholderTakesInEveryGrid) {
+  const auto catalogue = ldrawcheck::Catalogue::parse(R"({"3024": {"technicalCategory": "plate", "d": [1, 1, 1]}})");
+  const std::array<int, 3> cellsToTry[] = {{0, 0, 0}, {2, 3, 1}, {4, 0, 5}};
+  for (int g = 1; g <= 6; ++g)
+    for (const auto& c : cellsToTry) {
+      SCOPED_TRACE("grid " + std::to_string(g));
+      WriterRun w;
+      auto& grid = w.grid(g, 5, 7, 6);
+      w.placeholder(grid, platePlaceholder, c[0], c[1], c[2], 15);
+      place1N(w.run, grid, {});
+      const ldrawcheck::Report report = ldrawcheck::checkText(w.text(), catalogue);
+      ASSERT_EQ(report.elementList.size(), 1u);
+      const ldrawcheck::Element& e = report.elementList[0];
+      const auto cells = ldrawcheck::elementCells(*catalogue.find("3024"), e.code, e.position);
+      ASSERT_EQ(cells.size(), 1u);
+      const LduBox box = cellBox(g, grid.cells.len0(), grid.cells.len1(), c[0], c[1], c[2]);
+      for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(box.lo[k], cells[0].lo[k]) << k;
+        EXPECT_EQ(box.hi[k], cells[0].hi[k]) << k;
+      }
+    }
 }
 
 TEST(ElementLine, InstanceWriterSkipsRetiredAndPlaceholderInstances) {
