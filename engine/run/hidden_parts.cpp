@@ -9,7 +9,8 @@
 namespace kelvaro {
 namespace {
 
-constexpr std::array<std::array<int, 3>, 6> kFaces = {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+constexpr std::array<std::array<int, 3>, 6> kFaces = {
+    {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
 
 // the step toward the ground in a grid's indices: down the plate layers of the upward grid, up
 // them in the downward one, down the third index (the height) in the sideways grids

@@ -4,13 +4,22 @@
 #include <charconv>
 #include <cmath>
 
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
 #include "engine/base/clock.h"
+#include "engine/base/colorvalidate.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
 #include "engine/base/model.h"
 #include "engine/import/picture.h"
 #include "engine/run/intake.h"
+#include "engine/placement/bricks.h"
 #include "engine/run/result_file.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 
@@ -182,6 +191,188 @@ void mosaicSetup(RunState& run) {
   if (!writeMosaicObj(model.stream(), wall, picture.width, picture.height)) model.fail("write", errno ? errno : EIO);
   run.tempMosaicObjPath = model.publish();
   s.filePath = run.tempMosaicObjPath;
+}
+
+namespace {
+
+// The sets of a union-find over dense indices.
+class Pieces {
+ public:
+  int add() {
+    parent_.push_back(static_cast<int>(parent_.size()));
+    return parent_.back();
+  }
+  int find(int a) {
+    while (up(a) != a) a = up(a) = up(up(a));
+    return a;
+  }
+  void join(int a, int b) { up(find(a)) = find(b); }
+
+ private:
+  int& up(int a) { return parent_[static_cast<std::size_t>(a)]; }
+  std::vector<int> parent_;
+};
+
+// The wall in the upward grid: one stud deep at x, its plates from y0 to y1, its columns from
+// z0 to z1 along the third axis; empty when the solid cells are not such a wall.
+struct WallExtent {
+  int x = 0, y0 = 0, y1 = -1, z0 = 0, z1 = -1;
+  bool empty() const { return y1 < y0 || z1 < z0; }
+  int columns() const { return z1 - z0 + 1; }
+};
+
+WallExtent wallExtent(const OrientationGrid& grid) {
+  const Grid3<pointT>& cells = grid.cells;
+  int x0 = cells.len0(), x1 = -1, y0 = cells.len1(), y1 = -1, z0 = cells.len2(), z1 = -1;
+  for (int x = 0; x < cells.len0(); ++x)
+    for (int y = 0; y < cells.len1(); ++y)
+      for (int z = 0; z < cells.len2(); ++z)
+        if (cells.atUnchecked(x, y, z).s == cellSolid) {
+          x0 = std::min(x0, x), x1 = std::max(x1, x);
+          y0 = std::min(y0, y), y1 = std::max(y1, y);
+          z0 = std::min(z0, z), z1 = std::max(z1, z);
+        }
+  if (x1 < 0 || x0 != x1) return {};
+  return {x0, y0, y1, z0, z1};
+}
+
+// A plate one stud wide and one plate high, by its length in studs.
+struct OneWidePlate {
+  PartId part = noPartId;
+  bool turned = false;  // its length lies along its record's first axis
+};
+
+// The active 1 x n plates (n of 2 or more) that may take `colour`, the first in priority order
+// for each length.
+std::map<int, OneWidePlate> oneWidePlates(const RunState& run, int colour) {
+  std::map<int, OneWidePlate> plates;
+  for (const std::string& number : run.mi) {
+    const PartId id = run.md.find(number);
+    if (id < 0 || isPlaceholderPart(run, id)) continue;
+    const PartDef& rec = run.md[id];
+    if (!rec.a || rec.type != PartType::plate || rec.y != 1 || std::min(rec.x, rec.z) != 1) continue;
+    if (run.settings.validateColors && !colorValidate(run, id, colour)) continue;
+    const int length = static_cast<int>(std::max(rec.x, rec.z));
+    if (length >= 2 && !plates.count(length)) plates[length] = {id, rec.x != 1};
+  }
+  return plates;
+}
+
+// Puts `plate`, `length` studs long, on the plate placeholders from cell (x, y, z) of the upward
+// grid along its third axis, in `colour`.
+void putPlate(RunState& run, const OneWidePlate& plate, int length, int x, int y, int z, int colour) {
+  OrientationGrid& grid = run.point(5);
+  const int code = rd[4][plate.turned ? 2 : 3];
+  Placement placed;
+  placed.loc.top = isTopN(grid, x, y, z, 1, 1, length);
+  placed.loc.x = x;
+  placed.loc.y = y;
+  placed.loc.z = z + (length - 1) / 2.0;
+  placed.loc.or_ = code;
+  placed.loc.t = run.md[plate.part].type;
+  placed.c = colour;
+  placed.anchor = updatePosition(run, x, y, z, plate.part, 1, 1, length, grid, code, 5);
+  run.md.placements(plate.part).push_back(placed);
+}
+
+// Lays a plate of `length` studs under the wall from cell (x, y, z), in the neutral colour: new
+// plate placeholders, covered by a plate of that length unless it is one stud.
+void layPlate(RunState& run, const std::map<int, OneWidePlate>& plates, int length, int x, int y, int z) {
+  const PlaceholderIds ph = placeholderIds(run);
+  for (int k = 0; k < length; ++k) {
+    pointT& cell = run.point(5).cells(x, y, z + k);
+    makePlaceholder(run, ph.plate, cell, 5, x, y, z + k);
+    cell.c = neutralColorPlaceholder;
+  }
+  if (length > 1) putPlate(run, plates.at(length), length, x, y, z, neutralColorPlaceholder);
+}
+
+}  // namespace
+
+void mosaicBridges(RunState& run) {
+  OrientationGrid& grid = run.point(5);
+  if (grid.empty()) return;
+  const WallExtent wall = wallExtent(grid);
+  if (wall.empty() || wall.columns() < 2) return;
+  const PartId plate = knownPlaceholderIds(run).plate;
+  std::map<int, std::map<int, OneWidePlate>> platesOf;  // by colour
+  for (int z = wall.z0 + 1; z <= wall.z1; ++z)
+    // the lowest plate row whose two cells beside the joint are free and of one colour
+    for (int y = wall.y0; y <= wall.y1; ++y) {
+      const pointT& a = grid.cells.atUnchecked(wall.x, y, z - 1);
+      const pointT& b = grid.cells.atUnchecked(wall.x, y, z);
+      if (a.s != cellSolid || b.s != cellSolid || a.p != plate || b.p != plate || a.c != b.c) continue;
+      auto [it, fresh] = platesOf.try_emplace(a.c);
+      if (fresh) it->second = oneWidePlates(run, a.c);
+      if (!it->second.count(2)) continue;
+      putPlate(run, it->second.at(2), 2, wall.x, y, z - 1, a.c);
+      break;
+    }
+}
+
+void mosaicBase(RunState& run) {
+  OrientationGrid& grid = run.point(5);
+  if (grid.empty()) return;
+  const Grid3<pointT>& cells = grid.cells;
+  const WallExtent wall = wallExtent(grid);
+  if (wall.empty() || wall.columns() < 2 || wall.y0 < 2) return;
+  const int x = wall.x, y0 = wall.y0, z0 = wall.z0, z1 = wall.z1;
+
+  // the pieces: a part holds the part on its studs, the one in the cell above any of its cells
+  Pieces pieces;
+  std::unordered_map<std::uint64_t, int> indexOf;
+  auto piece = [&](const pointT& cell) {
+    const std::uint64_t key = (std::uint64_t(std::uint32_t(cell.p)) << 32) | std::uint32_t(cell.i);
+    auto [it, fresh] = indexOf.try_emplace(key, 0);
+    if (fresh) it->second = pieces.add();
+    return it->second;
+  };
+  // the piece of each column's lowest part
+  std::vector<int> lowest(static_cast<std::size_t>(wall.columns()), -1);
+  auto column = [&](int z) -> int& { return lowest[static_cast<std::size_t>(z - z0)]; };
+  for (int z = z0; z <= z1; ++z)
+    for (int y = y0; y <= wall.y1; ++y) {
+      const pointT& cell = cells.atUnchecked(x, y, z);
+      if (cell.s != cellSolid || cell.p == noPartId) continue;
+      const int own = piece(cell);
+      if (column(z) < 0) column(z) = own;
+      const pointT& above = cells.atUnchecked(x, y + 1, z);
+      if (above.s == cellSolid && above.p != noPartId) pieces.join(own, piece(above));
+    }
+  if (std::find(lowest.begin(), lowest.end(), -1) != lowest.end()) return;  // a column without a part
+  auto joined = [&](int a, int b) { return pieces.find(column(a)) == pieces.find(column(b)); };
+  bool whole = true;
+  for (int z = z0 + 1; z <= z1; ++z) whole = whole && joined(z - 1, z);
+  if (whole) return;
+
+  const std::map<int, OneWidePlate> plates = oneWidePlates(run, neutralColorPlaceholder);
+  if (plates.empty()) return;
+  const int longest = plates.rbegin()->first, shortest = plates.begin()->first;
+  if (shortest > wall.columns()) return;
+  // the row under the wall, from the first column on: the longest plate whose end joint has
+  // columns beside it that hold together (the plates laid so far hold the columns above them)
+  std::vector<int> bridges;
+  for (int z = z0; z <= z1;) {
+    const int left = z1 + 1 - z;
+    int length = 0;
+    for (int l = std::min(longest, left); l >= 1 && !length; --l)
+      if ((l == 1 || plates.count(l)) && (l == left || joined(z + l - 1, z + l))) length = l;
+    if (!length) {
+      // every joint within reach lies between columns apart: the longest plate that fits, its
+      // end joint bridged below
+      const auto fit = plates.upper_bound(left);
+      length = fit == plates.begin() ? 1 : std::prev(fit)->first;
+      bridges.push_back(z + length);
+    }
+    layPlate(run, plates, length, x, y0 - 1, z);
+    for (int k = 1; k < length; ++k) pieces.join(column(z), column(z + k));
+    z += length;
+  }
+  // a plate across each joint that the row could not lay where the columns hold together
+  for (int joint : bridges) {
+    const int start = std::max(z0, std::min(joint - 1, z1 + 1 - shortest));
+    layPlate(run, plates, shortest, x, y0 - 2, start);
+  }
 }
 
 }  // namespace kelvaro

@@ -43,4 +43,18 @@ void mosaicFrame(RunState& run);
 // Writes the mosaic's grid model and points the run at it.
 void mosaicSetup(RunState& run);
 
+// A studs-up wall one stud deep holds each column together, but two columns only by a part
+// across both. Before the placement passes, the lowest row of each joint between two columns
+// whose two cells are of one colour takes a 1 x 2 plate across it (the passes would rather stack
+// each column's cells into bricks). A picture whose columns differ in every row leaves joints
+// that nothing can cross.
+void mosaicBridges(RunState& run);
+
+// After the placement passes: when the wall is still more than one piece, a row of plates in the
+// neutral colour is laid under it, each column standing on its studs; a joint between two of its
+// plates lies only where the columns beside it hold together already, and a joint that cannot
+// lie so (the columns differ for longer than the longest plate) gets a plate across it in a
+// second row below.
+void mosaicBase(RunState& run);
+
 }  // namespace kelvaro

@@ -453,7 +453,11 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   });
   // the placers' caches, from the first placement pass to the last repair
   PlacementScratch placement;
-  step("the parts of the model", [&] { placementSchedule(run, placement); });
+  step("the parts of the model", [&] {
+    if (s.mosaic) mosaicBridges(run);
+    placementSchedule(run, placement);
+    if (s.mosaic) mosaicBase(run);
+  });
   step("the finished model", [&] { finishRun(run, placement); });
 }
 

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
 #include <cstdio>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
+#include "ldraw_check.h"
 #include "support/core_fixtures.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
@@ -242,6 +249,109 @@ TEST(MosaicRun, TenThousandStudsEndTheRunBeforeItWritesAnything) {
       << r.err;
   EXPECT_EQ(testing::fileNames(dir.path()),
             (std::set<std::string>{"colorPriority.tsv", "colors.json", "parts.json", "priority.tsv", "wall.png"}));
+}
+
+
+// Whole mosaic runs with the shipped catalogue and the parts and colours of the mosaic set, as
+// the desktop program sends them.
+struct MosaicWallRun {
+  int pieces = 0;
+  long elements = 0;
+  int bottom = std::numeric_limits<int>::min();  // the bottom of the lowest cell in LDraw units (y down)
+  std::map<std::pair<double, double>, int> colourAt;  // (height, across) of each element -> colour
+  bool clean = false;
+};
+
+MosaicWallRun runMosaic(const testing::TempDir& dir, int width, int pictureWidth, int pictureHeight,
+                        const std::function<Rgba8(int x, int y)>& pixel) {
+  testing::copyCatalogueAssets(dir.path());
+  std::vector<Rgba8> px;
+  for (int y = 0; y < pictureHeight; ++y)
+    for (int x = 0; x < pictureWidth; ++x) px.push_back(pixel(x, y));
+  testing::writePng8(dir.path() / "picture.png", pictureWidth, pictureHeight, px);
+  nlohmann::json prefs = testing::basePreferences(dir.withSlash(), "");
+  // the members of the set "mosaic" of a catalogue
+  auto mosaicSet = [](const nlohmann::json& catalogue) {
+    std::vector<std::string> keys;
+    for (const auto& [key, rec] : catalogue.items())
+      if (rec.contains("sets") && std::find(rec["sets"].begin(), rec["sets"].end(), "mosaic") != rec["sets"].end())
+        keys.push_back(key);
+    return keys;
+  };
+  const nlohmann::json partCatalogue = nlohmann::json::parse(testing::readBytes(dir.path() / "parts.json"));
+  const nlohmann::json colourCatalogue = nlohmann::json::parse(testing::readBytes(dir.path() / "colors.json"));
+  nlohmann::json parts = mosaicSet(partCatalogue), colours = nlohmann::json::array();
+  for (const std::string& code : mosaicSet(colourCatalogue)) colours.push_back(std::stoi(code));
+  prefs.update({{"mosaic", true}, {"image", (dir.path() / "picture.png").string()}, {"base_size", width},
+                {"color", true}, {"parts", parts}, {"colors", colours}, {"validate", true}, {"v_pricecap", 0.85},
+                {"v_limit", true}, {"v_pvcap", 0.12}, {"v_ppv_threshold", 7}});
+  const testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto lines = splitLines(r.out);
+  MosaicWallRun w;
+  if (lines.size() < 2) return w;
+  const std::string file = lines.back().substr(0, lines.back().find(" (8965429) "));
+  const auto catalogue = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
+  const ldrawcheck::Report report = ldrawcheck::checkFile(file, catalogue);
+  w.clean = report.clean();
+  w.pieces = static_cast<int>(report.pieces);
+  w.elements = report.elements;
+  for (const ldrawcheck::Element& e : report.elementList) {
+    if (const ldrawcheck::PartGeometry* g = catalogue.find(e.part))
+      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position))
+        w.bottom = std::max(w.bottom, b.hi[1]);
+    w.colourAt[{e.position[1], e.position[2]}] = e.colour;
+  }
+  return w;
+}
+
+TEST(MosaicBase, AWallWhoseColumnsDifferInEveryRowStandsOnABaseInOnePiece) {
+  struct Case {
+    const char* name;
+    int width;
+    int pictureWidth;  // the picture's columns alternate between black and white
+  } cases[] = {
+      {"two studs, one colour each", 2, 2},
+      {"30 studs of stripes: joints under the longest plates are bridged", 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const MosaicWallRun w = runMosaic(dir, c.width, c.pictureWidth, 20, [](int x, int) {
+      return x % 2 ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255};
+    });
+    EXPECT_TRUE(w.clean);
+    EXPECT_EQ(w.pieces, 1);
+    // the picture keeps its colours: black and white columns above the base
+    std::set<int> colours;
+    for (const auto& [at, colour] : w.colourAt) colours.insert(colour);
+    EXPECT_TRUE(colours.count(0) && colours.count(15));
+  }
+}
+
+TEST(MosaicBase, AWallWhoseColumnsShareAColourInSomeRowIsJoinedWithoutABase) {
+  const auto white = Rgba8{255, 255, 255, 255}, black = Rgba8{0, 0, 0, 255};
+  // columns of two colours: nothing joins them but a base a plate below the wall
+  testing::TempDir splitDir;
+  const auto split = runMosaic(splitDir, 2, 2, 20, [&](int x, int) { return x % 2 ? white : black; });
+  struct Case {
+    const char* name;
+    int width, height;  // the picture's, in pixels
+    std::function<Rgba8(int, int)> pixel;
+  } cases[] = {
+      {"rows of one colour", 2, 20, [&](int, int y) { return y % 2 ? white : black; }},
+      {"two columns sharing a colour in one row", 2, 20, [&](int x, int y) { return y == 7 || x % 2 ? white : black; }},
+      // the placement passes line up the joints of its longest bricks row above row
+      {"one colour 48 studs wide and as tall", 48, 48, [&](int, int) { return black; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const auto w = runMosaic(dir, c.width, c.width, c.height, c.pixel);
+    EXPECT_TRUE(w.clean);
+    EXPECT_EQ(w.pieces, 1);
+    EXPECT_EQ(w.bottom + 8, split.bottom) << "no base under the wall";
+  }
 }
 
 }  // namespace

@@ -56,22 +56,32 @@ class MosaicRoad : public QObject {
     fs::path result = photos / "stripes.ldr";
     QVERIFY(fs::is_regular_file(result));
     std::string bytes = readFile(result);
-    // the wall stands across LDraw z, one stud deep in x
-    std::map<int, std::pair<double, double>> band;  // colour: the z range of its elements
-    std::set<double> depth;
-    std::size_t elements = 0;
+    // the wall stands across LDraw z, one stud deep in x; its columns of different colours stand on
+    // a base of plates under the picture's 45 plates, which holds them together
+    struct Element {
+      int colour;
+      double x, y, z;
+    };
+    std::vector<Element> all;
     std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);) {
       if (line.rfind("1 ", 0) != 0) continue;
-      ++elements;
       std::istringstream f(line.substr(2));
-      int colour;
-      double x, y, z;
-      f >> colour >> x >> y >> z;
-      depth.insert(x);
-      auto [it, fresh] = band.try_emplace(colour, z, z);
-      it->second.first = std::min(it->second.first, z);
-      it->second.second = std::max(it->second.second, z);
+      Element e{};
+      f >> e.colour >> e.x >> e.y >> e.z;
+      all.push_back(e);
+    }
+    const std::size_t elements = all.size();
+    double top = 0;  // the top of the highest element (LDraw y points down)
+    for (const Element& e : all) top = std::min(top, e.y);
+    std::map<int, std::pair<double, double>> band;  // colour: the z range of its elements in the picture
+    std::set<double> depth;
+    for (const Element& e : all) {
+      depth.insert(e.x);
+      if (e.y > top + 8 * 44) continue;  // below the picture's lowest plate
+      auto [it, fresh] = band.try_emplace(e.colour, e.z, e.z);
+      it->second.first = std::min(it->second.first, e.z);
+      it->second.second = std::max(it->second.second, e.z);
     }
     QString summary = find<QLabel>(app, "summary")->text();
     QCOMPARE(summary, QString("Created a mosaic 24 studs wide and 15 bricks tall using %1 parts.").arg(elements));
