@@ -387,6 +387,34 @@ void replaceN(RunState& run, PlacementScratch& scratch, PartId part, Orientation
   if (print && !run.settings.landscape) reportPlacement(run, part, point.id);
 }
 
+void replaceNAt(RunState& run, PartId part, OrientationGrid& point, std::span<const std::array<int, 3>> cells) {
+  if (point.empty() || cells.empty() || isPlaceholderPart(run, part)) return;
+  const FitRules rules(run, part, point.id);
+  if (rules.plate < 0) return;
+  const PartDef& rec = run.md[part];
+  const BoxExtents box = boxOf(rec);
+  if (!box.usable()) return;
+  ColorMemo memo(run, part);
+  const int codeUnturned = rd[static_cast<std::size_t>(point.id - 1)][3];
+  const int codeTurned = rd[static_cast<std::size_t>(point.id - 1)][2];
+  auto visit = [&](const std::array<int, 3>& c) {
+    const pointT* anchor = point.cells.find(c[0], c[1], c[2]);
+    if (!anchor || anchor->p != rules.plate) return;
+    placeAt(run, rec, part, point, rules, memo, box, c[0], c[1], c[2], c[1] % 2 == 1, codeUnturned, codeTurned,
+            point.id);
+  };
+  // layer by layer: odd layers ascend, even ones descend, as the scan walks them
+  for (std::size_t begin = 0; begin < cells.size();) {
+    std::size_t end = begin;
+    while (end < cells.size() && cells[end][1] == cells[begin][1]) ++end;
+    if (cells[begin][1] % 2 == 1)
+      for (std::size_t k = begin; k < end; ++k) visit(cells[k]);
+    else
+      for (std::size_t k = end; k-- > begin;) visit(cells[k]);
+    begin = end;
+  }
+}
+
 void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int my, int mz) {
   if (my % 3 != 0 || point.empty() || isPlaceholderPart(run, part)) return;
   const pointT* anchor = point.cells.find(mx, my, mz);

@@ -3,6 +3,7 @@
 // at a time, in both quarter turns; brick mode's three-plate bands; the placement report.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,10 @@ void replaceN(RunState& run, PlacementScratch& scratch, PartId part, Orientation
 
 // Places the part at one anchor when it fits, only on layers that are multiples of 3.
 void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int my, int mz);
+// replaceN's scan restricted to the listed cells (mx, my, mz), sorted by layer, then first, then
+// third index: the part is placed where it fits with its anchor at one of them, each layer walked
+// in the scan's order and alternation (odd layers ascending), on every layer.
+void replaceNAt(RunState& run, PartId part, OrientationGrid& point, std::span<const std::array<int, 3>> cells);
 
 // The scan of replaceN on the upward grid after the landscape skin, with the codes of `pu`.
 void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const std::array<int, 5>& pu);

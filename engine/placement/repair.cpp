@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "engine/base/grid_memory.h"
 #include "engine/base/helpers.h"
@@ -376,6 +377,17 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
     for (int g = 1; g <= 6; ++g)
       if (held[static_cast<std::size_t>(g)] > held[static_cast<std::size_t>(way)]) way = g;
     if (held[static_cast<std::size_t>(way)] == 0) continue;  // an object of its own
+    // a region built that way already is loose all the same: the next direction around it
+    // gives its parts another arrangement
+    bool already = true;
+    for (const auto& m : region) already = already && run.pointv(m[0], m[1], m[2]).or_ == way;
+    if (already) {
+      int other = 0;
+      for (int g = 1; g <= 6; ++g)
+        if (g != way && held[static_cast<std::size_t>(g)] > held[static_cast<std::size_t>(other)]) other = g;
+      if (other == 0) continue;
+      way = other;
+    }
     if (run.point(way).empty()) continue;
     for (const auto& m : region)
       if (run.pointv(m[0], m[1], m[2]).or_ != way) rebuild.turn(m, way);
@@ -391,11 +403,19 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
     if (activeOf(run, id, PartType::brick) || activeOf(run, id, PartType::plate)) boxes.push_back(id);
     else if (activeOf(run, id, PartType::tile)) tiles.push_back(id);
   }
-  for (const auto& a : rebuild.anchors()) {
-    OrientationGrid& g = run.point(a[3] + 1);
-    for (PartId id : boxes) replaceNi(run, id, g, a[0], a[1], a[2]);
-    for (PartId id : tiles) replaceTi(run, scratch, id, g, a[0], a[1], a[2]);
+  // by grid, in layer then scan order
+  std::array<std::vector<std::array<int, 3>>, 6> byGrid;
+  for (const auto& a : rebuild.anchors()) byGrid[static_cast<std::size_t>(a[3])].push_back({a[0], a[1], a[2]});
+  for (auto& cells : byGrid) {
+    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
+      return std::tie(a[1], a[0], a[2]) < std::tie(b[1], b[0], b[2]);
+    });
+    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   }
+  for (PartId id : boxes)
+    for (int g = 1; g <= 6; ++g) replaceNAt(run, id, run.point(g), byGrid[static_cast<std::size_t>(g - 1)]);
+  for (const auto& a : rebuild.anchors())
+    for (PartId id : tiles) replaceTi(run, scratch, id, run.point(a[3] + 1), a[0], a[1], a[2]);
   return rebuild.turned();
 }
 

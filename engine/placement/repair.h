@@ -20,7 +20,8 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
 // each other. Its parts go back to placeholders, its cells move to that direction's grid with the
 // colour and state of the old cell around each new cell's middle, the voxels whose studs face it
 // take plates or tiles there as the fills would, and the freed cells are rebuilt with bricks,
-// plates and tiles. A region already built that way, or touching no held voxel, is left alone.
+// plates and tiles. A region already built in that direction takes the next direction around it
+// instead (its parts get another arrangement); a region touching no held voxel is left alone.
 // Returns the number of master voxels turned.
 long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch);
 

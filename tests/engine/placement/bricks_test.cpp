@@ -308,6 +308,23 @@ TEST(ReplaceNi, PlacesOnlyOnLayersThatAreMultiplesOfThree) {
   }
 }
 
+TEST(ReplaceNAt, PlacesOnEveryLayerOnlyAtTheListedCellsInTheScansTurnOrder) {
+  // a 2 x 4 plate where both turns fit at (1, 1), on an odd and an even layer, and a listed cell
+  // on a third layer that holds no placeholder
+  GridFixture f(8, 6, 8);
+  PartId p = f.addPart("3020", "plate", 2, 1, 4, 'B');
+  for (int my : {1, 2, 4}) f.layer(5, my, kBothWays);
+  const std::vector<std::array<int, 3>> cells = {{1, 1, 1}, {1, 2, 1}, {3, 3, 3}, {2, 4, 2}};
+  replaceNAt(f.run, p, f.run.point(5), cells);
+  const Placements& placed = f.run.md.placements(p);
+  ASSERT_EQ(placed.size(), 2u) << "layer 4's placeholders were not listed at (1, 1), and (2, 2) has no room";
+  EXPECT_EQ(placed[0].anchor.y, 1);
+  EXPECT_EQ(placed[0].anchor.q, 53) << "odd layers ascend: the unturned box first";
+  EXPECT_EQ(placed[1].anchor.y, 2);
+  EXPECT_EQ(placed[1].anchor.q, 52) << "even layers descend: the turned box first";
+  EXPECT_EQ(f.out.text, "") << "no placement report";
+}
+
 TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {
   struct Case {
     const char* name;
