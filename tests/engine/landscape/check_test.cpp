@@ -1,9 +1,14 @@
 // The landscape checker on small written models: which elements hold together, which top columns
-// are sideways, which object parts float and which overlap.
+// are sideways, which object parts float and which overlap; and every object of our landscape
+// data holds together by its rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/base/ldraw_text.h"
 #include "support/landscape_fixture.h"
 #include "terrain_check.h"
 
@@ -91,6 +96,65 @@ TEST(TerrainCheck, PartsInsideOneAnotherOverlap) {
   EXPECT_EQ(m.objectObjectOverlaps, 1);
   EXPECT_GT(m.objectObjectCubes, 1000);
   EXPECT_EQ(m.objectTerrainOverlaps, 1);
+}
+
+// The lines of an object standing in quarter turn k on a floor that shows studs only at its ground
+// cells: a 16 x 16 plate one plate down, and a 1 x 1 plate on it under every ground cell, so a part
+// that stands anywhere else stands a plate above the nearest stud. `kept` says which part lines are
+// written, as the keep draws would.
+std::string onItsGround(const lsObjectDataT& d, std::size_t k, const std::vector<bool>& kept) {
+  std::string ldr = "1 7 0 -8 0 1 0 0 0 1 0 0 0 1 91405.dat\n";
+  for (const LsCell& g : d.gnd[k])
+    ldr += "1 7 " + std::to_string(20 * g[0] + 10) + " -16 " + std::to_string(20 * g[2] + 10) +
+           " 1 0 0 0 1 0 0 0 1 3024.dat\n";
+  // set on the surface cell under anchor (0, 2, 0), as the engine writes a placed object
+  const auto [ox, oy, oz] = upwardCellTop(0, 2, 0);
+  std::string parts;
+  for (std::size_t i = 0; i < d.id.size(); ++i) {
+    if (!kept[i]) continue;
+    const LsVec3& at = d.l[k][i];
+    appendElementLine(parts, d.c[i],
+                      exactPosition(double(ox) + at[0], double(oy + lduPerPlate) + at[1], double(oz) + at[2]),
+                      matrixText(d.r[k][i]), d.id[i]);
+  }
+  return ldr + parts + "\n";
+}
+
+// Every object of our landscape data, alone on the studs of its ground cells, is one piece with
+// them in each quarter turn, whatever its keep draws leave out: the parts that are always kept hold
+// together and to the ground, and each part that may be left out holds to them by itself (holding
+// only grows with parts, so every other choice of kept parts holds too).
+TEST(TerrainCheck, EveryLandscapeObjectIsOnePieceOnItsGroundWhateverItsKeepDrawsLeaveOut) {
+  const auto catalogue = ldrawcheck::Catalogue::load(testing::sourceDir() / "assets" / "parts.json");
+  ldrawshape::Library library(testing::ldrawDir());
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(testing::sourceDir() / "assets" / "KVL"))
+    if (entry.path().extension() == ls::kObjectExtension) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    const lsObjectDataT d = readLandscapeObject(file.string());
+    const std::string name = file.stem().string();
+    ASSERT_FALSE(d.id.empty()) << name;
+    std::vector<bool> always(d.id.size(), true), sometimes(d.id.size(), false);
+    for (std::size_t i = 0; i < d.id.size(); ++i)
+      if (auto keep = d.sp.find(d.id[i]); keep != d.sp.end() && keep->second < 1) {
+        always[i] = false;
+        sometimes[i] = keep->second > 0;
+      }
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto m = terraincheck::measure(onItsGround(d, k, always), catalogue, library);
+      EXPECT_EQ(m.pieces, 1) << name << ", quarter turn " << k << ", the parts always kept\n" << terraincheck::report(m);
+      for (std::size_t i = 0; i < d.id.size(); ++i) {
+        if (!sometimes[i]) continue;
+        std::vector<bool> kept = always;
+        kept[i] = true;
+        const auto with = terraincheck::measure(onItsGround(d, k, kept), catalogue, library);
+        EXPECT_EQ(with.pieces, 1) << name << ", quarter turn " << k << ", with part " << d.id[i] << " (part line "
+                                  << i + 1 << ")\n" << terraincheck::report(with);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -252,16 +252,7 @@ TEST_P(LandscapeTops, AreStudsUpInOnePieceWithObjectsOverTheWholeTop) {
   const terraincheck::Measures m = terraincheck::measure(r->ldr, catalogue, library);
   EXPECT_LE(m.sidewaysColumns * 10, m.columns) << terraincheck::report(m);
   EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
-  // no object part floats but the flowers, which clip onto the pins of their stems: no stud holds them
-  std::vector<std::string> lines{""};
-  for (char ch : r->ldr) {
-    if (ch == '\n') lines.emplace_back();
-    else lines.back().push_back(ch);
-  }
-  long floating = 0;
-  for (long line : m.floatingLines)
-    floating += lines[static_cast<std::size_t>(line - 1)].find(" 3742.dat") == std::string::npos;
-  EXPECT_EQ(floating, 0) << terraincheck::report(m);
+  EXPECT_EQ(m.floatingObjectParts, 0) << terraincheck::report(m);
   EXPECT_EQ(m.objectTerrainOverlaps, 0) << terraincheck::report(m);
   EXPECT_EQ(m.objectObjectOverlaps, 0) << terraincheck::report(m);
 
