@@ -39,14 +39,18 @@ void checkfr(App& app, const FrWidgets& w) {
   if (w.box) w.box->setTicked(on);
 }
 
-// the result label keeps room for four lines and grows with a longer text; a refusal is said in
-// the refusal's colour
+// the result label keeps room for four lines and grows with a longer text (and shrinks back with a
+// shorter one); a refusal is said in the refusal's colour
 void showResult(QLabel* label, const QString& text, const char* colour = colour::white) {
   QPalette p = label->palette();
   p.setColor(QPalette::WindowText, QColor(colour));
   label->setPalette(p);
   label->setText(text);
   QFontMetrics fm(label->font());
+  // the text's own height: a label's height for its width is never below its minimum height,
+  // which the last text set
+  label->setMinimumHeight(0);
+  label->setMaximumHeight(QWIDGETSIZE_MAX);
   int room = std::max(4 * fm.lineSpacing(), label->heightForWidth(label->width()));
   label->setFixedHeight(room + fm.lineSpacing() / 2);
 }

@@ -257,6 +257,54 @@ class FindReplacePage : public QObject {
     QVERIFY(contrastRatio(find<QLabel>(app, "textfr")) < 4.5);  // the result is in the page's white
   }
 
+  // The result row is as tall as its text needs, whatever was shown before: the same refusal or
+  // replacement again leaves every widget where it was, and a short text after a long one takes
+  // the room back.
+  void theResultRowKeepsItsHeightOverRepeatedReplacements() {
+    TempHome home;
+    fs::path models = home.path() / "models";
+    fs::create_directories(models);
+    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    frLdraw(app);
+    settle();
+    auto* label = find<QLabel>(app, "textfr");
+    auto where = [&] {
+      QList<QRect> at;
+      for (const char* name : {"title", "findField", "checkfr", "findCField", "textfr", "findReplaceH"}) {
+        QWidget* w = find(app, name);
+        at << QRect(w->mapTo(app.root(), QPoint(0, 0)), w->size());
+      }
+      return at;
+    };
+    QList<QRect> refused;  // the page with the blank search refused
+    const struct {
+      const char* find;
+      const char* replace;
+    } rounds[] = {{"", "3002"}, {"3001", "3002"}, {"3002", "3001"}};
+    for (const auto& r : rounds) {
+      find<QLineEdit>(app, "findField")->setText(r.find);
+      find<QLineEdit>(app, "replaceField")->setText(r.replace);
+      click(app, "findReplaceH");
+      const QList<QRect> first = where();
+      for (int k = 0; k < 6; ++k) click(app, "findReplaceH");
+      QCOMPARE(where(), first);
+      if (refused.isEmpty()) refused = first;
+    }
+    // a result of many lines, then a short one: back to the room of four lines
+    find<QLineEdit>(app, "findField")->setText(QString(64, 'W'));
+    click(app, "findReplaceH");
+    const int tall = label->height();
+    find<QLineEdit>(app, "findField")->setText("3001");
+    click(app, "findReplaceH");
+    QVERIFY(label->height() < tall);
+    find<QLineEdit>(app, "findField")->clear();
+    click(app, "findReplaceH");
+    QCOMPARE(where(), refused);
+  }
+
   void aLongPartIdWrapsInTheResultInsteadOfRunningOutOfIt() {
     TempHome home;
     fs::path models = home.path() / "models";
