@@ -112,6 +112,17 @@ bool namesPart(std::string_view name, std::string_view part) {
          sameLetters(name.substr(part.size()), ".dat");
 }
 
+// The part ID a field's text names: the text without blanks at its ends, and without the ".dat"
+// (in any case) of a file name typed whole, so that "3001.dat" is the part 3001 and no reference
+// becomes "3002.dat.dat".
+std::string_view typedPartId(std::string_view text) {
+  text = trimmedBlanks(text);
+  constexpr std::string_view ending = ".dat";
+  if (text.size() >= ending.size() && sameLetters(text.substr(text.size() - ending.size()), ending))
+    text.remove_suffix(ending.size());
+  return text;
+}
+
 // the line breaks a one-line text must not hold, as UTF-8: LF, CR, VT, FF, NEL and the two
 // Unicode separators
 bool holdsLineBreak(std::string_view text) {
@@ -162,7 +173,7 @@ std::string stampText(const LocalStamp& t) {
 
 std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& r) {
   auto partId = [](std::string_view text) {
-    text = trimmedBlanks(text);
+    text = typedPartId(text);
     return !text.empty() && !holdsLineBreak(text) && characters(text) <= frMaxPartIdLength;
   };
   const std::string takes =
@@ -190,8 +201,8 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
       break;
     }
 
-  const std::string_view find = trimmedBlanks(request.find);
-  const std::string_view replace = trimmedBlanks(request.replace);
+  const std::string_view find = typedPartId(request.find);
+  const std::string_view replace = typedPartId(request.replace);
   std::optional<std::int64_t> colour;
   if (request.colorOnly) colour = readWhole(request.color);
 
@@ -331,7 +342,7 @@ FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest
   chain.firstTime = false;
   FindReplaceOutcome replaced;
   replaced.status = Status::replaced;
-  replaced.label = frResultText(count, trimmedBlanks(request.find), trimmedBlanks(request.replace), names->baseName,
+  replaced.label = frResultText(count, typedPartId(request.find), typedPartId(request.replace), names->baseName,
                                 number, names->folderName);
   replaced.count = count;
   replaced.resultFile = result;

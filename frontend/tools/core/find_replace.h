@@ -54,7 +54,8 @@ std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& request);
 // The header (every line before the first type-1 line, without lines holding "0 STEP") comes
 // first, then the line "0 // Kelvaro: <count> of part <find> replaced with part <replace> at
 // <stamp>", "0 STEP" and the body; `count` counts the references replaced. The part IDs are taken
-// without blanks at their ends. nullopt when no line is of type 1.
+// without blanks at their ends, and a part ID typed as its file name ("3001.dat", in any case)
+// without its ".dat". nullopt when no line is of type 1.
 std::optional<std::string> replaceInLdraw(std::string_view input, const FindReplaceRequest& request,
                                           std::string_view stamp, int& count);
 

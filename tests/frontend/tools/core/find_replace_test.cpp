@@ -210,6 +210,9 @@ TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
       {"3001", "30\v02", "", FrField::replace, replace},
       {"3001", "3002\xe2\x80\xa8", "", FrField::replace, replace},
       {"3001\xc2\x85", "3002", "", FrField::find, find},
+      // a file name's ending alone names no part
+      {".dat", "3002", "", FrField::find, find},
+      {"3001", " .DAT ", "", FrField::replace, replace},
       {std::string(65, '9'), "3002", "", FrField::find, find},
       {std::string(5000, '9'), "3002", "", FrField::find, find},
       {"3001", std::string(40, 'a') + std::string(25, 'b'), "", FrField::replace, replace},
@@ -297,8 +300,11 @@ TEST(ReplaceInLdraw, ReplacesEveryReferenceAnLDrawReaderReadsAsThePartAndNothing
       {"   1 4" + m + "3001.dat", "3001", nullptr, "   1 4" + m + "3002.dat"},
       {"1\t4\t0\t0\t0\t1 0 0 0 1 0 0 0 1\t\t3001.dat", "3001", nullptr, "1\t4\t0\t0\t0\t1 0 0 0 1 0 0 0 1\t\t3002.dat"},
       {"1  4" + m + "  3001.dat  ", "3001", nullptr, "1  4" + m + "  3002.dat  "},
-      // the part ID typed with blanks around it
+      // the part ID typed with blanks around it, or as its file name
       {"1 4" + m + "3001.dat", " 3001\t", nullptr, "1 4" + m + "3002.dat"},
+      {"1 4" + m + "3001.dat", "3001.dat", nullptr, "1 4" + m + "3002.dat"},
+      {"1 4" + m + "3001.DAT", " 3001.Dat ", nullptr, "1 4" + m + "3002.DAT"},
+      {"1 4" + m + "3001.dat.dat", "3001.dat.dat", nullptr, "1 4" + m + "3002.dat"},
       // the colour filter reads the colour as a number
       {"1 04" + m + "3001.dat", "3001", "4", "1 04" + m + "3002.dat"},
       {"1 14" + m + "3001.dat", "3001", "4", ""},
@@ -333,6 +339,18 @@ TEST(ReplaceInLdraw, ReplacesEveryReferenceAnLDrawReaderReadsAsThePartAndNothing
   // the head names the part IDs without their blanks
   std::optional<std::string> out = replaceInLdraw("1 4" + m + "3001.dat\n", request(" 3001 ", "3002\t"), "T", count);
   EXPECT_EQ(out->substr(0, out->find('\n')), "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T");
+  // a replacement typed as its file name writes the part's name once, not "3002.dat.dat"
+  out = replaceInLdraw("1 4" + m + "3001.DAT\n", request("3001.dat", "3002.dat"), "T", count);
+  EXPECT_EQ(*out, "0 // Kelvaro: 1 of part 3001 replaced with part 3002 at T\n0 STEP\n1 4" + m + "3002.DAT\n");
+}
+
+TEST(FindReplace, APartIdTypedAsItsFileNameIsThePart) {
+  PickedModel m;
+  FindReplaceOutcome o = findReplace(m.chain, request("3001.DAT", " 3002.dat "), at(), guide);
+  ASSERT_EQ(o.status, Status::replaced) << o.label;
+  EXPECT_EQ(o.count, 7);
+  EXPECT_EQ(o.label.substr(0, o.label.find('\n')), "Replaced 7 of part 3001 with part 3002. ");
+  EXPECT_EQ(readFile(o.resultFile), readFile(fixture("car_3001_by_3002.ldr")));
 }
 
 TEST(FindReplaceNames, PathComponentsAndStamps) {
