@@ -137,8 +137,8 @@ class AdvancedPageTest : public QObject {
   }
 
   // Every entry over texts a user mistypes: each is read whole, as the number it is, or refused
-  // with the entry's message, framed, scrolled into view and holding the focus, by every way out;
-  // the store keeps its value.
+  // with the entry's message, framed, scrolled into view, holding the focus with its text selected,
+  // by every way out; the store keeps its value.
   void everyEntryReadsItsTextWholeOrRefusesIt() {
     const std::string nines(5000, '9');
     const struct {
@@ -182,6 +182,7 @@ class AdvancedPageTest : public QObject {
         QLineEdit* field = entry(s.app(), e.entry);
         QVERIFY2(field->property("refused").toBool(), what);
         QCOMPARE(QApplication::focusWidget(), field);
+        QCOMPARE(field->selectedText(), field->text());  // ready to be typed again
         auto* list = find<ScrollList>(s.app(), "pspecsList");
         QVERIFY2(list->viewport()->rect().contains(field->mapTo(list->viewport(), QPoint(0, 0))), what);
         QVERIFY2(storedAdvancedValues(st) == before, what);
