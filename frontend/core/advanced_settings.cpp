@@ -98,6 +98,16 @@ std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, 
   return std::nullopt;
 }
 
+void resetRefusedAdvancedValues(Store& store, const Catalogs& catalogs) {
+  const Store defaults;
+  const AdvancedValues stored = storedAdvancedValues(store);
+  for (std::size_t k = 0; k < std::size(controls); ++k) {
+    const AdvancedControl& c = controls[k];
+    if (c.isTick() || readAdvancedEntry(c, std::get<std::string>(stored[k]), catalogs)) continue;
+    std::visit([&](auto member) { store.*member = defaults.*member; }, c.var);
+  }
+}
+
 void takeAdvancedValues(Store& store, const AdvancedValues& shown, const Catalogs& catalogs) {
   for (std::size_t k = 0; k < std::size(controls); ++k) {
     const AdvancedControl& c = controls[k];

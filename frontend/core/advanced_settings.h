@@ -56,6 +56,11 @@ struct AdvancedRefusal {
 };
 std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, const Catalogs& catalogs);
 
+// A stored entry value the entry would refuse (one the preferences file kept from an earlier
+// version: a price cap of 0, a colour outside the catalogue) goes back to its default, so that no
+// run sends a value the engine refuses and the page opens on values it takes.
+void resetRefusedAdvancedValues(Store& store, const Catalogs& catalogs);
+
 // `collectPSpecsData`: every control into its store variable, in order; an entry whose text gives
 // no number (only one not read without its tick, once refuseAdvancedValue took none) keeps the
 // variable's value.

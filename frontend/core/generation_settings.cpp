@@ -1,6 +1,7 @@
 #include "frontend/core/generation_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -155,6 +156,24 @@ std::optional<GenerationSettings::Refusal> GenerationSettings::read(const FieldT
     store(store_, t, n.value);
   }
   return std::nullopt;
+}
+
+void resetRefusedGenerationValues(Store& s) {
+  const Store defaults;
+  for (const TypedField& f : typedFields) {
+    if (!f.limit) continue;
+    std::visit(
+        [&](auto member) {
+          const auto& v = s.*member;
+          double value;
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Num>)
+            value = v.value();
+          else
+            value = static_cast<double>(v);
+          if (!std::isfinite(value) || !f.range.holds(value)) s.*member = defaults.*member;
+        },
+        f.target);
+  }
 }
 
 void takePresetForRun(Store& s) {

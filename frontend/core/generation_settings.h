@@ -71,6 +71,10 @@ class GenerationSettings {
   std::vector<Field> refreshed_;
 };
 
+// A stored value of a typed field that the field would refuse (one the preferences file kept from an
+// earlier version: a wall of 0) goes back to its default; the rotations take any finite number.
+void resetRefusedGenerationValues(Store& store);
+
 // What a run takes from the settings page's choices, before its estimate: the wall thickness as
 // the third axis, and the marked preset row as the engine's part list code (row 2, 1x1 plates
 // only, sends no part list and keeps the code).

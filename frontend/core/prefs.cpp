@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "frontend/core/advanced_settings.h"
 #include "frontend/core/file_ops.h"
+#include "frontend/core/generation_settings.h"
 
 namespace kelvaro::frontend {
 
@@ -190,7 +192,10 @@ std::string prefsText(const Store& store, const Catalogs& catalogs) {
   return out;
 }
 
-bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs) {
+namespace {
+
+// the lines over the store and the flags, as readPrefsText says
+bool readPrefsLines(const std::string& text, Store& store, Catalogs& catalogs) {
   LineReader reader(text);
   std::string line;
 
@@ -246,6 +251,16 @@ bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs) {
     else if (starts("cm5")) literalAfter(3, store.m5, [](const Literal& v) { return isPairList(v); });
   }
   return true;
+}
+
+}  // namespace
+
+bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs) {
+  const bool whole = readPrefsLines(text, store, catalogs);
+  // values a field of the settings pages refuses are not taken, however far the reading went
+  resetRefusedGenerationValues(store);
+  resetRefusedAdvancedValues(store, catalogs);
+  return whole;
 }
 
 bool readPrefs(const std::filesystem::path& assetDir, Store& store, Catalogs& catalogs) {

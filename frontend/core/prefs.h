@@ -17,7 +17,8 @@ std::string prefsText(const Store& store, const Catalogs& catalogs);
 
 // Reads the text over the store and the catalogues' flags. Reading stops at the first missing or
 // bad line of blocks 1 to 3, keeping what was read; returns false then (the caller logs "Could not
-// read user prefs"). Bad prefixed lines of block 4 are skipped.
+// read user prefs"). Bad prefixed lines of block 4 are skipped. A value of block 1 that its field
+// on the settings or the advanced page would refuse is not taken: the setting keeps its default.
 bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs);
 
 // The file in the asset folder: false when it is missing or stops early.

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <functional>
 #include <sys/resource.h>
 
 
@@ -64,10 +65,10 @@ TEST(Prefs, WrittenAndReadBackEveryKeptValueSurvives) {
   s.objScaleFactor = Num::real(2.5);
   s.connectivityIterations = 7;
   s.neutralColor = 71;
-  s.priceCap = Num::real(1e-05);
-  s.pricePerVolume = Num::real(0.3);
+  s.priceCap = Num::real(0.3);
+  s.pricePerVolume = Num::real(1e-05);
   s.desiredMaxDimension = 120;
-  s.voidX = -4;
+  s.voidX = 12;
   s.rxM = Num::real(45);
   s.ryM = Num::whole(-90);
   s.mwidth = Num::real(64.5);
@@ -124,6 +125,71 @@ TEST(Prefs, ReadingStopsAtTheFirstBadLineKeepingWhatWasRead) {
     EXPECT_EQ(r.partsPerStep, 50) << bad;
     EXPECT_EQ(r.isp, 1) << bad;  // the prefixed lines keep their defaults
   }
+}
+
+// An earlier version kept what the settings pages now refuse (a price cap of 0, the colour 99999,
+// a wall of 0): such a value is not taken and its setting keeps the default, while every other
+// line is read.
+TEST(Prefs, AValueTheSettingsPagesRefuseIsNotTaken) {
+  struct Case {
+    int line;  // of block 1, from 0
+    const char* stored;
+    std::function<bool(const Store&)> isDefault;
+  };
+  const Store d;
+  const Case cases[] = {
+      {2, "1e+300", [&](const Store& r) { return r.objScaleFactor == d.objScaleFactor; }},
+      {2, "0", [&](const Store& r) { return r.objScaleFactor == d.objScaleFactor; }},
+      {6, "33", [&](const Store& r) { return r.connectivityIterations == d.connectivityIterations; }},
+      {7, "0", [&](const Store& r) { return r.connectivityChunks == d.connectivityChunks; }},
+      {7, "-2147483648", [&](const Store& r) { return r.connectivityChunks == d.connectivityChunks; }},
+      {11, "0", [&](const Store& r) { return r.partsPerStep == d.partsPerStep; }},
+      {12, "99999", [&](const Store& r) { return r.neutralColor == d.neutralColor; }},
+      {12, "16", [&](const Store& r) { return r.neutralColor == d.neutralColor; }},
+      {16, "0", [&](const Store& r) { return r.priceCap == d.priceCap; }},
+      {16, "-5", [&](const Store& r) { return r.priceCap == d.priceCap; }},
+      {16, "0.001", [&](const Store& r) { return r.priceCap == d.priceCap; }},
+      {18, "0", [&](const Store& r) { return r.pricePerVolume == d.pricePerVolume; }},
+      {19, "1001", [&](const Store& r) { return r.ignorePricePerVolumeThreshold == d.ignorePricePerVolumeThreshold; }},
+      {20, "0", [&](const Store& r) { return r.cullPasses == d.cullPasses; }},
+      // and what the settings page's fields refuse
+      {24, "0", [&](const Store& r) { return r.desiredMaxDimension == d.desiredMaxDimension; }},
+      {24, "20000", [&](const Store& r) { return r.desiredMaxDimension == d.desiredMaxDimension; }},
+      {26, "0", [&](const Store& r) { return r.voidX == d.voidX; }},
+      {27, "-3", [&](const Store& r) { return r.voidY == d.voidY; }},
+      {30, "-4", [&](const Store& r) { return r.supportGrid == d.supportGrid; }},
+  };
+  Store s;
+  s.shellOnly = true;
+  s.isp = 0;
+  Catalogs c = builtCatalogs();
+  const auto lines = textLines(prefsText(s, c));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.line) + ": " + k.stored);
+    auto changed = lines;
+    changed[k.line] = k.stored;
+    std::string text;
+    for (const auto& x : changed) text += x + "\n";
+    Store r;
+    r.shellOnly = false;
+    Catalogs rc = builtCatalogs();
+    EXPECT_TRUE(readPrefsText(text, r, rc));
+    EXPECT_TRUE(k.isDefault(r));
+    EXPECT_TRUE(r.shellOnly);
+    EXPECT_EQ(r.isp, 0);  // the lines after it are read
+  }
+  // values at the limits are taken
+  Store edge;
+  edge.objScaleFactor = Num::real(0.0001);
+  edge.connectivityChunks = 500;
+  edge.priceCap = Num::real(0.01);
+  edge.neutralColor = 71;
+  edge.desiredMaxDimension = 1;
+  edge.voidY = 25000;
+  Store r;
+  Catalogs rc = builtCatalogs();
+  ASSERT_TRUE(readPrefsText(prefsText(edge, c), r, rc));
+  EXPECT_EQ(prefsText(r, rc), prefsText(edge, c));
 }
 
 TEST(Prefs, AGrownCatalogueShiftsTheFlagsAndStopsBeforeThePaths) {
