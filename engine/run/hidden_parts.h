@@ -1,8 +1,9 @@
 #pragma once
 // Which written parts without a colour of their own are hidden inside the model: the parts the
 // cheapest colours may go to. A part shows when one of its cells has a face on the air around
-// the model: a neighbour outside the grid, an empty or claimed-air cell, or a landscape object's
-// cell. A neighbour cell that lies in a master voxel of another stud direction stands for the
+// the model: a neighbour outside the grid, an empty or claimed-air cell, a landscape object's
+// cell, or a cell of a slope, wedge, curved or round part, which cut through their cells and may
+// let the face show. A neighbour cell that lies in a master voxel of another stud direction stands for the
 // cells of that direction's grid there: it covers only when that master voxel's cells are all
 // filled (solid or hollowed), so a face is taken for hidden only where it surely is. Hollowed
 // cells lie inside the shell and cover. A landscape stands on its base: the face below a cell

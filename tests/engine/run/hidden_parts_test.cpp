@@ -1,6 +1,7 @@
 // Which parts without a colour of their own are hidden (edge cases: enclosed, hollowed and empty
-// neighbours, claimed air, parts of several cells, real colours, a landscape's base, neighbours
-// in a master voxel of another stud direction), and whole runs with the cheapest colours: only
+// neighbours, claimed air, neighbours of parts that cut through their cells, parts of several
+// cells, real colours, a landscape's base, neighbours in a master voxel of another stud
+// direction), and whole runs with the cheapest colours: only
 // the colours sent, and the visible surface of the run without them.
 #include "engine/run/hidden_parts.h"
 
@@ -55,6 +56,28 @@ TEST(HiddenParts, OnlyCellsCoveredOnEverySideAreHidden) {
     const HiddenParts h = hiddenParts(f.run);
     EXPECT_EQ(hiddenCell(f, h, 5, 2, 2, 2), c.hidden) << c.name;
     EXPECT_FALSE(hiddenCell(f, h, 5, 1, 2, 2)) << c.name << ": a cell on the outside shows";
+  }
+}
+
+TEST(HiddenParts, ACellOfAPartThatCutsThroughItsCellsCoversNothing) {
+  // the neighbour (2, 2, 3) of the inner cell (2, 2, 2) of a 3 x 3 x 4 block holds a one-cell
+  // part of each type: only a part that fills its cells hides the face against it
+  struct Case {
+    const char* type;
+    bool hidden;
+  } cases[] = {
+      {"plate", true},    {"brick", true},    {"tile", true},     {"SNOT", true},   {"c plate", true},
+      {"slope", false},   {"i slope", false}, {"c slope", false}, {"w plate", false}, {"w slope", false},
+  };
+  for (const Case& c : cases) {
+    testing::GridFixture f(8, 8, 8);
+    block(f, {1, 1, 1}, {3, 3, 4});
+    f.cell(5, 2, 2, 3) = pointT{};
+    const PartId part = f.addPart("90001", c.type, 1, 1, 1, 'q');
+    f.run.md.define(part).pa = Rotations(4, PointList{Pt{}});
+    f.put(part, 5, 2, 2, 3, 51, 4);
+    ASSERT_EQ(f.at(5, 2, 2, 3).p, part) << c.type;
+    EXPECT_EQ(hiddenCell(f, hiddenParts(f.run), 5, 2, 2, 2), c.hidden) << c.type;
   }
 }
 
