@@ -39,6 +39,10 @@ inline constexpr SettingLimit kWallLimit = {"wall", LimitKind::whole, 1, kMaxMod
 inline constexpr SettingLimit kFloorLimit = {"floor", LimitKind::whole, 1, 2.5 * kMaxModelStuds};
 inline constexpr SettingLimit kGridLimit = {"grid", LimitKind::whole, 1, kMaxModelStuds};
 
+// The width of a wall mosaic in studs, sent as its size: a wall 300 studs wide is 2.4 m, and a
+// picture shows its detail long before that.
+inline constexpr SettingLimit kMosaicWidthLimit = {"base_size", LimitKind::decimal, 1, 300};
+
 // Studs per model unit, when the model's own units size it: the model is its extent in units
 // times the factor studs long. At most 10000, so that a model one unit long is at most as long as
 // the longest model; at least 1/10000, so that a model 10000 units long still makes a stud. (The
@@ -72,8 +76,8 @@ inline constexpr SettingLimit kPartsPerStepLimit = {"i_parts", LimitKind::whole,
 inline constexpr SettingLimit kNeutralColourLimit = {"neutral", LimitKind::colour};
 
 // every entry
-inline constexpr std::array<const SettingLimit*, 13> kSettingLimits = {
-    &kBaseSizeLimit,   &kWallLimit,          &kFloorLimit,        &kGridLimit,
+inline constexpr std::array<const SettingLimit*, 14> kSettingLimits = {
+    &kBaseSizeLimit,   &kWallLimit,          &kFloorLimit,        &kGridLimit,        &kMosaicWidthLimit,
     &kObjScaleFactorLimit, &kPriceCapLimit,  &kPricePerVolumeLimit, &kPricePerVolumeThresholdLimit,
     &kCullPassesLimit, &kConnectivityIterationsLimit, &kConnectivityChunksLimit, &kPartsPerStepLimit,
     &kNeutralColourLimit};

@@ -317,7 +317,8 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
   if (s.fileFormat != "obj" && s.fileFormat != "stl" && s.fileFormat != "kvvs")
     prefsError("the key \"format\" must be \"obj\", \"stl\" or \"kvvs\", not " +
                quoted(s.fileFormat));
-  if (!s.doKVVS && (!s.objScale || s.mosaic)) checkLimit(kBaseSizeLimit, s.desiredMaxDimension);
+  if (!s.doKVVS && (!s.objScale || s.mosaic))
+    checkLimit(s.mosaic ? kMosaicWidthLimit : kBaseSizeLimit, s.desiredMaxDimension);
   if (!s.doKVVS && s.objScale && !s.mosaic) checkLimit(kObjScaleFactorLimit, s.objScaleFactor);
   if (s.doVoid) {
     checkLimit(kWallLimit, s.voidX);

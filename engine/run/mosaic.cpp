@@ -148,11 +148,7 @@ void mosaicFrame(RunState& run) {
 
 void mosaicSetup(RunState& run) {
   Settings& s = run.settings;
-  // the width is refused before anything is read or written
-  if (!(s.desiredMaxDimension >= kMosaicMinStuds && s.desiredMaxDimension <= kMosaicMaxStuds))
-    fatal("Generation preferences: the key \"base_size\" of a mosaic must be from " + formatNumber(kMosaicMinStuds) +
-              " to " + formatNumber(kMosaicMaxStuds) + " studs, not " + formatNumber(s.desiredMaxDimension),
-          kPreferencesErrorStatus);
+  // (its width was checked with the preferences, before anything was read or written)
   // a flat picture wall: studs up, no hollowing, no extras
   s.doSupportGrid = false;
   s.doSNOT = false;

@@ -18,10 +18,6 @@ struct RunState;
 // the start of the temporary model's name
 inline const std::string tempMosaicObjName = "KelvaroTempObj";
 
-// the widths a mosaic is built for, in studs
-inline constexpr double kMosaicMinStuds = 1;
-inline constexpr double kMosaicMaxStuds = 300;
-
 // The wall a mosaic run builds for a width in studs and a picture's height-to-width ratio:
 // whole studs across (the width's fraction dropped) and width x ratio x 15 / 6 plates up (a
 // stud is 2.5 plates), a half going to the even neighbour, at least one plate. These are the

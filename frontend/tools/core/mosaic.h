@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/base/setting_limits.h"
 #include "frontend/core/number_forms.h"
 
 namespace kelvaro::frontend {
@@ -14,8 +15,9 @@ namespace kelvaro::frontend {
 inline constexpr const char* mosaicFailedTitle = "Mosaic generation failed";
 inline constexpr const char* mosaicEmptyTitle = "Mosaic generation failed: no parts were placed";
 inline constexpr const char* mosaicWidthLabel = "Desired width (studs)";
-inline constexpr double mosaicMinWidth = 1;
-inline constexpr double mosaicMaxWidth = 300;
+// the widths the engine builds a wall of
+inline constexpr double mosaicMinWidth = kMosaicWidthLimit.min;
+inline constexpr double mosaicMaxWidth = kMosaicWidthLimit.max;
 
 // The width entry's text read whole, blanks around it ignored: a finite number from 1 to 300
 // studs. A whole number stays whole ("40"), one with a point or an exponent stays a double

@@ -123,7 +123,7 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
          f.prefs["image"] = f.file("small.png", pngHeader(4, 3));
          f.prefs["base_size"] = 10000;
        },
-       2, "the key \"base_size\" of a mosaic must be from 1 to 300 studs, not 10000"},
+       2, "the key \"base_size\" must be at most 300, not 10000"},
       {"a texture picture of 12000 x 12000 pixels",
        [](Folder& f) {
          f.prefs["color"] = true;

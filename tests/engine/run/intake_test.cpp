@@ -471,19 +471,20 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
 }
 
 // The switches under which the run reads each limited setting.
-const std::map<std::string_view, json> kReadWith = {
-    {"base_size", json::object()},
-    {"wall", {{"hollow", true}}},
-    {"floor", {{"hollow", true}}},
-    {"grid", {{"hollow", true}, {"support", true}}},
-    {"obj_scale_factor", {{"obj_scale", true}}},
-    {"v_pricecap", {{"validate", true}}},
-    {"v_pvcap", {{"validate", true}, {"v_limit", true}}},
-    {"v_ppv_threshold", {{"validate", true}, {"v_limit", true}}},
-    {"c_v_passes", {{"c_void", true}}},
-    {"c_iterations", {{"connectivity", true}}},
-    {"c_chunks", {{"connectivity", true}}},
-    {"i_parts", {{"instructions", true}}},
+const std::map<const SettingLimit*, json> kReadWith = {
+    {&kBaseSizeLimit, json::object()},
+    {&kMosaicWidthLimit, {{"mosaic", true}}},
+    {&kWallLimit, {{"hollow", true}}},
+    {&kFloorLimit, {{"hollow", true}}},
+    {&kGridLimit, {{"hollow", true}, {"support", true}}},
+    {&kObjScaleFactorLimit, {{"obj_scale", true}}},
+    {&kPriceCapLimit, {{"validate", true}}},
+    {&kPricePerVolumeLimit, {{"validate", true}, {"v_limit", true}}},
+    {&kPricePerVolumeThresholdLimit, {{"validate", true}, {"v_limit", true}}},
+    {&kCullPassesLimit, {{"c_void", true}}},
+    {&kConnectivityIterationsLimit, {{"connectivity", true}}},
+    {&kConnectivityChunksLimit, {{"connectivity", true}}},
+    {&kPartsPerStepLimit, {{"instructions", true}}},
 };
 
 // Every limit of the table, with the switches that make the run read it: its bounds are taken,
@@ -494,7 +495,7 @@ TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
     if (limit->kind == LimitKind::colour) continue;  // the catalogue decides: below
     const std::string key(limit->key);
     SCOPED_TRACE(key);
-    auto with = kReadWith.find(limit->key);
+    auto with = kReadWith.find(limit);
     ASSERT_NE(with, kReadWith.end()) << "no switches for the limit";
     const bool whole = limit->kind == LimitKind::whole;
     auto beyond = [&](double bound, double toward) { return whole ? bound + toward : std::nextafter(bound, toward * kUnbounded); };

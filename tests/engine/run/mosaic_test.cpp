@@ -202,21 +202,8 @@ TEST_F(Mosaic, ATemporaryModelThatCannotBeCreatedEndsTheRun) {
   EXPECT_THROW(mosaicSetup(run), FatalError);
 }
 
-// A width the desktop program would not send is refused before the picture is read or anything
-// is written; so is a picture too tall for a wall.
-TEST_F(Mosaic, WidthsOutsideOneTo300StudsAndTooTallWallsAreRefusedBeforeAnyFileIsWritten) {
-  run.settings.textureFile = (dir.path() / "missing.png").string();
-  for (double width : {0.5, 0.999, 300.5, 10000.0, 1e9}) {
-    run.settings.desiredMaxDimension = width;
-    try {
-      mosaicSetup(run);
-      ADD_FAILURE() << width;
-    } catch (const FatalError& e) {
-      EXPECT_EQ(e.status, 2);
-      EXPECT_EQ(std::string(e.what()), "Generation preferences: the key \"base_size\" of a mosaic must be from 1 to 300 "
-                                       "studs, not " + formatNumber(width));
-    }
-  }
+// A picture too tall for a wall is refused before anything is written.
+TEST_F(Mosaic, TooTallWallsAreRefusedBeforeAnyFileIsWritten) {
   // 1 x 3001 pixels at one stud: 7502.5 plates, more than a wall of 3000 studs
   auto tall = dir.path() / "tall.png";
   testing::writePng8(tall, 1, 3001, std::vector<Rgba8>(3001, Rgba8{10, 20, 30, 255}));
@@ -231,24 +218,33 @@ TEST_F(Mosaic, WidthsOutsideOneTo300StudsAndTooTallWallsAreRefusedBeforeAnyFileI
   EXPECT_EQ(testing::fileNames(dir.path()), (std::set<std::string>{"tall.png", "wall.png"}));
 }
 
-// The front end never sends a width above 300 studs; a run asked for 10000 ends at once, before
-// the banner, the temporary model or the working file.
-TEST(MosaicRun, TenThousandStudsEndTheRunBeforeItWritesAnything) {
+// The front end never sends a width outside 1 to 300 studs; a run asked for one ends at once,
+// before the banner, the temporary model or the working file.
+TEST(MosaicRun, WidthsOutsideOneTo300StudsEndTheRunBeforeItWritesAnything) {
   testing::TempDir dir;
   testing::writeFixtureCatalogue(dir.path());
   auto picture = dir.path() / "wall.png";
   testing::writePng8(picture, 4, 3, std::vector<Rgba8>(12, Rgba8{10, 20, 30, 255}));
-  nlohmann::json prefs = testing::basePreferences(dir.withSlash(), "");
-  prefs["mosaic"] = true;
-  prefs["image"] = picture.string();
-  prefs["base_size"] = 10000;
-  testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("the key \"base_size\" of a mosaic must be from 1 to 300 studs, not 10000\n"), std::string::npos)
-      << r.err;
-  EXPECT_EQ(testing::fileNames(dir.path()),
-            (std::set<std::string>{"colorPriority.tsv", "colors.json", "parts.json", "priority.tsv", "wall.png"}));
+  struct Case {
+    double width;
+    const char* says;
+  } cases[] = {
+      {0.5, "must be at least 1, not 0.5"},       {0.999, "must be at least 1, not 0.999"},
+      {300.5, "must be at most 300, not 300.5"},  {10000, "must be at most 300, not 10000"},
+      {1e9, "must be at most 300, not 1e+09"},
+  };
+  for (const Case& c : cases) {
+    nlohmann::json prefs = testing::basePreferences(dir.withSlash(), "");
+    prefs["mosaic"] = true;
+    prefs["image"] = picture.string();
+    prefs["base_size"] = c.width;
+    testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
+    EXPECT_EQ(r.status, 2) << c.width;
+    EXPECT_EQ(r.out, "") << c.width;
+    EXPECT_NE(r.err.find(std::string("the key \"base_size\" ") + c.says + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(testing::fileNames(dir.path()),
+              (std::set<std::string>{"colorPriority.tsv", "colors.json", "parts.json", "priority.tsv", "wall.png"}));
+  }
 }
 
 

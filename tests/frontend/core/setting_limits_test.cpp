@@ -1,8 +1,9 @@
 // The settings pages and the engine refuse by one table of limits: for every field of the
-// generation settings page and every entry of the advanced page that sets a limited setting, the
-// page takes the values at the limit's bounds and the engine takes the preferences the page's
-// store then gives, holding the value under the limit's key; the page refuses the values just
-// beyond the bounds, and the engine refuses the same values sent under that key.
+// generation settings page, the mosaic's width and every entry of the advanced page that sets a
+// limited setting, the page takes the values at the limit's bounds and the engine takes the
+// preferences the page's store then gives, holding the value under the limit's key; the page
+// refuses the values just beyond the bounds, and the engine refuses the same values sent under
+// that key.
 #include "engine/base/setting_limits.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/generation_settings.h"
 #include "frontend/core/number_forms.h"
+#include "frontend/tools/core/mosaic.h"
 #include "support/testing.h"
 
 namespace kelvaro::frontend {
@@ -169,7 +171,29 @@ TEST_F(SharedLimits, TheAdvancedPageRefusesWhatTheEngineRefuses) {
     }
   }
   // every other limit of the table is set on the advanced page
-  EXPECT_EQ(covered.size() + 4 + 1, kSettingLimits.size());  // the settings page's four, the colour
+  EXPECT_EQ(covered.size() + 4 + 1 + 1, kSettingLimits.size());  // the settings page's four, the colour, the mosaic
+}
+
+TEST_F(SharedLimits, TheMosaicPageRefusesWhatTheEngineRefuses) {
+  const Probes p = probes(kMosaicWidthLimit, false);
+  auto mosaicDocument = [&](double width) {
+    Store s;
+    s.mwidth = Num::real(width);
+    OrderedJson ep = epTemplate();
+    fillEp(ep, s, catalogs, testing::assetDir(), true, RunPictures{});
+    return ep;
+  };
+  for (double v : p.taken) {
+    EXPECT_TRUE(readMosaicWidth(typed(v, false)).width) << typed(v, false);
+    EXPECT_FALSE(engineRefuses(mosaicDocument(v))) << typed(v, false);
+  }
+  for (double v : p.refused) {
+    EXPECT_FALSE(readMosaicWidth(typed(v, false)).width) << typed(v, false);
+    std::optional<Refusal> refused = engineRefuses(mosaicDocument(v));
+    ASSERT_TRUE(refused) << typed(v, false);
+    EXPECT_EQ(refused->status, 2);
+    EXPECT_NE(refused->message.find("\"base_size\""), std::string::npos) << refused->message;
+  }
 }
 
 TEST_F(SharedLimits, BothTakeEveryColourOfTheCatalogueAndNoOther) {
