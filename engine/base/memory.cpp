@@ -87,17 +87,20 @@ std::string formatGigabytes(std::uint64_t bytes) {
   return formatNumber(std::round(static_cast<double>(bytes) / 1e8) / 10) + " GB";
 }
 
-std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room) {
-  const bool overPhysical = room.physical > 0 && need + room.resident > room.physical;
+MemoryShortfall memoryShortfall(const MemoryNeed& need, const MemoryRoom& room) {
+  const bool overPhysical = room.physical > 0 && need.resident + room.resident > room.physical;
   const std::uint64_t left = room.addressLimit > room.mapped ? room.addressLimit - room.mapped : 0;
-  const bool overLimit = room.addressLimit > 0 && need > left;
-  if (!overPhysical && !overLimit) return "";
-  std::string text = "this computer has " +
-                     (room.physical > 0 ? formatGigabytes(room.physical) : std::string("an unknown amount")) +
-                     " of physical memory and ";
-  if (room.addressLimit == 0) return text + "no address-space limit";
-  return text + "the process's address-space limit of " + formatGigabytes(room.addressLimit) + " leaves " +
-         formatGigabytes(left);
+  const bool overLimit = room.addressLimit > 0 && need.address > left;
+  if (!overPhysical && !overLimit) return {};
+  MemoryShortfall shortfall{overLimit ? need.address : need.resident, ""};
+  shortfall.why = "this computer has " +
+                  (room.physical > 0 ? formatGigabytes(room.physical) : std::string("an unknown amount")) +
+                  " of physical memory and ";
+  if (room.addressLimit == 0) shortfall.why += "no address-space limit";
+  else
+    shortfall.why += "the process's address-space limit of " + formatGigabytes(room.addressLimit) + " leaves " +
+                     formatGigabytes(left);
+  return shortfall;
 }
 
 }  // namespace kelvaro

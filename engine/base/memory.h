@@ -36,10 +36,25 @@ struct MemoryRoom {
 // The room of this process now.
 MemoryRoom memoryRoom();
 
-// Empty when `need` more bytes fit in `room` beside what the process holds; otherwise why not,
-// naming the physical memory and the address-space limit ("this computer has 7.8 GB of physical
-// memory and no address-space limit").
-std::string memoryShortfall(std::uint64_t need, const MemoryRoom& room);
+// What a piece of work needs beyond what the process holds when it starts, at its peak. The two
+// differ: address space is taken for memory reserved and not yet written (a list's doubled block,
+// the heap's step of growth), physical memory only for what is written.
+struct MemoryNeed {
+  std::uint64_t resident = 0;  // bytes of physical memory
+  std::uint64_t address = 0;   // bytes of address space
+};
+
+// Why a need does not fit: the bytes that do not fit (the physical memory's need, or the address
+// space's when the limit is what refuses it) and the reason.
+struct MemoryShortfall {
+  std::uint64_t need = 0;
+  std::string why;  // empty when the need fits
+};
+
+// The shortfall of `need` in `room` beside what the process holds: empty when it fits; otherwise
+// the reason names the physical memory and the address-space limit ("this computer has 7.8 GB of
+// physical memory and no address-space limit").
+MemoryShortfall memoryShortfall(const MemoryNeed& need, const MemoryRoom& room);
 
 // Bytes in gigabytes (10^9) with one decimal, as messages give them ("19.4 GB").
 std::string formatGigabytes(std::uint64_t bytes);

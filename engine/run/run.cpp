@@ -353,10 +353,10 @@ void allocateGrids(RunState& run) {
   // refused before anything is allocated: a domain the memory cannot hold would run for minutes
   // and then end in the middle of its work, or not at all
   const std::uint64_t need = gridBytes(run);
-  const std::string shortfall = memoryShortfall(need, memoryRoom());
-  if (!shortfall.empty())
+  const MemoryShortfall shortfall = memoryShortfall(MemoryNeed{need, need}, memoryRoom());
+  if (!shortfall.why.empty())
     fatal("The grids for a domain of " + domainText(run) + " need " + formatGigabytes(need) +
-          " of memory, but " + shortfall + ".");
+          " of memory, but " + shortfall.why + ".");
   assignGrid(run.pointv, X, PY, Z);
   // the material of each master voxel matters to landscapes only; other runs never touch it
   if (s.landscape)
