@@ -26,6 +26,7 @@
 #include "engine/run/completion.h"
 #include "engine/run/intake.h"
 #include "engine/run/ldraw_writer.h"
+#include "engine/run/memory_need.h"
 #include "engine/run/mosaic.h"
 #include "engine/run/schedule.h"
 #include "engine/voxel/fills.h"
@@ -191,18 +192,6 @@ void sizeDomain(RunState& run) {
   run.domx = static_cast<int>(sx);
   run.domy = static_cast<int>(sy);
   run.domz = static_cast<int>(sz);
-
-  // memory estimate
-  double orf = s.doSNOT ? (s.doUpsideDown ? 7 : 6) : 2;
-  double magnitude = (orf + 0.8) * (static_cast<double>(run.domx + 17) * (run.domz + 17) *
-                                    (std::round(run.domz * 2.5) + 17) * 18);
-  double fileBytes = 0;
-  std::error_code ec;
-  auto size = std::filesystem::file_size(s.filePath, ec);
-  if (ec) run.out.line(s.filePath + " " + ec.message());
-  else fileBytes = static_cast<double>(size);
-  double gb = std::round(0.6 + 1.5 * fileBytes / 1000000 + 9 * magnitude / 1000000000);
-  run.out.write("Approx. " + formatNumber(gb) + "GB RAM recommended\n\n");
 }
 
 namespace {
@@ -346,17 +335,23 @@ std::uint64_t gridBytes(const RunState& run) {
   return bytes;
 }
 
-void allocateGrids(RunState& run) {
+std::string memoryRefusal(const RunState& run, const MemoryNeed& need, const MemoryRoom& room) {
+  const MemoryShortfall shortfall = memoryShortfall(need, room);
+  if (shortfall.why.empty()) return "";
+  return "A run on a domain of " + domainText(run) + " needs " + formatGigabytes(shortfall.need) +
+         " of memory, but " + shortfall.why + ".";
+}
+
+void allocateGrids(RunState& run) { allocateGrids(run, memoryNeed(memoryDrivers(run))); }
+
+void allocateGrids(RunState& run, const MemoryNeed& need) {
   const Settings& s = run.settings;
   const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
   const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
-  // refused before anything is allocated: a domain the memory cannot hold would run for minutes
+  // refused before anything is allocated: a run the memory cannot hold would work for minutes
   // and then end in the middle of its work, or not at all
-  const std::uint64_t need = gridBytes(run);
-  const MemoryShortfall shortfall = memoryShortfall(MemoryNeed{need, need}, memoryRoom());
-  if (!shortfall.why.empty())
-    fatal("The grids for a domain of " + domainText(run) + " need " + formatGigabytes(need) +
-          " of memory, but " + shortfall.why + ".");
+  const std::string refusal = memoryRefusal(run, need, memoryRoom());
+  if (!refusal.empty()) fatal(refusal);
   assignGrid(run.pointv, X, PY, Z);
   // the material of each master voxel matters to landscapes only; other runs never touch it
   if (s.landscape)
@@ -432,8 +427,15 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
     sizeDomain(run);
   }
 
-  step("the grids of a domain of " + domainText(run) + " (" + formatGigabytes(gridBytes(run)) + ")",
-       [&] { allocateGrids(run); });
+  step("the grids of a domain of " + domainText(run) + " (" + formatGigabytes(gridBytes(run)) + ")", [&] {
+    // what the whole run needs beside what the process holds: printed, then checked before the
+    // grids are made
+    MemoryDrivers drivers = memoryDrivers(run);
+    if (s.doKVVS) drivers.insideCells = static_cast<double>(kvvs.voxels.size());
+    const MemoryNeed need = memoryNeed(drivers);
+    if (!s.doKVVS) run.out.write(memoryRecommendation(need, memoryRoom()));
+    allocateGrids(run, need);
+  });
   run.out.line("Instantiated datasets");
   step("the part data", [&] {
     partAndColourData(run);

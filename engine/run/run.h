@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/memory.h"
 #include "engine/base/model.h"
 
 namespace kelvaro {
@@ -12,8 +13,8 @@ namespace kelvaro {
 void runGeneration(RunState& run, const std::vector<std::string>& args);
 
 // The steps of a generation up to the domain, each as the run performs it (for tests too):
-// the banner; the model import with the material and picture loading; the domain size and the
-// memory estimate from the imported extents.
+// the banner; the model import with the material and picture loading; the domain size from the
+// imported extents.
 void printBanner(const RunState& run);
 void importModel(RunState& run);
 void sizeDomain(RunState& run);
@@ -21,8 +22,14 @@ void sizeDomain(RunState& run);
 // The bytes of the grids allocateGrids makes for the run's domain and settings.
 std::uint64_t gridBytes(const RunState& run);
 
+// Why the run cannot have the memory it needs beside what the process holds, in one sentence
+// naming the domain, the need that does not fit and the room; empty when it fits.
+std::string memoryRefusal(const RunState& run, const MemoryNeed& need, const MemoryRoom& room);
+
 // Allocates the grids for the domain in the run's settings, in the order the run needs them;
-// fatal, before allocating anything, when the machine or the process's limit cannot hold them.
+// fatal, before allocating anything, when the machine or the process's limit cannot hold what
+// the run needs (`need`, estimated by memoryNeed; without it, estimated here).
+void allocateGrids(RunState& run, const MemoryNeed& need);
 void allocateGrids(RunState& run);
 
 // Runs a generation as the program does: fatal errors become one time-stamped line on `err`

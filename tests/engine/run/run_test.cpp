@@ -119,9 +119,7 @@ struct Domain {
 };
 
 TEST(SizeDomain, FitsTheLongerOfWidthAndDepthToTheTargetLessOne) {
-  TempDir dir;
-  std::string file = writeFile(dir, "m.obj", std::string(1000, 'x'));
-  Domain d({100.4, 10, 50}, 30, file);
+  Domain d({100.4, 10, 50}, 30, "m.obj");
   ASSERT_EQ(d.error, "");
   EXPECT_EQ(d.size(), (std::array<int, 3>{33, 7, 18}));
   EXPECT_EQ(d.fx.run.settings.desiredMaxDimension, 29);
@@ -130,7 +128,8 @@ TEST(SizeDomain, FitsTheLongerOfWidthAndDepthToTheTargetLessOne) {
   EXPECT_EQ(d.fx.run.studOffsetI, 0.5 * (100.4 - 100) + 7);
   EXPECT_EQ(d.fx.run.studOffsetJ, 7);
   EXPECT_EQ(d.fx.run.studOffsetK, 7);
-  EXPECT_EQ(d.fx.out.text, "Approx. 1GB RAM recommended\n\n");
+  // the memory the run needs is printed by the run once it is sized (memory_need_test)
+  EXPECT_EQ(d.fx.out.text, "");
 }
 
 TEST(SizeDomain, HeightCountsOnlyInHeightMode) {
@@ -148,26 +147,6 @@ TEST(SizeDomain, HeightCountsOnlyInHeightMode) {
   });
   EXPECT_EQ(own.fx.run.univScale, 0.25);
   EXPECT_EQ(own.size(), (std::array<int, 3>{29, 9, 17}));
-}
-
-TEST(SizeDomain, EstimatesMemoryFromTheGridsAndTheFileSize) {
-  TempDir dir;
-  std::string file = writeFile(dir, "big.obj", std::string(2000000, 'x'));
-  // 203 x 203 x 203 studs with seven grids: 0.6 + 3 + 32.1... GB
-  Domain d({100, 100, 100}, 200, file, [](RunState& r) {
-    r.settings.doSNOT = true;
-    r.settings.doUpsideDown = true;
-  });
-  ASSERT_EQ(d.error, "");
-  EXPECT_EQ(d.size(), (std::array<int, 3>{203, 203, 203}));
-  EXPECT_EQ(d.fx.out.text, "Approx. 36GB RAM recommended\n\n");
-  // a file that cannot be examined is reported on one line and counts as empty
-  std::string missing = (dir.path() / "gone.obj").string();
-  Domain gone({100, 100, 100}, 200, missing, [](RunState& r) {
-    r.settings.doSNOT = true;
-    r.settings.doUpsideDown = true;
-  });
-  EXPECT_EQ(gone.fx.out.text, missing + " No such file or directory\nApprox. 33GB RAM recommended\n\n");
 }
 
 TEST(SizeDomain, ModelsThatCannotBeScaledEndTheRun) {

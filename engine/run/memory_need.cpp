@@ -1,0 +1,197 @@
+#include "engine/run/memory_need.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/format.h"
+#include "engine/base/grid_memory.h"
+#include "engine/run/run.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/point_in_mesh.h"
+
+namespace kelvaro {
+namespace {
+
+// ---- the model's terms ------------------------------------------------------------------------
+// Measured with the peak resident set and peak virtual size of whole runs of eight sculptures
+// from 30 to 300 studs, studs up, SNOT and upside down, hollow and solid, against these drivers
+// (bench/memory_need_bench.cpp measures them the same way). Each is an upper reach: the need
+// stays at or above every run measured.
+
+// Placeholders made while voxelising: one per inside cell, and per square stud of surface the
+// surface cells outside (fewer with SNOT, where the sideways grids share them out). A mesh that
+// encloses much more than its inside test finds (overlapping or open pieces) has its inner
+// surfaces built on both sides.
+constexpr double kSurfacePlaceholdersStudsUp = 1.5, kSurfacePlaceholdersSnot = 1.1;
+constexpr double kSurfacePlaceholdersTwoSidedStudsUp = 2.6, kSurfacePlaceholdersTwoSidedSnot = 2.4;
+// (a mesh is taken for one whose enclosed cells are more than this many times its inside cells)
+constexpr double kTwoSidedEnclosure = 1.1;
+// Placeholders made later from those (tile placeholders over plates, loose parts rebuilt) go to
+// the same list, per square stud of surface.
+constexpr double kConversionsStudsUp = 0.6, kConversionsSnot = 1.25;
+// The share the placeholder count may lie above the estimate. A list that passes a doubling
+// holds its old block and the new one at once, so the list is taken as large as the capacity it
+// reaches with this many more.
+constexpr double kPlaceholderMargin = 0.04;
+
+// The inside test's index of the mesh while it is voxelised, per face.
+constexpr double kMeshIndexPerFace = 250;
+// Hollowing marks every upward cell (a byte) and lists the hollowed ones (three ints each, in a
+// list that doubles): at most every inside cell.
+constexpr double kHollowMarkPerCell = 1, kHollowListPerInsideCell = 24;
+// While placing and finishing: the placers' tables of the cells (bits of marks and near cells
+// per grid), per cell of the orientation grids in use, and the parts with their links and
+// lines, per square stud of surface.
+constexpr double kPlacerTablesPerCell = 2.3;
+constexpr double kPartsPerSurfaceStudUp = 700, kPartsPerSurfaceStudSnot = 530;
+// What every run adds after the check whatever its size (the availability data, the working
+// file's buffer), and a SNOT run's sideways passes besides.
+constexpr double kFixedBytes = 5.1e6, kFixedSnotBytes = 6.1e6;
+// The list's earlier blocks come from the heap's top while they fit in it and stay in memory
+// once given back (the heap is not trimmed below 128 MiB): a share of the list, up to a bound.
+constexpr double kHeapRetainedShare = 0.8, kHeapRetainedMaxBytes = 52e6;
+// The heap grows in steps of 64 MiB of address space (useHugePageHeap).
+constexpr double kHeapStepBytes = 64.0 * (1 << 20);
+
+// samples of the inside test for the inside cells of a large domain
+constexpr double kInsideSamples = 1 << 16;
+
+// the signed volume of the tetrahedron from the origin to the face
+double faceVolume(const face& f) {
+  return (f.a.x * (f.b.y * f.c.z - f.b.z * f.c.y) - f.a.y * (f.b.x * f.c.z - f.b.z * f.c.x) +
+          f.a.z * (f.b.x * f.c.y - f.b.y * f.c.x)) / 6;
+}
+
+double faceArea(const face& f) {
+  const double ux = f.b.x - f.a.x, uy = f.b.y - f.a.y, uz = f.b.z - f.a.z;
+  const double vx = f.c.x - f.a.x, vy = f.c.y - f.a.y, vz = f.c.z - f.a.z;
+  const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+  return 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+std::uint64_t cellsOf(int n0, int n1, int n2) {
+  return n0 > 0 && n1 > 0 && n2 > 0 ? std::uint64_t(n0) * std::uint64_t(n1) * std::uint64_t(n2) : 0;
+}
+
+// The cells of the upward grid whose point lies inside the mesh, counted on every `stride`-th
+// cell on each axis (a stride of 2.5 times as many plates as studs up) and scaled to all.
+double insideCellsOf(const RunState& run) {
+  if (run.faces.empty() || run.settings.landscape) return 0;
+  const int lx = run.domx, ly = platesFor(run.domy), lz = run.domz;
+  const double studs = static_cast<double>(lx) * run.domy * lz;
+  const double across = studs > kInsideSamples ? std::cbrt(studs / kInsideSamples) : 1;
+  const int sx = std::max(1, static_cast<int>(std::lround(across)));
+  const int sy = across > 1 ? std::max(1, static_cast<int>(std::lround(2.5 * across))) : 1;
+  const int sz = sx;
+  PointInMesh pim;
+  long inside = 0;
+  for (int mz = sz / 2; mz < lz; mz += sz)
+    for (int mx = sx / 2; mx < lx; mx += sx)
+      for (int my = sy / 2; my < ly; my += sy)
+        if (polyAnalyze(run, pim, *getAbsoluteCoordinates(run, 5, mx, my, mz))) ++inside;
+  return static_cast<double>(inside) * sx * sy * sz;
+}
+
+// A landscape's terrain is a height map: the fills make every cell of a column a placeholder
+// from the grid's floor up to the surface. The cells under each face's shadow on the ground.
+double terrainCellsOf(const RunState& run) {
+  const double us = run.univScale;
+  double volume = 0;  // cubic studs
+  for (const auto& object : run.faces)
+    for (const face& f : object) {
+      const double ux = f.b.x - f.a.x, uz = f.b.z - f.a.z, vx = f.c.x - f.a.x, vz = f.c.z - f.a.z;
+      const double shadow = 0.5 * std::fabs(uz * vx - ux * vz) * us * us;
+      const double height = ((f.a.y + f.b.y + f.c.y) / 3 + run.studOffsetJ) * us;
+      volume += shadow * std::max(0.0, height);
+    }
+  return 2.5 * volume;
+}
+
+}  // namespace
+
+std::uint64_t placementListCapacity(std::uint64_t n) {
+  // makePlaceholder starts a list at 4096 and doubles it; reserveLarge rounds a block of 256 KiB
+  // or more up to whole 2 MiB pages less the allocator's header
+  constexpr std::uint64_t size = sizeof(Placement), header = 64;
+  std::uint64_t capacity = 0;
+  while (capacity < n) {
+    const std::uint64_t want = std::max<std::uint64_t>(4096, 2 * capacity);
+    if (want * size < kHugePage / 8) {
+      capacity = want;
+    } else {
+      const std::uint64_t blocks = (want * size + header + kHugePage - 1) / kHugePage;
+      capacity = (blocks * kHugePage - header) / size;
+    }
+  }
+  return capacity;
+}
+
+MemoryDrivers memoryDrivers(const RunState& run) {
+  const Settings& s = run.settings;
+  MemoryDrivers d;
+  d.gridBytes = gridBytes(run);
+  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
+  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+  d.upwardCells = cellsOf(X, PY, Z);
+  d.gridCells = d.upwardCells;
+  if (s.doSNOT) {
+    d.gridCells += 2 * (cellsOf(X, PZ, Y) + cellsOf(Z, PX, Y));
+    if (s.doUpsideDown) d.gridCells += d.upwardCells;
+  }
+  d.snot = s.doSNOT;
+  // a landscape is always hollowed under its surface
+  d.hollow = s.doVoid || s.landscape;
+  // the enclosed volume of each object, whichever way its faces turn; 2.5 cells to a cubic stud
+  double area = 0, enclosed = 0;
+  for (const auto& object : run.faces) {
+    d.faces += object.size();
+    double volume = 0;
+    for (const face& f : object) {
+      area += faceArea(f);
+      volume += faceVolume(f);
+    }
+    enclosed += std::fabs(volume);
+  }
+  const double us = run.univScale;
+  d.surface = area * us * us;
+  d.enclosedCells = 2.5 * enclosed * us * us * us;
+  d.insideCells = s.landscape ? terrainCellsOf(run) : insideCellsOf(run);
+  return d;
+}
+
+MemoryNeed memoryNeed(const MemoryDrivers& d) {
+  constexpr double placement = sizeof(Placement);
+  const bool twoSided = d.enclosedCells > kTwoSidedEnclosure * d.insideCells;
+  const double surfacePlaceholders = twoSided ? (d.snot ? kSurfacePlaceholdersTwoSidedSnot : kSurfacePlaceholdersTwoSidedStudsUp)
+                                              : (d.snot ? kSurfacePlaceholdersSnot : kSurfacePlaceholdersStudsUp);
+  const double voxelised = d.insideCells + surfacePlaceholders * d.surface;
+  const double placed = voxelised + (d.snot ? kConversionsSnot : kConversionsStudsUp) * d.surface;
+  const double margin = 1 + kPlaceholderMargin;
+  auto capacity = [&](double n) { return static_cast<double>(placementListCapacity(static_cast<std::uint64_t>(n * margin))); };
+  const double voxelisedCapacity = capacity(voxelised), placedCapacity = capacity(placed);
+  // what each stage holds beside the grids at its peak: while voxelising, the placeholders' list
+  // as it doubles (its old block copied into the new one) and the mesh's index; while hollowing,
+  // the list and the marks; while placing and finishing, the list (doubling again when the
+  // converted placeholders take it past its capacity), the placers' tables and the parts
+  const double voxelising = placement * voxelisedCapacity + kMeshIndexPerFace * static_cast<double>(d.faces);
+  const double hollowing = d.hollow ? placement * voxelised * margin + kHollowMarkPerCell * static_cast<double>(d.upwardCells) +
+                                          kHollowListPerInsideCell * d.insideCells
+                                    : 0;
+  const double list = placedCapacity > voxelisedCapacity ? placedCapacity : placed * margin;
+  const double placing = placement * list + kPlacerTablesPerCell * static_cast<double>(d.gridCells) +
+                         (d.snot ? kPartsPerSurfaceStudSnot : kPartsPerSurfaceStudUp) * d.surface;
+  const double retained = std::min(kHeapRetainedMaxBytes, kHeapRetainedShare * placement * placedCapacity);
+  const double resident = static_cast<double>(d.gridBytes) + std::max({voxelising, hollowing, placing}) + kFixedBytes +
+                          (d.snot ? kFixedSnotBytes : 0) + retained;
+  // a doubling list has its old block mapped beside the new one while it is copied, and the new
+  // one is written only as far as it is filled; the heap takes address space a step at a time
+  const double address = resident + placement * placedCapacity / 2 + kHeapStepBytes;
+  return {static_cast<std::uint64_t>(std::ceil(resident)), static_cast<std::uint64_t>(std::ceil(address))};
+}
+
+std::string memoryRecommendation(const MemoryNeed& need, const MemoryRoom& room) {
+  const double gigabytes = std::ceil(static_cast<double>(need.resident + room.resident) / 1e9);
+  return "Approx. " + formatNumber(gigabytes) + "GB RAM recommended\n\n";
+}
+
+}  // namespace kelvaro
