@@ -1,6 +1,7 @@
 // The memory check against what runs take: the engine program runs as a child, as the desktop
 // program starts it, on three models at three sizes, studs up and SNOT (hollow, the part set of
-// the first preset and the sideways parts with SNOT, connectivity on). For each run it reports the
+// the first preset and the sideways parts with SNOT, connectivity on; an OBJ model with its
+// material file in its colours). For each run it reports the
 // whole run's need the check compares (what the child held when it printed its recommendation,
 // plus the need memoryNeed estimates, made here in this process from the same preferences) beside
 // the child's measured peak resident set and peak virtual size, and their ratios. The check is
@@ -76,8 +77,10 @@ nlohmann::json preferences(const fs::path& model, int size, bool snot) {
   p["base_size"] = size;
   p["snot"] = snot;
   p["hollow"] = true;
-  p["material"] = false;
-  p["color"] = false;
+  // an OBJ model with its material file beside it is built in its colours, its pictures loaded
+  const bool coloured = model.extension() == ".obj" && fs::exists(fs::path(model).replace_extension(".mtl"));
+  p["material"] = coloured;
+  p["color"] = coloured;
   p["image_map"] = nlohmann::json::object();
   p["connectivity"] = true;
   return p;
