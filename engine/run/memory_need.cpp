@@ -45,8 +45,9 @@ constexpr double kHollowMarkPerCell = 1, kHollowListPerInsideCell = 24;
 constexpr double kPlacerTablesPerCell = 2.3;
 constexpr double kPartsPerSurfaceStudUp = 700, kPartsPerSurfaceStudSnot = 530;
 // What every run adds after the check whatever its size (the availability data, the working
-// file's buffer), and a SNOT run's sideways passes besides.
-constexpr double kFixedBytes = 5.1e6, kFixedSnotBytes = 6.1e6;
+// file's buffer), a SNOT run's sideways passes besides, and a SNOT run in colours the more loose
+// parts its colour boundaries leave, rebuilt on every layer.
+constexpr double kFixedBytes = 5.1e6, kFixedSnotBytes = 6.1e6, kFixedColouredSnotBytes = 6e6;
 // The list's earlier blocks come from the heap's top while they fit in it and stay in memory
 // once given back (the heap is not trimmed below 128 MiB): a share of the list, up to a bound.
 constexpr double kHeapRetainedShare = 0.8, kHeapRetainedMaxBytes = 52e6;
@@ -139,6 +140,7 @@ MemoryDrivers memoryDrivers(const RunState& run) {
     if (s.doUpsideDown) d.gridCells += d.upwardCells;
   }
   d.snot = s.doSNOT;
+  d.coloured = s.doColor || s.doMTL;
   // a landscape is always hollowed under its surface
   d.hollow = s.doVoid || s.landscape;
   // the enclosed volume of each object, whichever way its faces turn; 2.5 cells to a cubic stud
@@ -181,8 +183,8 @@ MemoryNeed memoryNeed(const MemoryDrivers& d) {
   const double placing = placement * list + kPlacerTablesPerCell * static_cast<double>(d.gridCells) +
                          (d.snot ? kPartsPerSurfaceStudSnot : kPartsPerSurfaceStudUp) * d.surface;
   const double retained = std::min(kHeapRetainedMaxBytes, kHeapRetainedShare * placement * placedCapacity);
-  const double resident = static_cast<double>(d.gridBytes) + std::max({voxelising, hollowing, placing}) + kFixedBytes +
-                          (d.snot ? kFixedSnotBytes : 0) + retained;
+  const double fixed = kFixedBytes + (d.snot ? kFixedSnotBytes : 0) + (d.snot && d.coloured ? kFixedColouredSnotBytes : 0);
+  const double resident = static_cast<double>(d.gridBytes) + std::max({voxelising, hollowing, placing}) + fixed + retained;
   // a doubling list has its old block mapped beside the new one while it is copied, and the new
   // one is written only as far as it is filled; the heap takes address space a step at a time
   const double address = resident + placement * placedCapacity / 2 + kHeapStepBytes;

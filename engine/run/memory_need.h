@@ -21,6 +21,7 @@ struct MemoryDrivers {
   double surface = 0;             // the model's surface, in square studs
   std::uint64_t faces = 0;        // the model's faces
   bool snot = false;              // sideways grids are built
+  bool coloured = false;          // built in the model's or a picture's colours
   bool hollow = false;            // the interior is hollowed out
 };
 
