@@ -10,7 +10,6 @@
 // The models are the Stanford bunny and the gear wheel of the test data and the default model of
 // the asset folder; KELVARO_MEMORY_MODELS (paths separated by ':') replaces them, for models that
 // were not used to measure the need's terms.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
@@ -199,9 +199,6 @@ void memoryNeedAgainstPeak(benchmark::State& state) {
 }
 
 // model, size (60, 150, 300 studs) and SNOT
-BENCHMARK(memoryNeedAgainstPeak)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
+BENCHMARK(memoryNeedAgainstPeak)->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

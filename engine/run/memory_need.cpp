@@ -59,8 +59,9 @@ constexpr double kInsideSamples = 1 << 16;
 
 // the signed volume of the tetrahedron from the origin to the face
 double faceVolume(const face& f) {
-  return (f.a.x * (f.b.y * f.c.z - f.b.z * f.c.y) - f.a.y * (f.b.x * f.c.z - f.b.z * f.c.x) +
-          f.a.z * (f.b.x * f.c.y - f.b.y * f.c.x)) / 6;
+  const double det = f.a.x * (f.b.y * f.c.z - f.b.z * f.c.y) - f.a.y * (f.b.x * f.c.z - f.b.z * f.c.x) +
+                     f.a.z * (f.b.x * f.c.y - f.b.y * f.c.x);
+  return det / 6;
 }
 
 double faceArea(const face& f) {
@@ -164,27 +165,33 @@ MemoryDrivers memoryDrivers(const RunState& run) {
 MemoryNeed memoryNeed(const MemoryDrivers& d) {
   constexpr double placement = sizeof(Placement);
   const bool twoSided = d.enclosedCells > kTwoSidedEnclosure * d.insideCells;
-  const double surfacePlaceholders = twoSided ? (d.snot ? kSurfacePlaceholdersTwoSidedSnot : kSurfacePlaceholdersTwoSidedStudsUp)
-                                              : (d.snot ? kSurfacePlaceholdersSnot : kSurfacePlaceholdersStudsUp);
+  const double surfacePlaceholders =
+      twoSided ? (d.snot ? kSurfacePlaceholdersTwoSidedSnot : kSurfacePlaceholdersTwoSidedStudsUp)
+               : (d.snot ? kSurfacePlaceholdersSnot : kSurfacePlaceholdersStudsUp);
   const double voxelised = d.insideCells + surfacePlaceholders * d.surface;
   const double placed = voxelised + (d.snot ? kConversionsSnot : kConversionsStudsUp) * d.surface;
   const double margin = 1 + kPlaceholderMargin;
-  auto capacity = [&](double n) { return static_cast<double>(placementListCapacity(static_cast<std::uint64_t>(n * margin))); };
+  auto capacity = [&](double n) {
+    return static_cast<double>(placementListCapacity(static_cast<std::uint64_t>(n * margin)));
+  };
   const double voxelisedCapacity = capacity(voxelised), placedCapacity = capacity(placed);
   // what each stage holds beside the grids at its peak: while voxelising, the placeholders' list
   // as it doubles (its old block copied into the new one) and the mesh's index; while hollowing,
   // the list and the marks; while placing and finishing, the list (doubling again when the
   // converted placeholders take it past its capacity), the placers' tables and the parts
   const double voxelising = placement * voxelisedCapacity + kMeshIndexPerFace * static_cast<double>(d.faces);
-  const double hollowing = d.hollow ? placement * voxelised * margin + kHollowMarkPerCell * static_cast<double>(d.upwardCells) +
+  const double hollowing = d.hollow ? placement * voxelised * margin +
+                                          kHollowMarkPerCell * static_cast<double>(d.upwardCells) +
                                           kHollowListPerInsideCell * d.insideCells
                                     : 0;
   const double list = placedCapacity > voxelisedCapacity ? placedCapacity : placed * margin;
   const double placing = placement * list + kPlacerTablesPerCell * static_cast<double>(d.gridCells) +
                          (d.snot ? kPartsPerSurfaceStudSnot : kPartsPerSurfaceStudUp) * d.surface;
   const double retained = std::min(kHeapRetainedMaxBytes, kHeapRetainedShare * placement * placedCapacity);
-  const double fixed = kFixedBytes + (d.snot ? kFixedSnotBytes : 0) + (d.snot && d.coloured ? kFixedColouredSnotBytes : 0);
-  const double resident = static_cast<double>(d.gridBytes) + std::max({voxelising, hollowing, placing}) + fixed + retained;
+  const double fixed =
+      kFixedBytes + (d.snot ? kFixedSnotBytes : 0) + (d.snot && d.coloured ? kFixedColouredSnotBytes : 0);
+  const double resident =
+      static_cast<double>(d.gridBytes) + std::max({voxelising, hollowing, placing}) + fixed + retained;
   // a doubling list has its old block mapped beside the new one while it is copied, and the new
   // one is written only as far as it is filled; the heap takes address space a step at a time
   const double address = resident + placement * placedCapacity / 2 + kHeapStepBytes;

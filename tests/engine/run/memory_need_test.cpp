@@ -2,9 +2,9 @@
 // domain, the placeholder list the estimate follows, the printed recommendation and the decision.
 #include "engine/run/memory_need.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
@@ -147,10 +147,12 @@ TEST(MemoryRefusal, RefusesARunWhoseNeedDoesNotFitAndLetsThroughOneThatDoes) {
   } cases[] = {
       {"room under the limit", {32 * GB, 5 * GB, GB, GB / 2}, ""},
       {"just enough under the limit", {32 * GB, 5 * GB, GB - 1, GB / 2}, ""},
-      {"a byte short of the limit", {32 * GB, 5 * GB, GB + 1, GB / 2},
+      {"a byte short of the limit",
+       {32 * GB, 5 * GB, GB + 1, GB / 2},
        "A run on a domain of 100 x 80 x 60 studs needs 4 GB of memory, but this computer has 32 GB of physical "
        "memory and the process's address-space limit of 5 GB leaves 4 GB."},
-      {"a small machine", {3 * GB, 0, GB, GB / 2},
+      {"a small machine",
+       {3 * GB, 0, GB, GB / 2},
        "A run on a domain of 100 x 80 x 60 studs needs 3 GB of memory, but this computer has 3 GB of physical "
        "memory and no address-space limit."},
       {"a machine that holds it", {4 * GB, 0, GB, GB / 2}, ""},
