@@ -1,6 +1,7 @@
 #include "engine/placement/repair.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -13,6 +14,7 @@
 #include "engine/placement/templates.h"
 #include "engine/placement/tiles.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/holding.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -192,6 +194,8 @@ namespace {
 
 // the stud direction of each grid id, in studs of the upright frame
 constexpr std::array<std::array<int, 3>, 7> kStudWay = {{{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+constexpr std::array<int, 7> kOppositeWay = {0, 3, 4, 1, 2, 6, 5};
+constexpr std::array<std::size_t, 7> kAxisOf = {0, 2, 0, 2, 0, 1, 1};
 
 // The cells of grid `gridId` inside master voxel `m`, every combination of the three axes' lists.
 std::vector<std::array<int, 3>> cellsInMaster(const RunState& run, ConnectivityState& st, int gridId,
@@ -213,6 +217,49 @@ std::array<double, 3> cellMiddle(const RunState& run, int gridId, const std::arr
   return p;
 }
 
+// The space a cell takes, in tenths of a stud of the upright frame (a stud is 10, a plate 4).
+struct CellSpace {
+  std::array<long, 3> lo, hi;
+};
+CellSpace cellSpace(const RunState& run, int gridId, const std::array<int, 3>& c) {
+  const auto face = studFacePosition(run, gridId, c[0], c[1], c[2]);
+  const auto& way = kStudWay[static_cast<std::size_t>(gridId)];
+  CellSpace box{};
+  for (std::size_t a = 0; a < 3; ++a) {
+    const long f = std::lround(face[a] * 10);
+    box.lo[a] = way[a] > 0 ? f - 4 : way[a] < 0 ? f : f - 5;
+    box.hi[a] = way[a] > 0 ? f : way[a] < 0 ? f + 4 : f + 5;
+  }
+  return box;
+}
+
+// How much of the face between master voxel `m` and its neighbour `n` (one voxel away along
+// world axis `axis`) the solid cells on both sides share: the area, in square tenths of a stud,
+// where a solid cell of m and a solid cell of n holding a live part touch.
+long sharedFace(const RunState& run, ConnectivityState& st, const std::array<int, 3>& m, int gm,
+                const std::array<int, 3>& n, int gn, std::size_t axis) {
+  std::vector<CellSpace> near;
+  for (const auto& c : cellsInMaster(run, st, gn, n)) {
+    const pointT& cell = run.point(gn).cells(c[0], c[1], c[2]);
+    if (cell.s == cellSolid && cell.p != noPartId && run.md.isLive(cell.p, cell.i))
+      near.push_back(cellSpace(run, gn, c));
+  }
+  if (near.empty()) return 0;
+  long area = 0;
+  for (const auto& c : cellsInMaster(run, st, gm, m)) {
+    if (run.point(gm).cells(c[0], c[1], c[2]).s != cellSolid) continue;
+    const CellSpace a = cellSpace(run, gm, c);
+    for (const CellSpace& b : near) {
+      if (a.hi[axis] != b.lo[axis] && b.hi[axis] != a.lo[axis]) continue;
+      long shared = 1;
+      for (std::size_t k = 0; k < 3 && shared > 0; ++k)
+        if (k != axis) shared *= std::max(0L, std::min(a.hi[k], b.hi[k]) - std::max(a.lo[k], b.lo[k]));
+      area += shared;
+    }
+  }
+  return area;
+}
+
 // What a cell held before its master voxel turned, where it was.
 struct OldCell {
   std::array<double, 3> middle;
@@ -231,6 +278,19 @@ const pointvT* voxelInFront(const RunState& run, int gridId, const std::array<in
 // Whether the cell of grid `gridId` in the stud-side layer takes a tile placeholder: the voxel in
 // front is built in another direction, as the fills decide it.
 bool tileBefore(const pointvT* front, int gridId) { return front && front->or_ != 0 && front->or_ != gridId; }
+
+std::uint8_t directionBit(int g) { return static_cast<std::uint8_t>(1u << (g - 1)); }
+
+// How well a voxel built in direction `d` holds to a neighbour of direction `b` one voxel away
+// along the way `u` (a grid id): voxels of one direction stacked along their studs hold at every
+// cell they share (3), side by side only where parts bridge the two (2); a side stud of one
+// entering the other's underside holds where such a part fits (1). A bracket fits too seldom (on
+// a top plate, at one anchor parity) to count.
+int holdWeight(int d, int b, int u, const SidewaysHolders& holders) {
+  if (d == b) return (u == d || u == kOppositeWay[static_cast<std::size_t>(d)]) ? 3 : 2;
+  const SidewaysHolders sideStudsOnly{holders.sideStuds, false};
+  return voxelsHold(d, b, u, sideStudsOnly) ? 1 : 0;
+}
 
 class LooseRebuild {
  public:
@@ -325,7 +385,8 @@ class LooseRebuild {
 
 }  // namespace
 
-long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch) {
+long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch, LooseRebuildMemory& memory) {
+  if (memory.tried.size() != run.pointv.raw().size()) memory.tried.assign(run.pointv.raw().size(), 0);
   // the master voxels that hold a cell of a loose part
   std::vector<std::uint8_t> loose(run.pointv.raw().size(), 0);
   std::vector<std::array<int, 3>> looseList;
@@ -336,18 +397,21 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
       const auto m = masterOf(run, grid, inst.x + pt.x(), inst.y + pt.y(), inst.z + pt.z());
       if (!m) continue;
       const pointvT& v = run.pointv((*m)[0], (*m)[1], (*m)[2]);
-      std::uint8_t& flag = loose[run.pointv.index((*m)[0], (*m)[1], (*m)[2])];
-      if (v.s != 1 || v.or_ < 1 || v.or_ > 6 || flag) continue;
-      flag = 1;
+      const std::size_t n = run.pointv.index((*m)[0], (*m)[1], (*m)[2]);
+      if (v.s != 1 || v.or_ < 1 || v.or_ > 6 || loose[n]) continue;
+      loose[n] = 1;
+      // the direction it is built in did not hold it
+      memory.tried[n] |= directionBit(v.or_);
       looseList.push_back(*m);
     }
   }
   auto looseAt = [&](const std::array<int, 3>& m) {
     return run.pointv.inBounds(m[0], m[1], m[2]) && loose[run.pointv.index(m[0], m[1], m[2])] == 1;
   };
+  const SidewaysHolders holders = sidewaysHolders(run);
 
-  // each face-joined region of loose voxels takes the direction that most of the held voxels
-  // around it are built in (upright on a tie): voxels of one direction hold each other
+  // each face-joined region of loose voxels takes the direction in which its cells would hold
+  // best to the held cells they touch
   LooseRebuild rebuild(run, st);
   std::vector<std::array<int, 3>> region, stack;
   for (const auto& start : looseList) {
@@ -355,11 +419,17 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
     region.clear();
     stack.assign(1, start);
     loose[run.pointv.index(start[0], start[1], start[2])] = 2;
-    std::array<long, 7> held{};
+    std::array<long, 7> score{}, tried{}, count{};
     while (!stack.empty()) {
       const auto m = stack.back();
       stack.pop_back();
       region.push_back(m);
+      const int built = run.pointv(m[0], m[1], m[2]).or_;
+      ++count[static_cast<std::size_t>(built)];
+      // whether it was loose in each direction it would turn to
+      const std::uint8_t mask = memory.tried[run.pointv.index(m[0], m[1], m[2])];
+      for (int g = 1; g <= 6; ++g)
+        tried[static_cast<std::size_t>(g)] += g != built && (mask & directionBit(g)) != 0;
       for (int way = 1; way <= 6; ++way) {
         const auto& d = kStudWay[static_cast<std::size_t>(way)];
         const std::array<int, 3> n{m[0] + 2 * d[0], m[1] + 2 * d[1], m[2] + 2 * d[2]};
@@ -369,26 +439,26 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
           loose[run.pointv.index(n[0], n[1], n[2])] = 2;
           stack.push_back(n);
         } else if (loose[run.pointv.index(n[0], n[1], n[2])] == 0) {
-          ++held[static_cast<std::size_t>(w->or_)];
+          // only where the cells on both sides touch can a part of one hold the other
+          const long shared = sharedFace(run, st, m, built, n, w->or_, kAxisOf[static_cast<std::size_t>(way)]);
+          if (shared == 0) continue;
+          for (int g = 1; g <= 6; ++g)
+            score[static_cast<std::size_t>(g)] += shared * holdWeight(g, w->or_, way, holders);
         }
       }
     }
-    int way = 5;
-    for (int g = 1; g <= 6; ++g)
-      if (held[static_cast<std::size_t>(g)] > held[static_cast<std::size_t>(way)]) way = g;
-    if (held[static_cast<std::size_t>(way)] == 0) continue;  // an object of its own
-    // a region built that way already is loose all the same: the next direction around it
-    // gives its parts another arrangement
-    bool already = true;
-    for (const auto& m : region) already = already && run.pointv(m[0], m[1], m[2]).or_ == way;
-    if (already) {
-      int other = 0;
-      for (int g = 1; g <= 6; ++g)
-        if (g != way && held[static_cast<std::size_t>(g)] > held[static_cast<std::size_t>(other)]) other = g;
-      if (other == 0) continue;
-      way = other;
+    // the direction that holds best, upright on a tie, leaving out a direction most of the
+    // voxels that would turn to it were loose in before; where the whole region is built that
+    // way already its parts are what comes loose, not its direction, and it is left to the
+    // repair iterations
+    int way = 0;
+    for (int g : {5, 1, 2, 3, 4, 6}) {
+      const auto k = static_cast<std::size_t>(g);
+      const long turning = static_cast<long>(region.size()) - count[k];
+      if (run.point(g).empty() || score[k] == 0 || 2 * tried[k] > turning) continue;
+      if (way == 0 || score[k] > score[static_cast<std::size_t>(way)]) way = g;
     }
-    if (run.point(way).empty()) continue;
+    if (way == 0 || count[static_cast<std::size_t>(way)] == static_cast<long>(region.size())) continue;
     for (const auto& m : region)
       if (run.pointv(m[0], m[1], m[2]).or_ != way) rebuild.turn(m, way);
   }

@@ -14,16 +14,26 @@ namespace kelvaro {
 // the placers rebuild with the caches of the placement passes.
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration);
 
+// What the rounds of rebuildLoose keep from one round to the next, owned by their caller: per
+// master voxel, the stud directions it has held a loose part in (bit g - 1 for grid g).
+struct LooseRebuildMemory {
+  std::vector<std::uint8_t> tried;
+};
+
 // Rebuilds the loose parts of the last analysis in a direction that holds: each face-joined
-// region of the master voxels that hold a loose part's cell takes the stud direction that most of
-// the held voxels around it are built in (upright on a tie), since voxels of one direction hold
-// each other. Its parts go back to placeholders, its cells move to that direction's grid with the
-// colour and state of the old cell around each new cell's middle, the voxels whose studs face it
-// take plates or tiles there as the fills would, and the freed cells are rebuilt with bricks,
-// plates and tiles. A region already built in that direction takes the next direction around it
-// instead (its parts get another arrangement); a region touching no held voxel is left alone.
+// region of the master voxels that hold a loose part's cell takes the stud direction in which its
+// cells would hold best to the held cells they touch. The measure is the area where the region's
+// solid cells and the cells of held parts meet across its faces, counted most where voxels of one
+// direction stack along their studs, less where they lie side by side and parts must bridge them,
+// least where a side stud must enter an underside (upright on a tie); faces where no cells meet
+// count nothing, however many there are. A direction most of the voxels that would turn to it
+// have held a loose part in is left out, and a region built in the best direction already is left
+// to the repair iterations: its parts come loose, not its direction. A turned region's parts go
+// back to placeholders, its cells move to that direction's grid with the colour and state of the
+// old cell around each new cell's middle, the voxels whose studs face it take plates or tiles
+// there as the fills would, and the freed cells are rebuilt with bricks, plates and tiles.
 // Returns the number of master voxels turned.
-long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch);
+long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch, LooseRebuildMemory& memory);
 
 // Breaks an instance and the parts next to it into placeholders; returns the instance's own
 // cells as anchors [x, y, z, grid index].

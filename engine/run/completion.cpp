@@ -143,6 +143,36 @@ std::string summaryText(const ModelSize& size, long elements, long shapes) {
   return text;
 }
 
+namespace {
+
+// The repair iterations, each followed by a scan; the last one asked prints its analysis when
+// `print`. Returns the parts left loose.
+long repairIterations(const Settings& s, const ConnectivityStages& stages, long remaining, bool print) {
+  for (int iteration = 0; iteration < s.connectivityIterations && remaining > 0; ++iteration) {
+    stages.reconnect(iteration);
+    stages.process();
+    remaining = stages.analyze(print && iteration == s.connectivityIterations - 1);
+    if (remaining == 0) break;
+  }
+  return remaining;
+}
+
+// Rounds that turn the voxels of loose parts, each followed by a scan, until nothing is loose or
+// nothing turns; returns the voxels turned and leaves the parts left loose in `remaining`.
+long turnRounds(const ConnectivityStages& stages, long& remaining) {
+  long turned = 0;
+  for (int round = 0; round < kMaxTurnRounds && remaining > 0; ++round) {
+    const long now = stages.turnLoose();
+    if (now == 0) break;
+    turned += now;
+    stages.process();
+    remaining = stages.analyze(false);
+  }
+  return turned;
+}
+
+}  // namespace
+
 void improveConnectivity(const RunState& run, const ConnectivityStages& stages) {
   const Settings& s = run.settings;
   if (!s.connectivity) return;
@@ -154,19 +184,17 @@ void improveConnectivity(const RunState& run, const ConnectivityStages& stages) 
   run.out.line("");
   run.out.line("Improving connectivity");
   run.out.line("");
-  // SNOT: the sideways voxels of loose parts build upright, round by round, until nothing is
-  // loose or nothing is left to turn
-  if (stages.upright)
-    for (int round = 0; round < kMaxUprightRounds && remaining > 0; ++round) {
-      if (stages.upright() == 0) break;
-      stages.process();
-      remaining = stages.analyze(false);
+  if (!stages.turnLoose) {
+    remaining = repairIterations(s, stages, remaining, true);
+  } else {
+    // SNOT: the voxels of loose parts turn to a direction that holds, then the repair iterations
+    // rebuild what is still loose in its direction; a turn can part what the iterations joined
+    // and the reverse, so the two take turns while the rounds still turn something
+    for (int cycle = 0; cycle < kMaxRepairCycles && remaining > 0; ++cycle) {
+      if (turnRounds(stages, remaining) == 0 && cycle > 0) break;
+      remaining = repairIterations(s, stages, remaining, false);
     }
-  for (int iteration = 0; iteration < s.connectivityIterations && remaining > 0; ++iteration) {
-    stages.reconnect(iteration);
-    stages.process();
-    remaining = stages.analyze(iteration == s.connectivityIterations - 1);
-    if (remaining == 0) break;
+    if (remaining > 0) remaining = stages.analyze(true);
   }
   if (remaining < start)
     run.out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
@@ -186,11 +214,13 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   const Settings& s = run.settings;
   // the links of the last scan, read by the repair, the cull passes and the understructure
   ConnectivityState connectivity;
+  // what the rounds that turn loose voxels learn from one round to the next
+  LooseRebuildMemory looseMemory;
+  std::function<long()> turnLoose;
+  if (s.doSNOT && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
   improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
                             [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
-                            [&](int iteration) { reconnect(run, connectivity, scratch, iteration); },
-                            s.doSNOT && !s.landscape ? std::function<long()>([&] { return rebuildLoose(run, connectivity, scratch); })
-                                                     : std::function<long()>()});
+                            [&](int iteration) { reconnect(run, connectivity, scratch, iteration); }, turnLoose});
   cullSuperfluous(run, [&] { return cull(run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);

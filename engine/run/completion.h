@@ -19,8 +19,10 @@ extern const char* const kSnotWithoutHoldersText;
 // A run whose last connectivity analysis keeps less than this share of its parts (per cent)
 // says so in its summary.
 inline constexpr long kLooseShareWarning = 90;
-// At most this many rounds build the sideways voxels of loose parts upright.
-inline constexpr int kMaxUprightRounds = 16;
+// At most this many rounds turn the voxels of loose parts in one cycle of a SNOT sculpture's
+// repair, and at most this many cycles of such rounds and the repair iterations run.
+inline constexpr int kMaxTurnRounds = 16;
+inline constexpr int kMaxRepairCycles = 4;
 
 // The size of a model: studs across (x and z) and plates up.
 struct ModelSize {
@@ -45,9 +47,10 @@ struct ConnectivityStages {
   std::function<void()> process;
   std::function<long(bool print)> analyze;  // the number of parts left disconnected
   std::function<void(int iteration)> reconnect;
-  // SNOT sculptures: builds upright the sideways voxels of loose parts, in rounds before the
-  // repair iterations (empty in other runs); the number of voxels turned
-  std::function<long()> upright;
+  // SNOT sculptures: turns the voxels of loose parts to a stud direction that holds them, in
+  // rounds that take turns with the repair iterations (empty in other runs); the number of
+  // voxels turned
+  std::function<long()> turnLoose;
 };
 void improveConnectivity(const RunState& run, const ConnectivityStages& stages);
 void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass);

@@ -102,16 +102,16 @@ TEST(CheckDims, SidewaysCellsCountByTheSpaceTheyTake) {
   EXPECT_EQ(checkDims(d.run), (ModelSize{1, 3, 2}));
 }
 
-// Scripted connectivity stages: the results analyze gives in turn, the voxels each upright round
-// turns (no upright stage when empty), and a log of every call.
+// Scripted connectivity stages: the results analyze gives in turn, the voxels each round of the
+// turning stage turns (no such stage when empty), and a log of every call.
 struct ScriptedConnectivity {
   std::vector<long> results, turned;
   std::size_t next = 0, nextTurn = 0;
   std::string log;
   ConnectivityStages stages() {
-    std::function<long()> upright;
+    std::function<long()> turnLoose;
     if (!turned.empty())
-      upright = [this] {
+      turnLoose = [this] {
         log += "U ";
         return turned.at(nextTurn++);
       };
@@ -120,7 +120,7 @@ struct ScriptedConnectivity {
               log += print ? "A+ " : "A- ";
               return results.at(next++);
             },
-            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; }, upright};
+            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; }, turnLoose};
   }
 };
 
@@ -159,15 +159,21 @@ TEST(Connectivity, RoundsReportsAndImprovement) {
   EXPECT_EQ(off.out.text, "");
 }
 
-TEST(Connectivity, SidewaysRoundsRunBeforeTheRepairUntilNothingTurnsOrNothingIsLoose) {
+TEST(Connectivity, SnotTurnsLooseVoxelsAndRepairsInCyclesWhileTheRoundsTurnSomething) {
   struct Case {
     const char* name;
     int iterations;
     std::vector<long> results, turned;
     const char* log;
   } cases[] = {
-      {"rounds until one turns nothing, then the repair", 1, {9, 4, 2, 2}, {5, 3, 0}, "P A+ U P A- U P A- U R0 P A+ "},
-      {"nothing loose after a round: no repair", 2, {9, 0}, {5}, "P A+ U P A- "},
+      {"rounds until one turns nothing, the repair, a cycle that turns nothing ends; the last analysis printed",
+       1, {9, 4, 2, 2, 2}, {5, 3, 0, 0}, "P A+ U P A- U P A- U R0 P A- U A+ "},
+      {"a cycle whose rounds turn something repairs again", 1, {9, 8, 6, 5, 4, 4}, {2, 0, 3, 0, 0},
+       "P A+ U P A- U R0 P A- U P A- U R0 P A- U A+ "},
+      {"the first cycle repairs even when its rounds turn nothing", 2, {9, 7, 6, 6}, {0, 0},
+       "P A+ U R0 P A- R1 P A- U A+ "},
+      {"nothing loose after a round: no repair and no second report", 2, {9, 0}, {5}, "P A+ U P A- "},
+      {"nothing loose after the repair: no more cycles", 2, {9, 8, 0}, {1, 0}, "P A+ U P A- U R0 P A- "},
       {"nothing loose at first: no round", 2, {0}, {5}, "P A+ "},
       {"no iterations asked: no round either", 0, {9}, {5}, "P A+ "},
   };
@@ -180,16 +186,19 @@ TEST(Connectivity, SidewaysRoundsRunBeforeTheRepairUntilNothingTurnsOrNothingIsL
     s.turned = c.turned;
     improveConnectivity(t.run, s.stages());
     EXPECT_EQ(s.log, c.log) << c.name;
+    EXPECT_EQ(s.next, c.results.size()) << c.name;
   }
-  // rounds stop after kMaxUprightRounds even while voxels still turn
+  // rounds stop after kMaxTurnRounds in a cycle even while voxels still turn, and cycles after
+  // kMaxRepairCycles
   testing::TestRun t;
   t.run.settings.connectivity = true;
   t.run.settings.connectivityIterations = 1;
   ScriptedConnectivity s;
-  s.results.assign(kMaxUprightRounds + 2, 1);
-  s.turned.assign(kMaxUprightRounds + 1, 1);
+  s.results.assign(static_cast<std::size_t>(kMaxRepairCycles * (kMaxTurnRounds + 1) + 2), 1);
+  s.turned.assign(static_cast<std::size_t>(kMaxRepairCycles * kMaxTurnRounds + 1), 1);
   improveConnectivity(t.run, s.stages());
-  EXPECT_EQ(s.nextTurn, static_cast<std::size_t>(kMaxUprightRounds));
+  EXPECT_EQ(s.nextTurn, static_cast<std::size_t>(kMaxRepairCycles * kMaxTurnRounds));
+  EXPECT_EQ(s.next, static_cast<std::size_t>(kMaxRepairCycles * (kMaxTurnRounds + 1) + 2));
 }
 
 TEST(Cull, PassesAddUpAndOnlyARemovalIsReported) {

@@ -1,0 +1,109 @@
+// The rounds that turn the master voxels of loose parts: a region turns to the direction in which
+// its cells would hold best to the held cells they touch, only where that holds better than the
+// direction it is built in, and never back to a direction it was loose in.
+#include "engine/placement/repair.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/placement/bricks.h"
+#include "support/grid_fixture.h"
+
+namespace kelvaro {
+namespace {
+
+using testing::FixtureOptions;
+using testing::GridFixture;
+
+using Master = std::array<int, 3>;
+
+// A SNOT run of 10 x 8 x 10 studs with 2 x 2 plates: a yellow wall of four master voxels built
+// backward (-z) at x 3, y 3, z 1..7 (off the grids' first cells, which the scans that lay plates
+// from the far corner do not visit), its plates stacked along z into one piece of twenty. The
+// voxels built beside it are red, so that no plate lies across the two.
+struct LooseScene : GridFixture {
+  PartId square;
+  ConnectivityState st;
+  LooseRebuildMemory memory;
+
+  LooseScene() : GridFixture(10, 8, 10, FixtureOptions{.snot = true}) {
+    square = addPart("3022", "plate", 2, 1, 2, 'S');
+    for (int z : {1, 3, 5, 7}) build({3, 3, z}, 3, 'y');
+  }
+
+  // master voxel m solid and full, built in direction g, each of its cells of grid g drawn
+  // with `fill` (a colour letter for plate placeholders of that colour, 'v' for void cells)
+  void build(const Master& m, int g, char fill = 'r') {
+    pointvT& v = run.pointv(m[0], m[1], m[2]);
+    v.s = 1;
+    v.or_ = static_cast<std::int8_t>(g);
+    v.sPtCt = fullVoxelCount;
+    v.full = true;
+    const Grid3<pointT>& cells = run.point(g).cells;
+    for (int x = 0; x < cells.len0(); ++x)
+      for (int y = 0; y < cells.len1(); ++y)
+        for (int z = 0; z < cells.len2(); ++z)
+          if (masterIndexOf(run, g, x, y, z) == m) cell(g, x, y, z, fill);
+  }
+
+  // the placeholders merged into 2 x 2 plates, then the scan and analysis; the parts left loose
+  long place() {
+    for (int g = 1; g <= 5; ++g) replaceN(run, placement, square, run.point(g), false, false);
+    processConnectivity(run, st);
+    return analyzeConnectivity(run, st, false);
+  }
+
+  int direction(const Master& m) const { return run.pointv(m[0], m[1], m[2]).or_; }
+};
+
+TEST(RebuildLoose, ARegionTurnsToTheDirectionOfTheHeldCellsItTouches) {
+  // beside the wall a voxel built right (+x) holds five plates stacked along x, which no stud
+  // joins to the wall; three upright voxels around it are void, and give it nothing to hold to
+  LooseScene s;
+  const Master loose{5, 3, 7};
+  s.build(loose, 4);
+  for (const Master& m : {Master{7, 3, 7}, Master{5, 5, 7}, Master{5, 3, 5}}) s.build(m, 5, 'v');
+  ASSERT_EQ(s.place(), 5);
+  EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
+  // backward like the wall, its plates side by side with the wall's: parts can bridge the two
+  EXPECT_EQ(s.direction(loose), 3);
+  EXPECT_EQ(s.memory.tried[s.run.pointv.index(5, 3, 7)], 1u << (4 - 1)) << "it was loose built right";
+}
+
+TEST(RebuildLoose, ARegionLooseInTheDirectionThatHoldsBestKeepsItsDirection) {
+  struct Case {
+    const char* name;
+    int built;               // the loose voxel's direction
+    std::uint8_t triedBefore; // directions it was loose in in earlier rounds
+  } cases[] = {
+      // built like the wall it touches: its parts come loose, not its direction
+      {"built like the wall", 3, 0},
+      // built right and loose backward before: backward is not taken again, and nothing else
+      // holds better than right
+      {"the better direction was loose before", 4, 1u << (3 - 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LooseScene s;
+    const Master loose{5, 3, 7};
+    s.build(loose, c.built);
+    ASSERT_EQ(s.place(), 5);
+    s.memory.tried.assign(s.run.pointv.raw().size(), 0);
+    s.memory.tried[s.run.pointv.index(5, 3, 7)] = c.triedBefore;
+    EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 0);
+    EXPECT_EQ(s.direction(loose), c.built);
+  }
+}
+
+TEST(RebuildLoose, ARegionTouchingNoHeldCellIsLeftAlone) {
+  // a loose voxel whose only neighbour is a void upright voxel: no direction holds it to anything
+  LooseScene s;
+  const Master loose{7, 5, 7};
+  s.build(loose, 4);
+  s.build({7, 3, 7}, 5, 'v');
+  ASSERT_EQ(s.place(), 5);
+  EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 0);
+  EXPECT_EQ(s.direction(loose), 4);
+}
+
+}  // namespace
+}  // namespace kelvaro
