@@ -101,6 +101,39 @@ std::vector<std::array<int, 4>> breakAdjacents(RunState& run, ConnectivityState&
   return anchors;
 }
 
+// Whether the part in `below` has a stud in the cell above it.
+bool studInto(const RunState& run, const pointT& below, long x, long y, long z) {
+  if (below.s != cellSolid || below.p == noPartId || !run.md.isLive(below.p, below.i)) return false;
+  const piID& part = run.md.placements(below.p)[static_cast<std::size_t>(below.i)].anchor;
+  for (const Pt& o : rotationOf(run.md[below.p].studs, part.q % 10 - 1))
+    if (part.x + o.x() == x && part.y + o.y() == y && part.z + o.z() == z) return true;
+  return false;
+}
+
+// A slope one cell deep climbs in steps a cell apart, each step's top a tile placeholder beside
+// the bottom of the next step, which only a plate laid across the two can join. Beside each freed
+// cell, a tile placeholder on a stud of the part under it becomes a plate placeholder, and an
+// anchor too.
+void untileSteps(RunState& run, std::vector<std::array<int, 4>>& anchors) {
+  const PlaceholderIds ph = placeholderIds(run);
+  const std::size_t freed = anchors.size();
+  for (std::size_t k = 0; k < freed; ++k) {
+    const auto a = anchors[k];
+    const int gridId = a[3] + 1;
+    Grid3<pointT>& cells = run.point(gridId).cells;
+    for (const auto& d : kNeighbours) {
+      if (d[1] != 0) continue;
+      const long x = long(a[0]) + d[0], y = a[1], z = long(a[2]) + d[2];
+      pointT* side = cells.find(x, y, z);
+      const pointT* below = cells.find(x, y - 1, z);
+      if (!side || !below || side->s != cellSolid || side->p != ph.tile || !run.md.isLive(side->p, side->i)) continue;
+      if (!studInto(run, *below, x, y, z)) continue;
+      convertPlaceholder(run, ph.plate, *side, gridId, int(x), int(y), int(z));
+      anchors.push_back({int(x), int(y), int(z), a[3]});
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst) {
@@ -122,6 +155,9 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
     auto freed = breakAdjacents(run, st, inst, disc);
     anchors.insert(anchors.end(), freed.begin(), freed.end());
   }
+  // a SNOT sculpture's thin slopes take plates across their steps (a studs-up build keeps its
+  // tiles)
+  if (s.doSNOT && !s.landscape) untileSteps(run, anchors);
   auto gridOf = [&](const std::array<int, 4>& a) -> OrientationGrid& { return run.point(a[3] + 1); };
 
   // corner plates first in brick mode

@@ -1,5 +1,7 @@
 #include "engine/placement/connectivity.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "engine/placement/repair.h"
@@ -205,6 +207,35 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
   processConnectivity(f.run, connectivity);
   EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), 0);
   EXPECT_EQ(f.out.text, "");
+}
+
+TEST(Reconnect, ASnotSlopeOneCellDeepTakesAPlateAcrossTheTileOfEachStep) {
+  // two steps of a slope one cell deep: a column of two plates and a tile on top, and beside the
+  // tile the next step, a plate and a tile, which touches the first only from the side
+  struct Case {
+    bool snot;
+    long looseAfter;
+    const char* layer2;  // the occupants of layer 2 after the repair iteration
+  } cases[] = {
+      // the tile becomes a plate placeholder, and a 1x2 plate lies across it and the step's plate
+      {true, 0, ".....\n.....\n...D.\n...D.\n"},
+      // studs up keeps its tiles: the step stays loose
+      {false, 2, ".....\n.....\n...t.\n...#.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.snot ? "SNOT" : "studs up");
+    GridFixture f(8, 4, 8, FixtureOptions{.snot = c.snot});
+    ConnectivityState connectivity;
+    f.addPart("3023", "plate", 1, 1, 2, 'D');
+    for (const auto& [mx, my, ch] : {std::tuple{2, 0, '#'}, {2, 1, '#'}, {2, 2, 't'}, {3, 2, '#'}, {3, 3, 't'}})
+      f.cell(5, mx, my, 3, ch);
+    processConnectivity(f.run, connectivity);
+    ASSERT_EQ(analyzeConnectivity(f.run, connectivity, false), 2);
+    reconnect(f.run, connectivity, f.placement, 0);
+    processConnectivity(f.run, connectivity);
+    EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), c.looseAfter);
+    EXPECT_EQ(f.occupants(5, 2, 4, 5), c.layer2);
+  }
 }
 
 TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
