@@ -220,7 +220,13 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   if (s.doSNOT && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
   improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
                             [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
-                            [&](int iteration) { reconnect(run, connectivity, scratch, iteration); }, turnLoose});
+                            [&](int iteration) {
+                              reconnect(run, connectivity, scratch, iteration);
+                              // the parts around the loose ones are rebuilt: a direction a region
+                              // was loose in before may hold it now
+                              looseMemory.tried.clear();
+                            },
+                            turnLoose});
   cullSuperfluous(run, [&] { return cull(run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);

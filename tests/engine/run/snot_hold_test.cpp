@@ -59,20 +59,25 @@ struct Checked {
   long sidewaysParts = 0;  // elements of parts with side studs or brackets
 };
 
-Checked runAndCheck(const nlohmann::json& prefs) {
-  Checked c;
-  auto g = generate(prefs);
-  c.out = g->out.text;
-  c.report = testing::checkWrittenModel(g->run);
-  for (const char* number : {"41682", "87087", "11211", "26604", "30414", "99206", "22885", "32952", "67329"})
-    if (auto it = c.report.partCounts.find(number); it != c.report.partCounts.end()) c.sidewaysParts += it->second;
-  return c;
-}
-
 // The last line of a run's output, the result line.
 std::string resultLine(const std::string& out) {
   const auto end = out.find_last_not_of('\n');
   return out.substr(out.rfind('\n', end) + 1);
+}
+
+Checked runAndCheck(const nlohmann::json& prefs) {
+  Checked c;
+  auto g = generate(prefs);
+  c.out = g->out.text;
+  // the file the result line names: runs within one second share a working name, and the
+  // later one's file takes the next free name
+  const std::string result = resultLine(c.out);
+  const fs::path written = result.substr(0, result.find(" (8965429) "));
+  c.report = ldrawcheck::checkFile(written.string(), ldrawcheck::Catalogue::load(written.parent_path() / "parts.json"),
+                                   ldrawcheck::Domain{g->run.domx, g->run.domy, g->run.domz});
+  for (const char* number : {"41682", "87087", "11211", "26604", "30414", "99206", "22885", "32952", "67329"})
+    if (auto it = c.report.partCounts.find(number); it != c.report.partCounts.end()) c.sidewaysParts += it->second;
+  return c;
 }
 
 TEST(SnotFromAPreset, TheBunnyHoldsTogetherWithEveryPresetsPartsAndTheSideStudParts) {
@@ -93,16 +98,23 @@ TEST(SnotFromAPreset, TheBunnyHoldsTogetherWithEveryPresetsPartsAndTheSideStudPa
 }
 
 // A spider of thin legs: a body and a head and eight legs of two cylinders each, every one a
-// closed mesh of its own that runs into the next.
-void writeSpider(const fs::path& path) {
+// closed mesh of its own that runs into the next. `coloured`: each object takes the next of six
+// colours from "spider.mtl" beside it, so objects that meet differ in colour.
+void writeSpider(const fs::path& path, bool coloured = false) {
   std::ostringstream v, f;
   int count = 0;
+  const char* const colours[] = {"red", "green", "blue", "yellow", "white", "black"};
+  int objects = 0;
+  auto object = [&](const char* name) {
+    f << "o " << name << "\n";
+    if (coloured) f << "usemtl " << colours[objects++ % 6] << "\n";
+  };
   auto vertex = [&](double x, double y, double z) {
     v << "v " << x << " " << y << " " << z << "\n";
     return ++count;
   };
   auto ellipsoid = [&](const char* name, double cx, double cy, double cz, double rx, double ry, double rz) {
-    f << "o " << name << "\n";
+    object(name);
     const int n = 12, m = 18, first = count + 1;
     for (int i = 0; i <= n; ++i)
       for (int j = 0; j < m; ++j) {
@@ -115,7 +127,7 @@ void writeSpider(const fs::path& path) {
           << " " << first + i * m + (j + 1) % m << "\n";
   };
   auto cylinder = [&](const char* name, std::array<double, 3> p, std::array<double, 3> q, double r) {
-    f << "o " << name << "\n";
+    object(name);
     std::array<double, 3> a{q[0] - p[0], q[1] - p[1], q[2] - p[2]};
     const double len = std::hypot(a[0], a[1], a[2]);
     for (double& c : a) c /= len;
@@ -148,20 +160,35 @@ void writeSpider(const fs::path& path) {
       cylinder("upper", hip, knee, 0.45);
       cylinder("lower", knee, foot, 0.38);
     }
-  std::ofstream(path) << v.str() << f.str();
+  std::ofstream(path) << (coloured ? "mtllib spider.mtl\n" : "") << v.str() << f.str();
+  if (coloured)
+    std::ofstream(path.parent_path() / "spider.mtl")
+        << "newmtl red\nKd 0.8 0.1 0.1\nnewmtl green\nKd 0.1 0.6 0.1\nnewmtl blue\nKd 0.1 0.2 0.8\n"
+        << "newmtl yellow\nKd 0.9 0.8 0.1\nnewmtl white\nKd 0.95 0.95 0.95\nnewmtl black\nKd 0.05 0.05 0.05\n";
 }
 
 TEST(SnotFromAPreset, AModelOfThinIntersectingObjectsHoldsLikeItsStudsUpBuild) {
-  testing::TempDir dir;
-  const fs::path model = dir.path() / "spider.obj";
-  writeSpider(model);
-  nlohmann::json prefs = snotPreferences(copyAssets(dir), model, 60, presetParts(0, true));
-  const Checked snot = runAndCheck(prefs);
-  prefs["snot"] = false;
-  const Checked up = runAndCheck(prefs);
-  EXPECT_GT(snot.sidewaysParts, 0);
-  EXPECT_GE(snot.report.largestPieceShare, up.report.largestPieceShare - 1.0)
-      << "SNOT " << snot.report.largestPieceShare << "%, studs up " << up.report.largestPieceShare << "%";
+  // at 40 studs the legs are a voxel or two thick; in colour the parts where objects meet split
+  // by colour
+  struct Case {
+    double size;
+    bool coloured;
+  } cases[] = {{40, false}, {60, false}, {40, true}, {60, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.size)) + (c.coloured ? " studs, coloured" : " studs"));
+    testing::TempDir dir;
+    const fs::path model = dir.path() / "spider.obj";
+    writeSpider(model, c.coloured);
+    nlohmann::json prefs = snotPreferences(copyAssets(dir), model, c.size, presetParts(0, true));
+    prefs["material"] = c.coloured;
+    prefs["color"] = c.coloured;
+    const Checked snot = runAndCheck(prefs);
+    prefs["snot"] = false;
+    const Checked up = runAndCheck(prefs);
+    EXPECT_GT(snot.sidewaysParts, 0);
+    EXPECT_GE(snot.report.largestPieceShare, up.report.largestPieceShare - 1.0)
+        << "SNOT " << snot.report.largestPieceShare << "%, studs up " << up.report.largestPieceShare << "%";
+  }
 }
 
 TEST(SnotFromAPreset, APartListThatCannotHoldSidewaysPlatesBuildsStudsUpAndSaysSo) {
