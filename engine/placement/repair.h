@@ -15,7 +15,8 @@ namespace kelvaro {
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration);
 
 // What the rounds of rebuildLoose keep from one round to the next, owned by their caller: per
-// master voxel, the stud directions it has held a loose part in (bit g - 1 for grid g).
+// master voxel, the stud directions it has held a loose part in (bit g - 1 for grid g). The
+// caller empties it when other passes have rebuilt around the loose parts.
 struct LooseRebuildMemory {
   std::vector<std::uint8_t> tried;
 };
