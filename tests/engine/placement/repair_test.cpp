@@ -69,6 +69,19 @@ TEST(RebuildLoose, ARegionTurnsToTheDirectionOfTheHeldCellsItTouches) {
   EXPECT_EQ(s.memory.tried[s.run.pointv.index(5, 3, 7)], 1u << (4 - 1)) << "it was loose built right";
 }
 
+TEST(RebuildLoose, OnlyTheVoxelsOfARegionBuiltOtherwiseTurn) {
+  // two loose voxels beside the wall, one built backward like it, the other right: backward
+  // holds best, and only the second voxel turns
+  LooseScene s;
+  const Master like{5, 3, 7}, other{5, 3, 5};
+  s.build(like, 3);
+  s.build(other, 4);
+  ASSERT_EQ(s.place(), 10);
+  EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
+  EXPECT_EQ(s.direction(like), 3);
+  EXPECT_EQ(s.direction(other), 3);
+}
+
 TEST(RebuildLoose, ARegionLooseInTheDirectionThatHoldsBestKeepsItsDirection) {
   struct Case {
     const char* name;
