@@ -253,9 +253,11 @@ std::array<double, 3> cellMiddle(const RunState& run, int gridId, const std::arr
   return p;
 }
 
-// The space a cell takes, in tenths of a stud of the upright frame (a stud is 10, a plate 4).
+// The space a cell takes, in tenths of a stud of the upright frame (a stud is 10, a plate 4), and
+// its colour.
 struct CellSpace {
   std::array<long, 3> lo, hi;
+  std::int32_t c;
 };
 CellSpace cellSpace(const RunState& run, int gridId, const std::array<int, 3>& c) {
   const auto face = studFacePosition(run, gridId, c[0], c[1], c[2]);
@@ -266,22 +268,29 @@ CellSpace cellSpace(const RunState& run, int gridId, const std::array<int, 3>& c
     box.lo[a] = way[a] > 0 ? f - 4 : way[a] < 0 ? f : f - 5;
     box.hi[a] = way[a] > 0 ? f : way[a] < 0 ? f + 4 : f + 5;
   }
+  box.c = run.point(gridId).cells(c[0], c[1], c[2]).c;
   return box;
 }
 
-// How much of the face between master voxel `m` and its neighbour `n` (one voxel away along
-// world axis `axis`) the solid cells on both sides share: the area, in square tenths of a stud,
-// where a solid cell of m and a solid cell of n holding a live part touch.
-long sharedFace(const RunState& run, ConnectivityState& st, const std::array<int, 3>& m, int gm,
-                const std::array<int, 3>& n, int gn, std::size_t axis) {
+// How much of the face between two master voxels the solid cells on both sides share: the area,
+// in square tenths of a stud, where they touch, and the part of it where the two cells could
+// take one part (their colours agree, or one is neutral).
+struct SharedFace {
+  long area = 0, oneColour = 0;
+};
+
+// The face between master voxel `m` and its neighbour `n` (one voxel away along world axis
+// `axis`), counting the solid cells of m and the solid cells of n that hold a live part.
+SharedFace sharedFace(const RunState& run, ConnectivityState& st, const std::array<int, 3>& m, int gm,
+                      const std::array<int, 3>& n, int gn, std::size_t axis) {
   std::vector<CellSpace> near;
   for (const auto& c : cellsInMaster(run, st, gn, n)) {
     const pointT& cell = run.point(gn).cells(c[0], c[1], c[2]);
     if (cell.s == cellSolid && cell.p != noPartId && run.md.isLive(cell.p, cell.i))
       near.push_back(cellSpace(run, gn, c));
   }
-  if (near.empty()) return 0;
-  long area = 0;
+  SharedFace face;
+  if (near.empty()) return face;
   for (const auto& c : cellsInMaster(run, st, gm, m)) {
     if (run.point(gm).cells(c[0], c[1], c[2]).s != cellSolid) continue;
     const CellSpace a = cellSpace(run, gm, c);
@@ -290,10 +299,11 @@ long sharedFace(const RunState& run, ConnectivityState& st, const std::array<int
       long shared = 1;
       for (std::size_t k = 0; k < 3 && shared > 0; ++k)
         if (k != axis) shared *= std::max(0L, std::min(a.hi[k], b.hi[k]) - std::max(a.lo[k], b.lo[k]));
-      area += shared;
+      face.area += shared;
+      if (a.c == b.c || a.c == neutralColorPlaceholder || b.c == neutralColorPlaceholder) face.oneColour += shared;
     }
   }
-  return area;
+  return face;
 }
 
 // What a cell held before its master voxel turned, where it was.
@@ -322,8 +332,9 @@ std::uint8_t directionBit(int g) { return static_cast<std::uint8_t>(1u << (g - 1
 // cell they share (3), side by side only where parts bridge the two (2); a side stud of one
 // entering the other's underside holds where such a part fits (1). A bracket fits too seldom (on
 // a top plate, at one anchor parity) to count.
+constexpr int kSideBySide = 2;
 int holdWeight(int d, int b, int u, const SidewaysHolders& holders) {
-  if (d == b) return (u == d || u == kOppositeWay[static_cast<std::size_t>(d)]) ? 3 : 2;
+  if (d == b) return (u == d || u == kOppositeWay[static_cast<std::size_t>(d)]) ? 3 : kSideBySide;
   const SidewaysHolders sideStudsOnly{holders.sideStuds, false};
   return voxelsHold(d, b, u, sideStudsOnly) ? 1 : 0;
 }
@@ -471,15 +482,19 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
         const std::array<int, 3> n{m[0] + 2 * d[0], m[1] + 2 * d[1], m[2] + 2 * d[2]};
         const pointvT* w = run.pointv.find(n[0], n[1], n[2]);
         if (!w || w->s != 1 || w->or_ < 1 || w->or_ > 6) continue;
+        const std::uint8_t other = loose[run.pointv.index(n[0], n[1], n[2])];
         if (looseAt(n)) {
           loose[run.pointv.index(n[0], n[1], n[2])] = 2;
           stack.push_back(n);
-        } else if (loose[run.pointv.index(n[0], n[1], n[2])] == 0) {
-          // only where the cells on both sides touch can a part of one hold the other
-          const long shared = sharedFace(run, st, m, built, n, w->or_, kAxisOf[static_cast<std::size_t>(way)]);
-          if (shared == 0) continue;
-          for (int g = 1; g <= 6; ++g)
-            score[static_cast<std::size_t>(g)] += shared * holdWeight(g, w->or_, way, holders);
+        } else if (other == 0) {
+          // only where the cells on both sides touch can a part of one hold the other, and side
+          // by side only where a part of one colour can lie across both
+          const SharedFace shared = sharedFace(run, st, m, built, n, w->or_, kAxisOf[static_cast<std::size_t>(way)]);
+          if (shared.area == 0) continue;
+          for (int g = 1; g <= 6; ++g) {
+            const int weight = holdWeight(g, w->or_, way, holders);
+            score[static_cast<std::size_t>(g)] += weight * (weight == kSideBySide ? shared.oneColour : shared.area);
+          }
         }
       }
     }

@@ -25,9 +25,10 @@ struct LooseRebuildMemory {
 // region of the master voxels that hold a loose part's cell takes the stud direction in which its
 // cells would hold best to the held cells they touch. The measure is the area where the region's
 // solid cells and the cells of held parts meet across its faces, counted most where voxels of one
-// direction stack along their studs, less where they lie side by side and parts must bridge them,
-// least where a side stud must enter an underside (upright on a tie); faces where no cells meet
-// count nothing, however many there are. A direction most of the voxels that would turn to it
+// direction stack along their studs, less where they lie side by side and parts must bridge them
+// (only where the two cells' colours let one part lie across both), least where a side stud must
+// enter an underside (upright on a tie); faces where no cells meet count nothing, however many
+// there are. A direction most of the voxels that would turn to it
 // have held a loose part in is left out, and a region built in the best direction already is left
 // to the repair iterations: its parts come loose, not its direction. A turned region's parts go
 // back to placeholders, its cells move to that direction's grid with the colour and state of the

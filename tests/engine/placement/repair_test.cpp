@@ -18,8 +18,8 @@ using Master = std::array<int, 3>;
 
 // A SNOT run of 10 x 8 x 10 studs with 2 x 2 plates: a yellow wall of four master voxels built
 // backward (-z) at x 3, y 3, z 1..7 (off the grids' first cells, which the scans that lay plates
-// from the far corner do not visit), its plates stacked along z into one piece of twenty. The
-// voxels built beside it are red, so that no plate lies across the two.
+// from the far corner do not visit), its plates stacked along z into one piece of twenty. A voxel
+// built beside it backward too is red, so that no plate lies across the two.
 struct LooseScene : GridFixture {
   PartId square;
   ConnectivityState st;
@@ -32,7 +32,7 @@ struct LooseScene : GridFixture {
 
   // master voxel m solid and full, built in direction g, each of its cells of grid g drawn
   // with `fill` (a colour letter for plate placeholders of that colour, 'v' for void cells)
-  void build(const Master& m, int g, char fill = 'r') {
+  void build(const Master& m, int g, char fill) {
     pointvT& v = run.pointv(m[0], m[1], m[2]);
     v.s = 1;
     v.or_ = static_cast<std::int8_t>(g);
@@ -58,24 +58,37 @@ struct LooseScene : GridFixture {
 TEST(RebuildLoose, ARegionTurnsToTheDirectionOfTheHeldCellsItTouches) {
   // beside the wall a voxel built right (+x) holds five plates stacked along x, which no stud
   // joins to the wall; three upright voxels around it are void, and give it nothing to hold to
-  LooseScene s;
-  const Master loose{5, 3, 7};
-  s.build(loose, 4);
-  for (const Master& m : {Master{7, 3, 7}, Master{5, 5, 7}, Master{5, 3, 5}}) s.build(m, 5, 'v');
-  ASSERT_EQ(s.place(), 5);
-  EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
-  // backward like the wall, its plates side by side with the wall's: parts can bridge the two
-  EXPECT_EQ(s.direction(loose), 3);
-  EXPECT_EQ(s.memory.tried[s.run.pointv.index(5, 3, 7)], 1u << (4 - 1)) << "it was loose built right";
+  struct Case {
+    const char* name;
+    char colour;
+    long turned;
+    int direction;
+  } cases[] = {
+      // backward like the wall, its plates side by side with the wall's: parts can bridge the two
+      {"yellow like the wall", 'y', 1, 3},
+      // no part of one colour can lie across a red voxel and the yellow wall
+      {"red beside the yellow wall", 'r', 0, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LooseScene s;
+    const Master loose{5, 3, 7};
+    s.build(loose, 4, c.colour);
+    for (const Master& m : {Master{7, 3, 7}, Master{5, 5, 7}, Master{5, 3, 5}}) s.build(m, 5, 'v');
+    ASSERT_EQ(s.place(), 5);
+    EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), c.turned);
+    EXPECT_EQ(s.direction(loose), c.direction);
+    EXPECT_EQ(s.memory.tried[s.run.pointv.index(5, 3, 7)], 1u << (4 - 1)) << "it was loose built right";
+  }
 }
 
 TEST(RebuildLoose, OnlyTheVoxelsOfARegionBuiltOtherwiseTurn) {
-  // two loose voxels beside the wall, one built backward like it, the other right: backward
-  // holds best, and only the second voxel turns
+  // two loose voxels beside the wall, one built backward like it (red), the other right
+  // (yellow): backward holds best, and only the second voxel turns
   LooseScene s;
   const Master like{5, 3, 7}, other{5, 3, 5};
-  s.build(like, 3);
-  s.build(other, 4);
+  s.build(like, 3, 'r');
+  s.build(other, 4, 'y');
   ASSERT_EQ(s.place(), 10);
   EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
   EXPECT_EQ(s.direction(like), 3);
@@ -85,20 +98,21 @@ TEST(RebuildLoose, OnlyTheVoxelsOfARegionBuiltOtherwiseTurn) {
 TEST(RebuildLoose, ARegionLooseInTheDirectionThatHoldsBestKeepsItsDirection) {
   struct Case {
     const char* name;
-    int built;               // the loose voxel's direction
-    std::uint8_t triedBefore; // directions it was loose in in earlier rounds
+    int built;                 // the loose voxel's direction
+    char colour;
+    std::uint8_t triedBefore;  // directions it was loose in in earlier rounds
   } cases[] = {
       // built like the wall it touches: its parts come loose, not its direction
-      {"built like the wall", 3, 0},
+      {"built like the wall", 3, 'r', 0},
       // built right and loose backward before: backward is not taken again, and nothing else
       // holds better than right
-      {"the better direction was loose before", 4, 1u << (3 - 1)},
+      {"the better direction was loose before", 4, 'y', 1u << (3 - 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LooseScene s;
     const Master loose{5, 3, 7};
-    s.build(loose, c.built);
+    s.build(loose, c.built, c.colour);
     ASSERT_EQ(s.place(), 5);
     s.memory.tried.assign(s.run.pointv.raw().size(), 0);
     s.memory.tried[s.run.pointv.index(5, 3, 7)] = c.triedBefore;
@@ -111,7 +125,7 @@ TEST(RebuildLoose, ARegionTouchingNoHeldCellIsLeftAlone) {
   // a loose voxel whose only neighbour is a void upright voxel: no direction holds it to anything
   LooseScene s;
   const Master loose{7, 5, 7};
-  s.build(loose, 4);
+  s.build(loose, 4, 'y');
   s.build({7, 3, 7}, 5, 'v');
   ASSERT_EQ(s.place(), 5);
   EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 0);
