@@ -27,45 +27,6 @@ Store::Store() {
   mchArr.fill(wholeLiteral(0));
 }
 
-const std::array<TerrainStyle, 36> lsMaterials = {{
-    {"Pine Forest", "forest1"},
-    {"Smooth Marshland", "hill1"},
-    {"Alien Jungle", "ajjungle"},
-    {"Lush Plain", "lushplain1"},
-    {"Lush Jungle Undergrowth", "lushjungle1"},
-    {"Olive Green Field", "pelennor1"},
-    {"Lush Olive Green Field", "pelennorgrass"},
-    {"Pelennor Fields Uruk-Hai Army", "pelennorurukhai"},
-    {"Pelennor Fields Rohirrim", "pelennorrohirrim"},
-    {"Desert Uruk-Hai Army", "desert1"},
-    {"Snowy Slopes", "snow1"},
-    {"Northern Plain", "mePlains"},
-    {"Stony Northern Field", "plimoth1"},
-    {"Sandy Path", "plimoth2"},
-    {"Grassy Plain with Trees", "grass1"},
-    {"Rough Grey Stone", "rock1"},
-    {"Simple Grassy Field", "field1"},
-    {"Mossy Slopes", "stone1"},
-    {"Muddy Slopes", "ajrocks"},
-    {"Desert Plain", "egypt2"},
-    {"Desert Riverbank", "egypt3"},
-    {"Sand with Reeds", "sand1"},
-    {"Desert Hills", "egypt4"},
-    {"Dark Sand", "egypt5"},
-    {"Bright Studded Water", "ajwater"},
-    {"Bright Tiled Water", "water1"},
-    {"Bright Textured Water", "egypt1"},
-    {"Ice", "meIceSea"},
-    {"Ocean", "meSea"},
-    {"Muddy Water", "meRhun"},
-    {"Microscale Pine Forest", "meForest"},
-    {"Microscale Snowy Mountains", "meMountains"},
-    {"Microscale Volcanic Mountains", "meMordorMountains"},
-    {"Alien Jungle Slopes", "ajrocks2"},
-    {"Alien Jungle Grass", "ajgrass"},
-    {"Alien Jungle Moss", "ajpatch"},
-}};
-
 const char* terrainStyleCode(const std::string& displayName) {
   for (const auto& s : lsMaterials)
     if (displayName == s.name) return s.code;

@@ -1,7 +1,7 @@
 #pragma once
-// The settings store: every setting of the desktop program with its default, the terrain
-// styles, and the remembered files and choices. One object, owned by the program's state and
-// passed by reference; pages read and write it directly.
+// The settings store: every setting of the desktop program with its default, and the remembered
+// files and choices. One object, owned by the program's state and passed by reference; pages
+// read and write it directly.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "frontend/core/literal.h"
 #include "frontend/core/number_forms.h"
+#include "frontend/core/terrain_styles.h"
 #include "frontend/tools/core/terrain.h"
 
 namespace kelvaro::frontend {
@@ -99,7 +100,7 @@ struct Store {
   double har = 4;           // the terrain's width : height factor
   std::int64_t lscRad = 5;  // the sculptor's brush radius in data points
   std::int64_t lscSharp = 50;         // the brush's strength, 0 to 100
-  std::string oneMat = "Lush Plain";  // the terrain's landscape style
+  std::string oneMat = "Lush Plain";  // the terrain's landscape style, a name of `lsMaterials`
   bool firstLS = true;                // the sculptor has not been opened yet: it opens with a random hill
   Terrain terrain;  // the sculptor's height map, dx by dz; kept while the program runs
   std::int64_t ystart = 64;                                              // the Minecraft converter's lowest layer
@@ -121,12 +122,7 @@ struct Store {
   Store();
 };
 
-// The terrain styles: display name and landscape material code, in the sculptor's menu order.
-struct TerrainStyle {
-  const char* name;
-  const char* code;
-};
-extern const std::array<TerrainStyle, 36> lsMaterials;
+// The code of the terrain style (`lsMaterials`) the menu shows as `displayName`.
 const char* terrainStyleCode(const std::string& displayName);  // nullptr when unknown
 
 }  // namespace kelvaro::frontend

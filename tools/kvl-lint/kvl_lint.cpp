@@ -13,18 +13,11 @@
 #include "engine/base/lines.h"
 #include "engine/base/numbers.h"
 #include "engine/landscape/landscape.h"
+#include "frontend/core/terrain_styles.h"
 #include "ldraw_shape.h"
 
 namespace kelvaro::kvllint {
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kTerrainStyleCodes = {
-    "forest1",  "hill1",   "ajjungle", "lushplain1", "lushjungle1", "pelennor1",   "pelennorgrass",
-    "pelennorurukhai", "pelennorrohirrim", "desert1", "snow1", "mePlains", "plimoth1", "plimoth2",
-    "grass1",   "rock1",   "field1",   "stone1",     "ajrocks",     "egypt2",      "egypt3",
-    "sand1",    "egypt4",  "egypt5",   "ajwater",    "water1",      "egypt1",      "meIceSea",
-    "meSea",    "meRhun",  "meForest", "meMountains", "meMordorMountains", "ajrocks2", "ajgrass",
-    "ajpatch"};
 
 namespace {
 
@@ -380,8 +373,9 @@ struct Lint {
       for (const std::string& p : split(f[13], ';'))
         if (!p.empty()) patchNames.emplace_back(p, n);
     }
-    for (const std::string& code : kTerrainStyleCodes)
-      if (!rows.count(code)) report(table, 0, "terrain style code \"" + code + "\" has no row");
+    for (const frontend::TerrainStyle& style : frontend::lsMaterials)
+      if (!rows.count(style.code))
+        report(table, 0, "terrain style code \"" + std::string(style.code) + "\" has no row");
     for (const auto& [p, n] : patchNames)
       if (!rows.count(p)) report(table, n, "patch material \"" + p + "\" has no row");
 

@@ -1,19 +1,17 @@
 #pragma once
-// Checks of the landscape data table and the landscape object files: every terrain-style code
-// has a row, rows are well formed and their numbers read in full, every object and alternative
-// loads, every colour is known and available for the 1x1 plate and tile, and every object part is
-// a real LDraw part with a rotation for its matrix. From the parts' LDraw shapes: every part of an
-// object stands on the ground or on parts that are always kept (a part with a keep probability
-// carries nothing), upright parts stand on studs and on the stud grid, and no part is inside
-// another, in the ground or beyond the object's cells.
+// Checks of the landscape data table and the landscape object files: every code of the terrain
+// sculptor's styles (`lsMaterials`, frontend/core/terrain_styles.h) has a row, rows are well
+// formed and their numbers read in full, every object and alternative loads, every colour is
+// known and available for the 1x1 plate and tile, and every object part is a real LDraw part
+// with a rotation for its matrix. From the parts' LDraw shapes: every part of an object stands on
+// the ground or on parts that are always kept (a part with a keep probability carries nothing),
+// upright parts stand on studs and on the stud grid, and no part is inside another, in the ground
+// or beyond the object's cells.
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace kelvaro::kvllint {
-
-// The material codes the desktop program's terrain styles write into a terrain.
-extern const std::vector<std::string> kTerrainStyleCodes;
 
 struct Inputs {
   std::filesystem::path kvlDir;      // the folder of "KVL Landscape Data.csv" and the objects

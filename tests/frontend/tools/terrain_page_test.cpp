@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "frontend/core/terrain_styles.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;
@@ -61,7 +62,11 @@ class TerrainPage : public QObject {
     QVERIFY(std::abs(*std::max_element(h.begin(), h.end()) - 100) < 1e-9);
     auto [w, hgt] = mapCanvasSize(30, 30, app.layout.ws);
     QCOMPARE(map(app)->size(), QSize(w, hgt));
-    QCOMPARE(find<QComboBox>(app, "styleMenu")->count(), 36);
+    // the menu is the list of styles the landscape data lint checks against the data table
+    auto* styles = find<QComboBox>(app, "styleMenu");
+    QCOMPARE(styles->count(), 36);
+    for (int i = 0; i < styles->count(); ++i)
+      QCOMPARE(styles->itemText(i), QString(kelvaro::frontend::lsMaterials[static_cast<std::size_t>(i)].name));
     QCOMPARE(find<QComboBox>(app, "styleMenu")->currentText(), QString("Lush Plain"));
     QVERIFY(app.wheelTarget() == find<QAbstractScrollArea>(app, "controls"));
 

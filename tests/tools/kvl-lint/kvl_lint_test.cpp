@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "engine/landscape/setup.h"
+#include "frontend/core/terrain_styles.h"
 #include "kvl_lint.h"
 #include "support/landscape_fixture.h"
 
@@ -40,7 +41,9 @@ TEST(LandscapeLint, OurDataLoadsInTheEngine) {
   const LandscapeData& st = t.ls();
   EXPECT_GE(st.lsObjectDataDict.size(), 15u);
   EXPECT_LE(st.lsObjectDataDict.size(), 25u);
-  for (const std::string& code : kvllint::kTerrainStyleCodes) EXPECT_TRUE(st.row(t.id(code))) << code;
+  // every style of the terrain sculptor's menu has a row the engine reads
+  for (const frontend::TerrainStyle& style : frontend::lsMaterials)
+    EXPECT_TRUE(st.row(t.id(style.code))) << style.name << ": " << style.code;
 }
 
 struct BrokenCase {
