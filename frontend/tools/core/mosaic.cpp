@@ -11,6 +11,7 @@
 
 #include "frontend/core/field_ranges.h"
 #include "frontend/core/file_ops.h"
+#include "frontend/core/runs.h"
 
 namespace kelvaro::frontend {
 
@@ -56,14 +57,7 @@ std::optional<MosaicPictureNames> mosaicPictureNames(std::string_view path) {
 }
 
 std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std::string& cause) {
-  constexpr std::string_view separator = " (8965429) ";
-  std::vector<std::string_view> fields;
-  for (std::size_t start = 0;;) {
-    std::size_t hit = line.find(separator, start);
-    fields.push_back(line.substr(start, hit == std::string_view::npos ? std::string_view::npos : hit - start));
-    if (hit == std::string_view::npos) break;
-    start = hit + separator.size();
-  }
+  const std::vector<std::string> fields = splitResult(std::string(line));
   if (fields.size() != 3) {
     cause = line.empty() ? "the engine ended without a result line"
                          : "the result line has " + std::to_string(fields.size()) + " fields instead of 3: " +
@@ -79,7 +73,7 @@ std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std
     cause = "the result line's aspect ratio " + shown(fields[2]) + " is not a positive number";
     return std::nullopt;
   }
-  return MosaicResultLine{std::string(fields[0]), std::string(fields[1]), *ratio};
+  return MosaicResultLine{fields[0], fields[1], *ratio};
 }
 
 std::string bricksText(long long plates) {

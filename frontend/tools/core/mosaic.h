@@ -47,8 +47,8 @@ struct MosaicResultLine {
   std::string partsPlaced;  // as the engine wrote it
   double ratio = 0;
 };
-// nullopt, with the reason in `cause`, unless the line has exactly three fields, a whole number of
-// parts and a finite positive ratio.
+// nullopt, with the reason in `cause`, unless the line has exactly three fields (`splitResult`), a
+// whole number of parts and a finite positive ratio.
 std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std::string& cause);
 
 // The size of the wall the engine builds: the width in whole studs (a typed width's fraction
