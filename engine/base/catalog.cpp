@@ -279,7 +279,7 @@ void instantiatePartLists(RunState& run) {
 
 namespace {
 
-bool isBoxPart(const PartDef& def) { return def.type == PartType::brick || def.type == PartType::plate; }
+bool isBoxPart(const PartDef& def) { return isBoxType(def.type); }
 
 // the three further quarter turns of every list (of `sv` only for "SNOT" parts)
 void fourTurns(PartDef& def) {

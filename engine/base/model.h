@@ -92,6 +92,8 @@ enum class PartType : std::uint8_t {
 // the catalogue's "technicalCategory" text -> type (exact whole text; anything else: other)
 PartType partTypeFromText(const std::string& text);
 const char* partTypeText(PartType t);
+// bricks and plates are box parts: their cells, tubes and studs follow from their size
+inline bool isBoxType(PartType t) { return t == PartType::brick || t == PartType::plate; }
 
 // Where a placed instance stands for the LDraw writer and the finishing passes.
 struct partInstance {

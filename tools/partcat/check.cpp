@@ -247,14 +247,14 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
     problems.push_back(who + ": the part file has no geometry");
     return problems;
   }
-  const bool box = rec.t == "plate" || rec.t == "brick";
+  const bool box = kelvaro::isBoxType(rec.type);
   const char* sizeList = box ? "\"d\"" : "\"pa\"";
   if (rec.pa.size() < 4 || rec.pa[0].empty()) {
     problems.push_back(who + ": \"pa\" lists no cell");
     return problems;
   }
 
-  const bool bracket = rec.t == "SNOT bracket";
+  const bool bracket = rec.type == kelvaro::PartType::snotBracket;
   for (int g = 1; g <= 6; ++g) {
     // brackets stand only on the tops of upright regions: the upward grid is their only grid
     if (bracket && g != 5) continue;
@@ -381,7 +381,7 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
       if (bracket) checkBracket(f, geo, world, m, r, clo, chi, at, problems);
 
       // side studs of sideways parts
-      if (rec.t == "SNOT") {
+      if (rec.type == kelvaro::PartType::snot) {
         const PointList& sv = rec.sv.size() > r ? rec.sv[r] : PointList{};
         std::set<Cell3> listed;
         for (const Pt& p : sv) {

@@ -8,12 +8,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/base/model.h"
+
 namespace partcat {
 namespace {
 
-const std::set<std::string> kTypes = {"brick",   "plate",   "tile",    "slope",   "i slope",
-                                      "w slope", "c slope", "w plate", "c plate", "c brick",
-                                      "s brick", "SNOT",    "SNOT bracket"};
 const std::set<std::string> kListNames = {"pa", "aa", "pv", "av", "studs", "tubes"};
 const std::set<std::string> kSetNames = {"all", "standard", "mosaic"};
 
@@ -121,7 +120,7 @@ std::string points(const std::vector<Cell>& list) {
 
 }  // namespace
 
-bool isBoxType(const std::string& type) { return type == "brick" || type == "plate"; }
+bool isBoxType(const std::string& type) { return kelvaro::isBoxType(kelvaro::partTypeFromText(type)); }
 
 std::vector<PartDescription> parseDescriptions(const std::string& text, const std::string& file) {
   std::vector<PartDescription> out;
@@ -131,7 +130,9 @@ std::vector<PartDescription> parseDescriptions(const std::string& text, const st
   auto finish = [&](PartDescription& d) {
     if (d.name.empty()) fail(d.file, d.line, "part " + d.number + " has no name");
     if (d.category.empty()) fail(d.file, d.line, "part " + d.number + " has no category");
-    if (!kTypes.count(d.type)) fail(d.file, d.line, "part " + d.number + " has no known type");
+    const kelvaro::PartType type = kelvaro::partTypeFromText(d.type);
+    if (type == kelvaro::PartType::none || type == kelvaro::PartType::other)
+      fail(d.file, d.line, "part " + d.number + " has no known type");
     if (!d.hasSets) fail(d.file, d.line, "part " + d.number + " has no sets line");
     if (isBoxType(d.type)) {
       if (!d.hasSize) fail(d.file, d.line, "box part " + d.number + " needs a size line");

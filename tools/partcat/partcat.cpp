@@ -17,8 +17,9 @@
 // followed by one key per line:
 //   name TEXT                display name (front end, "Placed ..." lines)
 //   category TEXT            front-end group: bricks, plates, tiles, wedge plates, slopes, ...
-//   type TEXT                "technicalCategory": brick, plate, tile, slope, i slope, w slope,
-//                            c slope, w plate, c plate, c brick, s brick, SNOT, SNOT bracket
+//   type TEXT                "technicalCategory": a text of the engine's part-type table
+//                            (kTypeNames, engine/base/model.cpp), such as brick, plate, slope,
+//                            w plate or SNOT bracket
 //   hide true|false          the front end does not offer hidden parts (default false)
 //   sets NAME...             front-end sets among all, standard, mosaic (required)
 //   presets N...             front-end presets 0-5 that offer the part (may be empty)
