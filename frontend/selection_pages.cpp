@@ -115,7 +115,7 @@ QLabel* pageTitle(App& app, const QString& text) {
 }
 
 // a button that leaves the page: its action runs once the click is over
-WrapButton* exitButton(App& app, const ButtonSpec& b, const PageAction& action) {
+WrapButton* exitButton(App& app, const PageButton& b, const PageAction& action) {
   WrapButton* button = actionButton(
       app, b.name, b.text, b.fontSize, b.widthChars, b.heightLines, [&app, action] { action(app); }, colour::white, 0);
   button->setFont(app.font(b.fontSize, b.style));
@@ -157,7 +157,7 @@ QGridLayout* groupPanel(QWidget*& panel, const QString& name) {
 
 // "Save and return" at its spot and the Return key; the list row fitted between the rows above
 // it (`heightAbove`) and the save button's row, at least `saveRowMin` high.
-void saveAndReturn(App& app, const ButtonSpec& save, const PageAction& back, const PageAction& returnKey,
+void saveAndReturn(App& app, const PageButton& save, const PageAction& back, const PageAction& returnKey,
                    double listMin, int heightAbove, int saveRowMin) {
   WrapButton* button = exitButton(app, save, back);
   Place savePlace = save.spot.at(app.layout);
@@ -228,8 +228,8 @@ void SelectionRow::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && look_.box.contains(e->position().toPoint()) && toggle_) toggle_();
 }
 
-PartPageSpec standardPartPage() {
-  PartPageSpec s;
+PartPage standardPartPage() {
+  PartPage s;
   s.set = SetId::standard;
   s.title = "Select parts to be used in sculpture generation";
   s.rowAction = "change";
@@ -252,8 +252,8 @@ PartPageSpec standardPartPage() {
   return s;
 }
 
-PartPageSpec mosaicPartPage(PageAction back, PageAction returnKey) {
-  PartPageSpec s;
+PartPage mosaicPartPage(PageAction back, PageAction returnKey) {
+  PartPage s;
   s.set = SetId::mosaic;
   s.title = "Select parts to be used in mosaic generation";
   s.rowAction = "changeM";
@@ -292,8 +292,8 @@ std::vector<ColorGroupButton> colorGroups(const QString& activate, const QString
 
 }  // namespace
 
-ColorPageSpec standardColorPage() {
-  ColorPageSpec s;
+ColorPage standardColorPage() {
+  ColorPage s;
   s.set = SetId::standard;
   s.rowAction = "cchange";
   s.columnWeights = {2, 1};
@@ -304,8 +304,8 @@ ColorPageSpec standardColorPage() {
   return s;
 }
 
-ColorPageSpec mosaicColorPage(PageAction back, PageAction returnKey) {
-  ColorPageSpec s;
+ColorPage mosaicColorPage(PageAction back, PageAction returnKey) {
+  ColorPage s;
   s.set = SetId::mosaic;
   s.rowAction = "cchangem";
   s.columnMinWidths = {625, 625};
@@ -317,25 +317,25 @@ ColorPageSpec mosaicColorPage(PageAction back, PageAction returnKey) {
   return s;
 }
 
-void partSelectionPage(App& app, const PartPageSpec& spec) {
+void partSelectionPage(App& app, const PartPage& page) {
   const Layout& L = app.layout;
-  if (spec.enter) spec.enter(app);
-  int columns = static_cast<int>(spec.columnWeights.size());
+  if (page.enter) page.enter(app);
+  int columns = static_cast<int>(page.columnWeights.size());
   pageFrame(app, {}, {}, columns);
   QGridLayout* g = app.grid();
-  for (int c = 0; c < columns; ++c) g->setColumnStretch(c, spec.columnWeights[c]);
+  for (int c = 0; c < columns; ++c) g->setColumnStretch(c, page.columnWeights[c]);
   g->setRowMinimumHeight(0, L.px(175));
   g->setRowMinimumHeight(1, L.px(90));
   g->setRowMinimumHeight(3, L.px(90));
 
-  QLabel* title = pageTitle(app, spec.title);
+  QLabel* title = pageTitle(app, page.title);
   place(g, title, 1, 0, Place().span(columns));
 
   // the list, built whole before it is shown
-  auto* content = new SelectionList(app, Kind::parts, spec.set, rowLook(app, {{15}, {40}}));
-  for (std::size_t k : partRows(app.catalogs, spec.set)) {
+  auto* content = new SelectionList(app, Kind::parts, page.set, rowLook(app, {{15}, {40}}));
+  for (std::size_t k : partRows(app.catalogs, page.set)) {
     const PartRecord& part = app.catalogs.parts[k];
-    content->addRow(k, QString("%1(%2)").arg(spec.rowAction, QString::fromStdString(part.number)),
+    content->addRow(k, QString("%1(%2)").arg(page.rowAction, QString::fromStdString(part.number)),
                     {{QString::fromStdString(part.number), {}}, {QString::fromStdString(part.name), {}}});
   }
   placeList(app, content);
@@ -343,12 +343,12 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
   // the side panel of group buttons
   QWidget* panel = nullptr;
   QGridLayout* pg = groupPanel(panel, "canvasMCH");
-  int padX = spec.groupPadUnscaled ? static_cast<int>(spec.groupPadX) : L.px(spec.groupPadX);
-  int padY = spec.groupPadUnscaled ? static_cast<int>(spec.groupPadY) : L.px(spec.groupPadY);
+  int padX = page.groupPadUnscaled ? static_cast<int>(page.groupPadX) : L.px(page.groupPadX);
+  int padY = page.groupPadUnscaled ? static_cast<int>(page.groupPadY) : L.px(page.groupPadY);
   QPointer<SelectionList> target = content;
-  SetId set = spec.set;
-  for (const PartGroupButton& b : spec.groups) {
-    auto* button = new WrapButton(b.text, app.font(spec.groupFontSize, spec.groupStyle), spec.groupWidthChars, 1, 0,
+  SetId set = page.set;
+  for (const PartGroupButton& b : page.groups) {
+    auto* button = new WrapButton(b.text, app.font(page.groupFontSize, page.groupStyle), page.groupWidthChars, 1, 0,
                                   colour::black, colour::white);
     button->setObjectName(b.name);
     std::string category = b.category;
@@ -359,31 +359,31 @@ void partSelectionPage(App& app, const PartPageSpec& spec) {
     // the buttons of a column share the width of its widest text
     place(pg, button, b.row, b.col, Place().stick(Stick::top | Stick::right | Stick::left).padx(padX).pady(padY));
   }
-  place(g, panel, 2, 1, Place().stick(Stick::top).padx(0, L.px(spec.panelPadRight)));
+  place(g, panel, 2, 1, Place().stick(Stick::top).padx(0, L.px(page.panelPadRight)));
 
-  saveAndReturn(app, spec.save, spec.back, spec.returnKey, 395,
+  saveAndReturn(app, page.save, page.back, page.returnKey, 395,
                 std::max(L.px(175), L.headerHeight()) + rowHeight(title, {}, L.px(90)), L.px(90));
 }
 
-void colorSelectionPage(App& app, const ColorPageSpec& spec) {
+void colorSelectionPage(App& app, const ColorPage& page) {
   const Layout& L = app.layout;
   pageFrame(app, {}, {}, 2);
   QGridLayout* g = app.grid();
-  for (std::size_t c = 0; c < spec.columnWeights.size(); ++c)
-    g->setColumnStretch(static_cast<int>(c), spec.columnWeights[c]);
-  for (std::size_t c = 0; c < spec.columnMinWidths.size(); ++c)
-    g->setColumnMinimumWidth(static_cast<int>(c), L.px(spec.columnMinWidths[c]));
+  for (std::size_t c = 0; c < page.columnWeights.size(); ++c)
+    g->setColumnStretch(static_cast<int>(c), page.columnWeights[c]);
+  for (std::size_t c = 0; c < page.columnMinWidths.size(); ++c)
+    g->setColumnMinimumWidth(static_cast<int>(c), L.px(page.columnMinWidths[c]));
   g->setRowMinimumHeight(0, L.px(130));
   g->setRowMinimumHeight(1, L.px(100));
 
-  QLabel* title = pageTitle(app, spec.title);
+  QLabel* title = pageTitle(app, page.title);
   place(g, title, 1, 0, Place().span(2));
 
-  auto* content = new SelectionList(app, Kind::colors, spec.set, rowLook(app, {{0}, {5}, {32}}));
-  for (std::size_t k : colorRows(app.catalogs, spec.set)) {
+  auto* content = new SelectionList(app, Kind::colors, page.set, rowLook(app, {{0}, {5}, {32}}));
+  for (std::size_t k : colorRows(app.catalogs, page.set)) {
     const ColorRecord& c = app.catalogs.colors[k];
     QColor swatch(std::clamp(c.rgb[0], 0, 255), std::clamp(c.rgb[1], 0, 255), std::clamp(c.rgb[2], 0, 255));
-    content->addRow(k, QString("%1(%2)").arg(spec.rowAction, QString::fromStdString(c.code)),
+    content->addRow(k, QString("%1(%2)").arg(page.rowAction, QString::fromStdString(c.code)),
                     {{QString(), swatch}, {QString::number(c.legoNumber), {}},
                      {QString::fromStdString(c.bricklinkName), {}}});
   }
@@ -392,9 +392,9 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
   QWidget* panel = nullptr;
   QGridLayout* pg = groupPanel(panel, "colorPanel");
   QPointer<SelectionList> target = content;
-  SetId set = spec.set;
+  SetId set = page.set;
   int row = 0;
-  for (const ColorGroupButton& b : spec.groups) {
+  for (const ColorGroupButton& b : page.groups) {
     auto* button = new WrapButton(b.text, app.font(18), 30, 1, 0, colour::black, colour::white);
     button->setObjectName(b.name);
     int group = b.group;
@@ -406,7 +406,7 @@ void colorSelectionPage(App& app, const ColorPageSpec& spec) {
   }
   place(g, panel, 2, 1, Place().stick(Stick::top | Stick::right).padx(0, L.px(200)));
 
-  saveAndReturn(app, spec.save, spec.back, spec.returnKey, 410,
+  saveAndReturn(app, page.save, page.back, page.returnKey, 410,
                 std::max(L.px(130), L.headerHeight()) + rowHeight(title, {}, L.px(100)), 0);
 }
 

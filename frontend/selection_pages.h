@@ -29,7 +29,7 @@ struct Spot {
 
 // A button of a page: its text, its object name, its font, its size in characters by lines and
 // its place.
-struct ButtonSpec {
+struct PageButton {
   QString text;
   QString name;
   double fontSize = 20;
@@ -50,7 +50,9 @@ struct PartGroupButton {
   int row, col;  // in the side panel
 };
 
-struct PartPageSpec {
+// A part selection page: the set it edits, its title and rows, the window's columns, its side
+// panel of group buttons, its "Save and return" button and where the page's exits lead.
+struct PartPage {
   SetId set = SetId::standard;
   QString title;
   QString rowAction;                // object names of the rows: rowAction(part number), "change(3005)"
@@ -62,7 +64,7 @@ struct PartPageSpec {
   int groupWidthChars = 24;
   double groupPadX = 4, groupPadY = 5;  // around each group button
   bool groupPadUnscaled = false;
-  ButtonSpec save;                  // "Save and return"
+  PageButton save;                  // "Save and return"
   PageAction enter;                 // runs first when the page opens (may be empty)
   PageAction back;                  // "Save and return"
   PageAction returnKey;             // the Return key
@@ -76,14 +78,16 @@ struct ColorGroupButton {
   bool on;
 };
 
-struct ColorPageSpec {
+// A colour selection page: the set it edits, its title and rows, the window's columns, its group
+// buttons, its "Save and return" button and where the page's exits lead.
+struct ColorPage {
   SetId set = SetId::standard;
   QString title = "Select colors for generation";
   QString rowAction;                 // "cchange" gives rows named "cchange(15)"
   std::vector<int> columnWeights;    // empty: no weights
   std::vector<double> columnMinWidths;  // nominal, times ws; empty: none
   std::vector<ColorGroupButton> groups;
-  ButtonSpec save;
+  PageButton save;
   PageAction back;
   PageAction returnKey;
 };
@@ -91,18 +95,18 @@ struct ColorPageSpec {
 // The sculpture's pages: the "standard" set, back to the advanced settings page. The part page
 // clears the custom-selection mark `doneAspec` when it opens; its "Save and return" (`aGenSpecs`)
 // sets it.
-PartPageSpec standardPartPage();
-ColorPageSpec standardColorPage();
+PartPage standardPartPage();
+ColorPage standardColorPage();
 
 // The wall mosaic's pages: the "mosaic" set, `doneAspec` untouched, "bricks" and "plates" group
 // buttons on the part page, their own title and "Save and return" placed as the mosaic page wants
 // it; `back` is "Save and return" (the mosaic page), `returnKey` the Return key.
-PartPageSpec mosaicPartPage(PageAction back, PageAction returnKey);
-ColorPageSpec mosaicColorPage(PageAction back, PageAction returnKey);
+PartPage mosaicPartPage(PageAction back, PageAction returnKey);
+ColorPage mosaicColorPage(PageAction back, PageAction returnKey);
 
 // Builds and shows a selection page.
-void partSelectionPage(App& app, const PartPageSpec& spec);
-void colorSelectionPage(App& app, const ColorPageSpec& spec);
+void partSelectionPage(App& app, const PartPage& page);
+void colorSelectionPage(App& app, const ColorPage& page);
 
 // How the rows of a list are drawn: one look per page, shared by its rows.
 struct RowLook;
