@@ -53,14 +53,15 @@ void plainReplaceN(RunState& run, PartId id, OrientationGrid& g, bool flip) {
   }
 }
 
-struct PartSpec {
+// a box part of the scanned catalogue: its number, type and size (studs, plates, studs)
+struct BoxPart {
   const char* number;
   const char* type;
   int x, y, z;
 };
-const PartSpec kParts[] = {{"3001", "brick", 2, 3, 4}, {"3031", "plate", 4, 1, 4}, {"3020", "plate", 2, 1, 4},
-                           {"3710", "plate", 1, 1, 4}, {"3003", "brick", 2, 3, 2}, {"3022", "plate", 2, 1, 2},
-                           {"3623", "plate", 1, 1, 3}, {"3023", "plate", 1, 1, 2}};
+const BoxPart kParts[] = {{"3001", "brick", 2, 3, 4}, {"3031", "plate", 4, 1, 4}, {"3020", "plate", 2, 1, 4},
+                          {"3710", "plate", 1, 1, 4}, {"3003", "brick", 2, 3, 2}, {"3022", "plate", 2, 1, 2},
+                          {"3623", "plate", 1, 1, 3}, {"3023", "plate", 1, 1, 2}};
 
 // A random grid of placeholders in a few colours, tiles, voids and gaps, headroom column included.
 void fillRandomly(GridFixture& f, std::uint64_t seed) {
@@ -108,7 +109,7 @@ TEST(ReplaceNScan, MatchesAPlainScanOfEveryCell) {
       SCOPED_TRACE("seed " + std::to_string(seed) + (brickMode ? " brick mode" : ""));
       GridFixture fast(14, 5, 12, {.brickMode = brickMode}), plain(14, 5, 12, {.brickMode = brickMode});
       std::vector<PartId> ids;
-      for (const PartSpec& p : kParts) {
+      for (const BoxPart& p : kParts) {
         ids.push_back(fast.addPart(p.number, p.type, p.x, p.y, p.z, 'P'));
         plain.addPart(p.number, p.type, p.x, p.y, p.z, 'P');
       }
