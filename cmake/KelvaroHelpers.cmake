@@ -1,7 +1,8 @@
-# Assertions (the engine's contracts): the programs are built without them (NDEBUG in Release),
-# and every library made by kelvaro_static_library has a second build, NAME_checked, with them
-# on, which the test programs link, so that a broken contract fails a test. A sanitizer or
-# fuzzing build has them on everywhere; there NAME_checked is NAME itself.
+# Assertions (the contracts of the engine, the desktop program and the tools): the programs are
+# built without them (NDEBUG in Release), and every library made by kelvaro_static_library has a
+# second build, NAME_checked, with them on, which the test programs link, so that a broken
+# contract fails a test. A sanitizer or fuzzing build has them on everywhere; there NAME_checked
+# is NAME itself.
 if(KELVARO_SANITIZE OR KELVARO_FUZZ)
   set(KELVARO_ASSERTS_EVERYWHERE ON)
   add_compile_options(-UNDEBUG)
@@ -93,7 +94,7 @@ function(kelvaro_test name dir)
 endfunction()
 
 # kelvaro_qt_test(SOURCE [ONE_SCREEN]): one Qt Test program of SOURCE (and the shared Qt test
-# support), registered with CTest on the offscreen platform at 1920x1080 and at 1366x768 (only
+# support) over the pages built with their assertions on (frontend_ui_checked), registered with CTest on the offscreen platform at 1920x1080 and at 1366x768 (only
 # the first with ONE_SCREEN). The asset folder, the console programs and the test data are set as
 # for the GoogleTest programs.
 function(kelvaro_qt_test src)
@@ -101,7 +102,7 @@ function(kelvaro_qt_test src)
   file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/frontend/support/*.cpp")
   add_executable(${name} "${src}" ${support})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE frontend_ui Qt6::Test)
+  target_link_libraries(${name} PRIVATE frontend_ui_checked Qt6::Test)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tests/frontend")
   kelvaro_test_paths(${name})
   add_dependencies(${name} kelvaro_assets KelvaroCore KelvaroEstimator)

@@ -185,5 +185,12 @@ TEST(WizardRoutes, TheStyleAndTheWaysBack) {
   EXPECT_STREQ(materialsChoiceText(s), "Use landscape materials for generation");
 }
 
+// A picture is taken by takePicture, never chosen as a colouring without one; the test programs
+// link the library with its assertions on, so the contract holds in every test.
+TEST(WizardRoutesDeathTest, ThePictureColouringIsNoChoiceWithoutItsPicture) {
+  Store s;
+  EXPECT_DEATH(chooseColouring(s, Colouring::picture), "colouring != Colouring::picture");
+}
+
 }  // namespace
 }  // namespace kelvaro::frontend

@@ -12,6 +12,12 @@
 #include <cmath>
 #include <fstream>
 
+// The page tests link the program's libraries built with their assertions on
+// (frontend_ui_checked), whose compile options reach every file of a test program.
+#ifdef NDEBUG
+#error "a page test program must link frontend_ui_checked, with assertions on"
+#endif
+
 namespace kelvaro::uitest {
 
 namespace fs = std::filesystem;

@@ -84,5 +84,15 @@ TEST(MinecraftIndexArrays, LowestBitsComeFirstInBigEndianValues) {
   EXPECT_EQ(firstThirteen[12], 2);
 }
 
+// A section is unpacked only at the width bitsPerIndex finds for its array, which refuses an array
+// no width fits; the unpacker's contract stands behind that refusal, and the test programs link
+// the library with its assertions on.
+TEST(MinecraftIndexArraysDeathTest, AWidthOrArrayTheReaderWouldRefuseBreaksTheUnpackersContract) {
+  std::vector<std::uint16_t> out(16);
+  EXPECT_DEATH(unpackIndices(Bytes(bpiKey(4), 0), 3, out), "b >= minIndexBits");
+  EXPECT_DEATH(unpackIndices(Bytes(bpiKey(13), 0), 13, out), "b <= maxIndexBits");
+  EXPECT_DEATH(unpackIndices(Bytes(bpiKey(5) - 8, 0), 5, out), "packed.size\\(\\) >= bpiKey\\(b\\)");
+}
+
 }  // namespace
 }  // namespace kelvaro::frontend
