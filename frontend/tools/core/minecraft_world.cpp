@@ -99,6 +99,8 @@ int World::addChunk(int cx, int cz) {
 }
 
 void World::set(int slot, int column, int layer, int row, std::uint16_t type) {
+  assert(slot >= 0 && static_cast<std::size_t>(slot) < columns_.size());
+  assert(column >= 0 && column < 16 && row >= 0 && row < 16);
   if (layer < low_ || layer > high_) return;
   columns_[static_cast<std::size_t>(slot)].types[static_cast<std::size_t>(((layer - low_) * 16 + row) * 16 + column)] = type;
 }

@@ -5,6 +5,7 @@
 // layer L is the block height + 64, and a block's position is x = column + 16 chunk x,
 // z = (15 - row) - 16 chunk z, so the region's z axis is mirrored.
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -69,7 +70,10 @@ class BlockTypes {
   // Interns a palette text met in a palette and notes it in paletteOrder() on its first meeting.
   std::uint16_t fromPalette(std::string_view raw);
   std::uint16_t air() const { return air_; }
-  const BlockType& operator[](std::uint16_t id) const { return types_[id]; }
+  const BlockType& operator[](std::uint16_t id) const {
+    assert(id < types_.size());
+    return types_[id];
+  }
   std::size_t size() const { return types_.size(); }
   // The types met in palettes, in the order of first meeting.
   const std::vector<std::uint16_t>& paletteOrder() const { return paletteOrder_; }

@@ -1,6 +1,7 @@
 #pragma once
 // The terrain sculptor's height map, its brush and automatic shapes, and the terrain OBJ and MTL
 // files it hands to a landscape run. No widgets: the sculptor page draws and edits through these.
+#include <cassert>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -21,9 +22,15 @@ struct Terrain {
 
   Terrain() = default;
   Terrain(int across, int down) : dx(across), dz(down), heights(static_cast<std::size_t>(across) * down, 0.0) {}
-  Terrain(int across, int down, std::vector<double> h) : dx(across), dz(down), heights(std::move(h)) {}
+  Terrain(int across, int down, std::vector<double> h) : dx(across), dz(down), heights(std::move(h)) {
+    assert(heights.size() == static_cast<std::size_t>(across) * static_cast<std::size_t>(down));
+  }
 
-  std::size_t index(int x, int z) const { return static_cast<std::size_t>(x) * dz + z; }
+  // callers skip the cells outside the grid (a brush at the edge, a pointer beside the map)
+  std::size_t index(int x, int z) const {
+    assert(x >= 0 && x < dx && z >= 0 && z < dz);
+    return static_cast<std::size_t>(x) * dz + z;
+  }
   double& at(int x, int z) { return heights[index(x, z)]; }
   double at(int x, int z) const { return heights[index(x, z)]; }
 };
