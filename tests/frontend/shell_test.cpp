@@ -7,7 +7,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
+#include <cerrno>
 #include <fstream>
+#include <set>
+#include <system_error>
 
 #include "frontend/application.h"
 #include "frontend/core/version.h"
@@ -265,6 +268,29 @@ class ShellTest : public QObject {
     for (const auto& e : fs::directory_iterator(home.path() / "Logs"))
       logged = logged || readFile(e.path()).find((home.path() / "parts.json").string()) != std::string::npos;
     QVERIFY(logged);
+  }
+
+  // The warning names the folder and why no file can be made in it. A file where the folder is
+  // expected takes no file whoever runs the test; the folder itself, which the program reads its
+  // catalogues from, can be locked only by its permissions (which do not stop the superuser) or
+  // the immutable flag (which needs a privilege test machines often lack), so the start below
+  // runs where one of them works.
+  void theAssetFolderWarningNamesTheFolderAndWhyNoFileCanBeMadeInIt() {
+    TempHome home;
+    auto names = [&home] {
+      std::set<std::string> n;
+      for (const auto& e : fs::directory_iterator(home.path())) n.insert(e.path().filename().string());
+      return n;
+    };
+    const std::set<std::string> before = names();
+    QCOMPARE(assetFolderWarning(home.path()), std::string());
+    QVERIFY(names() == before);  // the probe leaves nothing behind
+    const fs::path file = home.path() / "parts.json";
+    QCOMPARE(assetFolderWarning(file),
+             "Kelvaro cannot write to its folder \"" + file.string() + "\" (cannot create a file in \"" +
+                 file.string() + "\": " + std::generic_category().message(ENOTDIR) +
+                 ").\n\nYour settings, the logs and every model Kelvaro builds are kept there, so none of them can "
+                 "be saved. Allow writing to the folder, or install Kelvaro in a folder you can write to.");
   }
 
   void anAssetFolderThatCannotBeWrittenIsSaidAtStart() {

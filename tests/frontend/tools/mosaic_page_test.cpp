@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -203,15 +205,17 @@ class MosaicPages : public QObject {
     Started s = startProgram(home.path());
     App& app = s.app();
     openWith(s, pic);
-    ReadOnlyFolder locked(photos);
-    if (!locked.locked()) QSKIP("this file system cannot make a folder read-only for this user");
+    // after the pick the picture's folder is a file: no file can be made in it, whoever runs the
+    // test (a folder's permissions do not stop the superuser)
+    fs::remove_all(photos);
+    writeFile(photos, "a file where the folder was\n");
     generateAndWait(app);
     QCOMPARE(title(app), QString("Mosaic generation failed"));
-    QVERIFY(find<QLabel>(app, "reasonTM")
-                ->text()
-                .startsWith(QString("The mosaic cannot be saved beside its picture: the folder \"%1/\" does not let "
-                                    "files be made in it (")
-                                .arg(QString::fromStdString(photos.string()))));
+    QCOMPARE(find<QLabel>(app, "reasonTM")->text(),
+             QString("The mosaic cannot be saved beside its picture: the folder \"%1/\" does not let files be made in "
+                     "it (%2).")
+                 .arg(QString::fromStdString(photos.string()),
+                      QString::fromStdString(std::generic_category().message(ENOTDIR))));
     QVERIFY(contrastRatio(find<QLabel>(app, "textTM")) >= 4.5);
     QVERIFY(contrastRatio(find<QLabel>(app, "reasonTM")) >= 4.5);
     QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
