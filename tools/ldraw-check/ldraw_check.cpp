@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/model.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -255,7 +257,7 @@ Catalogue Catalogue::parse(std::string_view text, bool brickMode) {
     std::array<double, 3> d{0, 0, 0};
     if (v.contains("d") && v["d"].is_array())
       for (std::size_t i = 0; i < 3 && i < v["d"].size(); ++i) d[i] = v["d"][i].get<double>();
-    if (type == "brick" || type == "plate") {
+    if (isBoxType(partTypeFromText(type))) {
       g.kind = PartGeometry::Kind::box;
       g.x = static_cast<int>(d[0]);
       g.y = static_cast<int>(d[1]);
