@@ -64,7 +64,7 @@ class TerrainPage : public QObject {
     QCOMPARE(map(app)->size(), QSize(w, hgt));
     // the menu is the list of styles the landscape data lint checks against the data table
     auto* styles = find<QComboBox>(app, "styleMenu");
-    QCOMPARE(styles->count(), 36);
+    QCOMPARE(styles->count(), static_cast<int>(kelvaro::frontend::lsMaterials.size()));
     for (int i = 0; i < styles->count(); ++i)
       QCOMPARE(styles->itemText(i), QString(kelvaro::frontend::lsMaterials[static_cast<std::size_t>(i)].name));
     QCOMPARE(find<QComboBox>(app, "styleMenu")->currentText(), QString("Lush Plain"));
