@@ -31,6 +31,7 @@ struct SettingsPage {
   QPointer<PictureCheck> hollow, supportGrid, downward;  // downward: SNOT only
   std::array<QPointer<QLineEdit>, GenerationSettings::fieldCount> fields;
   QPointer<QLabel> message;
+  bool brickRefusalShown = false;  // the message is the brick-mode refusal, which names the preset row
   QPointer<WrapButton> proceed;
 
   QLineEdit* field(Field f) const { return fields[static_cast<int>(f)]; }
@@ -96,6 +97,7 @@ QLineEdit* field(App& app, SettingsPage& p, Field f, int row, int col, int left,
 // field framed red with the focus in it. Frames of the fields read before it go.
 bool readFields(SettingsPage& p) {
   if (p.message) p.message->clear();
+  p.brickRefusalShown = false;
   GenerationSettings::FieldTexts texts;
   for (int k = 0; k < GenerationSettings::fieldCount; ++k)
     if (p.fields[k]) texts[k] = p.fields[k]->text().toStdString();
@@ -123,6 +125,7 @@ void generate(App& app, SettingsPage& p) {
   }
   if (std::optional<std::string> refused = brickModeRefusal(s, app.catalogs)) {
     if (p.message) p.message->setText(QString::fromStdString(*refused));
+    p.brickRefusalShown = true;
     return;
   }
   startEstimate(app, p.proceed);
@@ -152,8 +155,16 @@ void genSpecs(App& app) {
 
   // preset rows 1 to 7 in rows 2 to 8 of the first column
   for (int n = 1; n <= GenerationSettings::presetRows; ++n) {
+    // the brick-mode refusal names the row it refused: another row makes it stale
     p.presets[n] = box(app, page, QString("stud%1").arg(n), app.pictures.boxS2, n + 1, 0, L.px(220),
-                       [n](GenerationSettings& m) { m.choosePreset(n); });
+                       [n, &p](GenerationSettings& m) {
+                         const int before = m.markedPreset();
+                         const bool custom = m.customSelection();
+                         m.choosePreset(n);
+                         if (m.markedPreset() == before && m.customSelection() == custom) return;
+                         if (p.brickRefusalShown && p.message) p.message->clear();
+                         p.brickRefusalShown = false;
+                       });
     QLabel* l = rowLabel(app, GenerationSettings::presetLabel(n), n + 1, 0, L.px(280), colour::white);
     if (n == 1) {
       l->setObjectName("g1");

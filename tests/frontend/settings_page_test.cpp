@@ -353,6 +353,20 @@ class SettingsPageTest : public QObject {
       QCOMPARE(fakeArgument(home_->path(), "KelvaroEstimator"), std::string());
       QVERIFY(find<WrapButton>(app, "genB")->isEnabled());
     }
+    // the refusal names the row it refused: it stays while that row is marked (a click on it
+    // changes nothing) and goes when another row is chosen, with or without bricks
+    for (const char* next : {"stud7", "stud4"}) {
+      Started s = open();
+      App& app = s.app();
+      s.store().brickMode = true;
+      clickBox(app, "stud3");
+      click(app, "genB");
+      QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(plates));
+      clickBox(app, "stud3");
+      QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(plates));
+      clickBox(app, next);
+      QVERIFY2(find<QLabel>(app, "fieldMessage")->text().isEmpty(), next);
+    }
     // a custom selection without a brick
     Started s = startProgram(home_->path());
     App& app = s.app();
