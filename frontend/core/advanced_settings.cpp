@@ -32,7 +32,7 @@ const AdvancedControl controls[] = {
     {"eConC", &Store::connectivityChunks, "Chunks", &kConnectivityChunksLimit},
     {"pbrick", &Store::brickMode},
     {"pobjScale", &Store::objScale},
-    {"eObjScale", &Store::objScaleFactor, "Studs per model unit", &kObjScaleFactorLimit, "pobjScale"},
+    {"eObjScale", &Store::objScaleFactor, "Studs per model unit", &kObjScaleFactorLimit},
 };
 
 // the text with blanks at both ends and one dollar sign before or after the number dropped
@@ -92,7 +92,6 @@ std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, 
   for (std::size_t k = 0; k < std::size(controls); ++k) {
     const AdvancedControl& c = controls[k];
     if (c.isTick()) continue;
-    if (c.onlyWith && !std::get<bool>(shown[advancedControlIndex(c.onlyWith)])) continue;
     if (!readAdvancedEntry(c, std::get<std::string>(shown[k]), catalogs)) return AdvancedRefusal{k, entryMessage(c)};
   }
   return std::nullopt;

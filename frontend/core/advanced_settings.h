@@ -17,14 +17,13 @@
 namespace kelvaro::frontend {
 
 // A control of the page: its object name, the store variable behind it (a flag for a tick, a
-// whole number or a decimal for an entry) and, for an entry, the name its message gives it, the
-// engine's limit of the setting it sets, and the tick without which the engine does not read it.
+// whole number or a decimal for an entry) and, for an entry, the name its message gives it and the
+// engine's limit of the setting it sets.
 struct AdvancedControl {
   const char* name;
   std::variant<bool Store::*, std::int64_t Store::*, Num Store::*> var;
   const char* label = nullptr;
   const SettingLimit* limit = nullptr;
-  const char* onlyWith = nullptr;
 
   bool isTick() const { return std::holds_alternative<bool Store::*>(var); }
 };
@@ -48,8 +47,8 @@ AdvancedValues storedAdvancedValues(const Store& store);
 std::optional<double> readAdvancedEntry(const AdvancedControl& control, std::string_view text, const Catalogs& catalogs);
 
 // The first entry whose text gives no number (readAdvancedEntry), with its message naming the
-// entry and what it takes; an entry whose tick is off as shown is not read by the engine and is
-// not refused. nullopt when every value can be taken.
+// entry and what it takes. An entry is read whatever its tick shows: what was typed into it is
+// kept for the runs that tick it. nullopt when every value can be taken.
 struct AdvancedRefusal {
   std::size_t control;
   std::string message;
@@ -62,8 +61,7 @@ std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, 
 void resetRefusedAdvancedValues(Store& store, const Catalogs& catalogs);
 
 // `collectPSpecsData`: every control into its store variable, in order; an entry whose text gives
-// no number (only one not read without its tick, once refuseAdvancedValue took none) keeps the
-// variable's value.
+// no number (refuseAdvancedValue refuses it first) keeps the variable's value.
 void takeAdvancedValues(Store& store, const AdvancedValues& shown, const Catalogs& catalogs);
 
 }  // namespace kelvaro::frontend

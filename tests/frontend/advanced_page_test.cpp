@@ -166,7 +166,7 @@ class AdvancedPageTest : public QObject {
     Started s = openPage(home);
     Store& st = s.store();
     st.doColor = true;
-    st.objScale = true;  // the scale factor is read only with model units
+    st.objScale = false;  // every entry is read whatever its tick shows, the scale factor too
     const AdvancedValues before = storedAdvancedValues(st);
     for (const auto& e : entries) {
       std::vector<std::string> texts = mistakes;
@@ -196,7 +196,7 @@ class AdvancedPageTest : public QObject {
       QVERIFY2(!find(s.app(), "pspecsList"), e.entry);
       QCOMPARE(std::get<std::string>(storedAdvancedValues(st)[advancedControlIndex(e.entry)]), std::string("0"));
       st = Store();
-      st.doColor = st.objScale = true;
+      st.doColor = true;
     }
   }
 
@@ -261,17 +261,29 @@ class AdvancedPageTest : public QObject {
     QVERIFY(storedAdvancedValues(s.store()) == before);
   }
 
-  void theScaleFactorIsNotReadWithoutModelUnits() {
+  // With "Use obj/stl file units for scaling" off the engine does not read the scale factor, but
+  // what was typed is kept for a run that ticks it: read whole or refused, never dropped.
+  void theScaleFactorIsReadWithoutModelUnitsToo() {
     TempHome home;
     Started s = openPage(home);
-    for (const char* typed : {"abc", "-2", ""}) {
+    for (const char* typed : {"abc", "-2", "", "1e300"}) {
       pspecs(s.app());
       settle();
       typeInto(s.app(), "eObjScale", typed);
       click(s.app(), "exitPSpecsG");
-      QVERIFY2(!find(s.app(), "pspecsList"), typed);
+      QVERIFY2(find(s.app(), "pspecsList"), typed);
+      QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(),
+               QString("Studs per model unit must be a number from 0.0001 to 10000."));
+      QVERIFY2(entry(s.app(), "eObjScale")->property("refused").toBool(), typed);
       QVERIFY(s.store().objScaleFactor == Num::whole(1));
     }
+    pspecs(s.app());
+    settle();
+    typeInto(s.app(), "eObjScale", "0.5");
+    click(s.app(), "exitPSpecsG");
+    QVERIFY(!find(s.app(), "pspecsList"));
+    QVERIFY(s.store().objScaleFactor == Num::real(0.5));
+    QVERIFY(!s.store().objScale);
   }
 
   // Brick mode ticked while the part set holds no brick: Save keeps the page with the message

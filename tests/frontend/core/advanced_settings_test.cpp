@@ -90,7 +90,8 @@ TEST(AdvancedSettings, EachEntryIsTakenAsTheNumberItsTextIs) {
 
 // Text that is no number of the entry's kind, a number outside the engine's limit and a colour
 // code outside the colour catalogue are refused alike, with the entry's message; the variable
-// keeps its value. The scale factor is read only with model units on as shown.
+// keeps its value. The scale factor is read with model units ticked or not, as every entry is
+// whatever its tick shows.
 TEST(AdvancedSettings, AnEntryThatGivesNoNumberItTakesIsRefusedWithWhatItTakes) {
   const char* factor = "Studs per model unit must be a number from 0.0001 to 10000.";
   const char* steps = "Maximum parts per step must be a whole number from 1 to 5000.";
@@ -107,7 +108,10 @@ TEST(AdvancedSettings, AnEntryThatGivesNoNumberItTakesIsRefusedWithWhatItTakes) 
       {"eObjScale", "0", true, factor},
       {"eObjScale", "1e300", true, factor},
       {"eObjScale", "abc", true, factor},
-      {"eObjScale", "abc", false, nullptr},  // not read by the engine without model units
+      {"eObjScale", "abc", false, factor},
+      {"eObjScale", "", false, factor},
+      {"eObjScale", "1e300", false, factor},
+      {"eObjScale", "0.5", false, nullptr},
       {"eObjScale", "10000", true, nullptr},
       {"ePPS", "0", false, steps},
       {"ePPS", "3.5", false, steps},
