@@ -45,8 +45,8 @@ std::string_view withoutDollarSign(std::string_view text) {
 
 std::string entryMessage(const AdvancedControl& c) {
   if (c.limit->kind == LimitKind::colour)
-    return std::string(c.label) + " must be the LDraw number of a colour of the colour list, such as 1 (Blue) or 71 "
-                                  "(Light Bluish Gray).";
+    return std::string(c.label) +
+           " must be the LDraw number of a color Kelvaro knows, such as 1 (Blue) or 71 (Light Bluish Gray).";
   return rangeMessage(c.label, fieldRange(*c.limit));
 }
 

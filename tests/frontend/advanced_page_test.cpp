@@ -152,7 +152,7 @@ class AdvancedPageTest : public QObject {
         {"eCullPasses", "Iterations of removing superfluous parts must be a whole number from 1 to 10.", false},
         {"ePPS", "Maximum parts per step must be a whole number from 1 to 5000.", false},
         {"eNeutral",
-         "Color LDraw ID number must be the LDraw number of a colour of the colour list, such as 1 (Blue) or 71 "
+         "Color LDraw ID number must be the LDraw number of a color Kelvaro knows, such as 1 (Blue) or 71 "
          "(Light Bluish Gray).",
          true},
         {"eConIt", "Iterations of optimizing connectivity must be a whole number from 1 to 32.", false},

@@ -96,8 +96,8 @@ TEST(AdvancedSettings, AnEntryThatGivesNoNumberItTakesIsRefusedWithWhatItTakes) 
   const char* factor = "Studs per model unit must be a number from 0.0001 to 10000.";
   const char* steps = "Maximum parts per step must be a whole number from 1 to 5000.";
   const char* colour =
-      "Color LDraw ID number must be the LDraw number of a colour of the colour list, such as 1 (Blue) or 71 (Light "
-      "Bluish Gray).";
+      "Color LDraw ID number must be the LDraw number of a color Kelvaro knows, such as 1 (Blue) or 71 (Light Bluish "
+      "Gray).";
   const char* price = "Maximum price per piece (USD) must be a number of at least 0.01.";
   const struct {
     const char* entry;
