@@ -38,8 +38,10 @@ void readBinary(const std::string& path, const std::string& bytes, std::vector<v
   const std::uint64_t count = readU32(bytes, 80);
   const std::uint64_t need = kHeaderBytes + kRecordBytes * count;
   if (bytes.size() < need)
-    fatal(path + ": the binary STL file is truncated: " + formatNumber(static_cast<long long>(count)) +
-          " triangles need " + formatNumber(static_cast<long long>(need)) + " bytes, the file has " +
+    // a text file that is no model is read this way too, so the reason names both forms
+    fatal(path + ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: " +
+          "its header counts " + formatNumber(static_cast<long long>(count)) + " triangles, which need " +
+          formatNumber(static_cast<long long>(need)) + " bytes, and the file has " +
           formatNumber(static_cast<long long>(bytes.size())));
   out.reserve(static_cast<std::size_t>(count) * 3);
   for (std::uint64_t i = 0; i < count; ++i) {

@@ -380,7 +380,7 @@ TEST(Estimator, FailuresPrintNothingAndExitWithTwo) {
            " line 2: the face names vertex 2, but the file has 1 vertices\n"},
       {"truncated binary STL",
        {prefsFor(truncated, "stl").dump()},
-       "model: " + truncated + ": the binary STL file is truncated: 2 triangles need 184 bytes, the file has 89\n"},
+       "model: " + truncated + ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 2 triangles, which need 184 bytes, and the file has 89\n"},
       {"missing STL",
        {prefsFor((dir.path() / "none.stl").string(), "stl").dump()},
        "model: open " + (dir.path() / "none.stl").string() + ": No such file or directory\n"},

@@ -276,7 +276,7 @@ TEST(RunDriver, BadModelFilesEndTheRunWithATimeStampedMessage) {
       {"face naming a missing vertex", "f.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "obj",
        " line 4: the face names vertex 4, but the file has 3 vertices"},
       {"truncated binary STL", "t.stl", testing::binaryStl({{{0, 0, 0, 1, 0, 0, 0, 1, 0}}}).substr(0, 120), "stl",
-       ": the binary STL file is truncated: 1 triangles need 134 bytes, the file has 120"},
+       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 1 triangles, which need 134 bytes, and the file has 120"},
       {"not-a-number coordinate", "n.obj", "v 0 0 0\nv NaN 1 0\n", "obj",
        " line 2: the vertex has a coordinate that is not a finite number"},
       {"flat across", "z.stl", "solid\nvertex 0 0 0\nvertex 0 5 0\nvertex 0 9 0\n", "stl",
