@@ -51,6 +51,7 @@ void throughOrientation(RunState& run, VoxelScratch& scratch, double baseSize, b
   interpolateFaces(run, scratch.interpolationArr);
   edgeGenV(run, scratch.interpolationArr);
   vGen(run, scratch.pointInMesh);
+  run.snotInUse = true;
   orient(run);
   snotPostprocessExterior(run);
   snotPostprocessExterior(run);

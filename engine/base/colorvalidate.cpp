@@ -108,7 +108,7 @@ void buildTable(RunState& run) {
 // An uncoloured model shows its parts in the neutral colour, so a part without a chosen colour
 // must be made in it. The cheapest colours change only the colour of hidden parts, never which
 // parts are placed: with them on, the model and its visible surface are those of the run without.
-bool placeholdersUncoloured(const Settings& s) { return !s.doColor && !s.doMTL; }
+bool placeholdersUncoloured(const MeshAndPictures& mesh) { return !mesh.colorsFromModel && !mesh.colorsFromMTL; }
 
 }  // namespace
 
@@ -142,13 +142,11 @@ bool pricePairValid(const Settings& s, double volume, double avg, std::int64_t u
 }
 
 void colorValidateLoad(RunState& run) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
   run.out.line("Accessing data");
   LineReader reader;
-  if (!reader.open(std::filesystem::path(s.assetPath + "kvcvd.kec"))) {
-    s.validateColors = false;
-    return;
-  }
+  run.colorsValidated = reader.open(std::filesystem::path(s.assetPath + "kvcvd.kec"));
+  if (!run.colorsValidated) return;
   long unusable = 0;
   std::string line, text, key;
   Fields f;
@@ -228,7 +226,7 @@ bool colorValidate(const RunState& run, PartId part, int color) {
   const Settings& s = run.settings;
   const ColorValidityTable* t = run.colorValidity.get();
   if (color < 0) {
-    if (placeholdersUncoloured(s)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
+    if (placeholdersUncoloured(run)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
     if (t && part >= 0 && static_cast<std::size_t>(part) < t->parts) return !t->excluded[static_cast<std::size_t>(part)];
     return !contains(run.excludedParts, run.md.name(part));
   }
@@ -247,7 +245,7 @@ bool colorValidate(const RunState& run, const std::string& part, int color) {
   }
   const Settings& s = run.settings;
   if (color < 0) {
-    if (placeholdersUncoloured(s)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
+    if (placeholdersUncoloured(run)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
     return !contains(run.excludedParts, part);
   }
   auto it = run.cValData.find(part + "-" + formatNumber(color));

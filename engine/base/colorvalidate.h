@@ -34,9 +34,10 @@ struct KecLine {
 };
 KecLine decodeKecLine(const std::string& line);
 
-// "Accessing data", then fills cValData (or turns validateColors off when the file is missing)
-// and the validity table. Lines without three fields and six values, or naming a part that is
-// not in the catalogue, are skipped and counted; a non-zero count is printed once.
+// "Accessing data", then fills cValData and the validity table and sets `colorsValidated`; with
+// the file missing, colours go unchecked (`colorsValidated` false). Lines without three fields
+// and six values, or naming a part that is not in the catalogue, are skipped and counted; a
+// non-zero count is printed once.
 void colorValidateLoad(RunState& run);
 // cheapest: each part's cheapest valid colour among the colours sent (the active colours of
 // `cd`), placeholders included; excludedParts: the priority-list parts valid in none of the

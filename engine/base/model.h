@@ -334,6 +334,9 @@ struct RunCatalogue {
   std::unordered_map<std::string, partPrice> cheapest;
   std::vector<std::string> excludedParts;
   std::shared_ptr<ColorValidityTable> colorValidity;  // the same answers by part id
+  // the placers and the writer check colours against the table: the setting "validate", unless
+  // the table's file is missing (set once by colorValidateLoad)
+  bool colorsValidated = false;
 
   // the occupant of a cell as a full placed-part id
   piID occupant(const pointT& cell) const;
@@ -352,6 +355,12 @@ struct MeshAndPictures {
   int imageCount = 0;
   Picture pixArr0;
   int texturex0 = 0, texturey0 = 0;
+  // How the cells take their colours, set once by the import (`importModel`): from the model at
+  // all (the setting "color"; off for an STL model, on for a landscape), and from its MTL
+  // materials rather than the one texture picture (the setting "material"); both off when the
+  // MTL file is missing. They outlast the mesh.
+  bool colorsFromModel = false;
+  bool colorsFromMTL = false;
 };
 
 // The domain, its grids and the landscape material names their cells refer to.
@@ -368,6 +377,9 @@ struct DomainAndGrids {
   Grid3<pointvT> pointv;
   Grid3<std::uint16_t> pointvL;                    // landscape material id per master voxel
   std::array<Grid3<std::uint8_t>, 5> pointLSD;     // stud flags of grids 1-5 (landscape + SNOT)
+  // the run builds sideways, on grids 1-4 (and 6 upside down): SNOT was asked for and the model
+  // has solid voxels to orient (set once by the voxelisation; the grids were made by the setting)
+  bool snotInUse = false;
 
   // landscape material names (id -> name); id 0 is "0"
   std::vector<std::string> lsMaterialNames{"0"};
@@ -378,7 +390,7 @@ struct DomainAndGrids {
 struct RunOutput {
   std::array<long, 2> partsPlaced{0, 0};
   double mAspectRatio = 0;
-  std::string tempMosaicObjPath;
+  std::string tempMosaicObjPath;  // a mosaic's picture wall model, written by mosaicSetup
 
   // output buffers (building steps)
   std::string outputBuffer;
@@ -394,5 +406,11 @@ struct RunState : RunServices, RunCatalogue, MeshAndPictures, DomainAndGrids, La
 
   Settings settings;
 };
+
+// The model file the run imports: a mosaic's picture wall model, else the file the preferences
+// name.
+inline const std::string& modelFile(const Settings& s, const RunOutput& output) {
+  return output.tempMosaicObjPath.empty() ? s.filePath : output.tempMosaicObjPath;
+}
 
 }  // namespace kelvaro

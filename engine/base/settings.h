@@ -1,5 +1,8 @@
 #pragma once
-// The engine's settings, filled from the generation preferences and changed by the mode rules.
+// The engine's settings, filled from the generation preferences and changed by the mode rules;
+// final once the intake (readJSON) is over. What a later stage finds out (that a model file has
+// no MTL file, that the availability table is missing, that no voxel is solid) is a field of the
+// run state's part it belongs to, never a change of these.
 #include <map>
 #include <string>
 

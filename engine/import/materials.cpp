@@ -71,7 +71,7 @@ std::optional<std::filesystem::path> materialPicturePath(const RunState& run, co
   if (m.mapped) return std::filesystem::path(m.img);
   std::filesystem::path name(m.img);
   if (!staysInsideFolder(name)) return std::nullopt;
-  return std::filesystem::path(modelFolder(run.settings.filePath)) / name;
+  return std::filesystem::path(modelFolder(modelFile(run.settings, run))) / name;
 }
 
 bool mtlParse(RunState& run, const std::string& path) {

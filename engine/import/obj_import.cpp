@@ -237,10 +237,11 @@ ObjModel readObjModel(const std::string& path) {
 }
 
 void objParse(RunState& run) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
   Console& out = run.out;
-  ObjModel m = readObjModel(s.filePath);
-  run.mtlFileName = mtlNameFor(s.filePath);
+  const std::string& path = modelFile(s, run);
+  ObjModel m = readObjModel(path);
+  run.mtlFileName = mtlNameFor(path);
 
   // the scale factor is measured on the vertices as read, before the rotation
   std::vector<vertex> asRead = m.vertices;
@@ -249,11 +250,6 @@ void objParse(RunState& run) {
 
   run.objs = m.objectCount();
   out.write("Objects: " + formatNumber(run.objs) + "\n");
-  bool texture = m.hasTexture;
-  if (s.landscape) {
-    s.doColor = true;
-    texture = true;
-  }
   const bool relative = m.negativeIndices;
   if (relative) {
     out.line("Reading vertices");
@@ -269,10 +265,11 @@ void objParse(RunState& run) {
   Maxima maxima = vertexTransform(vs, s.landscape).maxima;
   for (const vertex& v : vs)
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-      fatal(s.filePath + ": the model's coordinates are too large to be transformed");
+      fatal(path + ": the model's coordinates are too large to be transformed");
 
   out.line(relative ? "Reading texture information and structure " : "Reading texture information");
-  const bool useTexture = s.doColor && texture;
+  // a landscape is always coloured by its terrain picture
+  const bool useTexture = s.landscape || (s.doColor && m.hasTexture);
 
   run.faces.assign(static_cast<std::size_t>(run.objs), {});
   run.maxDim.assign(static_cast<std::size_t>(run.objs) + 1, maxima);
@@ -293,7 +290,7 @@ void objParse(RunState& run) {
         return vs[static_cast<std::size_t>(m.corners[f.firstCorner + k].v - 1)];
       };
       auto tex = [&](std::uint32_t k) {
-        return useTexture ? cornerTexture(m, f, k, s.filePath) : textureCoordinate{};
+        return useTexture ? cornerTexture(m, f, k, path) : textureCoordinate{};
       };
       // a fan around the first corner: (1, 2, 3), then (k - 1, k, 1)
       list.push_back(faceC(corner(0), corner(1), corner(2), tex(0), tex(1), tex(2), material));

@@ -63,8 +63,9 @@ struct ObjModel {
 // exist.
 ObjModel readObjModel(const std::string& path);
 
-// The OBJ model `filePath` into `faces` (one list per object), `maxDim`, `objs`,
-// `utilityScale` and `mtlFileName`, with the progress lines of the import.
+// The OBJ model `modelFile` into `faces` (one list per object), `maxDim`, `objs`,
+// `utilityScale` and `mtlFileName`, with the progress lines of the import; the faces carry
+// texture coordinates when the model is coloured and has them, and always in a landscape.
 void objParse(RunState& run);
 
 void objParse(RunState& run);

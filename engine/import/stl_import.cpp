@@ -107,14 +107,15 @@ std::vector<vertex> readStlVertices(const std::string& path) {
 
 void stlParse(RunState& run) {
   const Settings& s = run.settings;
-  std::vector<vertex> vs = readStlVertices(s.filePath);
+  const std::string& path = modelFile(s, run);
+  std::vector<vertex> vs = readStlVertices(path);
   rotateProcess(vs, s.rx, s.ry, s.rz);
   // the factor is measured on the rotated list itself, which it leaves shifted and perturbed
   run.utilityScale = getScaleFactor(vs, s.landscape);
   scale(vs, run.utilityScale);
   Maxima maxima = vertexTransform(vs, s.landscape).maxima;
   for (const vertex& v : vs)
-    if (!finite(v)) fatal(s.filePath + ": the model's coordinates are too large to be transformed");
+    if (!finite(v)) fatal(path + ": the model's coordinates are too large to be transformed");
 
   std::vector<face> list;
   list.reserve(vs.size() / 3);

@@ -20,7 +20,7 @@ bool stlIsBinary(const std::string& bytes);
 // is not finite.
 std::vector<vertex> readStlVertices(const std::string& path);
 
-// The STL model `filePath` into `faces` (one object), `maxDim`, `objs` and `utilityScale`.
+// The STL model `modelFile` into `faces` (one object), `maxDim`, `objs` and `utilityScale`.
 void stlParse(RunState& run);
 
 void stlParse(RunState& run);

@@ -73,7 +73,7 @@ QuadFlags sbfree(const RunState& run, int mx, int my, int mz, const PartDef& rec
   if (!anchor) return free;
   const int colour = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, run.md.name(partId), colour)) return free;
+  if (run.colorsValidated && !colorValidate(run, run.md.name(partId), colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const PlaceholderIds ph = knownPlaceholderIds(run);
   for (int q = 0; q < 4; ++q) {

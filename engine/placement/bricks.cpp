@@ -30,7 +30,7 @@ struct FitRules {
   FitRules(const RunState& r, PartId part, int grid)
       : run(r),
         plate(plateId(r)),
-        validate(r.settings.validateColors),
+        validate(r.colorsValidated),
         shellOnly(r.settings.shellOnly),
         landscape(r.settings.landscape),
         isBrick(r.md[part].type == PartType::brick),
@@ -358,7 +358,7 @@ bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part) {
 }
 
 bool isLastGridOfPass(const RunState& run, int gridId) {
-  return gridId == 6 || (gridId == 5 && !(run.settings.doSNOT && run.settings.doUpsideDown));
+  return gridId == 6 || (gridId == 5 && !(run.snotInUse && run.settings.doUpsideDown));
 }
 
 void reportPlacement(RunState& run, PartId partId, int gridId) {

@@ -157,7 +157,7 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   }
   // a SNOT sculpture's thin slopes take plates across their steps (a studs-up build keeps its
   // tiles)
-  if (s.doSNOT && !s.landscape) untileSteps(run, anchors);
+  if (run.snotInUse && !s.landscape) untileSteps(run, anchors);
   auto gridOf = [&](const std::array<int, 4>& a) -> OrientationGrid& { return run.point(a[3] + 1); };
 
   // corner plates first in brick mode
@@ -207,7 +207,7 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   // rescan the grids with the alternation flipped on odd iterations
   const bool flip = iteration % 2 == 1;
   std::vector<int> grids{5};
-  if (s.doSNOT) {
+  if (run.snotInUse) {
     grids.insert(grids.end(), {1, 2, 3, 4});
     if (s.doUpsideDown) grids.push_back(6);
   }

@@ -81,7 +81,7 @@ QuadFlags snotfreeWith(const RunState& run, const PlaceholderIds& ph, const Mast
   if (!anchor) return free;
   const int scol = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, partId, scol)) return free;
+  if (run.colorsValidated && !colorValidate(run, partId, scol)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const bool needFull = firstPass && !s.bypassSNOTFirstPassRestrictions;
   for (int q = 0; q < 4; ++q) free[q] = sideTurnFits(ph, master, mx, my, mz, rec, grid, needFull, scol, q);
@@ -192,7 +192,7 @@ void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, Orient
   QuadFlags level{};
   auto visit = [&](int mx, int my, int mz) {
     const pointT& anchor = grid.cells.atUnchecked(mx, my, mz);
-    if (s.validateColors && !colours.valid(anchor.c)) return;
+    if (run.colorsValidated && !colours.valid(anchor.c)) return;
     if (s.landscape && !lsPartAllowed(run, anchor.lsm, partId)) return;
     const QuadFlags free = fit.test(master, mx, my, mz, anchor.c, level);
     for (int k = 0; k < 4; ++k)

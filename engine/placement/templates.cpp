@@ -110,7 +110,7 @@ QuadFlags sfreeAt(const RunState& run, const PlaceholderIds& ph, const MasterLoo
   if (!anchor) return free;
   const int colour = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, partId, colour)) return free;
+  if (run.colorsValidated && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   for (int q = 0; q < 4; ++q)
     free[q] = turnStatesFit(grid, ph.plate, mx, my, mz, rec, q, colour) && turnInRegion(master, grid, mx, my, mz, rec, q);
@@ -260,7 +260,7 @@ void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, Orien
   auto visit = [&](int mx, int my, int mz) {
     const pointT& anchor = grid.cells.atUnchecked(mx, my, mz);
     QuadFlags free{false, false, false, false};
-    if ((!s.validateColors || colours.valid(anchor.c)) && (!s.landscape || lsPartAllowed(run, anchor.lsm, partId)))
+    if ((!run.colorsValidated || colours.valid(anchor.c)) && (!s.landscape || lsPartAllowed(run, anchor.lsm, partId)))
       free = fit.test(master, mx, my, mz, anchor.c);
     if (s.landscape) {
       // four draws at every anchor, whatever the fit test said

@@ -27,7 +27,7 @@ QuadFlags tfreeWith(const RunState& run, const PlaceholderIds& ph, const MasterL
   if (!anchor) return free;
   const int colour = anchor->c;
   const Settings& s = run.settings;
-  if (s.validateColors && !colorValidate(run, partId, colour)) return free;
+  if (run.colorsValidated && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   for (int q = 0; q < 4; ++q) {
     bool ok = true;

@@ -62,8 +62,8 @@ void writeWorkingFile(RunState& run) {
     }
   }
   // only the cheapest colours tell hidden parts from visible ones
-  const HiddenParts hidden = s.validateColors && s.useCheapest ? hiddenParts(run) : HiddenParts{};
-  if (s.doSNOT) {
+  const HiddenParts hidden = run.colorsValidated && s.useCheapest ? hiddenParts(run) : HiddenParts{};
+  if (run.snotInUse) {
     for (int g = 1; g <= 4; ++g) place1N(run, run.point(g), hidden);
     if (s.doUpsideDown) place1N(run, run.point(6), hidden);
   }
@@ -217,7 +217,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   // what the rounds that turn loose voxels learn from one round to the next
   LooseRebuildMemory looseMemory;
   std::function<long()> turnLoose;
-  if (s.doSNOT && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
+  if (run.snotInUse && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
   improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
                             [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
                             [&](int iteration) {

@@ -11,6 +11,7 @@
 #include "engine/base/format.h"
 #include "engine/base/lines.h"
 #include "engine/base/setting_limits.h"
+#include "engine/run/mosaic.h"
 #include "engine/voxel/holding.h"
 
 namespace kelvaro {
@@ -378,6 +379,7 @@ void readJSON(RunState& run, const std::vector<std::string>& args) {
   readBuildKeys(prefs, s);
   applyModeRules(run, prefs);
   checkValues(s, facts);
+  if (s.mosaic) mosaicModeRules(s);
 }
 
 }  // namespace kelvaro

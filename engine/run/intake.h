@@ -32,6 +32,8 @@ bool bEv(const nlohmann::json& prefs, const std::string& key);
 // Reads the preferences (the first argument, or the fallback file without one) into the run.
 // A value outside its limit (engine/base/setting_limits.h) that the run would use, and brick mode
 // without a brick among the parts, stop the run with status 2 and one line naming the cause.
+// The settings are final when it returns: the mode rules (a mosaic's last) have run, and no
+// later stage writes them.
 void readJSON(RunState& run, const std::vector<std::string>& args);
 
 }  // namespace kelvaro

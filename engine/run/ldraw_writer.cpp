@@ -68,7 +68,7 @@ int cheapestColor(const RunCatalogue& catalogue, const std::string& part, int ot
 int resolveColor(const RunState& run, int color, const std::string& part, bool hidden) {
   const Settings& s = run.settings;
   if (isPlaceholderColor(color)) {
-    if (s.validateColors && ((s.useCheapest && hidden) || !colorValidate(run, part, s.neutralColor)))
+    if (run.colorsValidated && ((s.useCheapest && hidden) || !colorValidate(run, part, s.neutralColor)))
       return cheapestColor(run, part, s.neutralColor);
     return s.neutralColor;
   }

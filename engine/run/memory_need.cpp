@@ -141,7 +141,7 @@ MemoryDrivers memoryDrivers(const RunState& run) {
     if (s.doUpsideDown) d.gridCells += d.upwardCells;
   }
   d.snot = s.doSNOT;
-  d.coloured = s.doColor || s.doMTL;
+  d.coloured = run.colorsFromModel || run.colorsFromMTL;
   // a landscape is always hollowed under its surface
   d.hollow = s.doVoid || s.landscape;
   // the enclosed volume of each object, whichever way its faces turn; 2.5 cells to a cubic stud

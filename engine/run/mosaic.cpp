@@ -146,9 +146,7 @@ void mosaicFrame(RunState& run) {
   run.studOffsetK = kWallStartAcross / run.univScale + kInsetAcross * unit;
 }
 
-void mosaicSetup(RunState& run) {
-  Settings& s = run.settings;
-  // (its width was checked with the preferences, before anything was read or written)
+void mosaicModeRules(Settings& s) {
   // a flat picture wall: studs up, no hollowing, no extras
   s.doSupportGrid = false;
   s.doSNOT = false;
@@ -167,7 +165,11 @@ void mosaicSetup(RunState& run) {
   s.objScale = false;
   s.instructions = false;
   s.doColorPreSmooth = false;
+}
 
+void mosaicSetup(RunState& run) {
+  const Settings& s = run.settings;
+  // (its width was checked with the preferences, before anything was read or written)
   Picture picture;
   std::string error;
   if (!decodePictureFile(s.textureFile, picture, error))
@@ -186,7 +188,6 @@ void mosaicSetup(RunState& run) {
   errno = 0;
   if (!writeMosaicObj(model.stream(), wall, picture.width, picture.height)) model.fail("write", errno ? errno : EIO);
   run.tempMosaicObjPath = model.publish();
-  s.filePath = run.tempMosaicObjPath;
 }
 
 namespace {
@@ -247,7 +248,7 @@ std::map<int, OneWidePlate> oneWidePlates(const RunState& run, int colour) {
     if (id < 0 || isPlaceholderPart(run, id)) continue;
     const PartDef& rec = run.md[id];
     if (!rec.a || rec.type != PartType::plate || rec.y != 1 || std::min(rec.x, rec.z) != 1) continue;
-    if (run.settings.validateColors && !colorValidate(run, id, colour)) continue;
+    if (run.colorsValidated && !colorValidate(run, id, colour)) continue;
     const int length = static_cast<int>(std::max(rec.x, rec.z));
     if (length >= 2 && !plates.count(length)) plates[length] = {id, rec.x != 1};
   }

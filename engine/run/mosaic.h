@@ -2,7 +2,7 @@
 // Mosaic set-up: a picture becomes a flat grid model with texture coordinates, the run's own
 // temporary OBJ file in the asset folder ("KelvaroTempObj14.05.09.obj" after the run's start
 // time, numbered when that name is taken), which the run then imports and colours like any
-// textured model. The stage is mosaicSetup.
+// textured model. The stages are mosaicModeRules and mosaicSetup.
 //
 // The model is laid out on the wall it becomes: one small quad inside every stud x plate cell,
 // its corners clear of the cell's edges, all in a plane across the middle of one stud column of
@@ -14,6 +14,7 @@
 namespace kelvaro {
 
 struct RunState;
+struct Settings;
 
 // the start of the temporary model's name
 inline const std::string tempMosaicObjName = "KelvaroTempObj";
@@ -36,7 +37,12 @@ bool writeMosaicObj(std::FILE* file, const MosaicWall& wall, int pictureWidth, i
 // driver calls it in place of the scaling of other models.
 void mosaicFrame(RunState& run);
 
-// Writes the mosaic's grid model and points the run at it.
+// The mode rules of a mosaic, the last of the intake (after the values sent are checked): a flat
+// picture wall, studs up, coloured by its picture, without hollowing, rotation or extras.
+void mosaicModeRules(Settings& s);
+
+// Writes the mosaic's grid model, the model the run then imports (`tempMosaicObjPath`, which
+// `modelFile` names).
 void mosaicSetup(RunState& run);
 
 // A studs-up wall one stud deep holds each column together, but two columns only by a part

@@ -60,14 +60,14 @@ void forEachMasterVoxel(RunState& run, F&& f) {
         if (pointvT* v = run.pointv.find(x, y, z)) f(*v);
 }
 
-// the grids in use, in the order 5, 1, 2, 3, 4, 6 used by the linking and surface steps
+// the grids in use, in the order 5, 1, 2, 3, 4, 6 used by the linking and surface steps; `snot`:
+// the sideways grids are among them
 template <class F>
-void forEachLinkedGrid(RunState& run, F&& f) {
-  const Settings& s = run.settings;
+void forEachLinkedGrid(RunState& run, bool snot, F&& f) {
   f(run.point(5));
-  if (s.doSNOT) {
+  if (snot) {
     for (int g = 1; g <= 4; ++g) f(run.point(g));
-    if (s.doUpsideDown) f(run.point(6));
+    if (run.settings.doUpsideDown) f(run.point(6));
   }
 }
 
@@ -78,7 +78,7 @@ void printBanner(const RunState& run) {
   Console& out = run.out;
   out.line("Kelvaro " + s.versionID);
   out.line("Started generation " + formatRfc1123(run.clock.localNow()));
-  out.write("3D model: " + s.filePath + "\n\n");
+  out.write("3D model: " + modelFile(s, run) + "\n\n");
   out.line("SNOT = " + formatBool(s.doSNOT));
   if (s.snotWithoutHolders) out.line(kSnotWithoutHoldersText);
   out.line("Hollow interior = " + formatBool(s.doVoid));
@@ -100,7 +100,7 @@ void printBanner(const RunState& run) {
 
 namespace {
 
-// model's folder: filePath up to and including its last "/", else its last "\", else empty
+// model's folder: a path up to and including its last "/", else its last "\", else empty
 std::string modelFolder(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash != std::string::npos) return path.substr(0, slash + 1);
@@ -112,23 +112,25 @@ std::string modelFolder(const std::string& path) {
 }  // namespace
 
 void importModel(RunState& run) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
+  bool fromModel = s.doColor, fromMTL = s.doMTL;
   if (s.fileFormat == "stl" && !s.doKVVS) {
     run.out.line("Parsing .stl file");
     run.out.line("");
     stlParse(run);
-    s.doColor = false;  // an STL model is never coloured
+    fromModel = false;  // an STL model is never coloured
   } else if (s.fileFormat == "obj" && !s.doKVVS) {
     run.out.line("Parsing .obj file");
     run.out.line("");
     objParse(run);
-    if (s.doMTL) {
-      std::string mtlPath = modelFolder(s.filePath) + run.mtlFileName;
+    if (s.landscape) fromModel = true;  // a landscape is coloured by its terrain picture
+    if (fromMTL) {
+      std::string mtlPath = modelFolder(modelFile(s, run)) + run.mtlFileName;
       run.out.write("Searching for material information at " + mtlPath + "\n");
       if (!mtlParse(run, mtlPath)) {
         run.out.line("\nNo .mtl file found. Proceeding without texture.");
-        s.doMTL = false;
-        s.doColor = false;
+        fromMTL = false;
+        fromModel = false;
       } else {
         auto materials = static_cast<long>(run.mtlIndex.size());
         run.out.write("\nUsing " + formatNumber(materials) + " material" + plural(materials) + " and " +
@@ -144,7 +146,9 @@ void importModel(RunState& run) {
       }
     }
   }
-  if (s.doColor && !s.doMTL && !s.doKVVS) {
+  run.colorsFromModel = fromModel;
+  run.colorsFromMTL = fromMTL;
+  if (fromModel && !fromMTL && !s.doKVVS) {
     loadSingleTexture(run);
     run.out.line("Boosting");
     increaseContrast(run.pixArr0);
@@ -152,33 +156,34 @@ void importModel(RunState& run) {
 }
 
 void sizeDomain(RunState& run) {
-  Settings& s = run.settings;
-  s.desiredMaxDimension -= 1;
+  const Settings& s = run.settings;
+  // the model's extent across is scaled to one stud less than the size sent
+  const double target = s.desiredMaxDimension - 1;
   double ex = 0, ey = 0, ez = 0;
   bool anyVertex = false;
   for (const auto& m : run.maxDim) {
     if (!std::isfinite(m[0]) || !std::isfinite(m[1]) || !std::isfinite(m[2]))
-      fatal("The model " + s.filePath + " has coordinates that are not finite numbers.");
+      fatal("The model " + modelFile(s, run) + " has coordinates that are not finite numbers.");
     if (m[0] > -1e12) anyVertex = true;
     ex = std::max(ex, m[0]);
     ey = std::max(ey, m[1]);
     ez = std::max(ez, m[2]);
   }
-  if (!anyVertex) fatal("The model " + s.filePath + " has no vertices.");
+  if (!anyVertex) fatal("The model " + modelFile(s, run) + " has no vertices.");
   double across = s.maxHeightMode ? std::max({ex, ey, ez}) : std::max(ex, ez);
   // the perturbation turn leaves a flat model about 1e-7 of its size across: that is no extent
   if (!s.objScale && !(across > 1e-6 * std::max({ex, ey, ez})))
-    fatal("The model " + s.filePath + " has no extent to scale to the target size.");
+    fatal("The model " + modelFile(s, run) + " has no extent to scale to the target size.");
   // whole model units, kept as doubles: a stray coordinate far out must not wrap an int
   const double domx = std::round(ex), domy = std::round(ey), domz = std::round(ez);
   if (s.mosaic) {
     // the mosaic's grid model is laid out on its wall already
     mosaicFrame(run);
   } else {
-    run.univScale = s.desiredMaxDimension / across;
+    run.univScale = target / across;
     if (s.objScale) run.univScale = s.objScaleFactor / run.utilityScale;
     if (!(run.univScale > 0) || !std::isfinite(run.univScale))
-      fatal("The model " + s.filePath + " cannot be scaled to a positive size.");
+      fatal("The model " + modelFile(s, run) + " cannot be scaled to a positive size.");
     run.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / run.univScale);
     run.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / run.univScale);
     run.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / run.univScale);
@@ -197,13 +202,13 @@ void sizeDomain(RunState& run) {
 namespace {
 
 void partAndColourData(RunState& run) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
   if (s.validateColors) {
     colorValidateLoad(run);
-    if (s.validateColors) calculateCheapestColors(run);
+    if (run.colorsValidated) calculateCheapestColors(run);
     run.out.line("Loaded part availability data");
     // without the availability data every colour would fail the test: keep them all
-    if (s.brickMode && s.validateColors) {
+    if (s.brickMode && run.colorsValidated) {
       for (auto& [code, col] : run.cd)
         if (!colorValidate(run, "3005", code)) col.active = false;
     }
@@ -212,8 +217,9 @@ void partAndColourData(RunState& run) {
   run.out.line("");
 }
 
-void linkGrids(RunState& run) {
-  forEachLinkedGrid(run, [&](OrientationGrid& g) { voxelStamp(run, g); });
+// links the grids made (`snot`: the sideways grids too)
+void linkGrids(RunState& run, bool snot) {
+  forEachLinkedGrid(run, snot, [&](OrientationGrid& g) { voxelStamp(run, g); });
 }
 
 void orientationWithoutSNOT(RunState& run) {
@@ -257,49 +263,50 @@ void orientationWithSNOT(RunState& run) {
 }
 
 void voxeliseMesh(RunState& run) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
   {
     // the sub-faces and the point-in-mesh cache, freed with the mesh once the grids are filled
     VoxelScratch scratch;
     interpolateFaces(run, scratch.interpolationArr);
     edgeGenV(run, scratch.interpolationArr);
     if (!s.mosaic) vGen(run, scratch.pointInMesh);
-    if (run.solidVoxels == 0) s.doSNOT = false;
-    if (s.doSNOT) orientationWithSNOT(run);
+    // a model without a solid voxel has nothing to turn sideways
+    run.snotInUse = s.doSNOT && run.solidVoxels > 0;
+    if (run.snotInUse) orientationWithSNOT(run);
     else orientationWithoutSNOT(run);
     if (s.landscape) {
       lsElevation(run, scratch.interpolationArr);
       lsEdgeSNOT(run);
     }
     edgeGenSAll(run, scratch.interpolationArr);
-    if (s.doSNOT && !s.landscape && !s.mosaic) {
+    if (run.snotInUse && !s.landscape && !s.mosaic) {
       sidewaysFills(run, scratch.pointInMesh, s.doUpsideDown);
     }
     if (run.solidVoxels > 0 && !s.mosaic) {
       fiveGen(run, scratch.pointInMesh);
       edgeFill(run, run.point(5));
     }
-    linkGrids(run);
-    if (s.doSNOT) run.out.line("Analyzing SNOT connections");
-    forEachLinkedGrid(run, [&](OrientationGrid& g) { snotInterior(run, g); });
+    linkGrids(run, run.snotInUse);
+    if (run.snotInUse) run.out.line("Analyzing SNOT connections");
+    forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { snotInterior(run, g); });
     snotInterior2(run);
   }
   // the mesh and material data are no longer needed
   run.faces.clear();
   run.mtlIndex.clear();
   run.imgIndex.clear();
-  linkGrids(run);
+  linkGrids(run, run.snotInUse);
   run.out.line("Eliminating collisions");
-  forEachLinkedGrid(run, [&](OrientationGrid& g) { fixTiles(run, g); });
+  forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run, g); });
   if (s.doVoid && !s.landscape) {
     run.out.line("Hollowing interior");
     voidInterior(run);
   }
   if (s.landscape) {
     lsFill5(run);
-    if (s.doSNOT)
+    if (run.snotInUse)
       for (int g = 1; g <= 4; ++g) lsFillN(run, run.point(g));
-    forEachLinkedGrid(run, [&](OrientationGrid& g) { lsFixTiles(run, g); });
+    forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { lsFixTiles(run, g); });
     voidInterior(run);
     lsMaterialEdgeFeather(run, run.point(5));
     lsPatch(run);
@@ -406,7 +413,7 @@ void step(const std::string& making, F&& f) {
 }  // namespace
 
 void runGeneration(RunState& run, const std::vector<std::string>& args) {
-  Settings& s = run.settings;
+  const Settings& s = run.settings;
   step("the generation preferences and the catalogues", [&] { readJSON(run, args); });
   // the asset folder must take the working file before any work is done
   run.f = std::make_shared<WorkingFile>(s.tempFileName);
@@ -417,12 +424,12 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   step("the landscape data", [&] {
     if (s.landscape) lsSetup(run);
   });
-  step("the model " + s.filePath + " and its pictures", [&] { importModel(run); });
+  step("the model " + modelFile(s, run) + " and its pictures", [&] { importModel(run); });
   if (s.landscape) lsCheckTerrainMaterials(run);
 
   KvvsModel kvvs;  // the voxels of a KVVS model, in file order
   if (s.doKVVS) {
-    step("the voxels of " + s.filePath, [&] { kvvs = parseKVVS(run.settings, run.out, run); });
+    step("the voxels of " + modelFile(s, run), [&] { kvvs = parseKVVS(run.settings, run.out, run); });
   } else {
     sizeDomain(run);
   }
@@ -439,7 +446,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   run.out.line("Instantiated datasets");
   step("the part data", [&] {
     partAndColourData(run);
-    linkGrids(run);
+    linkGrids(run, s.doSNOT);
   });
 
   step("the voxels of the model", [&] {

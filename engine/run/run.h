@@ -13,8 +13,9 @@ namespace kelvaro {
 void runGeneration(RunState& run, const std::vector<std::string>& args);
 
 // The steps of a generation up to the domain, each as the run performs it (for tests too):
-// the banner; the model import with the material and picture loading; the domain size from the
-// imported extents.
+// the banner; the model import with the material and picture loading, which sets how the cells
+// take their colours (`colorsFromModel`, `colorsFromMTL`); the domain size from the imported
+// extents.
 void printBanner(const RunState& run);
 void importModel(RunState& run);
 void sizeDomain(RunState& run);

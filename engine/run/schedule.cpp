@@ -46,8 +46,8 @@ void snotPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId
 // Grids the run does not use are emptied once the first sideways pass is over.
 void emptyUnusedGrids(RunState& run) {
   const Settings& s = run.settings;
-  if (s.doSNOT && !s.doUpsideDown) run.point(6).cells.clear();
-  if (!s.doSNOT) {
+  if (run.snotInUse && !s.doUpsideDown) run.point(6).cells.clear();
+  if (!run.snotInUse) {
     for (int g : {1, 2, 3, 4, 6}) run.point(g).cells.clear();
   }
 }
@@ -58,7 +58,7 @@ void forEachGrid(RunState& run, const std::vector<int>& grids, F&& f) {
 }
 
 void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
-  if (run.settings.doSNOT)
+  if (run.snotInUse)
     for (int g = 1; g <= 4; ++g) lsFixMaterialGaps(run, run.point(g));
   lsFixMaterialGaps(run, run.point(5));
   lsSUVoxels(run);
@@ -71,7 +71,7 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
 }  // namespace
 
 std::vector<int> gridsInUse(const RunState& run) {
-  if (!run.settings.doSNOT) return {5};
+  if (!run.snotInUse) return {5};
   if (run.settings.doUpsideDown) return {1, 2, 3, 4, 5, 6};
   return {1, 2, 3, 4, 5};
 }
@@ -81,7 +81,7 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
   const std::vector<PartId> parts = priorityOrder(run);
 
   // sideways parts and brackets first
-  if (s.doSNOT) snotPass(run, scratch, parts, true);
+  if (run.snotInUse) snotPass(run, scratch, parts, true);
   emptyUnusedGrids(run);
   const std::vector<int> grids = gridsInUse(run);
 
@@ -92,9 +92,9 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
         if (eligible(run, id, PartType::cSlope)) replaceSlope(run, scratch, id, g, true);
       });
     tileOver(run, run.point(5));
-    if (s.doSNOT)
+    if (run.snotInUse)
       for (int g = 1; g <= 4; ++g) tileOver(run, run.point(g));
-    if (s.doSNOT && s.doUpsideDown) tileOver(run, run.point(6));
+    if (run.snotInUse && s.doUpsideDown) tileOver(run, run.point(6));
   }
 
   // template parts
@@ -106,7 +106,7 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
         if (eligible(run, id, t)) replaceSlope(run, scratch, id, g, true);
     });
 
-  if (s.doSNOT) snotPass(run, scratch, parts, false);
+  if (run.snotInUse) snotPass(run, scratch, parts, false);
   if (s.landscape) lsTileSurface(run, run.point(5));
 
   // tiles

@@ -87,7 +87,7 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
   const std::size_t pa = static_cast<std::size_t>(frame.plateAxis);
 
   const std::string insert =
-      upright ? (run.settings.doSNOT ? "for upward orientation" : "") : std::string("for ") + frame.word + " orientation";
+      upright ? (run.snotInUse ? "for upward orientation" : "") : std::string("for ") + frame.word + " orientation";
   if (upright) run.out.write("Assessed 0.00% of points " + insert + "\n");
   else run.out.line("Assessed 0.00% of points " + insert);
 

@@ -29,7 +29,7 @@ struct ColorSource {
 
 ColorSource colorSourceOf(const RunState& run, const face& f) {
   ColorSource src;
-  if (!run.settings.doMTL) {
+  if (!run.colorsFromMTL) {
     if (!run.pixArr0.empty()) src.picture = &run.pixArr0;
     return src;
   }
@@ -110,7 +110,7 @@ class SurfacePass {
       : run_(run), grid_(grid), g_(orientID(grid)), ph_(placeholderIds(run)), links_(run, grid),
         frame_(run, g_, grid.cells.len0(), grid.cells.len1()) {
     if (run.settings.landscape) materials_.emplace(run);
-    if (run.settings.doSNOT) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
+    if (run.snotInUse) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
   }
 
   void beginObject(long object, long faces) {
@@ -144,7 +144,7 @@ class SurfacePass {
         cell->lsm = m;
         cell->c = lsColor(run_, *cell);
         if (auto* lm = run_.pointvL.find(vox[0], vox[1], vox[2])) *lm = m;
-      } else if (s.doColor) {
+      } else if (run_.colorsFromModel) {
         if (!srcKnown) {
           src = colorSourceOf(run_, source);
           srcKnown = true;
@@ -247,7 +247,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   const Settings& s = run.settings;
   std::vector<OrientationGrid*> grids;
   for (int id : {5, 1, 2, 3, 4, 6}) {
-    if (id != 5 && (!s.doSNOT || (id == 6 && !s.doUpsideDown))) continue;
+    if (id != 5 && (!run.snotInUse || (id == 6 && !s.doUpsideDown))) continue;
     if (!run.point(id).empty()) grids.push_back(&run.point(id));
   }
   // landscape mode writes the master voxels' materials as it goes: grid by grid
@@ -317,7 +317,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
         if (const std::ptrdiff_t up = pg.links.offsetAt(mx, my + 1, mz); up >= 0) above = master[up].or_;
         pg.marks[o].push_back({static_cast<std::uint32_t>(k), mx, my, mz, above != 0 && above != pg.g});
         cell->s = cellSolid;
-        if (s.doColor) {
+        if (run.colorsFromModel) {
           if (!srcKnown) {
             src = colorSourceOf(run, *f.source);
             srcKnown = true;
@@ -332,7 +332,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
     auto walkAs = [&](auto uprightOnly) {
       auto visit = [&](std::size_t k, const InterpolatedFace& f, int piece) { walk(uprightOnly, o, k, f, piece); };
       // texture coordinates only for colours
-      if (s.doColor) forEachInterpolatedFace<kTexture>(run, subFaces, o, visit);
+      if (run.colorsFromModel) forEachInterpolatedFace<kTexture>(run, subFaces, o, visit);
       else forEachInterpolatedFace<kCornersOnly>(run, subFaces, o, visit);
     };
     if (per.size() == 1 && per[0].g == 5) walkAs(std::true_type{});
@@ -343,7 +343,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   const PlaceholderIds ph = placeholderIds(run);
   for (PerGrid& pg : per) {
     const std::string where =
-        s.doSNOT ? std::string(" in ") + kDirections[static_cast<std::size_t>(pg.g - 1)] + " orientation" : "";
+        run.snotInUse ? std::string(" in ") + kDirections[static_cast<std::size_t>(pg.g - 1)] + " orientation" : "";
     for (std::size_t o = 0; o < objects; ++o) {
       const std::string object = formatNumber(static_cast<long>(o) + 1);
       auto line = [&](const std::string& pct) {

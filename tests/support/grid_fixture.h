@@ -31,12 +31,14 @@ namespace kelvaro::testing {
 
 // Allocates the grids of a domain of domx x domy x domz studs as the run does (the run's
 // settings say which: SNOT adds the sideways grids, upside-down the downward one) and links
-// every allocated grid to its master voxels.
+// every allocated grid to its master voxels. The sideways grids are in use when made, as the
+// voxelisation of a model with solid voxels leaves them.
 inline void allocateLinkedGrids(RunState& run, int domx, int domy, int domz) {
   run.domx = domx;
   run.domy = domy;
   run.domz = domz;
   allocateGrids(run);
+  run.snotInUse = run.settings.doSNOT;
   for (OrientationGrid& g : run.grids)
     if (!g.empty()) voxelStamp(run, g);
 }

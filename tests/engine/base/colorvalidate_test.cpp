@@ -54,7 +54,7 @@ class Validation : public ::testing::Test {
   void table(const std::string& text) { std::ofstream(dir.path() / "kvcvd.kec", std::ios::binary) << text; }
   void load() {
     colorValidateLoad(run);
-    if (run.settings.validateColors) calculateCheapestColors(run);
+    if (run.colorsValidated) calculateCheapestColors(run);
   }
 
   testing::TempDir dir;
@@ -149,8 +149,8 @@ TEST_F(Validation, PlaceholderColoursFollowTheNeutralColourOrTheExclusions) {
     bool doColor, doMTL, useCheapest;
   } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {false, false, true}};
   for (const auto& c : cases) {
-    run.settings.doColor = c.doColor;
-    run.settings.doMTL = c.doMTL;
+    run.colorsFromModel = c.doColor;
+    run.colorsFromMTL = c.doMTL;
     run.settings.useCheapest = c.useCheapest;
     // the cheapest colours never change which parts are placed
     bool colouring = c.doColor || c.doMTL;
@@ -196,7 +196,7 @@ TEST_F(Validation, APartValidOnlyInColoursNotSentIsExcludedUnlessTheNeutralColou
   EXPECT_FALSE(run.cheapest.count("3001"));
   EXPECT_FALSE(run.cheapest.count("3023")) << "the neutral colour is no candidate of its own";
   EXPECT_EQ(run.cheapest.at("3024").color, 15);
-  run.settings.doColor = true;  // a coloured model: parts without a chosen colour follow the exclusions
+  run.colorsFromModel = true;  // a coloured model: parts without a chosen colour follow the exclusions
   EXPECT_FALSE(colorValidate(run, "3001", neutralColorPlaceholder));
   EXPECT_TRUE(colorValidate(run, "3023", neutralColorPlaceholder));
   EXPECT_TRUE(colorValidate(run, "3001", 4)) << "a chosen colour is judged by its own pair";
@@ -214,7 +214,7 @@ TEST_F(Validation, PlaceholdersWithoutValidColoursStayExcluded) {
 TEST_F(Validation, AMissingTableSwitchesValidationOffAfterAccessingData) {
   run.settings.validateColors = true;
   colorValidateLoad(run);
-  EXPECT_FALSE(run.settings.validateColors);
+  EXPECT_FALSE(run.colorsValidated);
   EXPECT_EQ(console.text, "Accessing data\n");
   EXPECT_TRUE(run.cValData.empty());
   EXPECT_FALSE(colorValidate(run, "3001", 4));
@@ -252,8 +252,8 @@ TEST_F(Validation, ThePartIdTableGivesTheSameAnswersAsTheKeys) {
     run.settings.landscape = landscape;
     load();
     for (const auto& s : {std::array<bool, 3>{false, false, false}, std::array<bool, 3>{false, false, true}}) {
-      run.settings.doColor = s[0];
-      run.settings.doMTL = s[1];
+      run.colorsFromModel = s[0];
+      run.colorsFromMTL = s[1];
       run.settings.useCheapest = s[2];
       for (PartId id = 0; id < static_cast<PartId>(run.md.size()); ++id)
         for (int c : {-1, -13, 0, 1, 4, 9, 15, 36, 71, 100167, 100168, 5000000}) {

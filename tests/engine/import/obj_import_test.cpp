@@ -218,13 +218,12 @@ TEST(ObjParse, TransformsTheMeshIntoThePositiveOctantWithTheScaleFactor) {
   EXPECT_NEAR(f.g.x, (0 + 1000 + 250) / 3.0, 1e-3);
 }
 
-TEST(ObjParse, LandscapeModeTurnsColourOnAndSkipsThePerturbation) {
+TEST(ObjParse, LandscapeModeSkipsThePerturbation) {
   TempDir dir;
   TestRun fx;
   fx.run.settings.filePath = writeFile(dir, "terrain.obj", "v 0 0 0\nv 300 0 0\nv 0 0 300\nf 1 2 3\n");
   fx.run.settings.landscape = true;
   objParse(fx.run);
-  EXPECT_TRUE(fx.run.settings.doColor);
   // a flat model is enlarged 30 times, exactly: no perturbation in landscape mode
   EXPECT_EQ(fx.run.utilityScale, 30);
   EXPECT_EQ(fx.run.maxDim[0], (Maxima{9000, 0, 9000}));

@@ -57,7 +57,7 @@ TEST(LsColor, DrawsUntilAValidColourAtMostAHundredTimes) {
   EXPECT_TRUE(t.random.log.empty());
   // a drawn -1 is accepted for a negative code's rule (a landscape colours from its materials)
   // and returned as 2
-  t.run.settings.doColor = true;
+  t.run.colorsFromModel = true;
   EXPECT_EQ(lsColor(t.run, cellOf(t, "minus")), 2);
   EXPECT_EQ(t.random.intDraws, 1u);
 }

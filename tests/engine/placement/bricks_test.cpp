@@ -63,13 +63,13 @@ TEST(PlateSchedule, SkipsInactiveAndUnlistedParts) {
 }
 
 TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
-  // SNOT switched off after the sideways grids were allocated: only grid 5 is placed, the
-  // sideways grids are emptied
+  // the sideways grids allocated but not in use (a model without solid voxels): only grid 5 is
+  // placed, the sideways grids are emptied
   GridFixture f(6, 6, 6, {.snot = true});
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
   f.layer(5, 1, {"......", ".##..."});
   f.layer(1, 1, {"......", ".##..."});
-  f.run.settings.doSNOT = false;
+  f.run.snotInUse = false;
   placementSchedule(f.run, f.placement);
   EXPECT_EQ(f.run.md.count(p), 1);
   for (int g : {1, 2, 3, 4, 6}) EXPECT_TRUE(f.run.point(g).empty()) << g;
@@ -212,7 +212,7 @@ TEST(IsFree, RefusesAColourThatIsNotValidForThePart) {
   GridFixture f(6, 4, 6);
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'B');
   f.layer(5, 1, {"......", ".rr...", ".rr..."});
-  f.run.settings.validateColors = true;  // no availability data: no pair is valid
+  f.run.colorsValidated = true;  // no availability data: no pair is valid
   BoxFit fit = isFree(f.run, 1, 1, 1, 1, 1, 2, f.run.point(5), p);
   EXPECT_FALSE(fit.freex);
   EXPECT_FALSE(fit.freez);

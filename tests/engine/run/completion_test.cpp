@@ -50,6 +50,7 @@ struct DomainRun : testing::TestRun {
     run.settings.doSNOT = snot;
     run.domx = run.domy = run.domz = size;
     allocateGrids(run);
+    run.snotInUse = snot;
     run.md.intern(platePlaceholder);
     run.md.intern(tilePlaceholder);
   }

@@ -200,9 +200,15 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_TRUE(s.connectivity);  // landscape rules never ran
          EXPECT_EQ(s.lsDirectory, "");
        }},
-      {"kvvs with mosaic ends without brick mode",
-       {{"format", "kvvs"}, {"mosaic", true}},
-       [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
+      {"kvvs with mosaic: the mosaic's rules come last, a picture wall without brick mode",
+       {{"format", "kvvs"}, {"mosaic", true}, {"snot", true}},
+       [](const Settings& s) {
+         EXPECT_FALSE(s.brickMode);
+         EXPECT_FALSE(s.doKVVS);
+         EXPECT_EQ(s.fileFormat, "obj");
+         EXPECT_FALSE(s.doSNOT);
+         EXPECT_TRUE(s.doColor);
+       }},
       {"snot switches brick mode off", {{"snot", true}, {"brick", true}, {"parts", json::array({"41682"})}},
        [](const Settings& s) {
          EXPECT_FALSE(s.brickMode);

@@ -257,7 +257,7 @@ TEST(ColorResolution, PlaceholderCodesBecomeNeutralOrCheapestColours) {
   for (const auto& c : cases) {
     WriterRun w;
     Settings& s = w.run.settings;
-    s.validateColors = c.validate;
+    w.run.colorsValidated = c.validate;
     s.useCheapest = c.cheapest;
     s.landscape = c.landscape;
     if (c.hasCheapest) {

@@ -50,7 +50,7 @@ struct Mosaic : ::testing::Test {
     s.assetPath = dir.withSlash();
     s.desiredMaxDimension = 40;
     s.filePath = "/somewhere/model.obj";
-    // everything the set-up switches off starts on
+    // everything the mode rules switch off starts on
     s.doSupportGrid = s.doSNOT = s.doVoid = s.brickMode = s.doKVVS = s.doMTL = true;
     s.tileSurface = s.useCheapest = s.connectivity = s.cullVoid = s.maxHeightMode = true;
     s.objScale = s.instructions = s.doColorPreSmooth = true;
@@ -60,12 +60,9 @@ struct Mosaic : ::testing::Test {
   }
 };
 
-TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
-  mosaicSetup(run);
+TEST_F(Mosaic, TheModeRulesMakeAFlatColouredWallStudsUp) {
+  mosaicModeRules(run.settings);
   const Settings& s = run.settings;
-  EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
-  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09.obj");  // the run's time
-  EXPECT_EQ(s.filePath, run.tempMosaicObjPath);
   EXPECT_EQ(s.fileFormat, "obj");
   for (bool off : {s.doSupportGrid, s.doSNOT, s.doVoid, s.brickMode, s.doKVVS, s.doMTL, s.tileSurface, s.useCheapest,
                    s.connectivity, s.cullVoid, s.maxHeightMode, s.objScale, s.instructions, s.doColorPreSmooth})
@@ -74,6 +71,14 @@ TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
   EXPECT_EQ((std::array<double, 3>{s.rx, s.ry, s.rz}), (std::array<double, 3>{0, 0, 0}));
   EXPECT_TRUE(s.validateColors);  // kept from the preferences
   EXPECT_TRUE(s.shellOnly);
+}
+
+TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
+  mosaicSetup(run);
+  EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
+  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09.obj");  // the run's time
+  EXPECT_EQ(modelFile(run.settings, run), run.tempMosaicObjPath) << "the model the run imports";
+  EXPECT_EQ(run.settings.filePath, "/somewhere/model.obj") << "the setting stays as sent";
   EXPECT_EQ(t.out.text, "");
 
   // 40 x 0.666... x 2.5 = 66.67 plates: one quad of four corners and one texture coordinate per cell

@@ -122,7 +122,7 @@ TEST(SizeDomain, FitsTheLongerOfWidthAndDepthToTheTargetLessOne) {
   Domain d({100.4, 10, 50}, 30, "m.obj");
   ASSERT_EQ(d.error, "");
   EXPECT_EQ(d.size(), (std::array<int, 3>{33, 7, 18}));
-  EXPECT_EQ(d.fx.run.settings.desiredMaxDimension, 29);
+  EXPECT_EQ(d.fx.run.settings.desiredMaxDimension, 30) << "the setting stays as sent";
   EXPECT_EQ(d.fx.run.univScale, 29 / 100.4);
   // half the fraction of the extent plus round(2 / univScale)
   EXPECT_EQ(d.fx.run.studOffsetI, 0.5 * (100.4 - 100) + 7);
@@ -220,9 +220,26 @@ TEST(ImportModel, AMissingMaterialFileLeavesTheModelUncoloured) {
                                      dir.withSlash() + "cat.mtl\n"));
   EXPECT_THAT(fx.out.text, HasSubstr("\nNo .mtl file found. Proceeding without texture.\n"));
   EXPECT_THAT(fx.out.text, Not(HasSubstr("Using ")));
-  EXPECT_FALSE(s.doMTL);
-  EXPECT_FALSE(s.doColor);
+  EXPECT_FALSE(fx.run.colorsFromMTL);
+  EXPECT_FALSE(fx.run.colorsFromModel);
+  EXPECT_TRUE(s.doMTL && s.doColor) << "the settings stay as sent";
   EXPECT_EQ(fx.run.faces[0][0].m, "fur");
+}
+
+TEST(ImportModel, ALandscapeIsColouredByItsPictureWithColourOff) {
+  TempDir dir;
+  TestRun fx;
+  Settings& s = fx.run.settings;
+  s.fileFormat = "obj";
+  s.landscape = true;
+  s.textureFile = testing::assetDir() + "default/kelvaro-default.png";
+  s.filePath = writeFile(dir, "terrain.obj", "v 0 0 0\nv 300 0 0\nv 0 0 300\nf 1 2 3\n");
+  importModel(fx.run);
+  EXPECT_TRUE(fx.run.colorsFromModel);
+  EXPECT_FALSE(fx.run.colorsFromMTL);
+  EXPECT_FALSE(s.doColor) << "the setting stays as sent";
+  EXPECT_GT(fx.run.pixArr0.width, 0);
+  EXPECT_THAT(fx.out.text, HasSubstr("\nBoosting\n"));
 }
 
 TEST(ImportModel, CountsMaterialsAndPicturesInTheUsingLine) {
@@ -255,7 +272,8 @@ TEST(ImportModel, CountsMaterialsAndPicturesInTheUsingLine) {
     EXPECT_THAT(fx.out.text, HasSubstr("Searching for material information at " + mtlPath + "\n" + mtlPath + "\n" +
                                        c.lines))
         << c.name;
-    EXPECT_TRUE(s.doMTL) << c.name;
+    EXPECT_TRUE(fx.run.colorsFromMTL) << c.name;
+    EXPECT_TRUE(fx.run.colorsFromModel) << c.name;
     // faces read before any "usemtl" find a material without picture or colour
     ASSERT_TRUE(fx.run.mtlIndex.count("117unspecified")) << c.name;
     EXPECT_FALSE(fx.run.mtlIndex["117unspecified"].tex);

@@ -132,8 +132,8 @@ TEST(EdgeGenS, MakesPlatesInItsOwnRegionAndTilesBelowAForeignOne) {
 TEST(EdgeGenS, TheFirstCornerInACellDecidesItsColour) {
   FillRun f(8, 8, 8);
   f.orientAll(5);
-  f.run.settings.doColor = true;
-  f.run.settings.doMTL = true;
+  f.run.colorsFromModel = true;
+  f.run.colorsFromMTL = true;
   f.run.mtlIndex["black"] = mtlMaterial{false, true, "", 0, 0, 0};
   f.run.mtlIndex["blank"] = mtlMaterial{};
   std::vector<std::vector<face>> objects{{dot(2.5, 2.1, 2.5, "blank"), dot(2.6, 2.2, 2.4, "black"),
@@ -150,7 +150,7 @@ TEST(EdgeGenS, TheFirstCornerInACellDecidesItsColour) {
 TEST(EdgeGenS, AnExactlyBlackTexelGivesColourZero) {
   FillRun f(8, 8, 8);
   f.orientAll(5);
-  f.run.settings.doColor = true;
+  f.run.colorsFromModel = true;
   f.run.pixArr0.width = f.run.pixArr0.height = 1;
   f.run.pixArr0.px.assign(1, {0, 0, 0});
   f.run.texturex0 = f.run.texturey0 = 1;
@@ -162,7 +162,7 @@ TEST(EdgeGenS, WithoutColourEveryCellStaysNeutral) {
   FillRun f(8, 8, 8);
   f.orientAll(5);
   f.run.mtlIndex["black"] = mtlMaterial{false, true, "", 0, 0, 0};
-  f.run.settings.doMTL = true;
+  f.run.colorsFromMTL = true;
   edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5, "black")}});
   EXPECT_EQ(f.cell(5, 2, 5, 2).s, cellSolid);
   EXPECT_EQ(f.cell(5, 2, 5, 2).c, neutralColorPlaceholder);
@@ -234,7 +234,7 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
         }
         f.run.objs = 2;
         if (colour) {
-          f.run.settings.doColor = true;
+          f.run.colorsFromModel = true;
           f.run.pixArr0.width = f.run.pixArr0.height = 4;
           for (int k = 0; k < 16; ++k)
             f.run.pixArr0.px.push_back({static_cast<std::uint8_t>(k * 16), static_cast<std::uint8_t>(255 - k * 9),
