@@ -173,17 +173,16 @@ long turnRounds(const ConnectivityStages& stages, long& remaining) {
 
 }  // namespace
 
-void improveConnectivity(const RunState& run, const ConnectivityStages& stages) {
-  const Settings& s = run.settings;
+void improveConnectivity(const Settings& s, Console& out, const ConnectivityStages& stages) {
   if (!s.connectivity) return;
-  run.out.line("\nAnalyzing connectivity");
+  out.line("\nAnalyzing connectivity");
   stages.process();
   long remaining = stages.analyze(true);
   if (s.connectivityIterations <= 0 || remaining == 0) return;
   const long start = remaining;
-  run.out.line("");
-  run.out.line("Improving connectivity");
-  run.out.line("");
+  out.line("");
+  out.line("Improving connectivity");
+  out.line("");
   if (!stages.turnLoose) {
     remaining = repairIterations(s, stages, remaining, true);
   } else {
@@ -197,16 +196,15 @@ void improveConnectivity(const RunState& run, const ConnectivityStages& stages) 
     if (remaining > 0) remaining = stages.analyze(true);
   }
   if (remaining < start)
-    run.out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
+    out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
 }
 
-void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass) {
-  const Settings& s = run.settings;
+void cullSuperfluous(const Settings& s, Console& out, const std::function<long()>& cullPass) {
   if (!s.cullVoid) return;
   long culled = 0;
   for (int pass = 0; pass < s.cullPasses; ++pass) culled += cullPass();
   if (culled > 0)
-    run.out.write("\nRemoved " + formatNumber(culled) +
+    out.write("\nRemoved " + formatNumber(culled) +
                   " aesthetically and structurally superfluous parts\n\n");
 }
 
@@ -218,7 +216,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   LooseRebuildMemory looseMemory;
   std::function<long()> turnLoose;
   if (run.snotInUse && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
-  improveConnectivity(run, {[&] { processConnectivity(run, connectivity); },
+  improveConnectivity(s, run.out, {[&] { processConnectivity(run, connectivity); },
                             [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
                             [&](int iteration) {
                               reconnect(run, connectivity, scratch, iteration);
@@ -227,7 +225,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
                               looseMemory.tried.clear();
                             },
                             turnLoose});
-  cullSuperfluous(run, [&] { return cull(run, connectivity); });
+  cullSuperfluous(s, run.out, [&] { return cull(run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);
     lsRestructureUnderstructure(run, connectivity, scratch);

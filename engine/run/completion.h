@@ -41,8 +41,9 @@ std::string summaryText(const ModelSize& size, long elements, long shapes);
 // The summary's sentence for a model of which only `share` per cent of the parts hold together.
 std::string looseShareText(long share);
 
-// The connectivity rounds and the cull passes, with the stages they call handed in (the run
-// passes the real ones; tests script them).
+// The connectivity rounds and the cull passes: they read the settings, print their lines and
+// call the stages handed in, which do all the writing (the run passes the real ones, which
+// change its state; tests script them).
 struct ConnectivityStages {
   std::function<void()> process;
   std::function<long(bool print)> analyze;  // the number of parts left disconnected
@@ -52,8 +53,8 @@ struct ConnectivityStages {
   // voxels turned
   std::function<long()> turnLoose;
 };
-void improveConnectivity(const RunState& run, const ConnectivityStages& stages);
-void cullSuperfluous(const RunState& run, const std::function<long()>& cullPass);
+void improveConnectivity(const Settings& s, Console& out, const ConnectivityStages& stages);
+void cullSuperfluous(const Settings& s, Console& out, const std::function<long()>& cullPass);
 
 // Everything after the placement passes, up to and including the result line: connectivity,
 // cull, output, summary, "FINISHED" and the result line. The placers of the repair, the

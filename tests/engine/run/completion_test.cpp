@@ -148,14 +148,14 @@ TEST(Connectivity, RoundsReportsAndImprovement) {
     t.run.settings.connectivityIterations = c.iterations;
     ScriptedConnectivity s;
     s.results = c.results;
-    improveConnectivity(t.run, s.stages());
+    improveConnectivity(t.run.settings, t.run.out, s.stages());
     EXPECT_EQ(s.log, c.log) << c.name;
     EXPECT_EQ(t.out.text, c.printed) << c.name;
   }
   testing::TestRun off;
   ScriptedConnectivity s;
   s.results = {1};
-  improveConnectivity(off.run, s.stages());
+  improveConnectivity(off.run.settings, off.run.out, s.stages());
   EXPECT_EQ(s.log, "");
   EXPECT_EQ(off.out.text, "");
 }
@@ -185,7 +185,7 @@ TEST(Connectivity, SnotTurnsLooseVoxelsAndRepairsInCyclesWhileTheRoundsTurnSomet
     ScriptedConnectivity s;
     s.results = c.results;
     s.turned = c.turned;
-    improveConnectivity(t.run, s.stages());
+    improveConnectivity(t.run.settings, t.run.out, s.stages());
     EXPECT_EQ(s.log, c.log) << c.name;
     EXPECT_EQ(s.next, c.results.size()) << c.name;
   }
@@ -197,7 +197,7 @@ TEST(Connectivity, SnotTurnsLooseVoxelsAndRepairsInCyclesWhileTheRoundsTurnSomet
   ScriptedConnectivity s;
   s.results.assign(static_cast<std::size_t>(kMaxRepairCycles * (kMaxTurnRounds + 1) + 2), 1);
   s.turned.assign(static_cast<std::size_t>(kMaxRepairCycles * kMaxTurnRounds + 1), 1);
-  improveConnectivity(t.run, s.stages());
+  improveConnectivity(t.run.settings, t.run.out, s.stages());
   EXPECT_EQ(s.nextTurn, static_cast<std::size_t>(kMaxRepairCycles * kMaxTurnRounds));
   EXPECT_EQ(s.next, static_cast<std::size_t>(kMaxRepairCycles * (kMaxTurnRounds + 1) + 2));
 }
@@ -220,7 +220,7 @@ TEST(Cull, PassesAddUpAndOnlyARemovalIsReported) {
     t.run.settings.cullVoid = c.on;
     t.run.settings.cullPasses = c.passes;
     int calls = 0;
-    cullSuperfluous(t.run, [&] { return c.results.at(static_cast<std::size_t>(calls++)); });
+    cullSuperfluous(t.run.settings, t.run.out, [&] { return c.results.at(static_cast<std::size_t>(calls++)); });
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(t.out.text, c.printed);
   }
