@@ -20,8 +20,8 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path assetFile(const RunState& run, const char* name) {
-  return std::filesystem::path(run.settings.assetPath + name);
+std::filesystem::path assetFile(const Settings& s, const char* name) {
+  return std::filesystem::path(s.assetPath + name);
 }
 
 // A part's cells lie this far from its origin at most, and its sizes are at most this large; the
@@ -126,10 +126,10 @@ Rotations fourRotations(const Rotations& list) {
 
 }  // namespace
 
-void getPartPriority(RunState& run) {
+void getPartPriority(const Settings& s, RunCatalogue& catalogue) {
   LineReader reader;
-  if (!reader.open(assetFile(run, "priority.tsv"))) fatal(reader.error());
-  run.mi.clear();
+  if (!reader.open(assetFile(s, "priority.tsv"))) fatal(reader.error());
+  catalogue.mi.clear();
   std::string line;
   while (reader.next(line)) {
     std::string number;
@@ -137,25 +137,25 @@ void getPartPriority(RunState& run) {
     for (char ch : line)
       if (ch != ' ' && ch != '\n') number.push_back(ch);
     // " # " cannot survive the blank removal; the part number is the whole rest
-    run.mi.push_back(std::move(number));
+    catalogue.mi.push_back(std::move(number));
   }
 }
 
-void getColorPriority(RunState& run) {
+void getColorPriority(const Settings& s, RunCatalogue& catalogue) {
   LineReader reader;
-  if (!reader.open(assetFile(run, "colorPriority.tsv"))) fatal(reader.error());
-  run.cdi.clear();
+  if (!reader.open(assetFile(s, "colorPriority.tsv"))) fatal(reader.error());
+  catalogue.cdi.clear();
   std::string line;
   while (reader.next(line)) {
     auto cut = line.find(" # ");
-    run.cdi.push_back(wholeIntOrZero(cut == std::string::npos ? line : line.substr(0, cut)));
+    catalogue.cdi.push_back(wholeIntOrZero(cut == std::string::npos ? line : line.substr(0, cut)));
   }
 }
 
-std::string getPartsInformation(RunState& run) {
-  run.pdp.clear();
+std::string getPartsInformation(const Settings& s, RunCatalogue& catalogue) {
+  catalogue.pdp.clear();
   json doc;
-  std::string problem = readJsonObject(assetFile(run, "parts.json"), doc);
+  std::string problem = readJsonObject(assetFile(s, "parts.json"), doc);
   if (!problem.empty()) return problem;
   for (auto it = doc.begin(); it != doc.end(); ++it) try {
     partInfo info;
@@ -180,18 +180,18 @@ std::string getPartsInformation(RunState& run) {
           throw OutOfRange{"the size " + formatNumber(d) + " of \"d\" is not a number from -" +
                            formatNumber(kMaxPartExtent) + " to " + formatNumber(kMaxPartExtent)};
     }
-    run.pdp[it.key()] = std::move(info);
+    catalogue.pdp[it.key()] = std::move(info);
   } catch (const OutOfRange& e) {
     return "parts.json: part " + it.key() + ": " + e.what;
   }
   return "";
 }
 
-std::string getColorData(RunState& run) {
-  run.cdPre.clear();
-  run.cd.clear();
+std::string getColorData(const Settings& s, RunCatalogue& catalogue) {
+  catalogue.cdPre.clear();
+  catalogue.cd.clear();
   json doc;
-  std::string problem = readJsonObject(assetFile(run, "colors.json"), doc);
+  std::string problem = readJsonObject(assetFile(s, "colors.json"), doc);
   if (!problem.empty()) return problem;
   for (auto it = doc.begin(); it != doc.end(); ++it) try {
     color col;
@@ -202,11 +202,11 @@ std::string getColorData(RunState& run) {
       col.Category = readInt(e, "category");
       col.LEGONumber = readInt(e, "legoNumber");
     }
-    run.cdPre[it.key()] = col;
+    catalogue.cdPre[it.key()] = col;
   } catch (const OutOfRange& e) {
     return "colors.json: colour " + it.key() + ": " + e.what;
   }
-  for (const auto& [key, col] : run.cdPre) run.cd[wholeIntOrZero(key)] = col;
+  for (const auto& [key, col] : catalogue.cdPre) catalogue.cd[wholeIntOrZero(key)] = col;
   return "";
 }
 
@@ -257,24 +257,24 @@ void checkCatalogues(const RunCatalogue& catalogue, const std::string& partsProb
       fatal("colorPriority.tsv does not list colour " + formatNumber(code) + " of colors.json");
 }
 
-void normaliseColors(RunState& run) {
-  for (std::size_t i = 0; i < run.cd.size(); ++i) {
-    int c = i < run.cdi.size() ? run.cdi[i] : 0;
-    auto it = run.cd.find(c);
-    if (it == run.cd.end() || it->second.RGB.size() < 3) continue;
+void normaliseColors(RunCatalogue& catalogue) {
+  for (std::size_t i = 0; i < catalogue.cd.size(); ++i) {
+    int c = i < catalogue.cdi.size() ? catalogue.cdi[i] : 0;
+    auto it = catalogue.cd.find(c);
+    if (it == catalogue.cd.end() || it->second.RGB.size() < 3) continue;
     std::vector<double>& rgb = it->second.RGB;
     rgb = {rgb[0] / 255, rgb[1] / 255, rgb[2] / 255};
   }
 }
 
-void instantiatePartLists(RunState& run) {
-  getPartPriority(run);
-  getColorPriority(run);
-  std::string partsProblem = getPartsInformation(run);
-  std::string colorsProblem = getColorData(run);
+void instantiatePartLists(const Settings& s, RunCatalogue& catalogue) {
+  getPartPriority(s, catalogue);
+  getColorPriority(s, catalogue);
+  std::string partsProblem = getPartsInformation(s, catalogue);
+  std::string colorsProblem = getColorData(s, catalogue);
   // checked before normalising: the list then names every catalogue colour exactly once
-  checkCatalogues(run, partsProblem, colorsProblem);
-  normaliseColors(run);
+  checkCatalogues(catalogue, partsProblem, colorsProblem);
+  normaliseColors(catalogue);
 }
 
 namespace {
@@ -347,22 +347,22 @@ PartDef partDefinition(const std::string& number, const partInfo& info, bool bri
   return def;
 }
 
-void definePart(RunState& run, const std::string& number) {
-  auto it = run.pdp.find(number);
+void definePart(const Settings& s, RunCatalogue& catalogue, const std::string& number) {
+  auto it = catalogue.pdp.find(number);
   PartDef def;
-  if (it != run.pdp.end()) def = partDefinition(number, it->second, run.settings.brickMode);
+  if (it != catalogue.pdp.end()) def = partDefinition(number, it->second, s.brickMode);
   def.number = number;
   // the plate placeholder gets the box lists of its sizes whatever its catalogue type; a part
   // outside the priority list is never placed and keeps its one turn
   const bool box = isBoxPart(def);
   if (box || number == platePlaceholder) boxLists(def);
-  const bool listed = std::find(run.mi.begin(), run.mi.end(), number) != run.mi.end();
+  const bool listed = std::find(catalogue.mi.begin(), catalogue.mi.end(), number) != catalogue.mi.end();
   if (!box && listed) fourTurns(def);
-  run.md.define(number) = std::move(def);
+  catalogue.md.define(number) = std::move(def);
 }
 
-void defineParts(RunState& run) {
-  for (const auto& entry : run.pdp) definePart(run, entry.first);
+void defineParts(const Settings& s, RunCatalogue& catalogue) {
+  for (const auto& entry : catalogue.pdp) definePart(s, catalogue, entry.first);
 }
 
 }  // namespace kelvaro

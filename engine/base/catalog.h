@@ -12,23 +12,23 @@
 namespace kelvaro {
 
 // Loads the four files from the asset folder and checks them (fatal on breaches).
-void instantiatePartLists(RunState& run);
+void instantiatePartLists(const Settings& s, RunCatalogue& catalogue);
 
 // "priority.tsv" -> mi: every blank removed, the rest taken whole. Fatal when it cannot be opened.
-void getPartPriority(RunState& run);
+void getPartPriority(const Settings& s, RunCatalogue& catalogue);
 // "colorPriority.tsv" -> cdi: the text before the first " # " as a decimal integer (0 when it is
 // not one). Fatal when it cannot be opened.
-void getColorPriority(RunState& run);
+void getColorPriority(const Settings& s, RunCatalogue& catalogue);
 // "parts.json" -> pdp. Returns what went wrong with the file as a whole (empty when it loaded);
 // pdp stays empty then.
-std::string getPartsInformation(RunState& run);
+std::string getPartsInformation(const Settings& s, RunCatalogue& catalogue);
 // "colors.json" -> cdPre and cd (raw 0-255 rgb). Returns what went wrong, as above.
-std::string getColorData(RunState& run);
+std::string getColorData(const Settings& s, RunCatalogue& catalogue);
 // The requirements the engine relies on; fatal with a message naming the file and the entry.
 // partsProblem / colorsProblem are the results of the two JSON loaders.
 void checkCatalogues(const RunCatalogue& catalogue, const std::string& partsProblem, const std::string& colorsProblem);
 // rgb / 255 for every colour of the colour priority list.
-void normaliseColors(RunState& run);
+void normaliseColors(RunCatalogue& catalogue);
 
 // The definition of part `number` from its catalogue entry, its lists in one turn (the
 // "brickMode" variants with `brickMode`).
@@ -38,9 +38,9 @@ PartDef partDefinition(const std::string& number, const partInfo& info, bool bri
 // and their quarter turns (turnDefinition) for a box part or a part of the priority list; any
 // other part keeps one turn. "3024" always gets the box lists of its sizes (and, when its type is
 // not a box type, the turns of its other lists too). Placements are left alone.
-void definePart(RunState& run, const std::string& number);
+void definePart(const Settings& s, RunCatalogue& catalogue, const std::string& number);
 // definePart for every part of the catalogue.
-void defineParts(RunState& run);
+void defineParts(const Settings& s, RunCatalogue& catalogue);
 
 // The quarter turns of a definition whose lists hold one turn: for a box part ("brick",
 // "plate") `pa`, `tubes` and `studs` become the four turns of its box of x by y by z cells; for

@@ -75,15 +75,15 @@ bool splitKey(const std::string& key, std::string& part, int& code) {
   return true;
 }
 
-void buildTable(RunState& run) {
+void buildTable(RunCatalogue& catalogue) {
   auto table = std::make_shared<ColorValidityTable>();
   std::vector<std::tuple<PartId, int, bool>> pairs;
   int maxCode = -1;
-  for (const auto& [key, data] : run.cValData) {
+  for (const auto& [key, data] : catalogue.cValData) {
     std::string p;
     int code = 0;
     if (!splitKey(key, p, code) || code < 0) continue;
-    PartId id = run.md.find(p);
+    PartId id = catalogue.md.find(p);
     if (id < 0) continue;
     pairs.emplace_back(id, code, data.valid);
     maxCode = std::max(maxCode, code);
@@ -93,16 +93,16 @@ void buildTable(RunState& run) {
     std::int32_t& col = table->column[static_cast<std::size_t>(code)];
     if (col < 0) col = table->columns++;
   }
-  table->parts = run.md.size();
+  table->parts = catalogue.md.size();
   table->valid.assign(table->parts * static_cast<std::size_t>(table->columns), 0);
   for (const auto& [id, code, valid] : pairs)
     table->valid[static_cast<std::size_t>(id) * static_cast<std::size_t>(table->columns) +
                  static_cast<std::size_t>(table->column[static_cast<std::size_t>(code)])] = valid ? 1 : 0;
   table->excluded.assign(table->parts, 0);
-  for (const std::string& p : run.excludedParts)
-    if (PartId id = run.md.find(p); id >= 0 && static_cast<std::size_t>(id) < table->parts)
+  for (const std::string& p : catalogue.excludedParts)
+    if (PartId id = catalogue.md.find(p); id >= 0 && static_cast<std::size_t>(id) < table->parts)
       table->excluded[static_cast<std::size_t>(id)] = 1;
-  run.colorValidity = std::move(table);
+  catalogue.colorValidity = std::move(table);
 }
 
 // An uncoloured model shows its parts in the neutral colour, so a part without a chosen colour
@@ -141,12 +141,11 @@ bool pricePairValid(const Settings& s, double volume, double avg, std::int64_t u
          avg <= s.priceCap && avg > 0;
 }
 
-void colorValidateLoad(RunState& run) {
-  const Settings& s = run.settings;
-  run.out.line("Accessing data");
+void colorValidateLoad(const Settings& s, Console& out, RunCatalogue& catalogue) {
+  out.line("Accessing data");
   LineReader reader;
-  run.colorsValidated = reader.open(std::filesystem::path(s.assetPath + "kvcvd.kec"));
-  if (!run.colorsValidated) return;
+  catalogue.colorsValidated = reader.open(std::filesystem::path(s.assetPath + "kvcvd.kec"));
+  if (!catalogue.colorsValidated) return;
   long unusable = 0;
   std::string line, text, key;
   Fields f;
@@ -158,8 +157,8 @@ void colorValidateLoad(RunState& run) {
     }
     if (!s.landscape && !inCValC(f.color)) continue;
     const std::string partNumber(f.part);
-    PartId id = run.md.find(partNumber);
-    if (f.shape == LineShape::fewValues || f.color < 0 || !run.pdp.count(partNumber) || id < 0) {
+    PartId id = catalogue.md.find(partNumber);
+    if (f.shape == LineShape::fewValues || f.color < 0 || !catalogue.pdp.count(partNumber) || id < 0) {
       ++unusable;
       continue;
     }
@@ -171,31 +170,31 @@ void colorValidateLoad(RunState& run) {
     d.uq = count(f.values[4]);
     d.tq = count(f.values[5]);
     if (d.max <= 0 || d.uq <= 0) continue;
-    const PartDef& rec = run.md[id];
+    const PartDef& rec = catalogue.md[id];
     double volume = rec.t == "brick" || rec.t == "plate" ? rec.x * rec.y * rec.z
                                                          : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
     d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);
     key.assign(partNumber).append("-").append(formatNumber(static_cast<long long>(f.color)));
-    run.cValData[key] = d;
+    catalogue.cValData[key] = d;
   }
   if (unusable > 0)
-    run.out.line("Skipped " + formatNumber(unusable) + " line" + (unusable == 1 ? "" : "s") +
-                 " of kvcvd.kec that could not be used");
-  buildTable(run);
+    out.line("Skipped " + formatNumber(unusable) + " line" + (unusable == 1 ? "" : "s") +
+             " of kvcvd.kec that could not be used");
+  buildTable(catalogue);
 }
 
-void calculateCheapestColors(RunState& run) {
+void calculateCheapestColors(const Settings& s, RunCatalogue& catalogue) {
   // only the colours the user sent are candidates: a part written in its cheapest colour must
   // still be in a colour the user chose
-  auto sent = [&run](int code) {
-    auto it = run.cd.find(code);
-    return it != run.cd.end() && it->second.active;
+  auto sent = [&catalogue](int code) {
+    auto it = catalogue.cd.find(code);
+    return it != catalogue.cd.end() && it->second.active;
   };
   // scanned in a fixed order, by part number and then colour code, so that of equally cheap
   // valid colours the lowest code is kept
   std::vector<std::tuple<std::string, int, const priceData*>> entries;
-  entries.reserve(run.cValData.size());
-  for (const auto& [key, data] : run.cValData) {
+  entries.reserve(catalogue.cValData.size());
+  for (const auto& [key, data] : catalogue.cValData) {
     std::string p;
     int code = 0;
     if (splitKey(key, p, code) && data.valid && sent(code)) entries.emplace_back(p, code, &data);
@@ -203,23 +202,24 @@ void calculateCheapestColors(RunState& run) {
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
   });
-  run.cheapest.clear();
+  catalogue.cheapest.clear();
   for (const auto& [p, code, data] : entries) {
-    auto it = run.cheapest.find(p);
-    if (it == run.cheapest.end()) run.cheapest[p] = {code, data->avg};
+    auto it = catalogue.cheapest.find(p);
+    if (it == catalogue.cheapest.end()) catalogue.cheapest[p] = {code, data->avg};
     else if (data->avg < it->second.price) it->second = {code, data->avg};
   }
   // a part without a chosen colour is written in the neutral colour or in one of the colours
   // sent: a part valid in none of them cannot be written and is left out
-  const std::string neutral = "-" + formatNumber(run.settings.neutralColor);
+  const std::string neutral = "-" + formatNumber(s.neutralColor);
   auto neutralValid = [&](const std::string& p) {
-    auto it = run.cValData.find(p + neutral);
-    return it != run.cValData.end() && it->second.valid;
+    auto it = catalogue.cValData.find(p + neutral);
+    return it != catalogue.cValData.end() && it->second.valid;
   };
-  run.excludedParts.clear();
-  for (const std::string& p : run.mi)
-    if (!run.cheapest.count(p) && !neutralValid(p) && !contains(run.excludedParts, p)) run.excludedParts.push_back(p);
-  buildTable(run);
+  catalogue.excludedParts.clear();
+  for (const std::string& p : catalogue.mi)
+    if (!catalogue.cheapest.count(p) && !neutralValid(p) && !contains(catalogue.excludedParts, p))
+      catalogue.excludedParts.push_back(p);
+  buildTable(catalogue);
 }
 
 bool colorValidate(const RunState& run, PartId part, int color) {

@@ -38,12 +38,12 @@ KecLine decodeKecLine(const std::string& line);
 // the file missing, colours go unchecked (`colorsValidated` false). Lines without three fields
 // and six values, or naming a part that is not in the catalogue, are skipped and counted; a
 // non-zero count is printed once.
-void colorValidateLoad(RunState& run);
+void colorValidateLoad(const Settings& s, Console& out, RunCatalogue& catalogue);
 // cheapest: each part's cheapest valid colour among the colours sent (the active colours of
 // `cd`), placeholders included; excludedParts: the priority-list parts valid in none of the
 // colours sent nor in the neutral colour, which a part without a chosen colour could not be
 // written in; refreshes the table's excluded flags.
-void calculateCheapestColors(RunState& run);
+void calculateCheapestColors(const Settings& s, RunCatalogue& catalogue);
 
 // Whether `part` may be built in `color`. A placeholder code (below 0) stands for the colour the
 // writer gives: in an uncoloured model the part must be made in the neutral colour, otherwise it

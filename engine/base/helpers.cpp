@@ -62,15 +62,15 @@ bool containsPI(const std::vector<piID>& a, const piID& b) {
   return false;
 }
 
-bool progressDue(RunState& run) {
-  TimePoint now = run.clock.now();
-  if (now - run.printRefreshClock > run.printIntervalDuration) {
-    run.printRefreshClock = now;
+bool progressDue(RunServices& services) {
+  TimePoint now = services.clock.now();
+  if (now - services.printRefreshClock > services.printIntervalDuration) {
+    services.printRefreshClock = now;
     return true;
   }
   return false;
 }
 
-void resetProgressClock(RunState& run) { run.printRefreshClock = run.clock.now(); }
+void resetProgressClock(RunServices& services) { services.printRefreshClock = services.clock.now(); }
 
 }  // namespace kelvaro

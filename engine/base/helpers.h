@@ -60,8 +60,8 @@ inline int intMax(int a, int b) { return a > b ? a : b; }
 
 // Throttled progress: true (and the clock is set again) when more than the print interval has
 // passed since the progress clock was last set.
-bool progressDue(RunState& run);
+bool progressDue(RunServices& services);
 // Sets the progress clock to now (a stage's first and last lines always print).
-void resetProgressClock(RunState& run);
+void resetProgressClock(RunServices& services);
 
 }  // namespace kelvaro

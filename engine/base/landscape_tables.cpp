@@ -8,8 +8,8 @@
 
 namespace kelvaro {
 
-std::uint16_t lsMaterialId(RunState& run, const std::string& name) {
-  auto& names = run.lsMaterialNames;
+std::uint16_t lsMaterialId(DomainAndGrids& domain, const std::string& name) {
+  auto& names = domain.lsMaterialNames;
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == name) return static_cast<std::uint16_t>(i);
   if (names.size() >= 0xffff) fatal("Too many landscape materials.");
@@ -52,12 +52,12 @@ int lsColor(RunState& run, const pointT& point) {
   return k == -1 ? 2 : k;
 }
 
-std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point) {
+std::uint16_t lsMaterial(const MeshAndPictures& mesh, DomainAndGrids& domain, const std::array<double, 3>& point) {
   // the best face starts as the first face of the first object
   std::size_t bestObject = 0, bestFace = 0;
   double best = std::numeric_limits<double>::max();
-  for (std::size_t o = 0; o < run.faces.size(); ++o) {
-    const std::vector<face>& list = run.faces[o];
+  for (std::size_t o = 0; o < mesh.faces.size(); ++o) {
+    const std::vector<face>& list = mesh.faces[o];
     for (std::size_t i = 0; i < list.size(); ++i) {
       const vertex& g = list[i].g;
       const double dx = point[0] - g.x, dy = point[1] - g.y, dz = point[2] - g.z;
@@ -69,8 +69,8 @@ std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point) {
       }
     }
   }
-  if (bestObject >= run.faces.size() || bestFace >= run.faces[bestObject].size()) return 0;  // no faces: "0"
-  return lsMaterialId(run, run.faces[bestObject][bestFace].m);
+  if (bestObject >= mesh.faces.size() || bestFace >= mesh.faces[bestObject].size()) return 0;  // no faces: "0"
+  return lsMaterialId(domain, mesh.faces[bestObject][bestFace].m);
 }
 
 }  // namespace kelvaro

@@ -18,7 +18,7 @@ inline constexpr int lsThickness = 3;
 inline constexpr int maxLsObjectHeight = 79;
 
 // The material id of a name, interning it into the run's material names when new.
-std::uint16_t lsMaterialId(RunState& run, const std::string& name);
+std::uint16_t lsMaterialId(DomainAndGrids& domain, const std::string& name);
 
 // landscape tables read by the placers' fit tests: whether a cell's material allows a part (every
 // part before set-up: a placer tried without a landscape is not restricted), and the probability
@@ -32,6 +32,6 @@ bool lsHasElevation(const LandscapeData& ls, int mx, int mz);
 // colour code for a cell's landscape material and occupant part (draws random numbers)
 int lsColor(RunState& run, const pointT& cell);
 // landscape material id of the model face whose centroid is nearest to a point in model units
-std::uint16_t lsMaterial(RunState& run, const std::array<double, 3>& point);
+std::uint16_t lsMaterial(const MeshAndPictures& mesh, DomainAndGrids& domain, const std::array<double, 3>& point);
 
 }  // namespace kelvaro

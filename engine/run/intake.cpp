@@ -208,7 +208,7 @@ bool activateParts(RunState& run, const Prefs& p) {
   return brickSent;
 }
 
-void makePartRecords(RunState& run) { defineParts(run); }
+void makePartRecords(RunState& run) { defineParts(run.settings, run); }
 
 // keys 24 to 44
 void readBuildKeys(const Prefs& p, Settings& s) {
@@ -370,7 +370,7 @@ void readJSON(RunState& run, const std::vector<std::string>& args) {
   Settings& s = run.settings;
   const Prefs prefs(readPreferencesText(run, args));
   readModelKeys(prefs, s);
-  instantiatePartLists(run);
+  instantiatePartLists(s, run);
   IntakeFacts facts;
   facts.catalogueColours = colourCodes(run);
   activateColors(run, prefs);

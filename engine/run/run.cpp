@@ -204,8 +204,8 @@ namespace {
 void partAndColourData(RunState& run) {
   const Settings& s = run.settings;
   if (s.validateColors) {
-    colorValidateLoad(run);
-    if (run.colorsValidated) calculateCheapestColors(run);
+    colorValidateLoad(s, run.out, run);
+    if (run.colorsValidated) calculateCheapestColors(s, run);
     run.out.line("Loaded part availability data");
     // without the availability data every colour would fail the test: keep them all
     if (s.brickMode && run.colorsValidated) {

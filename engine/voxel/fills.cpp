@@ -118,7 +118,7 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
       std::uint16_t m = 0;
       if (vy && vy->or_ == 5) m = above ? above->lsm : 0;
       else if (const auto* lm = run.pointvL.find(vox[0], vox[1], vox[2])) m = *lm;
-      if (m == 0) m = lsMaterial(run, *getAbsoluteCoordinates(run, gridId, mx, my, mz));
+      if (m == 0) m = lsMaterial(run, run, *getAbsoluteCoordinates(run, gridId, mx, my, mz));
       cell.lsm = m;
       cell.c = lsColor(run, cell);
     }

@@ -442,7 +442,7 @@ std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::
   kelvaro::MtRandom random(100);
   RunState run(console, clock, random);
   run.settings.assetPath = assetDir;
-  std::string problem = kelvaro::getPartsInformation(run);
+  std::string problem = kelvaro::getPartsInformation(run.settings, run);
   if (!problem.empty()) return {problem};
   Library lib(ldrawRoot);
   std::vector<std::string> problems;

@@ -43,7 +43,7 @@ class CatalogFiles : public ::testing::Test {
   void remove(const std::string& name) { std::filesystem::remove(dir.path() / name); }
   std::string fatalMessage() {
     try {
-      instantiatePartLists(run);
+      instantiatePartLists(run.settings, run);
     } catch (const FatalError& e) {
       return e.what();
     }
@@ -59,27 +59,27 @@ class CatalogFiles : public ::testing::Test {
 
 TEST_F(CatalogFiles, PriorityLinesLoseEveryBlankAndKeepTheRestWhole) {
   write("priority.tsv", "  3024  \n30 24\n3024 # comment\n3070b");
-  getPartPriority(run);
+  getPartPriority(run.settings, run);
   EXPECT_EQ(run.mi, (std::vector<std::string>{"3024", "3024", "3024#comment", "3070b"}));
 }
 
 TEST_F(CatalogFiles, CarriageReturnsBeforeLineFeedsChangeNothing) {
   write("priority.tsv", "3001\r\n3024\r\n3070b\r\n");
   write("colorPriority.tsv", "15 # White\r\n25\r\n0 # Black\r\n");
-  getPartPriority(run);
-  getColorPriority(run);
+  getPartPriority(run.settings, run);
+  getColorPriority(run.settings, run);
   EXPECT_EQ(run.mi, (std::vector<std::string>{"3001", "3024", "3070b"}));
   EXPECT_EQ(run.cdi, (std::vector<int>{15, 25, 0}));
 }
 
 TEST_F(CatalogFiles, ColourPriorityTakesTheCodeBeforeTheFirstSeparator) {
   write("colorPriority.tsv", "15\n15 # White\n15 # White # again\nWhite\n-1 # placeholder\n+7\n15#x\n");
-  getColorPriority(run);
+  getColorPriority(run.settings, run);
   EXPECT_EQ(run.cdi, (std::vector<int>{15, 15, 15, 0, -1, 7, 0}));
 }
 
 TEST_F(CatalogFiles, LoadsTheCataloguesAndScalesColoursToOne) {
-  instantiatePartLists(run);
+  instantiatePartLists(run.settings, run);
   ASSERT_EQ(run.pdp.size(), 3u);
   EXPECT_EQ(run.pdp["3001"].Name, "Brick 2 x 4");
   EXPECT_EQ(run.pdp["3001"].D, (std::vector<double>{4, 3, 2}));
@@ -98,7 +98,7 @@ TEST_F(CatalogFiles, FieldsOfAnotherJsonTypeAreLeftEmpty) {
     "pa": {"default": [[0, 0]], "brickMode": [[1, 2, 3, 4]]}, "studs": [[0, 1, 0]], "sl": "1", "hide": 1},
     "3070b": {"name": "Tile", "technicalCategory": "tile", "d": [0, 1, 0]},
     "3001": {"name": "Brick", "technicalCategory": "brick", "d": [4, 3, 2]}})");
-  instantiatePartLists(run);
+  instantiatePartLists(run.settings, run);
   const partInfo& p = run.pdp["3024"];
   EXPECT_EQ(p.Name, "");
   EXPECT_TRUE(p.Pa.at("default").empty());  // a two-value point is not a point
@@ -167,7 +167,7 @@ TEST_F(CatalogFiles, RecordsTakeTheDefaultListsOrTheBrickModeVariants) {
              "studs": {"default": [[0, 6, 0]]}, "tubes": {"brickMode": [[0, 0, 0]]},
              "sv": [[1, 2, 3, 1]]}})");
   write("priority.tsv", "3040\n3001\n3024\n3070b\n");
-  instantiatePartLists(run);
+  instantiatePartLists(run.settings, run);
   run.pdp["3040"].active = true;
   for (bool brick : {false, true}) {
     const PartDef rec = partDefinition("3040", run.pdp.at("3040"), brick);
@@ -210,8 +210,8 @@ TEST_F(CatalogFiles, DefinitionsTurnTemplateListsFourWaysAndGiveBoxPartsTheirBox
               "sv": [[1, 0, 2, 1]]},
     "3040": {"technicalCategory": "slope", "d": [0, 3, 0], "pa": {"default": [[1, 0, 2]]}}})");
   write("priority.tsv", "87087\n99781\n3001\n3024\n3070b\n");  // 3040 is not in the priority list
-  instantiatePartLists(run);
-  defineParts(run);
+  instantiatePartLists(run.settings, run);
+  defineParts(run.settings, run);
 
   const Rotations turned{{pt({1, 0, 2})}, {pt({-2, 0, 1})}, {pt({-1, 0, -2})}, {pt({2, 0, -1})}};
   EXPECT_EQ(run.md[run.md.find("3070b")].pa, turned);
@@ -264,7 +264,7 @@ TEST(ShippedCatalogue, LoadsWithThePlaceholdersLast) {
   MtRandom random{100};
   RunState run(console, clock, random);
   run.settings.assetPath = (testing::sourceDir() / "assets").string() + "/";
-  ASSERT_NO_THROW(instantiatePartLists(run));
+  ASSERT_NO_THROW(instantiatePartLists(run.settings, run));
   ASSERT_GE(run.mi.size(), 3u);
   EXPECT_EQ(run.mi[run.mi.size() - 2], "3024");
   EXPECT_EQ(run.mi.back(), "3070b");

@@ -53,8 +53,8 @@ class Validation : public ::testing::Test {
   }
   void table(const std::string& text) { std::ofstream(dir.path() / "kvcvd.kec", std::ios::binary) << text; }
   void load() {
-    colorValidateLoad(run);
-    if (run.colorsValidated) calculateCheapestColors(run);
+    colorValidateLoad(run.settings, run.out, run);
+    if (run.colorsValidated) calculateCheapestColors(run.settings, run);
   }
 
   testing::TempDir dir;
@@ -95,7 +95,7 @@ TEST_F(Validation, CountsPriceCapAndPricePerVolumeDecideValidity) {
     run.settings.ignorePPVThreshold = 7;
     run.settings.priceCap = c.cap;
     table(kec(c.part, 4, "0.1", "3", c.avg, "0.2", c.uq, c.tq));
-    colorValidateLoad(run);
+    colorValidateLoad(run.settings, run.out, run);
     ASSERT_EQ(run.cValData.count(std::string(c.part) + "-4"), 1u) << c.name;
     EXPECT_EQ(run.cValData.at(std::string(c.part) + "-4").valid, c.want) << c.name;
     EXPECT_EQ(colorValidate(run, c.part, 4), c.want) << c.name;
@@ -132,7 +132,7 @@ TEST_F(Validation, ColoursOutsideTheBuiltInListLoadOnlyInLandscapeMode) {
   for (bool landscape : {false, true}) {
     run.cValData.clear();
     run.settings.landscape = landscape;
-    colorValidateLoad(run);
+    colorValidateLoad(run.settings, run.out, run);
     EXPECT_EQ(colorValidate(run, "3001", 9), landscape) << landscape;
     EXPECT_EQ(console.text.find("Skipped"), std::string::npos) << "a colour filtered out is not a broken line";
   }
@@ -213,7 +213,7 @@ TEST_F(Validation, PlaceholdersWithoutValidColoursStayExcluded) {
 
 TEST_F(Validation, AMissingTableSwitchesValidationOffAfterAccessingData) {
   run.settings.validateColors = true;
-  colorValidateLoad(run);
+  colorValidateLoad(run.settings, run.out, run);
   EXPECT_FALSE(run.colorsValidated);
   EXPECT_EQ(console.text, "Accessing data\n");
   EXPECT_TRUE(run.cValData.empty());
@@ -228,7 +228,7 @@ TEST_F(Validation, BrokenLinesAreSkippedAndCountedOnce) {
         "[3001-341-250100, 255000, 252000, 251000, 300, 5000-extra]\n" +     // a further "-" ends the field
         kec("3023", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +
         "\r\n");                                                              // an empty line: one field
-  colorValidateLoad(run);
+  colorValidateLoad(run.settings, run.out, run);
   EXPECT_EQ(console.text, "Accessing data\nSkipped 4 lines of kvcvd.kec that could not be used\n");
   EXPECT_TRUE(colorValidate(run, "3001", 4));
   EXPECT_TRUE(colorValidate(run, "3023", 4));
@@ -358,16 +358,16 @@ TEST(ShippedAvailability, CoversEveryCataloguePartAndValidatesWithTheDefaultCap)
   run.settings.assetPath = (testing::sourceDir() / "assets").string() + "/";
   run.settings.validateColors = true;
   run.settings.priceCap = 0.525;
-  instantiatePartLists(run);
-  defineParts(run);
+  instantiatePartLists(run.settings, run);
+  defineParts(run.settings, run);
   std::set<int> standard;
   for (auto& [code, col] : run.cd)
     if (code != 36) {
       col.active = true;
       standard.insert(code);
     }
-  colorValidateLoad(run);
-  calculateCheapestColors(run);
+  colorValidateLoad(run.settings, run.out, run);
+  calculateCheapestColors(run.settings, run);
   EXPECT_EQ(console.text, "Accessing data\n") << "the shipped table has no broken line";
   std::set<std::string> withData;
   for (const auto& [key, data] : run.cValData) withData.insert(key.substr(0, key.find('-')));

@@ -64,7 +64,7 @@ TEST(LsColor, DrawsUntilAValidColourAtMostAHundredTimes) {
 
 TEST(LsMaterial, NearestCentroidFirstOfEqualsAndZeroWithoutFaces) {
   LandscapeRun t;
-  EXPECT_EQ(lsMaterial(t.run, {0, 0, 0}), 0);  // no faces: "0"
+  EXPECT_EQ(lsMaterial(t.run, t.run, {0, 0, 0}), 0);  // no faces: "0"
   face a, b, c;
   a.g = {1, 0, 0};
   a.m = "sand";
@@ -73,9 +73,9 @@ TEST(LsMaterial, NearestCentroidFirstOfEqualsAndZeroWithoutFaces) {
   c.g = {0, 5, 0};
   c.m = "rock";
   t.run.faces = {{a}, {b, c}};
-  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, {0, 0, 0})], "sand");   // tie: the earlier face
-  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, {-0.5, 0, 0})], "grass");
-  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, {0, 4, 0})], "rock");
+  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {0, 0, 0})], "sand");   // tie: the earlier face
+  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {-0.5, 0, 0})], "grass");
+  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {0, 4, 0})], "rock");
 }
 
 TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {

@@ -28,16 +28,16 @@ using Cell = std::tuple<int, int, int>;
 // loads one catalogue record into the world's part table, with its four turns
 PartId loadRecord(PlacementWorld& w, const std::string& number) {
   w.run.settings.assetPath = testing::assetDir();
-  if (w.run.pdp.empty()) getPartsInformation(w.run);
+  if (w.run.pdp.empty()) getPartsInformation(w.run.settings, w.run);
   w.run.mi = {number};
-  definePart(w.run, number);
+  definePart(w.run.settings, w.run, number);
   return w.run.md.find(number);
 }
 
 std::vector<std::string> catalogueParts(std::initializer_list<const char*> types) {
   PlacementWorld w;
   w.run.settings.assetPath = testing::assetDir();
-  getPartsInformation(w.run);
+  getPartsInformation(w.run.settings, w.run);
   std::vector<std::string> out;
   for (const auto& [number, info] : w.run.pdp)
     for (const char* t : types)
