@@ -93,7 +93,7 @@ MemoryNeed estimatedNeed(const std::string& prefs) {
   SystemClock clock;
   RunState run(out, clock, random);
   readJSON(run, {prefs});
-  importModel(run);
+  importModel(run.settings, run.out, run, run);
   sizeDomain(run);
   return memoryNeed(memoryDrivers(run));
 }

@@ -59,7 +59,7 @@ void importThroughOrientation(RunState& run, VoxelScratch& scratch, double baseS
     st.seconds.emplace_back(what, std::chrono::duration<double>(t1 - t0).count());
     t0 = t1;
   };
-  importModel(run);
+  importModel(run.settings, run.out, run, run);
   sizeDomain(run);
   lap("s_import");
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);

@@ -45,7 +45,7 @@ void throughOrientation(RunState& run, VoxelScratch& scratch, double baseSize, b
   s.doSNOT = true;
   s.doUpsideDown = upsideDown;
   s.desiredMaxDimension = baseSize;
-  importModel(run);
+  importModel(run.settings, run.out, run, run);
   sizeDomain(run);
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
   interpolateFaces(run, scratch.interpolationArr);

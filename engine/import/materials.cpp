@@ -67,16 +67,17 @@ std::string pictureBaseName(const std::string& key) {
   return sep == std::string::npos ? key : key.substr(sep + 1);
 }
 
-std::optional<std::filesystem::path> materialPicturePath(const RunState& run, const mtlMaterial& m) {
+std::optional<std::filesystem::path> materialPicturePath(const Settings& s, const RunOutput& output,
+                                                        const mtlMaterial& m) {
   if (m.mapped) return std::filesystem::path(m.img);
   std::filesystem::path name(m.img);
   if (!staysInsideFolder(name)) return std::nullopt;
-  return std::filesystem::path(modelFolder(modelFile(run.settings, run))) / name;
+  return std::filesystem::path(modelFolder(modelFile(s, output))) / name;
 }
 
-bool mtlParse(RunState& run, const std::string& path) {
-  run.out.line(path);
-  run.imageCount = 0;
+bool mtlParse(const Settings& s, Console& out, MeshAndPictures& mesh, const std::string& path) {
+  out.line(path);
+  mesh.imageCount = 0;
   std::error_code ec;
   LineReader reader;
   if (std::filesystem::is_directory(path, ec) || !reader.open(path)) return false;
@@ -86,7 +87,7 @@ bool mtlParse(RunState& run, const std::string& path) {
   mtlMaterial current;
   bool open = false;
   auto store = [&] {
-    if (open) run.mtlIndex[name] = current;
+    if (open) mesh.mtlIndex[name] = current;
   };
   std::string line;
   while (reader.next(line)) {
@@ -116,9 +117,9 @@ bool mtlParse(RunState& run, const std::string& path) {
       std::string key = trimBlanks(line);
       removeAll(key, "map_Kd ");
       removeAll(key, "\n");
-      if (!key.empty() && keys.insert(key).second) ++run.imageCount;
-      auto mappedTo = run.settings.imageMap.find(key);
-      current.mapped = mappedTo != run.settings.imageMap.end();
+      if (!key.empty() && keys.insert(key).second) ++mesh.imageCount;
+      auto mappedTo = s.imageMap.find(key);
+      current.mapped = mappedTo != s.imageMap.end();
       current.img = current.mapped ? mappedTo->second : pictureBaseName(key);
       current.tex = true;
     }
@@ -127,20 +128,20 @@ bool mtlParse(RunState& run, const std::string& path) {
   return true;
 }
 
-void collectMTLImagesMap(RunState& run) {
-  for (auto& [materialName, m] : run.mtlIndex) {
-    if (!m.tex || run.imgIndex.count(m.img)) continue;  // materials with one picture share it
-    auto file = materialPicturePath(run, m);
+void collectMTLImagesMap(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output) {
+  for (auto& [materialName, m] : mesh.mtlIndex) {
+    if (!m.tex || mesh.imgIndex.count(m.img)) continue;  // materials with one picture share it
+    auto file = materialPicturePath(s, output, m);
     Picture picture;
     std::string error;
     if (!file) {
-      run.out.line("Failed to open " + m.img);
+      out.line("Failed to open " + m.img);
       m.tex = false;
       continue;
     }
     if (!decodePictureFile(*file, picture, error)) {
-      if (startsWith(error, "cannot be opened")) run.out.line("Failed to open " + m.img);
-      else run.out.line("Failed to read " + m.img + ": the file " + error);
+      if (startsWith(error, "cannot be opened")) out.line("Failed to open " + m.img);
+      else out.line("Failed to read " + m.img + ": the file " + error);
       m.tex = false;  // the material's diffuse colour, if any, is used instead
       continue;
     }
@@ -149,19 +150,19 @@ void collectMTLImagesMap(RunState& run) {
     image.tx = picture.width;
     image.ty = picture.height;
     image.pixArr = std::move(picture);
-    run.imgIndex.emplace(m.img, std::move(image));
+    mesh.imgIndex.emplace(m.img, std::move(image));
   }
 }
 
-void loadSingleTexture(RunState& run) {
-  const std::string& file = run.settings.textureFile;
+void loadSingleTexture(const Settings& s, MeshAndPictures& mesh) {
+  const std::string& file = s.textureFile;
   Picture picture;
   std::string error;
   if (!decodePictureFile(file, picture, error))
     fatal("Failed to read the image texture " + file + ": the file " + error);
-  run.texturex0 = picture.width;
-  run.texturey0 = picture.height;
-  run.pixArr0 = std::move(picture);
+  mesh.texturex0 = picture.width;
+  mesh.texturey0 = picture.height;
+  mesh.pixArr0 = std::move(picture);
 }
 
 }  // namespace kelvaro

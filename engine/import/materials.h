@@ -16,12 +16,13 @@ std::string pictureBaseName(const std::string& key);
 // The file to open for a material's picture: a prepared copy named by the image map as it
 // stands; a name from the MTL file inside the model's folder. A name that would leave the
 // model's folder (empty, ".", "..", absolute, or with ".." parts) gives nothing.
-std::optional<std::filesystem::path> materialPicturePath(const RunState& run, const mtlMaterial& m);
+std::optional<std::filesystem::path> materialPicturePath(const Settings& s, const RunOutput& output,
+                                                        const mtlMaterial& m);
 
 // Reads the MTL file into mtlIndex and sets imageCount; false when the file cannot be opened.
-bool mtlParse(RunState& run, const std::string& path);
-void collectMTLImagesMap(RunState& run);
+bool mtlParse(const Settings& s, Console& out, MeshAndPictures& mesh, const std::string& path);
+void collectMTLImagesMap(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
 // Decodes the single texture picture `textureFile` into pixArr0 (fatal when it cannot be read).
-void loadSingleTexture(RunState& run);
+void loadSingleTexture(const Settings& s, MeshAndPictures& mesh);
 
 }  // namespace kelvaro

@@ -236,20 +236,18 @@ ObjModel readObjModel(const std::string& path) {
   return model;
 }
 
-void objParse(RunState& run) {
-  const Settings& s = run.settings;
-  Console& out = run.out;
-  const std::string& path = modelFile(s, run);
+void objParse(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output) {
+  const std::string& path = modelFile(s, output);
   ObjModel m = readObjModel(path);
-  run.mtlFileName = mtlNameFor(path);
+  mesh.mtlFileName = mtlNameFor(path);
 
   // the scale factor is measured on the vertices as read, before the rotation
   std::vector<vertex> asRead = m.vertices;
-  run.utilityScale = getScaleFactor(asRead, s.landscape);
+  mesh.utilityScale = getScaleFactor(asRead, s.landscape);
   asRead = {};
 
-  run.objs = m.objectCount();
-  out.write("Objects: " + formatNumber(run.objs) + "\n");
+  mesh.objs = m.objectCount();
+  out.write("Objects: " + formatNumber(mesh.objs) + "\n");
   const bool relative = m.negativeIndices;
   if (relative) {
     out.line("Reading vertices");
@@ -261,7 +259,7 @@ void objParse(RunState& run) {
 
   std::vector<vertex>& vs = m.vertices;
   rotateProcess(vs, s.rx, s.ry, s.rz);
-  scale(vs, run.utilityScale);
+  scale(vs, mesh.utilityScale);
   Maxima maxima = vertexTransform(vs, s.landscape).maxima;
   for (const vertex& v : vs)
     if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
@@ -271,13 +269,13 @@ void objParse(RunState& run) {
   // a landscape is always coloured by its terrain picture
   const bool useTexture = s.landscape || (s.doColor && m.hasTexture);
 
-  run.faces.assign(static_cast<std::size_t>(run.objs), {});
-  run.maxDim.assign(static_cast<std::size_t>(run.objs) + 1, maxima);
+  mesh.faces.assign(static_cast<std::size_t>(mesh.objs), {});
+  mesh.maxDim.assign(static_cast<std::size_t>(mesh.objs) + 1, maxima);
   std::size_t next = 0;
-  for (int o = 0; o < run.objs; ++o) {
+  for (int o = 0; o < mesh.objs; ++o) {
     if (!relative)
-      out.write("Reading structure for object " + formatNumber(o + 1) + " of " + formatNumber(run.objs) + "\n");
-    std::vector<face>& list = run.faces[static_cast<std::size_t>(o)];
+      out.write("Reading structure for object " + formatNumber(o + 1) + " of " + formatNumber(mesh.objs) + "\n");
+    std::vector<face>& list = mesh.faces[static_cast<std::size_t>(o)];
     // room for the object's triangles at once: a growing list would touch about twice the memory
     std::size_t triangles = 0;
     for (std::size_t k = next; k < m.faces.size() && m.faces[k].object == o; ++k)

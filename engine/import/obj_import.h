@@ -66,8 +66,6 @@ ObjModel readObjModel(const std::string& path);
 // The OBJ model `modelFile` into `faces` (one list per object), `maxDim`, `objs`,
 // `utilityScale` and `mtlFileName`, with the progress lines of the import; the faces carry
 // texture coordinates when the model is coloured and has them, and always in a landscape.
-void objParse(RunState& run);
-
-void objParse(RunState& run);
+void objParse(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
 
 }  // namespace kelvaro

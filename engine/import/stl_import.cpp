@@ -105,14 +105,13 @@ std::vector<vertex> readStlVertices(const std::string& path) {
   return out;
 }
 
-void stlParse(RunState& run) {
-  const Settings& s = run.settings;
-  const std::string& path = modelFile(s, run);
+void stlParse(const Settings& s, MeshAndPictures& mesh, const RunOutput& output) {
+  const std::string& path = modelFile(s, output);
   std::vector<vertex> vs = readStlVertices(path);
   rotateProcess(vs, s.rx, s.ry, s.rz);
   // the factor is measured on the rotated list itself, which it leaves shifted and perturbed
-  run.utilityScale = getScaleFactor(vs, s.landscape);
-  scale(vs, run.utilityScale);
+  mesh.utilityScale = getScaleFactor(vs, s.landscape);
+  scale(vs, mesh.utilityScale);
   Maxima maxima = vertexTransform(vs, s.landscape).maxima;
   for (const vertex& v : vs)
     if (!finite(v)) fatal(path + ": the model's coordinates are too large to be transformed");
@@ -122,10 +121,10 @@ void stlParse(RunState& run) {
   const textureCoordinate none{};
   for (std::size_t i = 0; i + 2 < vs.size(); i += 3)
     list.push_back(faceC(vs[i], vs[i + 1], vs[i + 2], none, none, none, ""));
-  run.faces.clear();
-  run.faces.push_back(std::move(list));
-  run.maxDim.assign(1, maxima);
-  run.objs = 1;
+  mesh.faces.clear();
+  mesh.faces.push_back(std::move(list));
+  mesh.maxDim.assign(1, maxima);
+  mesh.objs = 1;
 }
 
 }  // namespace kelvaro

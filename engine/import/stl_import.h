@@ -21,8 +21,6 @@ bool stlIsBinary(const std::string& bytes);
 std::vector<vertex> readStlVertices(const std::string& path);
 
 // The STL model `modelFile` into `faces` (one object), `maxDim`, `objs` and `utilityScale`.
-void stlParse(RunState& run);
-
-void stlParse(RunState& run);
+void stlParse(const Settings& s, MeshAndPictures& mesh, const RunOutput& output);
 
 }  // namespace kelvaro

@@ -58,8 +58,8 @@ void boxBlur(Picture& picture, int r) {
   }
 }
 
-void colorPreSmooth(RunState& run) {
-  for (auto& [key, image] : run.imgIndex) boxBlur(image.pixArr, run.settings.colorSmoothRadius);
+void colorPreSmooth(const Settings& s, MeshAndPictures& mesh) {
+  for (auto& [key, image] : mesh.imgIndex) boxBlur(image.pixArr, s.colorSmoothRadius);
 }
 
 std::array<double, 3> getPixelRGB(const Picture& picture, double u, double v) {

@@ -22,7 +22,7 @@ int contrastI(int val);
 // 1 leaves the picture unchanged.
 void boxBlur(Picture& picture, int r);
 
-void colorPreSmooth(RunState& run);
+void colorPreSmooth(const Settings& s, MeshAndPictures& mesh);
 void increaseContrast(Picture& picture);
 // Colour of the pixel a texture coordinate (u <= 1) or pixel position addresses, 0..1.
 std::array<double, 3> getPixelRGB(const Picture& picture, double u, double v);

@@ -111,47 +111,46 @@ std::string modelFolder(const std::string& path) {
 
 }  // namespace
 
-void importModel(RunState& run) {
-  const Settings& s = run.settings;
+void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output) {
   bool fromModel = s.doColor, fromMTL = s.doMTL;
   if (s.fileFormat == "stl" && !s.doKVVS) {
-    run.out.line("Parsing .stl file");
-    run.out.line("");
-    stlParse(run);
+    out.line("Parsing .stl file");
+    out.line("");
+    stlParse(s, mesh, output);
     fromModel = false;  // an STL model is never coloured
   } else if (s.fileFormat == "obj" && !s.doKVVS) {
-    run.out.line("Parsing .obj file");
-    run.out.line("");
-    objParse(run);
+    out.line("Parsing .obj file");
+    out.line("");
+    objParse(s, out, mesh, output);
     if (s.landscape) fromModel = true;  // a landscape is coloured by its terrain picture
     if (fromMTL) {
-      std::string mtlPath = modelFolder(modelFile(s, run)) + run.mtlFileName;
-      run.out.write("Searching for material information at " + mtlPath + "\n");
-      if (!mtlParse(run, mtlPath)) {
-        run.out.line("\nNo .mtl file found. Proceeding without texture.");
+      std::string mtlPath = modelFolder(modelFile(s, output)) + mesh.mtlFileName;
+      out.write("Searching for material information at " + mtlPath + "\n");
+      if (!mtlParse(s, out, mesh, mtlPath)) {
+        out.line("\nNo .mtl file found. Proceeding without texture.");
         fromMTL = false;
         fromModel = false;
       } else {
-        auto materials = static_cast<long>(run.mtlIndex.size());
-        run.out.write("\nUsing " + formatNumber(materials) + " material" + plural(materials) + " and " +
-                      formatNumber(run.imageCount) + " image" + plural(run.imageCount) + "\n\n");
-        run.mtlIndex["117unspecified"] = mtlMaterial{};
-        if (run.imageCount > 0) {
-          run.out.line("Collecting image textures");
-          collectMTLImagesMap(run);
-          if (s.doColorPreSmooth) colorPreSmooth(run);
-          auto located = static_cast<long>(run.imgIndex.size());
-          run.out.write("Located " + formatNumber(located) + " image" + plural(located) + "\n\n");
+        auto materials = static_cast<long>(mesh.mtlIndex.size());
+        out.write("\nUsing " + formatNumber(materials) + " material" + plural(materials) + " and " +
+                  formatNumber(mesh.imageCount) + " image" + plural(mesh.imageCount) + "\n\n");
+        mesh.mtlIndex["117unspecified"] = mtlMaterial{};
+        if (mesh.imageCount > 0) {
+          out.line("Collecting image textures");
+          collectMTLImagesMap(s, out, mesh, output);
+          if (s.doColorPreSmooth) colorPreSmooth(s, mesh);
+          auto located = static_cast<long>(mesh.imgIndex.size());
+          out.write("Located " + formatNumber(located) + " image" + plural(located) + "\n\n");
         }
       }
     }
   }
-  run.colorsFromModel = fromModel;
-  run.colorsFromMTL = fromMTL;
+  mesh.colorsFromModel = fromModel;
+  mesh.colorsFromMTL = fromMTL;
   if (fromModel && !fromMTL && !s.doKVVS) {
-    loadSingleTexture(run);
-    run.out.line("Boosting");
-    increaseContrast(run.pixArr0);
+    loadSingleTexture(s, mesh);
+    out.line("Boosting");
+    increaseContrast(mesh.pixArr0);
   }
 }
 
@@ -424,7 +423,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   step("the landscape data", [&] {
     if (s.landscape) lsSetup(run);
   });
-  step("the model " + modelFile(s, run) + " and its pictures", [&] { importModel(run); });
+  step("the model " + modelFile(s, run) + " and its pictures", [&] { importModel(s, run.out, run, run); });
   if (s.landscape) lsCheckTerrainMaterials(run);
 
   KvvsModel kvvs;  // the voxels of a KVVS model, in file order

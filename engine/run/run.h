@@ -17,7 +17,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args);
 // take their colours (`colorsFromModel`, `colorsFromMTL`); the domain size from the imported
 // extents.
 void printBanner(const RunState& run);
-void importModel(RunState& run);
+void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
 void sizeDomain(RunState& run);
 
 // The bytes of the grids allocateGrids makes for the run's domain and settings.

@@ -45,8 +45,8 @@ void readModel(RunState& run) {
     gridBytes(run);
     return;
   }
-  if (s.fileFormat == "obj") objParse(run);
-  else stlParse(run);
+  if (s.fileFormat == "obj") objParse(run.settings, run.out, run, run);
+  else stlParse(run.settings, run, run);
   sizeDomain(run);
   gridBytes(run);
 }

@@ -44,7 +44,7 @@ TEST_F(MtlCase, ReadsMaterialsColoursAndPictureNames) {
                     "Kd x 1e-1 -\n"
                     "newmtl short\n"
                     "Kd 0.5\n");
-  ASSERT_TRUE(mtlParse(run, path));
+  ASSERT_TRUE(mtlParse(run.settings, run.out, run, path));
   EXPECT_EQ(t.out.text, path + "\n");
   ASSERT_EQ(run.mtlIndex.size(), 7u);
 
@@ -101,11 +101,11 @@ TEST_F(MtlCase, CountsDistinctPictureKeysAndLaterMaterialsReplaceEarlierOnes) {
   };
   for (const auto& c : cases) {
     testing::TestRun fresh;
-    ASSERT_TRUE(mtlParse(fresh.run, write("c.mtl", c.text)));
+    ASSERT_TRUE(mtlParse(fresh.run.settings, fresh.run.out, fresh.run, write("c.mtl", c.text)));
     EXPECT_EQ(fresh.run.imageCount, c.images) << c.text;
     EXPECT_EQ(fresh.run.mtlIndex.size(), c.materials) << c.text;
   }
-  ASSERT_TRUE(mtlParse(run, write("d.mtl", "newmtl a\nKd 1 0 0\nnewmtl a\nKd 0 1 0\n")));
+  ASSERT_TRUE(mtlParse(run.settings, run.out, run, write("d.mtl", "newmtl a\nKd 1 0 0\nnewmtl a\nKd 0 1 0\n")));
   ASSERT_EQ(run.mtlIndex.size(), 1u);
   EXPECT_EQ(run.mtlIndex.at("a").g, 1);
   EXPECT_EQ(run.mtlIndex.at("a").r, 0);
@@ -113,7 +113,8 @@ TEST_F(MtlCase, CountsDistinctPictureKeysAndLaterMaterialsReplaceEarlierOnes) {
 
 TEST_F(MtlCase, ImageMapNamesThePreparedCopy) {
   run.settings.imageMap["textures/wood.png"] = "/assets/wood copy.png";
-  ASSERT_TRUE(mtlParse(run, write("m.mtl", "newmtl a\nmap_Kd textures/wood.png\nnewmtl b\nmap_Kd other/wood.png\n")));
+  ASSERT_TRUE(mtlParse(run.settings, run.out, run,
+                       write("m.mtl", "newmtl a\nmap_Kd textures/wood.png\nnewmtl b\nmap_Kd other/wood.png\n")));
   EXPECT_EQ(run.mtlIndex.at("a").img, "/assets/wood copy.png");
   EXPECT_TRUE(run.mtlIndex.at("a").mapped);
   EXPECT_EQ(run.mtlIndex.at("b").img, "wood.png");
@@ -125,7 +126,7 @@ TEST_F(MtlCase, AMissingFileOrAFolderIsNoMtlFile) {
   for (auto path : {(dir.path() / "none.mtl").string(), dir.path().string() + "/"}) {
     testing::TestRun fresh;
     fresh.run.imageCount = 5;
-    EXPECT_FALSE(mtlParse(fresh.run, path));
+    EXPECT_FALSE(mtlParse(fresh.run.settings, fresh.run.out, fresh.run, path));
     EXPECT_EQ(fresh.run.imageCount, 0);
     EXPECT_EQ(fresh.out.text, path + "\n");
   }
@@ -163,7 +164,7 @@ TEST_F(CollectCase, DecodesBoostsAndSharesPictures) {
   testing::writePng8(modelDir / "wood.png", 2, 1, {Rgba8{100, 150, 255, 255}, Rgba8{0, 128, 166, 255}});
   material("a", "wood.png");
   material("b", "wood.png");
-  collectMTLImagesMap(run);
+  collectMTLImagesMap(run.settings, run.out, run, run);
   EXPECT_EQ(t.out.text, "");
   ASSERT_EQ(run.imgIndex.size(), 1u);
   const mtlImage& img = run.imgIndex.at("wood.png");
@@ -185,7 +186,7 @@ TEST_F(CollectCase, PicturesThatCannotBeUsedFallBackToTheDiffuseColour) {
   material("dot", ".", true);
   material("mappedAway", (dir.path() / "outside.png").string(), false, true);
   material("fine", "inside.png", true);
-  collectMTLImagesMap(run);
+  collectMTLImagesMap(run.settings, run.out, run, run);
   EXPECT_EQ(t.out.text,
             "Failed to open ..\n"
             "Failed to open .\n"
@@ -204,25 +205,25 @@ TEST_F(CollectCase, PicturesThatCannotBeUsedFallBackToTheDiffuseColour) {
 TEST_F(CollectCase, NamesFromTheMtlFileAreLookedUpInTheModelsFolderOnly) {
   // "../secret.png" becomes "secret.png": the copy beside the model folder is not read
   testing::writePng8(dir.path() / "secret.png", 1, 1, {Rgba8{9, 9, 9, 255}});
-  ASSERT_TRUE(mtlParse(run, write("model/m.mtl", "newmtl a\nmap_Kd ../secret.png\nKd 1 0 0\n")));
+  ASSERT_TRUE(mtlParse(run.settings, run.out, run, write("model/m.mtl", "newmtl a\nmap_Kd ../secret.png\nKd 1 0 0\n")));
   t.out.text.clear();
-  collectMTLImagesMap(run);
+  collectMTLImagesMap(run.settings, run.out, run, run);
   EXPECT_EQ(t.out.text, "Failed to open secret.png\n");
   EXPECT_TRUE(run.imgIndex.empty());
 
-  auto path = materialPicturePath(run, run.mtlIndex.at("a"));
+  auto path = materialPicturePath(run.settings, run, run.mtlIndex.at("a"));
   ASSERT_TRUE(path.has_value());
   EXPECT_EQ(*path, modelDir / "secret.png");
   // a model path without a folder looks in the working folder
   run.settings.filePath = "cube.obj";
-  EXPECT_EQ(*materialPicturePath(run, run.mtlIndex.at("a")), std::filesystem::path("secret.png"));
+  EXPECT_EQ(*materialPicturePath(run.settings, run, run.mtlIndex.at("a")), std::filesystem::path("secret.png"));
 }
 
 TEST_F(MtlCase, SingleTextureIsDecodedOrEndsTheRun) {
   auto good = dir.path() / "pic.png";
   testing::writePng8(good, 3, 2, std::vector<Rgba8>(6, Rgba8{10, 20, 30, 255}));
   run.settings.textureFile = good.string();
-  loadSingleTexture(run);
+  loadSingleTexture(run.settings, run);
   EXPECT_EQ(run.texturex0, 3);
   EXPECT_EQ(run.texturey0, 2);
   EXPECT_EQ(run.pixArr0.at(2, 1), (std::array<std::uint8_t, 3>{10, 20, 30}));
@@ -241,7 +242,7 @@ TEST_F(MtlCase, SingleTextureIsDecodedOrEndsTheRun) {
     testing::TestRun fresh;
     fresh.run.settings.textureFile = c.file;
     try {
-      loadSingleTexture(fresh.run);
+      loadSingleTexture(fresh.run.settings, fresh.run);
       ADD_FAILURE() << c.file;
     } catch (const FatalError& e) {
       EXPECT_EQ(e.status, 1);

@@ -40,7 +40,7 @@ struct ObjRun {
   explicit ObjRun(const std::string& path, bool color = true) {
     fx.run.settings.filePath = path;
     fx.run.settings.doColor = color;
-    error = fatalMessage([&] { objParse(fx.run); });
+    error = fatalMessage([&] { objParse(fx.run.settings, fx.run.out, fx.run, fx.run); });
   }
   RunState& run() { return fx.run; }
   std::string out() const { return fx.out.text; }
@@ -223,7 +223,7 @@ TEST(ObjParse, LandscapeModeSkipsThePerturbation) {
   TestRun fx;
   fx.run.settings.filePath = writeFile(dir, "terrain.obj", "v 0 0 0\nv 300 0 0\nv 0 0 300\nf 1 2 3\n");
   fx.run.settings.landscape = true;
-  objParse(fx.run);
+  objParse(fx.run.settings, fx.run.out, fx.run, fx.run);
   // a flat model is enlarged 30 times, exactly: no perturbation in landscape mode
   EXPECT_EQ(fx.run.utilityScale, 30);
   EXPECT_EQ(fx.run.maxDim[0], (Maxima{9000, 0, 9000}));
@@ -281,7 +281,7 @@ TEST(ReadObjModel, SurvivesEveryTruncationOfAFile) {
     TestRun fx;
     fx.run.settings.filePath = path;
     fx.run.settings.doColor = true;
-    std::string error = fatalMessage([&] { objParse(fx.run); });
+    std::string error = fatalMessage([&] { objParse(fx.run.settings, fx.run.out, fx.run, fx.run); });
     if (!error.empty()) {
       EXPECT_EQ(error.rfind(path, 0), 0u) << n << ": " << error;
     }

@@ -102,7 +102,7 @@ TEST(StlParse, MakesOneFaceOfEveryThreeCornersInTheCommonFrame) {
   TestRun fx;
   fx.run.settings.filePath = writeFile(
       dir, "m.stl", "solid m\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 20 0\nvertex 0 0 40\nvertex 1 1 1\nendsolid\n");
-  stlParse(fx.run);
+  stlParse(fx.run.settings, fx.run, fx.run);
   EXPECT_EQ(fx.run.objs, 1);
   ASSERT_EQ(fx.run.faces.size(), 1u);
   ASSERT_EQ(fx.run.faces[0].size(), 1u);  // two corners left over
@@ -126,8 +126,8 @@ TEST(StlParse, TakesTheScaleFactorAfterTheUserRotation) {
   TestRun straight, turned;
   straight.run.settings.filePath = turned.run.settings.filePath = path;
   turned.run.settings.ry = 3.141592653589793 / 4;
-  stlParse(straight.run);
-  stlParse(turned.run);
+  stlParse(straight.run.settings, straight.run, straight.run);
+  stlParse(turned.run.settings, turned.run, turned.run);
   EXPECT_NEAR(straight.run.utilityScale, 50, 1e-3);  // 200 / 4
   EXPECT_NEAR(turned.run.utilityScale, 2, 1e-3);     // 200 / 100: the height is now smallest
 }
@@ -136,7 +136,7 @@ TEST(StlParse, AFileWithoutTrianglesGivesAnEmptyFaceList) {
   TempDir dir;
   TestRun fx;
   fx.run.settings.filePath = writeFile(dir, "none.stl", binaryStl({}));
-  stlParse(fx.run);
+  stlParse(fx.run.settings, fx.run, fx.run);
   ASSERT_EQ(fx.run.faces.size(), 1u);
   EXPECT_TRUE(fx.run.faces[0].empty());
   EXPECT_EQ(fx.run.maxDim, (std::vector<std::array<double, 3>>{{-1e12, -1e12, -1e12}}));
@@ -201,8 +201,8 @@ TEST(StlParse, TheBunnyGivesTheSameFacesFromTextAndBinary) {
   TestRun text, binary;
   text.run.settings.filePath = testing::bunnyAscii().string();
   binary.run.settings.filePath = testing::bunnyBinary().string();
-  stlParse(text.run);
-  stlParse(binary.run);
+  stlParse(text.run.settings, text.run, text.run);
+  stlParse(binary.run.settings, binary.run, binary.run);
   ASSERT_EQ(text.run.faces.size(), 1u);
   ASSERT_EQ(binary.run.faces.size(), 1u);
   EXPECT_GT(text.run.faces[0].size(), 1000u);
@@ -246,7 +246,9 @@ TEST(ModelReaders, SurviveDamagedBytes) {
       TestRun fx;
       fx.run.settings.filePath = path;
       fx.run.settings.doColor = true;
-      std::string error = fatalMessage([&] { isObj ? objParse(fx.run) : stlParse(fx.run); });
+      std::string error = fatalMessage([&] {
+        isObj ? objParse(fx.run.settings, fx.run.out, fx.run, fx.run) : stlParse(fx.run.settings, fx.run, fx.run);
+      });
       if (!error.empty()) {
         EXPECT_NE(error.find(path), std::string::npos) << "seed " << seed << " round " << round << ": " << error;
       }

@@ -104,7 +104,7 @@ TEST(BoxBlur, ColorPreSmoothBlursEveryMaterialPictureWithTheRadiusSetting) {
     t.run.imgIndex[key] = img;
   }
   auto want = plainBlur(t.run.imgIndex["b.png"].pixArr, 1);
-  colorPreSmooth(t.run);
+  colorPreSmooth(t.run.settings, t.run);
   EXPECT_EQ(t.run.imgIndex["b.png"].pixArr.px, want.px);
   EXPECT_EQ(t.run.imgIndex["a.png"].tx, 6);
 }

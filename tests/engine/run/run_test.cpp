@@ -215,7 +215,7 @@ TEST(ImportModel, AMissingMaterialFileLeavesTheModelUncoloured) {
   s.filePath = writeFile(dir, "cat.obj", "usemtl fur\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
   s.doMTL = true;
   s.doColor = true;
-  importModel(fx.run);
+  importModel(fx.run.settings, fx.run.out, fx.run, fx.run);
   EXPECT_THAT(fx.out.text, HasSubstr("Reading structure for object 1 of 1\nSearching for material information at " +
                                      dir.withSlash() + "cat.mtl\n"));
   EXPECT_THAT(fx.out.text, HasSubstr("\nNo .mtl file found. Proceeding without texture.\n"));
@@ -234,7 +234,7 @@ TEST(ImportModel, ALandscapeIsColouredByItsPictureWithColourOff) {
   s.landscape = true;
   s.textureFile = testing::assetDir() + "default/kelvaro-default.png";
   s.filePath = writeFile(dir, "terrain.obj", "v 0 0 0\nv 300 0 0\nv 0 0 300\nf 1 2 3\n");
-  importModel(fx.run);
+  importModel(fx.run.settings, fx.run.out, fx.run, fx.run);
   EXPECT_TRUE(fx.run.colorsFromModel);
   EXPECT_FALSE(fx.run.colorsFromMTL);
   EXPECT_FALSE(s.doColor) << "the setting stays as sent";
@@ -267,7 +267,7 @@ TEST(ImportModel, CountsMaterialsAndPicturesInTheUsingLine) {
     writeFile(dir, "cat.mtl", c.mtl);
     s.doMTL = true;
     s.doColor = true;
-    importModel(fx.run);
+    importModel(fx.run.settings, fx.run.out, fx.run, fx.run);
     const std::string mtlPath = dir.withSlash() + "cat.mtl";
     EXPECT_THAT(fx.out.text, HasSubstr("Searching for material information at " + mtlPath + "\n" + mtlPath + "\n" +
                                        c.lines))
