@@ -4,7 +4,6 @@
 #include "engine/landscape/fills.h"
 
 #include "engine/base/landscape_tables.h"
-#include "engine/landscape/landscape.h"
 #include "engine/voxel/fills.h"
 #include "engine/voxel/placeholders.h"
 

@@ -1,17 +1,10 @@
 #pragma once
-// Landscape mode's built-in part lists and constants, and the loaders and helpers its stages
-// share. The tables themselves (LandscapeData) are engine/base/landscape_data.h; each stage
-// is declared in the header beside its source.
+// Landscape mode's built-in part lists and constants. The tables a run loads (LandscapeData) are
+// engine/base/landscape_data.h; each stage and loader is declared in the header beside its
+// source.
 #include <array>
-#include <cstdint>
-#include <map>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-#include "engine/base/landscape_tables.h"
-#include "engine/base/model.h"
 
 namespace kelvaro {
 
@@ -56,26 +49,4 @@ inline constexpr const char* kDataTableName = "KVL Landscape Data.csv";
 inline constexpr const char* kObjectExtension = ".kvl";
 
 }  // namespace ls
-
-// Loads the landscape object `objectName` from the landscape folder into lsObjectDataDict.
-void lsObjectLoad(RunState& run, const std::string& objectName);
-// Reads the landscape data table into the per-material tables.
-void lsMaterialLoad(RunState& run);
-
-// Reads the landscape object file at `path` into a record, by the object file rules; a fault
-// of the file ends the run with a message naming it and the line.
-lsObjectDataT readLandscapeObject(const std::string& path);
-
-// Whether a landscape object name can be used as a file name in the landscape folder: not a
-// path ("/", "\" or "..").
-bool lsObjectNameIsSafe(std::string_view name);
-
-// The search offsets of the material gap filling: the 1,331 offsets of the cube -5..5, nearest
-// first, equal distances in lexicographic order of (dx, dy, dz).
-const std::vector<std::array<int, 3>>& lsTestPts();
-
-
-// The stud flag grid of a grid id (1-5), or nullptr (grid 6, or no stud grids).
-Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId);
-
 }  // namespace kelvaro

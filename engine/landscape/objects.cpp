@@ -6,7 +6,7 @@
 #include "engine/base/helpers.h"
 #include "engine/base/landscape_tables.h"
 #include "engine/base/ldraw_text.h"
-#include "engine/landscape/landscape.h"
+#include "engine/landscape/setup.h"
 #include "engine/voxel/fills.h"
 
 namespace kelvaro {

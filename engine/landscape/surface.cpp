@@ -7,6 +7,7 @@
 #include "engine/base/colorvalidate.h"
 #include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
+#include "engine/landscape/setup.h"
 #include "engine/voxel/fills.h"
 #include "engine/voxel/placeholders.h"
 

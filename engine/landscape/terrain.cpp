@@ -9,7 +9,6 @@
 #include "engine/base/colorvalidate.h"
 #include "engine/base/helpers.h"
 #include "engine/base/landscape_tables.h"
-#include "engine/landscape/landscape.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/subdivision.h"
 

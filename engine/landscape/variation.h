@@ -1,9 +1,16 @@
 #pragma once
 // Variation of the terrain's materials: feathered material edges, patches of other materials,
 // and the filling of the material gaps the placement leaves.
+#include <array>
+#include <vector>
+
 #include "engine/base/model.h"
 
 namespace kelvaro {
+
+// The search offsets of the material gap filling: the 1,331 offsets of the cube -5..5, nearest
+// first, equal distances in lexicographic order of (dx, dy, dz).
+const std::vector<std::array<int, 3>>& lsTestPts();
 
 void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid);
 void lsPatch(RunState& run);

@@ -13,6 +13,7 @@
 #include "engine/base/lines.h"
 #include "engine/base/numbers.h"
 #include "engine/landscape/landscape.h"
+#include "engine/landscape/setup.h"
 #include "frontend/core/terrain_styles.h"
 #include "ldraw_shape.h"
 

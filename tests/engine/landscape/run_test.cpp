@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/landscape/setup.h"
 #include "engine/run/completion.h"
 #include "ldraw_check.h"
 #include "ldraw_shape.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/ldraw_text.h"
+#include "engine/landscape/setup.h"
 #include "support/landscape_fixture.h"
 #include "terrain_check.h"
 
