@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -59,11 +58,5 @@ std::string formatNumber(double value) {
 }
 
 std::string formatNumber(long long value) { return std::to_string(value); }
-
-std::string formatFixed(double value, int decimals) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
-  return buf;
-}
 
 }  // namespace kelvaro

@@ -21,7 +21,4 @@ inline std::string formatBool(bool value) { return value ? "true" : "false"; }
 // The plural ending of a counted noun: "" for one, "s" otherwise ("1 image", "0 images").
 inline const char* plural(long n) { return n == 1 ? "" : "s"; }
 
-// printf-style "%.Nf" of a double (used by fixed-decimal forms such as "%.2f").
-std::string formatFixed(double value, int decimals);
-
 }  // namespace kelvaro

@@ -50,18 +50,6 @@ bool contains(const std::vector<std::string>& a, const std::string& b) {
   return false;
 }
 
-bool containsI(const std::vector<int>& a, int b) {
-  for (int v : a)
-    if (v == b) return true;
-  return false;
-}
-
-bool containsPI(const std::vector<piID>& a, const piID& b) {
-  for (const auto& x : a)
-    if (equalsPI(x, b)) return true;
-  return false;
-}
-
 bool progressDue(RunServices& services) {
   TimePoint now = services.clock.now();
   if (now - services.printRefreshClock > services.printIntervalDuration) {
@@ -70,7 +58,5 @@ bool progressDue(RunServices& services) {
   }
   return false;
 }
-
-void resetProgressClock(RunServices& services) { services.printRefreshClock = services.clock.now(); }
 
 }  // namespace kelvaro

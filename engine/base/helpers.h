@@ -41,27 +41,9 @@ std::vector<PtF> rotate90f(const std::vector<PtF>& list);
 double distBetween(const double* a, const double* b);
 
 bool contains(const std::vector<std::string>& a, const std::string& b);
-inline bool containsS(const std::vector<std::string>& a, const std::string& b) { return contains(a, b); }
-bool containsI(const std::vector<int>& a, int b);
-inline bool equalsPI(const piID& a, const piID& b) { return a.p == b.p && a.i == b.i; }
-bool containsPI(const std::vector<piID>& a, const piID& b);
-
-inline bool checkNegativeIndices(long a, long b, long c) { return a >= 0 && b >= 0 && c >= 0; }
-template <class G>
-bool checkRange(const G& grid, long a, long b, long c) {
-  return a < grid.len0() && b < grid.len1() && c < grid.len2();
-}
-template <class G>
-bool checkValidIndex(const G& grid, long a, long b, long c) {
-  return checkRange(grid, a, b, c) && checkNegativeIndices(a, b, c);
-}
-inline int intMin(int a, int b) { return a < b ? a : b; }
-inline int intMax(int a, int b) { return a > b ? a : b; }
 
 // Throttled progress: true (and the clock is set again) when more than the print interval has
 // passed since the progress clock was last set.
 bool progressDue(RunServices& services);
-// Sets the progress clock to now (a stage's first and last lines always print).
-void resetProgressClock(RunServices& services);
 
 }  // namespace kelvaro

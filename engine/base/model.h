@@ -340,7 +340,6 @@ struct RunCatalogue {
 
   // the occupant of a cell as a full placed-part id
   piID occupant(const pointT& cell) const;
-  const std::string& partName(PartId id) const { return md.name(id); }
 };
 
 // The imported model and its pictures (emptied after voxelisation).

@@ -179,7 +179,6 @@ piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti,
 namespace {
 ConnectivityScratch& scratchOf(ConnectivityState& st) {
   // the master-voxel cell lists only depend on the grid shapes; kept beside the results
-  static_assert(sizeof(ConnectivityScratch) > 0);
   if (!st.scratch) st.scratch = std::make_shared<ConnectivityScratch>();
   return *st.scratch;
 }

@@ -41,8 +41,4 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
 // cells as anchors [x, y, z, grid index].
 std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst);
 
-// Fragment removal (switched off in every run): retires every chunk of at most maxLength
-// instances and empties its cells (the caches' marks of empty cells are taken anew).
-void removeDisconnected(RunState& run, const ConnectivityState& st, PlacementScratch& scratch, int maxLength);
-
 }  // namespace kelvaro

@@ -77,12 +77,6 @@ void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& ce
 
 bool hasFourTurns(const Rotations& list) { return list.size() >= 4; }
 
-bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x, long y, long z) {
-  if (!grid.cells.inBounds(x, y, z)) return false;
-  const pointvT* v = masterVoxelOf(run, grid, int(x), int(y), int(z));
-  return v && v->or_ == grid.id;
-}
-
 std::array<double, 3> turnedOffset(const PartDef& rec, int quad) {
   double x = rec.x, y = rec.y, z = rec.z;
   for (int k = 0; k < quad; ++k) {

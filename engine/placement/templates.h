@@ -25,10 +25,6 @@ using QuadFlags = std::array<bool, 4>;
 // true when the four offset lists and the side-stud list needed by a placer hold four turns
 bool hasFourTurns(const Rotations& list);
 
-// The cell lies in a region built in the grid's own stud direction: its master voxel exists and
-// has `or_` equal to the grid id.
-bool inGridOrientation(const RunState& run, const OrientationGrid& grid, long x, long y, long z);
-
 // The reference offset (x, y, z) of the record turned `quad` quarter turns: (x, y, z) ->
 // (-z, y, x) per turn.
 std::array<double, 3> turnedOffset(const PartDef& rec, int quad);

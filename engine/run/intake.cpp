@@ -6,6 +6,8 @@
 #include <limits>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/base/catalog.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
@@ -356,14 +358,6 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
 
 std::string fallbackPreferencesPath() {
   return (std::filesystem::path(KELVARO_BUILTIN_ASSET_DIR) / "tst.json").string();
-}
-
-bool bEv(const nlohmann::json& prefs, const std::string& key) {
-  auto it = prefs.is_object() ? prefs.find(key) : prefs.end();
-  if (it == prefs.end()) prefsError("the key " + quoted(key) + " is missing; it must be a boolean");
-  if (it->is_null()) prefsError("the key " + quoted(key) + " is null; it must be a boolean");
-  if (!it->is_boolean()) Prefs::wrongType(key, *it, "a boolean");
-  return it->get<bool>();
 }
 
 void readJSON(RunState& run, const std::vector<std::string>& args) {

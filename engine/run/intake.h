@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/base/model.h"
 
 namespace kelvaro {
@@ -24,10 +22,6 @@ inline constexpr int kPreferencesErrorStatus = 2;
 
 // The settings file read when the engine gets no preferences on its command line.
 std::string fallbackPreferencesPath();
-
-// Reads one boolean key of the preferences; a missing key, null or any other JSON type stops
-// the run with a message naming the key.
-bool bEv(const nlohmann::json& prefs, const std::string& key);
 
 // Reads the preferences (the first argument, or the fallback file without one) into the run.
 // A value outside its limit (engine/base/setting_limits.h) that the run would use, and brick mode

@@ -148,20 +148,12 @@ TEST(MtRandom, IsReproducibleFromItsSeed) {
   EXPECT_LT(d, 1.0);
 }
 
-TEST(Membership, ComparesPlacedPartsByNumberAndIndexOnly) {
-  piID a{5, 3, 1, 2, 3, 53, 5}, b{5, 3, 9, 9, 9, 11, 1}, c{5, 4, 1, 2, 3, 53, 5};
-  EXPECT_TRUE(equalsPI(a, b));
-  EXPECT_FALSE(equalsPI(a, c));
-  EXPECT_TRUE(containsPI({c, b}, a));
+TEST(Membership, FindsAWholePartNumberOnly) {
   EXPECT_TRUE(contains({"3024", "3070b"}, "3070b"));
-  EXPECT_FALSE(containsS({"3024"}, "302"));
-  EXPECT_TRUE(containsI({1, 2}, 2));
-  Grid3<int> g(2, 3, 4);
-  EXPECT_TRUE(checkValidIndex(g, 1, 2, 3));
-  EXPECT_FALSE(checkValidIndex(g, -1, 0, 0));
-  EXPECT_FALSE(checkValidIndex(g, 2, 0, 0));
-  EXPECT_EQ(intMin(3, -1), -1);
-  EXPECT_EQ(intMax(3, -1), 3);
+  EXPECT_FALSE(contains({"3024"}, "302"));
+}
+
+TEST(Distance, IsTheStraightLineBetweenTwoPoints) {
   double p[3] = {0, 0, 0}, q[3] = {3, 4, 12};
   EXPECT_EQ(distBetween(p, q), 13.0);
 }
