@@ -51,7 +51,7 @@ void fillEllipsoid(RunState& run, int rx, int ry, int rz, double hollow) {
           continue;
         }
         pointT& c = g.cells(mx, my, mz);
-        makePlaceholder(run, id, c, 5, mx, my, mz);
+        makePlaceholder(run.md, id, c, 5, mx, my, mz);
         static constexpr int bands[] = {15, 71, 4, 14, 1};
         c.c = (my / 7 + (mx / 23) % 2) % 5 == 4 ? neutralColorPlaceholder : bands[(my / 7) % 5];
       }
@@ -71,7 +71,7 @@ void connectivityOverHollowEllipsoid(benchmark::State& state) {
     run.settings.connectivityChunks = 1;
     ellipsoidDomain(run, studs);
     allocateGrids(run);
-    voxelStamp(run, run.point(5));
+    voxelStamp(run.point(5));
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8, 0.8);
     placementSchedule(run, placement);
     ConnectivityState connectivity;

@@ -32,7 +32,7 @@ void nearAnchorBuilds(benchmark::State& state) {
   ellipsoidDomain(run, studs);
   allocateGrids(run);
   OrientationGrid& grid = run.point(5);
-  voxelStamp(run, grid);
+  voxelStamp(grid);
   const PartId plate = run.md.intern(platePlaceholder);
   const double rx = studs / 2.0, ry = studs * 2 / 5.0, rz = studs * 3 / 8.0;
   for (int mx = 0; mx < grid.cells.len0() - to; ++mx)
@@ -40,7 +40,7 @@ void nearAnchorBuilds(benchmark::State& state) {
       for (int mz = 0; mz < grid.cells.len2() - to; ++mz) {
         const double dx = (mx + 0.5 - rx - 2) / rx, dy = ((my + 0.5) / 2.5 - ry - 2) / ry,
                      dz = (mz + 0.5 - rz - 2) / rz;
-        if (dx * dx + dy * dy + dz * dz <= 1) makePlaceholder(run, plate, grid.cells(mx, my, mz), 5, mx, my, mz);
+        if (dx * dx + dy * dy + dz * dz <= 1) makePlaceholder(run.md, plate, grid.cells(mx, my, mz), 5, mx, my, mz);
       }
   MtRandom rng(7);
   for (pointvT& v : run.pointv.raw()) {

@@ -43,7 +43,7 @@ void fillEllipsoid(RunState& run, int rx, int ry, int rz) {
         const double dx = (mx + 0.5 - cx) / rx, dy = ((my + 0.5) / 2.5 - cy) / ry, dz = (mz + 0.5 - cz) / rz;
         if (dx * dx + dy * dy + dz * dz > 1) continue;
         pointT& c = g.cells(mx, my, mz);
-        makePlaceholder(run, id, c, 5, mx, my, mz);
+        makePlaceholder(run.md, id, c, 5, mx, my, mz);
         static constexpr int bands[] = {15, 71, 4, 14, 1};
         c.c = (my / 7 + (mx / 23) % 2) % 5 == 4 ? neutralColorPlaceholder : bands[(my / 7) % 5];
       }
@@ -63,7 +63,7 @@ void placementOverEllipsoid(benchmark::State& state) {
     readJSON(run, {preferences(studs, false).dump()});
     ellipsoidDomain(run, studs);
     allocateGrids(run);
-    voxelStamp(run, run.point(5));
+    voxelStamp(run.point(5));
     fillEllipsoid(run, studs / 2, studs * 2 / 5, studs * 3 / 8);
     cells = static_cast<double>(run.md.count(run.md.find(platePlaceholder)));
     state.ResumeTiming();
@@ -96,7 +96,7 @@ void templateScansOverEllipsoid(benchmark::State& state) {
     readJSON(run, {preferences(studs, false).dump()});
     ellipsoidDomain(run, studs);
     allocateGrids(run);
-    voxelStamp(run, run.point(5));
+    voxelStamp(run.point(5));
     for (pointvT& v : run.pointv.raw()) {
       v.s = 1;
       v.or_ = 5;

@@ -64,13 +64,13 @@ void importThroughOrientation(RunState& run, VoxelScratch& scratch, double baseS
   lap("s_import");
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
   lap("s_allocate");
-  interpolateFaces(run, scratch.interpolationArr);
+  interpolateFaces(run, run, run.univScale, scratch.interpolationArr);
   lap("s_interpolateFaces");
   edgeGenV(run, scratch.interpolationArr);
   lap("s_edgeGenV");
   vGen(run, scratch.pointInMesh);
   lap("s_vGen");
-  orient(run);
+  orient(run.settings, run);
   lap("s_orient");
   snotPostprocessExterior(run);
   snotPostprocessExterior(run);

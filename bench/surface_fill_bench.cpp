@@ -48,11 +48,11 @@ void throughOrientation(RunState& run, VoxelScratch& scratch, double baseSize, b
   importModel(run.settings, run.out, run, run);
   sizeDomain(run);
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
-  interpolateFaces(run, scratch.interpolationArr);
+  interpolateFaces(run, run, run.univScale, scratch.interpolationArr);
   edgeGenV(run, scratch.interpolationArr);
   vGen(run, scratch.pointInMesh);
   run.snotInUse = true;
-  orient(run);
+  orient(run.settings, run);
   snotPostprocessExterior(run);
   snotPostprocessExterior(run);
   snotPostprocessInterior(run);
@@ -90,22 +90,22 @@ void BM_BunnySurfaceAndFills(benchmark::State& state) {
     allocateGrids(run);
     run.pointv = std::move(oriented);
     for (auto& g : run.grids)
-      if (!g.empty()) voxelStamp(run, g);
+      if (!g.empty()) voxelStamp(g);
     lap("s_allocate");
     edgeGenSAll(run, e.scratch.interpolationArr);
     lap("s_surface");
     sidewaysFills(run, e.scratch.pointInMesh, upsideDown);
     fiveGen(run, e.scratch.pointInMesh);
-    edgeFill(run, run.point(5));
+    edgeFill(run.md, run.point(5));
     lap("s_fills");
     for (auto& g : run.grids)
       if (!g.empty()) snotInterior(run, g);
     snotInterior2(run);
     lap("s_snotInterior");
     for (auto& g : run.grids)
-      if (!g.empty()) fixTiles(run, g);
+      if (!g.empty()) fixTiles(run.md, run, g);
     lap("s_fixTiles");
-    const PlaceholderIds ph = placeholderIds(run);
+    const PlaceholderIds ph = placeholderIds(run.md);
     plates = run.md.count(ph.plate);
     tiles = run.md.count(ph.tile);
   }

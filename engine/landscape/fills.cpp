@@ -23,7 +23,7 @@ bool linked(const MasterLinks& links, int x, int y, int z) {
 
 // a placeholder in C, grown from the solid cell N: N's material and a colour drawn for it
 void grow(RunState& run, PartId placeholder, OrientationGrid& grid, pointT& c, const pointT& n, int x, int y, int z) {
-  makePlaceholder(run, placeholder, c, grid.id, x, y, z);
+  makePlaceholder(run.md, placeholder, c, grid.id, x, y, z);
   c.lsm = n.lsm;
   c.c = lsColor(run, c);
 }
@@ -33,7 +33,7 @@ void grow(RunState& run, PartId placeholder, OrientationGrid& grid, pointT& c, c
 void lsFill5(RunState& run) {
   OrientationGrid& grid = run.point(5);
   if (grid.empty()) return;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const MasterLinks links(run, grid);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
@@ -51,7 +51,7 @@ void lsFill5(RunState& run) {
 void lsFillN(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
   const int gid = grid.id;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const MasterLinks links(run, grid);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
@@ -79,7 +79,7 @@ void lsFillN(RunState& run, OrientationGrid& grid) {
 void lsFixTiles(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
   const int gid = grid.id;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const MasterLinks links(run, grid);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - to, Y = g.len1() - to, Z = g.len2() - to;
@@ -92,7 +92,7 @@ void lsFixTiles(RunState& run, OrientationGrid& grid) {
         pointT& c = g.atUnchecked(x, y, z);
         if (c.p != ph.plate) continue;
         const int f = orientationOf(run, links, x, y + 1, z);
-        if (f != gid && f != 0) convertPlaceholder(run, ph.tile, c, gid, x, y, z);
+        if (f != gid && f != 0) convertPlaceholder(run.md, ph.tile, c, gid, x, y, z);
       }
     }
 }

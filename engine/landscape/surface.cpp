@@ -29,7 +29,7 @@ void coverStud(Grid3<std::uint8_t>* studs, int x, int y, int z) {
 void lsTileSurface(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
   const LandscapeData& st = run;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   Grid3<std::uint8_t>* studs = lsStudGrid(run, grid.id);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
@@ -48,7 +48,7 @@ void lsTileSurface(RunState& run, OrientationGrid& grid) {
             ls::lsTileExclusionColors.end())
           continue;
         if (!colorValidate(run, ph.tile, c.c)) continue;
-        convertPlaceholder(run, ph.tile, c, grid.id, x, y, z);
+        convertPlaceholder(run.md, ph.tile, c, grid.id, x, y, z);
         coverStud(studs, x, y, z);
       }
 }
@@ -80,7 +80,7 @@ void lsSkin(RunState& run, OrientationGrid& grid) {
         if (!(run.rng.uniformDouble() < row->skinProbability)) continue;
         if (!studShows(studs, x, y, z)) continue;
         const std::uint16_t material = c.lsm;
-        makePlaceholder(run, part, u, gid, x, y + 1, z);
+        makePlaceholder(run.md, part, u, gid, x, y + 1, z);
         u.lsm = material;
         u.c = colour;
         coverStud(studs, x, y, z);

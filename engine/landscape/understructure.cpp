@@ -88,7 +88,7 @@ void lsRecolorInterior(RunState& run) {
 
 void lsRecolorPlates(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const std::vector<std::uint8_t> plates = plateTypes(run);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
@@ -113,7 +113,7 @@ void lsRecolorPlates(RunState& run, OrientationGrid& grid) {
 void lsFixSurfaceGaps(RunState& run) {
   OrientationGrid& grid = run.point(5);
   if (grid.empty()) return;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - to, Y = g.len1() - to, Z = g.len2() - to;
   for (int x = 0; x < X; ++x)
@@ -127,7 +127,7 @@ void lsFixSurfaceGaps(RunState& run) {
         // the cell above the gap, not the gap itself, decides its direction
         const pointvT* above = masterVoxelOf(run, grid, x, y + 1, z);
         if (!above || (above->or_ != 5 && above->or_ != 0)) continue;
-        makePlaceholder(run, ph.plate, c, 5, x, y, z);
+        makePlaceholder(run.md, ph.plate, c, 5, x, y, z);
         c.lsm = b.lsm;
         c.c = lsColor(run, c);
       }

@@ -101,7 +101,7 @@ QuadFlags sbfree(const RunState& run, int mx, int my, int mz, const PartDef& rec
 
 void replaceSB(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& point,
                const std::array<int, 5>& pu, bool firstPass) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   if (point.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa)) return;

@@ -345,7 +345,7 @@ piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, i
         pointT* cell = point.cells.find(long(mx) + b, long(my) + h, long(mz) + w);
         if (!cell) continue;
         // the covered placeholder is retired in its own record
-        retireOccupant(run, *cell);
+        retireOccupant(run.md, *cell);
         cell->p = part;
         cell->i = pi.i;
       }
@@ -459,7 +459,7 @@ void brickTransform(RunState& run, OrientationGrid& point) {
         for (int i = 0; i < 3; ++i) {
           pointT& cell = *band[i];
           if (cell.s == cellEmpty || cell.s == cellVoid) {
-            makePlaceholder(run, plate, cell, g, mx, my + i, mz);
+            makePlaceholder(run.md, plate, cell, g, mx, my + i, mz);
           } else if (cell.c != neutralColorPlaceholder) {
             colour = cell.c;
             found = true;

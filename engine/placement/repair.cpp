@@ -52,7 +52,7 @@ void breakCandidate(RunState& run, ConnectivityState& st, const piID& cand, bool
     pointT* cell = run.point(gridId).cells.find(x, y, z);
     if (!cell || cell->p != cand.p || cell->i != cand.i) return false;
     // the candidate is retired already; the cell keeps its state
-    convertPlaceholder(run, kind, *cell, gridId, int(x), int(y), int(z));
+    convertPlaceholder(run.md, kind, *cell, gridId, int(x), int(y), int(z));
     return true;
   };
   for (const Pt& pt : rotationOf(run.md[cand.p].pa, cand.q % 10 - 1)) {
@@ -115,7 +115,7 @@ bool studInto(const RunState& run, const pointT& below, long x, long y, long z) 
 // cell, a tile placeholder on a stud of the part under it becomes a plate placeholder, and an
 // anchor too.
 void untileSteps(RunState& run, std::vector<std::array<int, 4>>& anchors) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const std::size_t freed = anchors.size();
   for (std::size_t k = 0; k < freed; ++k) {
     const auto a = anchors[k];
@@ -128,7 +128,7 @@ void untileSteps(RunState& run, std::vector<std::array<int, 4>>& anchors) {
       const pointT* below = cells.find(x, y - 1, z);
       if (!side || !below || side->s != cellSolid || side->p != ph.tile || !run.md.isLive(side->p, side->i)) continue;
       if (!studInto(run, *below, x, y, z)) continue;
-      convertPlaceholder(run, ph.plate, *side, gridId, int(x), int(y), int(z));
+      convertPlaceholder(run.md, ph.plate, *side, gridId, int(x), int(y), int(z));
       anchors.push_back({int(x), int(y), int(z), a[3]});
     }
   }
@@ -341,7 +341,7 @@ int holdWeight(int d, int b, int u, const SidewaysHolders& holders) {
 
 class LooseRebuild {
  public:
-  LooseRebuild(RunState& run, ConnectivityState& st) : run_(run), st_(st), ph_(placeholderIds(run)) {}
+  LooseRebuild(RunState& run, ConnectivityState& st) : run_(run), st_(st), ph_(placeholderIds(run.md)) {}
 
   // Moves master voxel `m` to direction `way`: the parts in its cells go back to placeholders
   // (their cells outside it too), its cells move to the grid of `way` with the state and colour of
@@ -360,7 +360,7 @@ class LooseRebuild {
     for (const auto& c : oldCells) {
       pointT& cell = old.cells(c[0], c[1], c[2]);
       kept.push_back({cellMiddle(run_, from, c), cell.s, cell.c});
-      if (cell.p != noPartId && isPlaceholder(ph_, cell.p)) retireOccupant(run_, cell);
+      if (cell.p != noPartId && isPlaceholder(ph_, cell.p)) retireOccupant(run_.md, cell);
       cell = pointT{};
     }
     v.or_ = static_cast<std::int8_t>(way);
@@ -383,7 +383,7 @@ class LooseRebuild {
         continue;
       }
       const bool tile = tileBefore(voxelInFront(run_, way, c, m), way);
-      makePlaceholder(run_, tile ? ph_.tile : ph_.plate, cell, way, c[0], c[1], c[2]);
+      makePlaceholder(run_.md, tile ? ph_.tile : ph_.plate, cell, way, c[0], c[1], c[2]);
       cell.c = source->c;
       anchors_.push_back({c[0], c[1], c[2], way - 1});
       ++solid;
@@ -412,7 +412,7 @@ class LooseRebuild {
             breakCandidate(run_, st_, run_.occupant(cell), false, anchors_);
           const PartId want = tile ? ph_.tile : ph_.plate;
           if (isPlaceholder(ph_, cell.p) && cell.p != want) {
-            convertPlaceholder(run_, want, cell, way, c[0], c[1], c[2]);
+            convertPlaceholder(run_.md, want, cell, way, c[0], c[1], c[2]);
             anchors_.push_back({c[0], c[1], c[2], way - 1});
           }
         }

@@ -176,7 +176,7 @@ QuadFlags SideFit::test(const MasterLookup& master, int mx, int my, int mz, int 
 
 void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid,
                  const std::array<int, 5>& pu, bool firstPass) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.sv)) return;

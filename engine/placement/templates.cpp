@@ -171,7 +171,7 @@ QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, 
 
 piID supdatePosition(RunState& run, PlacementScratch& scratch, int mx, int my, int mz, PartId partId,
                      const PointList& posMatrix, const PointList& airMatrix, OrientationGrid& grid, int q, int or_) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const int g = grid.id;
   const piID pi{partId, run.md.count(partId), mx, my, mz, q, or_};
   for (const Pt& o : posMatrix) {
@@ -236,7 +236,7 @@ void placeOffsetPart(RunState& run, PlacementScratch& scratch, PartId partId, co
 }
 
 void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, bool print) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
@@ -284,7 +284,7 @@ void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, Orien
 
 void replaceSi(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
   if (my % 3 != 0) return;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))

@@ -72,7 +72,7 @@ bool placeFirstFit(RunState& run, PlacementScratch& scratch, PartId partId, cons
 
 void tileOver(RunState& run, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const int g = grid.id;
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   for (int mx = 0; mx < dx; ++mx)
@@ -80,7 +80,7 @@ void tileOver(RunState& run, OrientationGrid& grid) {
       for (int mz = 0; mz < dz; ++mz) {
         pointT& c = grid.cells.atUnchecked(mx, my, mz);
         if (c.s != cellSolid || c.p != ph.plate || grid.cells.atUnchecked(mx, my + 1, mz).s != cellEmpty) continue;
-        convertPlaceholder(run, ph.tile, c, g, mx, my, mz);
+        convertPlaceholder(run.md, ph.tile, c, g, mx, my, mz);
       }
 }
 
@@ -90,7 +90,7 @@ QuadFlags tfree(const RunState& run, PlacementScratch& scratch, int mx, int my, 
 }
 
 void replaceT(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, bool print) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!placeable(rec)) return;
@@ -108,7 +108,7 @@ void replaceT(RunState& run, PlacementScratch& scratch, PartId partId, Orientati
 }
 
 void replaceTi(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, int mx, int my, int mz) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!placeable(rec) || !grid.cells.inBounds(mx, my, mz)) return;

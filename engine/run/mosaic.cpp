@@ -275,10 +275,10 @@ void putPlate(RunState& run, const OneWidePlate& plate, int length, int x, int y
 // Lays a plate of `length` studs under the wall from cell (x, y, z), in the neutral colour: new
 // plate placeholders, covered by a plate of that length unless it is one stud.
 void layPlate(RunState& run, const std::map<int, OneWidePlate>& plates, int length, int x, int y, int z) {
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   for (int k = 0; k < length; ++k) {
     pointT& cell = run.point(5).cells(x, y, z + k);
-    makePlaceholder(run, ph.plate, cell, 5, x, y, z + k);
+    makePlaceholder(run.md, ph.plate, cell, 5, x, y, z + k);
     cell.c = neutralColorPlaceholder;
   }
   if (length > 1) putPlate(run, plates.at(length), length, x, y, z, neutralColorPlaceholder);

@@ -218,7 +218,7 @@ void partAndColourData(RunState& run) {
 
 // links the grids made (`snot`: the sideways grids too)
 void linkGrids(RunState& run, bool snot) {
-  forEachLinkedGrid(run, snot, [&](OrientationGrid& g) { voxelStamp(run, g); });
+  forEachLinkedGrid(run, snot, [&](OrientationGrid& g) { voxelStamp(g); });
 }
 
 void orientationWithoutSNOT(RunState& run) {
@@ -234,7 +234,7 @@ void orientationWithoutSNOT(RunState& run) {
 
 void orientationWithSNOT(RunState& run) {
   const Settings& s = run.settings;
-  orient(run);
+  orient(s, run);
   if (!s.landscape) {
     run.out.line("Processing voxel orientations");
     snotPostprocessExterior(run);
@@ -266,7 +266,7 @@ void voxeliseMesh(RunState& run) {
   {
     // the sub-faces and the point-in-mesh cache, freed with the mesh once the grids are filled
     VoxelScratch scratch;
-    interpolateFaces(run, scratch.interpolationArr);
+    interpolateFaces(run, run, run.univScale, scratch.interpolationArr);
     edgeGenV(run, scratch.interpolationArr);
     if (!s.mosaic) vGen(run, scratch.pointInMesh);
     // a model without a solid voxel has nothing to turn sideways
@@ -283,7 +283,7 @@ void voxeliseMesh(RunState& run) {
     }
     if (run.solidVoxels > 0 && !s.mosaic) {
       fiveGen(run, scratch.pointInMesh);
-      edgeFill(run, run.point(5));
+      edgeFill(run.md, run.point(5));
     }
     linkGrids(run, run.snotInUse);
     if (run.snotInUse) run.out.line("Analyzing SNOT connections");
@@ -296,7 +296,7 @@ void voxeliseMesh(RunState& run) {
   run.imgIndex.clear();
   linkGrids(run, run.snotInUse);
   run.out.line("Eliminating collisions");
-  forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run, g); });
+  forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run.md, run, g); });
   if (s.doVoid && !s.landscape) {
     run.out.line("Hollowing interior");
     voidInterior(run);
@@ -450,7 +450,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
 
   step("the voxels of the model", [&] {
     if (s.doKVVS) {
-      createKVVSStructure(run, kvvs);
+      createKVVSStructure(run.md, run, kvvs);
       if (s.doVoid && !s.landscape) {
         run.out.line("Hollowing interior");
         voidInterior(run);

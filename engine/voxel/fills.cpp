@@ -41,8 +41,8 @@ std::string percent(long done, long total) {
 
 }  // namespace
 
-MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
-    : masterLen_{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()}, linked_(grid.linked) {
+MasterLinks::MasterLinks(const DomainAndGrids& domain, const OrientationGrid& grid)
+    : masterLen_{domain.pointv.len0(), domain.pointv.len1(), domain.pointv.len2()}, linked_(grid.linked) {
   const int g = grid.id;
   if (g < 1 || g > 6) {
     linked_ = false;
@@ -56,8 +56,8 @@ MasterLinks::MasterLinks(const RunState& run, const OrientationGrid& grid)
     for (int k = 0; k <= lens[static_cast<std::size_t>(a)]; ++k) {
       std::array<int, 3> cell{0, 0, 0};
       cell[static_cast<std::size_t>(a)] = k;
-      table[static_cast<std::size_t>(k)] =
-          masterIndexOf(run, g, cell[0], cell[1], cell[2])[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])];
+      const std::array<int, 3> m = masterIndexOf(domain, g, cell[0], cell[1], cell[2]);
+      table[static_cast<std::size_t>(k)] = m[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])];
     }
     const int len = masterLen_[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])];
     auto& inside = inside_[static_cast<std::size_t>(a)];
@@ -81,7 +81,7 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
   const FillFrame& frame = kFrames[static_cast<std::size_t>(gridId - 1)];
   const bool upright = gridId == 5;
   const bool landscape = run.settings.landscape && upright;
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
   const MasterLinks links(run, grid);
   const std::size_t pa = static_cast<std::size_t>(frame.plateAxis);
@@ -112,7 +112,7 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
     if (!contained) return;
 
     const bool tile = studSide && vy && vy->or_ != 0 && vy->or_ != gridId && (!upright || vy->or_ <= 6);
-    makePlaceholder(run, tile ? ph.tile : ph.plate, cell, gridId, mx, my, mz);
+    makePlaceholder(run.md, tile ? ph.tile : ph.plate, cell, gridId, mx, my, mz);
     if (landscape) {
       const pointT* above = grid.cells.find(mx, my + 1, mz);
       std::uint16_t m = 0;
@@ -204,16 +204,16 @@ void sixGen(RunState& run, PointInMesh& pim) { meshFill(run, pim, 6); }
 
 void sidewaysFills(RunState& run, PointInMesh& pim, bool upsideDown) {
   oneGen(run, pim);
-  edgeFill(run, run.point(1));
+  edgeFill(run.md, run.point(1));
   twoGen(run, pim);
-  edgeFill(run, run.point(2));
+  edgeFill(run.md, run.point(2));
   threeGen(run, pim);
-  edgeFill(run, run.point(3));
+  edgeFill(run.md, run.point(3));
   fourGen(run, pim);
-  edgeFill(run, run.point(4));
+  edgeFill(run.md, run.point(4));
   if (upsideDown) {
     sixGen(run, pim);
-    edgeFill(run, run.point(6));
+    edgeFill(run.md, run.point(6));
   }
 }
 

@@ -21,7 +21,7 @@ struct PointInMesh;  // engine/voxel/point_in_mesh.h
 // cell one beyond the last (the cell above the top layer) can be looked up too.
 class MasterLinks {
  public:
-  MasterLinks(const RunState& run, const OrientationGrid& grid);
+  MasterLinks(const DomainAndGrids& domain, const OrientationGrid& grid);
   // the master voxel [x, y, z] of cell (mx, my, mz), whether or not it lies in the master grid
   std::array<int, 3> index(int mx, int my, int mz) const {
     std::array<int, 3> m{};

@@ -12,10 +12,10 @@ bool studSideLayer(int gridId, int usedPlates, int my) {
   return w >= 0 && w % 5 == 0;
 }
 
-void edgeFill(RunState& run, OrientationGrid& grid) {
+void edgeFill(PartTable& md, OrientationGrid& grid) {
   if (grid.empty()) return;
   const int g = orientID(grid);
-  const PartId plate = placeholderIds(run).plate;
+  const PartId plate = placeholderIds(md).plate;
   const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
   // upward, so that a filled cell is never the lower neighbour of a gap of the same pass
   for (int my = 1; my < M; ++my)
@@ -26,21 +26,21 @@ void edgeFill(RunState& run, OrientationGrid& grid) {
       const pointT* above = &grid.cells.atUnchecked(mx, my + 1, 0);
       for (int mz = 0; mz < N; ++mz) {
         if (below[mz].s != cellSolid || row[mz].s != cellEmpty || above[mz].s != cellSolid) continue;
-        makePlaceholder(run, plate, row[mz], g, mx, my, mz);
+        makePlaceholder(md, plate, row[mz], g, mx, my, mz);
         row[mz].c = above[mz].c;
       }
     }
 }
 
-void fixTiles(RunState& run, OrientationGrid& grid) {
+void fixTiles(PartTable& md, DomainAndGrids& domain, OrientationGrid& grid) {
   if (grid.empty()) return;
   const int g = orientID(grid);
-  const PlaceholderIds ph = placeholderIds(run);
-  const MasterLinks links(run, grid);
+  const PlaceholderIds ph = placeholderIds(md);
+  const MasterLinks links(domain, grid);
   const int L = grid.cells.len0() - to, M = grid.cells.len1() - to, N = grid.cells.len2() - to;
   // a region of another stud direction beyond the cell above: its master voxel holds solid cells
   // and has a decided direction other than this grid's
-  const pointvT* const master = run.pointv.raw().data();
+  const pointvT* const master = domain.pointv.raw().data();
   auto foreign = [&](int mx, int my, int mz) {
     const std::ptrdiff_t at = links.offsetAt(mx, my, mz);
     if (at < 0) return false;
@@ -61,9 +61,9 @@ void fixTiles(RunState& run, OrientationGrid& grid) {
           if (above.s == cellSolid) keep = false;
           else if (above.s != cellEmpty) keep = true;  // voided or claimed above
           else keep = foreign(mx, my + 1, mz);
-          if (!keep) convertPlaceholder(run, ph.plate, cell, g, mx, my, mz);
+          if (!keep) convertPlaceholder(md, ph.plate, cell, g, mx, my, mz);
         } else if (cell.p == ph.plate && studSide) {
-          if (foreign(mx, my + 1, mz)) convertPlaceholder(run, ph.tile, cell, g, mx, my, mz);
+          if (foreign(mx, my + 1, mz)) convertPlaceholder(md, ph.tile, cell, g, mx, my, mz);
         }
       }
     }

@@ -11,7 +11,9 @@ namespace kelvaro {
 // count them against their world axis, w = M - 1 - my with M the used plate count (w mod 5 = 0).
 bool studSideLayer(int gridId, int usedPlates, int my);
 
-void edgeFill(RunState& run, OrientationGrid& grid);
-void fixTiles(RunState& run, OrientationGrid& grid);
+// The placeholders close gaps in `grid` (one of the domain's grids, in `fixTiles` read through its
+// master voxels).
+void edgeFill(PartTable& md, OrientationGrid& grid);
+void fixTiles(PartTable& md, DomainAndGrids& domain, OrientationGrid& grid);
 
 }  // namespace kelvaro

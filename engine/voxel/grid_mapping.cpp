@@ -14,6 +14,6 @@ int plateIndexByRemainder(int p) {
 
 // Linking is a property of the frames: the link of every cell follows from its indices, so
 // stamping a grid only marks it linked.
-void voxelStamp(const RunState&, OrientationGrid& grid) { grid.linked = true; }
+void voxelStamp(OrientationGrid& grid) { grid.linked = true; }
 
 }  // namespace kelvaro

@@ -59,8 +59,8 @@ std::vector<std::uint8_t> hollowMask(const Grid3<pointT>& cells, const Thickness
 }
 
 // a new live plate placeholder in cell (x, y, z) of grid g with the given colour
-void newPlatePlaceholder(RunState& run, PartId plate, int gridId, pointT& cell, int x, int y, int z, int colour) {
-  makePlaceholder(run, plate, cell, gridId, x, y, z);
+void newPlatePlaceholder(PartTable& md, PartId plate, int gridId, pointT& cell, int x, int y, int z, int colour) {
+  makePlaceholder(md, plate, cell, gridId, x, y, z);
   cell.c = colour;
 }
 
@@ -105,11 +105,11 @@ void markBuriedCells(OrientationGrid& g, const Heights& heights, int ex, int ey,
 
 // columns near the terrain's outer edge: black below the surface (the neutral colour when black
 // was not sent), and void cells under a solid cell beside them are filled again
-void thickenOuterEdges(RunState& run, OrientationGrid& g, const Heights& heights, PartId plate, int ex, int ey,
-                       int ez) {
+void thickenOuterEdges(const Settings& s, RunCatalogue& catalogue, OrientationGrid& g, const Heights& heights,
+                       PartId plate, int ex, int ey, int ez) {
   constexpr int side[4][2] = {{1, 0}, {0, -1}, {0, 1}, {-1, 0}};
   constexpr int five[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-  const int black = landscapeBlack(run, run.settings);
+  const int black = landscapeBlack(catalogue, s);
   for (int x = 0; x < ex; ++x)
     for (int z = 0; z < ez; ++z) {
       bool edge = false;
@@ -127,7 +127,7 @@ void thickenOuterEdges(RunState& run, OrientationGrid& g, const Heights& heights
           pointT* n = g.cells.find(nx, y, nz);
           const pointT* above = g.cells.find(nx, y + 1, nz);
           if (n && above && n->s == cellVoid && above->s == cellSolid)
-            newPlatePlaceholder(run, plate, g.id, *n, nx, y, nz, black);
+            newPlatePlaceholder(catalogue.md, plate, g.id, *n, nx, y, nz, black);
         }
       }
     }
@@ -145,9 +145,9 @@ bool isFreeVoid(const OrientationGrid& point5, int mx, int my, int mz, int x, in
   return true;
 }
 
-void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
-  const Settings& s = run.settings;
-  OrientationGrid& g = run.point(5);
+void voidInteriorWith(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& domain,
+                      const ElevationLookup& elevation) {
+  OrientationGrid& g = domain.point(5);
   if (g.empty()) return;
   // a negative thickness counts as 0: the box always holds the cell itself, so only solid
   // cells are ever hollowed
@@ -155,7 +155,7 @@ void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
   if (s.landscape) t = {2, 2, lsThickness, 0};
   else t = {std::max(0, s.voidX), std::max(0, s.voidZ), std::max(0, s.voidY), std::max(0, s.voidY)};
   const int ex = g.cells.len0() - to, ey = g.cells.len1() - to, ez = g.cells.len2() - to;
-  const PartId plate = run.md.intern(platePlaceholder);
+  const PartId plate = catalogue.md.intern(platePlaceholder);
 
   // find every hollow cell on the unchanged grid, then void them
   const std::vector<std::uint8_t> mask = hollowMask(g.cells, t);
@@ -175,7 +175,7 @@ void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
     pointT& cell = g.cells.atUnchecked(x, y, z);
     cell.s = cellVoid;
     // a voided cell holds no part
-    retireOccupant(run, cell);
+    retireOccupant(catalogue.md, cell);
     cell.p = noPartId;
   }
   if (!s.landscape) return;
@@ -184,15 +184,16 @@ void voidInteriorWith(RunState& run, const ElevationLookup& elevation) {
   if (doLSSS) {
     markBuriedCells(g, heights, ex, ey, ez);
     for (const auto& [x, y, z] : columnVoid)
-      newPlatePlaceholder(run, plate, g.id, g.cells.atUnchecked(x, y, z), x, y, z, lsColumnColorPlaceholder);
+      newPlatePlaceholder(catalogue.md, plate, g.id, g.cells.atUnchecked(x, y, z), x, y, z, lsColumnColorPlaceholder);
   }
-  thickenOuterEdges(run, g, heights, plate, ex, ey, ez);
+  thickenOuterEdges(s, catalogue, g, heights, plate, ex, ey, ez);
 }
 
 void voidInterior(RunState& run) {
-  voidInteriorWith(run, [&run](int mx, int mz) -> std::optional<int> {
-    if (!lsHasElevation(run, mx, mz)) return std::nullopt;
-    return lsElevationAt(run, mx, mz);
+  const LandscapeData& ls = run;
+  voidInteriorWith(run.settings, run, run, [&ls](int mx, int mz) -> std::optional<int> {
+    if (!lsHasElevation(ls, mx, mz)) return std::nullopt;
+    return lsElevationAt(ls, mx, mz);
   });
 }
 

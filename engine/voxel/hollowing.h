@@ -20,9 +20,10 @@ bool isFreeVoid(const OrientationGrid& point5, int mx, int my, int mz, int x, in
 using ElevationLookup = std::function<std::optional<int>(int mx, int mz)>;
 
 // voidInterior with the terrain heights taken from `elevation` (landscape mode only).
-void voidInteriorWith(RunState& run, const ElevationLookup& elevation);
+void voidInteriorWith(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& domain,
+                      const ElevationLookup& elevation);
 
-// Hollowing and support grid.
+// Hollowing and support grid, with the terrain heights of the landscape data.
 void voidInterior(RunState& run);
 
 }  // namespace kelvaro

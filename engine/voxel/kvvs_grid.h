@@ -8,6 +8,6 @@ namespace kelvaro {
 // Makes every voxel of a KVVS model (read by parseKVVS) a solid cell of the upright grid: "t" a
 // tile placeholder, "p" a plate placeholder in the voxel's colour, "l" a plate placeholder of
 // the open colour; the master voxels holding them become solid and upright.
-void createKVVSStructure(RunState& run, const KvvsModel& model);
+void createKVVSStructure(PartTable& md, DomainAndGrids& domain, const KvvsModel& model);
 
 }  // namespace kelvaro

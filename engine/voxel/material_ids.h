@@ -1,5 +1,5 @@
 #pragma once
-// Landscape material ids by name, interning new names into the run's table.
+// Landscape material ids by name, interning new names into the domain's material names.
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -10,21 +10,21 @@ namespace kelvaro {
 
 class MaterialIds {
  public:
-  explicit MaterialIds(RunState& run) : run_(run) {
-    for (std::size_t i = 0; i < run.lsMaterialNames.size(); ++i)
-      ids_.emplace(run.lsMaterialNames[i], static_cast<std::uint16_t>(i));
+  explicit MaterialIds(DomainAndGrids& domain) : domain_(domain) {
+    for (std::size_t i = 0; i < domain.lsMaterialNames.size(); ++i)
+      ids_.emplace(domain.lsMaterialNames[i], static_cast<std::uint16_t>(i));
   }
   std::uint16_t operator()(const std::string& name) {
     auto it = ids_.find(name);
     if (it != ids_.end()) return it->second;
-    auto id = static_cast<std::uint16_t>(run_.lsMaterialNames.size());
-    run_.lsMaterialNames.push_back(name);
+    auto id = static_cast<std::uint16_t>(domain_.lsMaterialNames.size());
+    domain_.lsMaterialNames.push_back(name);
     ids_.emplace(name, id);
     return id;
   }
 
  private:
-  RunState& run_;
+  DomainAndGrids& domain_;
   std::unordered_map<std::string, std::uint16_t> ids_;
 };
 

@@ -8,11 +8,11 @@ namespace {
 
 // every master voxel: odd indices below the domain, x outermost, then y, then z
 template <class F>
-void forEachMasterVoxel(RunState& run, int from, F&& f) {
-  for (int mx = from; mx < run.domx; mx += 2)
-    for (int my = from; my < run.domy; my += 2)
-      for (int mz = from; mz < run.domz; mz += 2)
-        if (pointvT* v = run.pointv.find(mx, my, mz)) f(*v, mx, my, mz);
+void forEachMasterVoxel(DomainAndGrids& domain, int from, F&& f) {
+  for (int mx = from; mx < domain.domx; mx += 2)
+    for (int my = from; my < domain.domy; my += 2)
+      for (int mz = from; mz < domain.domz; mz += 2)
+        if (pointvT* v = domain.pointv.find(mx, my, mz)) f(*v, mx, my, mz);
 }
 
 // the stud direction of a neighbour, 0 when it lies outside the grid
@@ -46,18 +46,18 @@ constexpr NeighbourRule kExteriorRules[] = {
 };
 
 template <std::size_t N>
-int firstMatch(const RunState& run, const NeighbourRule (&rules)[N], int mx, int my, int mz) {
+int firstMatch(const DomainAndGrids& domain, const NeighbourRule (&rules)[N], int mx, int my, int mz) {
   for (const NeighbourRule& r : rules) {
     const int x = mx + r.dx, y = my + r.dy, z = mz + r.dz;
     if (x < 0 || y < 0 || z < 0) continue;
-    if (directionAt(run, x, y, z) == r.neighbour) return 10 + r.code;
+    if (directionAt(domain, x, y, z) == r.neighbour) return 10 + r.code;
   }
   return 0;
 }
 
 // solid voxels with a temporary code take its direction
-void settleCodes(RunState& run) {
-  forEachMasterVoxel(run, 1, [](pointvT& v, int, int, int) {
+void settleCodes(DomainAndGrids& domain) {
+  forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) {
     if (v.s == 1 && v.or_ >= 11 && v.or_ <= 16) v.or_ = static_cast<std::int8_t>(v.or_ - 10);
   });
 }
@@ -83,14 +83,14 @@ std::array<int, 3> sumNear(const DomainAndGrids& domain, int mx, int my, int mz,
 // sumNear for a landscape: the ground goes on below the domain, so every column that is solid in
 // the lowest layer counts as solid in the two layers below it too. A terrain whose surface lies in
 // the lowest layer (a plain) then has mass under it, as every higher surface has.
-std::array<int, 3> sumNearGround(const RunState& run, int mx, int my, int mz) {
-  std::array<int, 3> sum = sumNear(run, mx, my, mz, 2, 2, 2);
+std::array<int, 3> sumNearGround(const DomainAndGrids& domain, int mx, int my, int mz) {
+  std::array<int, 3> sum = sumNear(domain, mx, my, mz, 2, 2, 2);
   for (int h = -4; h <= 4; h += 2) {
     if (my + h >= 0) break;
     for (int b = -4; b <= 4; b += 2)
       for (int w = -4; w <= 4; w += 2) {
         if (mx + b < 0 || mz + w < 0) continue;
-        const pointvT* ground = run.pointv.find(mx + b, 1, mz + w);
+        const pointvT* ground = domain.pointv.find(mx + b, 1, mz + w);
         if (ground && ground->s == 1) {
           sum[0] += b;
           sum[1] += h;
@@ -101,11 +101,11 @@ std::array<int, 3> sumNearGround(const RunState& run, int mx, int my, int mz) {
   return sum;
 }
 
-void orient(RunState& run) {
-  const bool landscape = run.settings.landscape;
-  forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
+void orient(const Settings& s, DomainAndGrids& domain) {
+  const bool landscape = s.landscape;
+  forEachMasterVoxel(domain, 1, [&](pointvT& v, int mx, int my, int mz) {
     if (v.edge == 1) {
-      const auto [a, b, c] = landscape ? sumNearGround(run, mx, my, mz) : sumNear(run, mx, my, mz, 2, 2, 2);
+      const auto [a, b, c] = landscape ? sumNearGround(domain, mx, my, mz) : sumNear(domain, mx, my, mz, 2, 2, 2);
       const int pos = std::max({a, b, c}), neg = std::min({a, b, c});
       // the larger side of the mass wins; z before y before x; a positive sum wins a tie
       if (pos >= -neg) v.or_ = c == pos ? 3 : b == pos ? 6 : 2;
@@ -116,43 +116,43 @@ void orient(RunState& run) {
   });
 }
 
-void snotPostprocessExterior(RunState& run) {
-  forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
+void snotPostprocessExterior(DomainAndGrids& domain) {
+  forEachMasterVoxel(domain, 1, [&](pointvT& v, int mx, int my, int mz) {
     if (v.or_ != 0) return;
-    if (int code = firstMatch(run, kExteriorRules, mx, my, mz)) v.or_ = static_cast<std::int8_t>(code);
+    if (int code = firstMatch(domain, kExteriorRules, mx, my, mz)) v.or_ = static_cast<std::int8_t>(code);
   });
-  settleCodes(run);
+  settleCodes(domain);
 }
 
-void snotPostprocessInterior(RunState& run) {
-  forEachMasterVoxel(run, 1, [&](pointvT& v, int mx, int my, int mz) {
+void snotPostprocessInterior(DomainAndGrids& domain) {
+  forEachMasterVoxel(domain, 1, [&](pointvT& v, int mx, int my, int mz) {
     if (v.or_ != 5 || !v.full) return;
-    if (int code = firstMatch(run, kInteriorRules, mx, my, mz)) v.or_ = static_cast<std::int8_t>(code);
+    if (int code = firstMatch(domain, kInteriorRules, mx, my, mz)) v.or_ = static_cast<std::int8_t>(code);
   });
-  settleCodes(run);
+  settleCodes(domain);
 }
 
-void replacementInterior(RunState& run) {
+void replacementInterior(DomainAndGrids& domain) {
   // deep interior: full voxels whose six neighbours are full
-  forEachMasterVoxel(run, 3, [&](pointvT& v, int mx, int my, int mz) {
-    if (v.full && fullAt(run, mx - 2, my, mz) && fullAt(run, mx + 2, my, mz) && fullAt(run, mx, my - 2, mz) &&
-        fullAt(run, mx, my + 2, mz) && fullAt(run, mx, my, mz - 2) && fullAt(run, mx, my, mz + 2))
+  forEachMasterVoxel(domain, 3, [&](pointvT& v, int mx, int my, int mz) {
+    if (v.full && fullAt(domain, mx - 2, my, mz) && fullAt(domain, mx + 2, my, mz) && fullAt(domain, mx, my - 2, mz) &&
+        fullAt(domain, mx, my + 2, mz) && fullAt(domain, mx, my, mz - 2) && fullAt(domain, mx, my, mz + 2))
       v.edge = 6;
   });
   // the edge mark is cleared unless the -x neighbour and one more neighbour share the direction
-  forEachMasterVoxel(run, 3, [&](pointvT& v, int mx, int my, int mz) {
+  forEachMasterVoxel(domain, 3, [&](pointvT& v, int mx, int my, int mz) {
     if (v.s != 1) return;
     const int d = v.or_;
-    const bool behind = directionAt(run, mx - 2, my, mz) == d;
-    const bool another = directionAt(run, mx + 2, my, mz) == d || directionAt(run, mx, my - 2, mz) == d ||
-                         directionAt(run, mx, my + 2, mz) == d || directionAt(run, mx, my, mz - 2) == d ||
-                         directionAt(run, mx, my, mz + 2) == d;
+    const bool behind = directionAt(domain, mx - 2, my, mz) == d;
+    const bool another = directionAt(domain, mx + 2, my, mz) == d || directionAt(domain, mx, my - 2, mz) == d ||
+                         directionAt(domain, mx, my + 2, mz) == d || directionAt(domain, mx, my, mz - 2) == d ||
+                         directionAt(domain, mx, my, mz + 2) == d;
     if (!(behind && another)) v.edge = 0;
   });
 }
 
-void levelSmooth(RunState& run) {
-  forEachMasterVoxel(run, 1, [](pointvT& v, int, int, int) {
+void levelSmooth(DomainAndGrids& domain) {
+  forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) {
     if (v.or_ == 0 || v.s != 1) v.or_ = 5;
   });
 }

@@ -14,10 +14,10 @@ namespace kelvaro {
 // points from the voxel toward the solid mass around it.
 std::array<int, 3> sumNear(const DomainAndGrids& domain, int mx, int my, int mz, int x, int y, int z);
 
-void orient(RunState& run);
-void snotPostprocessExterior(RunState& run);
-void snotPostprocessInterior(RunState& run);
-void replacementInterior(RunState& run);
-void levelSmooth(RunState& run);
+void orient(const Settings& s, DomainAndGrids& domain);
+void snotPostprocessExterior(DomainAndGrids& domain);
+void snotPostprocessInterior(DomainAndGrids& domain);
+void replacementInterior(DomainAndGrids& domain);
+void levelSmooth(DomainAndGrids& domain);
 
 }  // namespace kelvaro

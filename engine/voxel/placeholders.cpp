@@ -6,17 +6,16 @@
 
 namespace kelvaro {
 
-PlaceholderIds placeholderIds(RunState& run) {
-  return {run.md.intern(platePlaceholder), run.md.intern(tilePlaceholder)};
+PlaceholderIds placeholderIds(PartTable& md) {
+  return {md.intern(platePlaceholder), md.intern(tilePlaceholder)};
 }
 
 PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue) {
   return {catalogue.md.find(platePlaceholder), catalogue.md.find(tilePlaceholder)};
 }
 
-piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
-                     int mz) {
-  Placements& placed = run.md.placements(placeholder);
+piID makePlaceholder(PartTable& md, PartId placeholder, pointT& cell, int gridId, int mx, int my, int mz) {
+  Placements& placed = md.placements(placeholder);
   const piID pi{placeholder, static_cast<std::int32_t>(placed.size()), mx, my, mz, 1, gridId};
   // the placements of a placeholder grow to millions: doubled on huge pages
   if (placed.size() == placed.capacity()) reserveLarge(placed, std::max<std::size_t>(4096, 2 * placed.size()));
@@ -27,15 +26,14 @@ piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId
   return pi;
 }
 
-void retireOccupant(RunState& run, const pointT& cell) {
-  if (cell.p != noPartId) run.md.retire(cell.p, cell.i);
+void retireOccupant(PartTable& md, const pointT& cell) {
+  if (cell.p != noPartId) md.retire(cell.p, cell.i);
 }
 
-piID convertPlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
-                        int mz) {
-  retireOccupant(run, cell);
+piID convertPlaceholder(PartTable& md, PartId placeholder, pointT& cell, int gridId, int mx, int my, int mz) {
+  retireOccupant(md, cell);
   const auto state = cell.s;
-  piID pi = makePlaceholder(run, placeholder, cell, gridId, mx, my, mz);
+  piID pi = makePlaceholder(md, placeholder, cell, gridId, mx, my, mz);
   cell.s = state;
   return pi;
 }

@@ -12,7 +12,7 @@ struct PlaceholderIds {
   PartId plate = noPartId;  // "3024"
   PartId tile = noPartId;   // "3070b"
 };
-PlaceholderIds placeholderIds(RunState& run);
+PlaceholderIds placeholderIds(PartTable& md);
 // The same ids as the part table has them, without interning (-1 for a placeholder not made
 // yet, which no cell holds): what a pass that only reads compares cells with.
 PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue);
@@ -23,16 +23,14 @@ inline bool isPlaceholder(const PlaceholderIds& ids, PartId p) { return p == ids
 // `gridId`: appends the placement {p, i = the part's count, x, y, z = the cell, q 1, or = gridId}
 // with a blank live `loc` to the part's placements, makes it the cell's occupant
 // and sets the cell solid. The cell's colour and landscape material are left to the caller.
-piID makePlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
-                     int mz);
+piID makePlaceholder(PartTable& md, PartId placeholder, pointT& cell, int gridId, int mx, int my, int mz);
 
 // Retires the instance that occupies `cell` (its placement becomes not live). The cell
 // keeps its state, colour and occupant; a cell without an occupant is left alone.
-void retireOccupant(RunState& run, const pointT& cell);
+void retireOccupant(PartTable& md, const pointT& cell);
 
 // Replaces the placeholder in `cell` by one of part `placeholder`: the old instance is retired
 // and a new one registered; state, colour and landscape material stay.
-piID convertPlaceholder(RunState& run, PartId placeholder, pointT& cell, int gridId, int mx, int my,
-                        int mz);
+piID convertPlaceholder(PartTable& md, PartId placeholder, pointT& cell, int gridId, int mx, int my, int mz);
 
 }  // namespace kelvaro

@@ -207,13 +207,13 @@ void vGen(RunState& run, PointInMesh& pim) {
   run.out.line("");
 }
 
-void snotInterior(RunState& run, OrientationGrid& grid) {
+void snotInterior(DomainAndGrids& domain, const OrientationGrid& grid) {
   if (grid.empty() || !grid.linked || grid.id < 1 || grid.id > 6) return;
   const int g = grid.id;
   const int* axis = masterAxesOf(g).data();
   const int n[3] = {grid.cells.len0() - to, grid.cells.len1() - to, grid.cells.len2() - to};
   if (n[0] <= 0 || n[1] <= 0 || n[2] <= 0) return;
-  const int len[3] = {run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};
+  const int len[3] = {domain.pointv.len0(), domain.pointv.len1(), domain.pointv.len2()};
   // the master coordinate each cell index maps to (0 when it maps outside the master grid)
   std::vector<int> table[3];
   for (int k = 0; k < 3; ++k) {
@@ -221,7 +221,7 @@ void snotInterior(RunState& run, OrientationGrid& grid) {
     for (int i = 0; i < n[k]; ++i) {
       int idx[3] = {0, 0, 0};
       idx[k] = i;
-      const int m = masterIndexOf(run, g, idx[0], idx[1], idx[2])[static_cast<std::size_t>(axis[k])];
+      const int m = masterIndexOf(domain, g, idx[0], idx[1], idx[2])[static_cast<std::size_t>(axis[k])];
       table[k][static_cast<std::size_t>(i)] = (m > 0 && m < len[axis[k]]) ? m : 0;
     }
   }
@@ -234,21 +234,21 @@ void snotInterior(RunState& run, OrientationGrid& grid) {
       for (int mz = 0; mz < n[2]; ++mz) {
         if (row[mz].s != cellSolid) continue;
         if (!(master[axis[2]] = table[2][static_cast<std::size_t>(mz)])) continue;
-        ++run.pointv.atUnchecked(master[0], master[1], master[2]).sPtCt;
+        ++domain.pointv.atUnchecked(master[0], master[1], master[2]).sPtCt;
       }
     }
   }
 }
 
-void snotInterior2(RunState& run) {
+void snotInterior2(DomainAndGrids& domain) {
   auto count = [&](int x, int y, int z) {
-    const pointvT* v = run.pointv.find(x, y, z);
+    const pointvT* v = domain.pointv.find(x, y, z);
     return v ? static_cast<int>(v->sPtCt) : 0;
   };
-  for (int mx = 3; mx < run.domx; mx += 2)
-    for (int my = 3; my < run.domy; my += 2)
-      for (int mz = 3; mz < run.domz; mz += 2) {
-        pointvT* v = run.pointv.find(mx, my, mz);
+  for (int mx = 3; mx < domain.domx; mx += 2)
+    for (int my = 3; my < domain.domy; my += 2)
+      for (int mz = 3; mz < domain.domz; mz += 2) {
+        pointvT* v = domain.pointv.find(mx, my, mz);
         if (!v || v->sPtCt != fullVoxelCount) continue;
         if (count(mx - 2, my, mz) < 9 || count(mx + 2, my, mz) < 9 || count(mx, my - 2, mz) < 9 ||
             count(mx, my + 2, mz) < 9 || count(mx, my, mz - 2) < 9 || count(mx, my, mz + 2) < 9)

@@ -22,7 +22,9 @@ struct VoxelScratch {
 void edgeGenV(RunState& run, const InterpolationArr& subFaces);
 // Decides the master voxels from their sampled corners, asking the mesh through `pim`.
 void vGen(RunState& run, PointInMesh& pim);
-void snotInterior(RunState& run, OrientationGrid& grid);
-void snotInterior2(RunState& run);
+// Counts the solid cells of a grid into the master voxels they map to (`sPtCt`).
+void snotInterior(DomainAndGrids& domain, const OrientationGrid& grid);
+// Marks the full master voxels beside one with few solid cells.
+void snotInterior2(DomainAndGrids& domain);
 
 }  // namespace kelvaro

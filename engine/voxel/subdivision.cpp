@@ -9,28 +9,28 @@
 
 namespace kelvaro {
 
-void interpolateFaces(RunState& run, InterpolationArr& arr) {
-  arr.requiredDensity = interpolationRequiredDensityStuds / run.univScale;
-  arr.counts.assign(run.faces.size(), 0);
+void interpolateFaces(RunServices& services, const MeshAndPictures& mesh, double univScale, InterpolationArr& arr) {
+  arr.requiredDensity = interpolationRequiredDensityStuds / univScale;
+  arr.counts.assign(mesh.faces.size(), 0);
   arr.built = true;
 
   std::int64_t total = 0;
-  for (const auto& object : run.faces) total += static_cast<std::int64_t>(object.size());
+  for (const auto& object : mesh.faces) total += static_cast<std::int64_t>(object.size());
   std::int64_t done = 0;
-  for (std::size_t o = 0; o < run.faces.size(); ++o) {
+  for (std::size_t o = 0; o < mesh.faces.size(); ++o) {
     std::size_t count = 0;
-    for (const face& f : run.faces[o]) {
+    for (const face& f : mesh.faces[o]) {
       count += detail::subFaceCount(f, arr.requiredDensity);
       ++done;
-      if (done > 1 && progressDue(run)) {
+      if (done > 1 && progressDue(services)) {
         double p = static_cast<double>(done * 10000 / total) / 100;
-        run.out.write("Interpolated " + formatNumber(p) + "% of geometry\n");
+        services.out.write("Interpolated " + formatNumber(p) + "% of geometry\n");
       }
     }
     arr.counts[o] = count;
   }
-  run.out.line("Interpolated 100.0% of geometry");
-  run.out.line("");
+  services.out.line("Interpolated 100.0% of geometry");
+  services.out.line("");
 }
 
 std::size_t interpolatedObjectCount(const MeshAndPictures& mesh, const InterpolationArr& arr) {

@@ -55,9 +55,9 @@ inline bool densityCheck(const vertex& a, const vertex& b, const vertex& c, doub
   return true;
 }
 
-// Fixes the edge limit of `arr` (0.49 studs in model units), counts the sub-faces of every
+// Fixes the edge limit of `arr` (0.49 studs in model units at the domain's scale), counts the sub-faces of every
 // object into it and prints the progress lines. Called once per run, after the domain is sized.
-void interpolateFaces(RunState& run, InterpolationArr& arr);
+void interpolateFaces(RunServices& services, const MeshAndPictures& mesh, double univScale, InterpolationArr& arr);
 
 // The number of objects of `arr` (0 before interpolateFaces and once the mesh is cleared) and the
 // number of sub-faces of one of them.

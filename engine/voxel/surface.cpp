@@ -27,17 +27,17 @@ struct ColorSource {
   std::array<double, 3> rgb{0, 0, 0};
 };
 
-ColorSource colorSourceOf(const RunState& run, const face& f) {
+ColorSource colorSourceOf(const MeshAndPictures& mesh, const face& f) {
   ColorSource src;
-  if (!run.colorsFromMTL) {
-    if (!run.pixArr0.empty()) src.picture = &run.pixArr0;
+  if (!mesh.colorsFromMTL) {
+    if (!mesh.pixArr0.empty()) src.picture = &mesh.pixArr0;
     return src;
   }
-  auto m = run.mtlIndex.find(f.m);
-  if (m == run.mtlIndex.end()) return src;  // a material the MTL file does not define: no colour
+  auto m = mesh.mtlIndex.find(f.m);
+  if (m == mesh.mtlIndex.end()) return src;  // a material the MTL file does not define: no colour
   if (m->second.tex) {
-    auto img = run.imgIndex.find(m->second.img);
-    if (img != run.imgIndex.end() && !img->second.pixArr.empty()) {
+    auto img = mesh.imgIndex.find(m->second.img);
+    if (img != mesh.imgIndex.end() && !img->second.pixArr.empty()) {
       src.picture = &img->second.pixArr;
       return src;
     }
@@ -51,9 +51,9 @@ ColorSource colorSourceOf(const RunState& run, const face& f) {
 }
 
 // exactly black is colour 0 whatever the nearest catalogue colour would be
-int roundColor(const RunState& run, const std::array<double, 3>& rgb) {
+int roundColor(const RunCatalogue& catalogue, const std::array<double, 3>& rgb) {
   if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) return 0;
-  return colorRound(run, rgb);
+  return colorRound(catalogue, rgb);
 }
 
 
@@ -63,10 +63,10 @@ namespace {
 
 // The frame of surfaceCell for one grid, with the run's constants read once.
 struct SurfaceFrame {
-  SurfaceFrame(const RunState& run, int gridId, int lenL, int lenM)
-      : offI(run.studOffsetI), offJ(run.studOffsetJ), offK(run.studOffsetK), us(run.univScale),
+  SurfaceFrame(const Settings& s, const DomainAndGrids& domain, int gridId, int lenL, int lenM)
+      : offI(domain.studOffsetI), offJ(domain.studOffsetJ), offK(domain.studOffsetK), us(domain.univScale),
         // the sideways and downward grids count plates without the half-plate shift in landscape mode
-        add((run.settings.landscape && gridId != 5) ? 0.0 : 0.5), g(gridId), L(lenL), M(lenM) {}
+        add((s.landscape && gridId != 5) ? 0.0 : 0.5), g(gridId), L(lenL), M(lenM) {}
 
   // the cell of point (x, y, z) in model units; false when an index is negative or the grid id
   // is not 1-6
@@ -94,10 +94,10 @@ struct SurfaceFrame {
 
 }  // namespace
 
-std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, int L, int M, double x,
-                                              double y, double z) {
+std::optional<std::array<int, 3>> surfaceCell(const Settings& s, const DomainAndGrids& domain, int gridId, int L, int M,
+                                              double x, double y, double z) {
   std::array<int, 3> c;
-  if (!SurfaceFrame(run, gridId, L, M).cell(x, y, z, c)) return std::nullopt;
+  if (!SurfaceFrame(s, domain, gridId, L, M).cell(x, y, z, c)) return std::nullopt;
   return c;
 }
 
@@ -107,8 +107,8 @@ namespace {
 class SurfacePass {
  public:
   SurfacePass(RunState& run, OrientationGrid& grid)
-      : run_(run), grid_(grid), g_(orientID(grid)), ph_(placeholderIds(run)), links_(run, grid),
-        frame_(run, g_, grid.cells.len0(), grid.cells.len1()) {
+      : run_(run), grid_(grid), g_(orientID(grid)), ph_(placeholderIds(run.md)), links_(run, grid),
+        frame_(run.settings, run, g_, grid.cells.len0(), grid.cells.len1()) {
     if (run.settings.landscape) materials_.emplace(run);
     if (run.snotInUse) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
   }
@@ -138,7 +138,7 @@ class SurfacePass {
       int above = 0;
       if (std::array<int, 3> va; links_.linkInto(mx, my + 1, mz, va)) above = run_.pointv.atUnchecked(va[0], va[1], va[2]).or_;
       const bool tile = above != 0 && above != g_;
-      makePlaceholder(run_, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
+      makePlaceholder(run_.md, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
       if (s.landscape) {
         const std::uint16_t m = (*materials_)(source.m);
         cell->lsm = m;
@@ -340,7 +340,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   }
 
   // The placeholders and progress lines grid by grid, face by face, as separate passes make them.
-  const PlaceholderIds ph = placeholderIds(run);
+  const PlaceholderIds ph = placeholderIds(run.md);
   for (PerGrid& pg : per) {
     const std::string where =
         run.snotInUse ? std::string(" in ") + kDirections[static_cast<std::size_t>(pg.g - 1)] + " orientation" : "";
@@ -356,7 +356,8 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
       for (long k = 0; k < faces; ++k) {
         for (; next < marks.size() && marks[next].face == static_cast<std::uint32_t>(k); ++next) {
           const SurfaceMark& m = marks[next];
-          makePlaceholder(run, m.tile ? ph.tile : ph.plate, pg.grid->cells.atUnchecked(m.mx, m.my, m.mz), pg.g, m.mx, m.my, m.mz);
+          makePlaceholder(run.md, m.tile ? ph.tile : ph.plate, pg.grid->cells.atUnchecked(m.mx, m.my, m.mz), pg.g, m.mx,
+                          m.my, m.mz);
         }
         if (progressDue(run)) run.out.write(line(formatNumber(static_cast<double>(k * 10000 / faces) / 100)));
       }

@@ -14,8 +14,8 @@ struct InterpolationArr;  // engine/voxel/subdivision.h
 
 // The cell of the grid with id `gridId` (lengths of its first two axes `L`, `M`) that the point
 // (x, y, z) in model units falls in, by the grid's frame; nothing when an index is negative.
-std::optional<std::array<int, 3>> surfaceCell(const RunState& run, int gridId, int L, int M, double x,
-                                              double y, double z);
+std::optional<std::array<int, 3>> surfaceCell(const Settings& s, const DomainAndGrids& domain, int gridId, int L, int M,
+                                              double x, double y, double z);
 
 // Lays the corners of `objects` (one list of subdivided faces per object) into `grid`. The stage
 // `edgeGenS(run, grid, subFaces)` lays the sub-faces that `subFaces` counted.

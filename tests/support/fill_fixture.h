@@ -46,8 +46,8 @@ struct FillRun : GridRun<> {
         for (int z = 1; z < run.domz; z += 2) run.pointv(x, y, z).or_ = static_cast<std::int8_t>(orientation);
   }
 
-  PartId plate() { return placeholderIds(run).plate; }
-  PartId tile() { return placeholderIds(run).tile; }
+  PartId plate() { return placeholderIds(run.md).plate; }
+  PartId tile() { return placeholderIds(run.md).tile; }
   const Placements& placements(PartId id) { return run.md.placements(id); }
 
   // number of solid cells in the scan range of a grid

@@ -40,7 +40,7 @@ inline void allocateLinkedGrids(RunState& run, int domx, int domy, int domz) {
   allocateGrids(run);
   run.snotInUse = run.settings.doSNOT;
   for (OrientationGrid& g : run.grids)
-    if (!g.empty()) voxelStamp(run, g);
+    if (!g.empty()) voxelStamp(g);
 }
 
 // A test run with grids: allocated and linked by grids(), read and laid out cell by cell.
@@ -61,7 +61,7 @@ struct GridRun : RunFixture<Generator> {
   // a placeholder of `kind` in a cell, made as the fill passes make it, with `colour` in the cell
   pointT& placeholderOf(PartId kind, int g, int x, int y, int z, int colour) {
     pointT& c = cell(g, x, y, z);
-    makePlaceholder(run, kind, c, g, x, y, z);
+    makePlaceholder(run.md, kind, c, g, x, y, z);
     c.c = colour;
     return c;
   }

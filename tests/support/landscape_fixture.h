@@ -73,11 +73,11 @@ struct LandscapeRun : GridRun<LoggingRandom> {
   void grids(int domx, int domy, int domz, bool snot = true) {
     run.settings.doSNOT = snot;
     GridRun::grids(domx, domy, domz);
-    placeholderIds(run);
+    placeholderIds(run.md);
   }
   // a plate placeholder of material `m` and colour `c` in a cell
   pointT& plate(int g, int x, int y, int z, std::uint16_t m, int c = 2) {
-    pointT& cl = placeholderOf(placeholderIds(run).plate, g, x, y, z, c);
+    pointT& cl = placeholderOf(placeholderIds(run.md).plate, g, x, y, z, c);
     cl.lsm = m;
     return cl;
   }

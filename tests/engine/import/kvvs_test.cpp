@@ -126,8 +126,8 @@ TEST(KvvsStructure, StampsPlaceholdersAndMarksMasterVoxels) {
   EXPECT_EQ(out.text, "5\n");
   EXPECT_EQ(run.domx, 6);
   allocateGrids(run);
-  voxelStamp(run, run.point(5));
-  createKVVSStructure(run, read);
+  voxelStamp(run.point(5));
+  createKVVSStructure(run.md, run, read);
   const auto& g = run.point(5).cells;
   const PartId plate = run.md.find("3024"), tile = run.md.find("3070b");
   EXPECT_EQ(g(1, 0, 1).p, tile);

@@ -56,7 +56,7 @@ TEST_F(FlatTerrain, SurfaceTilesDrawOncePerExposedPlateWhateverTheProbability) {
   t.plate(5, 0, 4, 0, ground);  // covers (0, 3, 0): not exposed, and itself exposed
   lsTileSurface(t.run, t.run.point(5));
   EXPECT_EQ(t.random.doubleDraws, 64u);  // 63 exposed surface plates and the plate on top
-  EXPECT_EQ(t.cell(5, 1, 3, 1).p, placeholderIds(t.run).plate);
+  EXPECT_EQ(t.cell(5, 1, 3, 1).p, placeholderIds(t.run.md).plate);
 }
 
 TEST_F(FlatTerrain, SurfaceTilesSkipExcludedAndInvalidColours) {
@@ -68,7 +68,7 @@ TEST_F(FlatTerrain, SurfaceTilesSkipExcludedAndInvalidColours) {
   t.cell(5, 0, 4, 3).s = cellAirClaimed;  // a cell above in any other state: not exposed
   t.random.doubles.assign(64, 0.5);
   lsTileSurface(t.run, t.run.point(5));
-  const PlaceholderIds ph = placeholderIds(t.run);
+  const PlaceholderIds ph = placeholderIds(t.run.md);
   EXPECT_EQ(t.random.doubleDraws, 63u);
   for (int z : {0, 1, 2, 3}) EXPECT_EQ(t.cell(5, 0, 3, z).p, ph.plate) << z;
   EXPECT_EQ(t.cell(5, 0, 3, 4).p, ph.tile);
@@ -86,7 +86,7 @@ TEST_F(FlatTerrain, SkinDrawsPartThenColourThenTheProbabilityWhenValid) {
   t.random.ints = {0, 1, 0, 2};
   t.random.doubles = {0.25, 0.75};
   t.run.cValData.erase("3024-400");
-  const PlaceholderIds ph = placeholderIds(t.run);
+  const PlaceholderIds ph = placeholderIds(t.run.md);
   lsSkin(t.run, t.run.point(5));
   ASSERT_GE(t.random.log.size(), 8u);
   EXPECT_THAT(std::vector<std::string>(t.random.log.begin(), t.random.log.begin() + 8),
@@ -310,13 +310,13 @@ TEST_F(Understructure, HiddenPartsTurnNeutralAndExposedOnesKeepTheirColour) {
 }
 
 TEST_F(Understructure, EnclosedPlateholdersTurnNeutralButNotBesideTilesOrAtIndexZero) {
-  const PlaceholderIds ph = placeholderIds(t.run);
+  const PlaceholderIds ph = placeholderIds(t.run.md);
   // a block of plates 3 high over the surface at plate 3
   for (int x = 0; x < 8; ++x)
     for (int z = 0; z < 8; ++z)
       for (int y = 4; y < 6; ++y) t.plate(5, x, y, z, ground, 2);
   pointT& tileNext = t.cell(5, 5, 4, 6);
-  convertPlaceholder(t.run, ph.tile, tileNext, 5, 5, 4, 6);
+  convertPlaceholder(t.run.md, ph.tile, tileNext, 5, 5, 4, 6);
   lsRecolorPlates(t.run, t.run.point(5));
   EXPECT_EQ(t.cell(5, 3, 4, 3).c, neutralColorPlaceholder);
   EXPECT_EQ(t.cell(5, 0, 4, 3).c, 2);  // index 0: its neighbour at -1 is outside the grid
@@ -326,7 +326,7 @@ TEST_F(Understructure, EnclosedPlateholdersTurnNeutralButNotBesideTilesOrAtIndex
 }
 
 TEST_F(Understructure, SurfaceGapsCloseOverHiddenColoursOnly) {
-  const PlaceholderIds ph = placeholderIds(t.run);
+  const PlaceholderIds ph = placeholderIds(t.run.md);
   t.cell(5, 1, 3, 1).c = lsInteriorColorPlaceholder;
   t.cell(5, 2, 3, 2).c = neutralColorPlaceholder;
   t.cell(5, 5, 3, 5).c = lsColumnColorPlaceholder;

@@ -96,7 +96,7 @@ TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {
   t.run.faces = {{f1, f2}};
   t.run.domx = t.run.domy = t.run.domz = 10;
   InterpolationArr subFaces;
-  interpolateFaces(t.run, subFaces);
+  interpolateFaces(t.run, t.run, t.run.univScale, subFaces);
   lsElevation(t.run, subFaces);
   const LandscapeData& st = t.ls();
   EXPECT_EQ(st.lsElevations.size(), 3u);
@@ -260,7 +260,7 @@ TEST_F(LandscapeFills, FillNPutsTilesWhereTheStudsFaceAnotherDirection) {
   t.plate(1, 5, 4, 7, grass);
   t.master(1, 5, 5, 6).or_ = 5;
   lsFillN(t.run, g1);
-  const PlaceholderIds ph = placeholderIds(t.run);
+  const PlaceholderIds ph = placeholderIds(t.run.md);
   EXPECT_EQ(t.cell(1, 3, 5, 3).p, ph.plate);
   EXPECT_EQ(t.cell(1, 3, 1, 3).p, ph.plate);
   EXPECT_EQ(t.cell(1, 3, 0, 3).s, cellEmpty);
@@ -269,7 +269,7 @@ TEST_F(LandscapeFills, FillNPutsTilesWhereTheStudsFaceAnotherDirection) {
 }
 
 TEST_F(LandscapeFills, FixTilesOnlyUnderAVoxelOfAnotherDirection) {
-  const PlaceholderIds ph = placeholderIds(t.run);
+  const PlaceholderIds ph = placeholderIds(t.run.md);
   // plate 4 is the top plate of voxel layer 1; the voxel above (layer 3) decides
   pointT& a = t.plate(5, 2, 4, 2, grass, 15);
   pointT& b = t.plate(5, 4, 4, 4, grass);

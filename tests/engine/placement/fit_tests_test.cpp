@@ -74,7 +74,7 @@ TEST(TemplateFit, AgreesWithSfreeAtEveryAnchorOfScrambledGrids) {
       const PartDef& rec = w.run.md[id];
       const OrientationGrid& g = w.grid(5);
       const MasterLookup& master = masterLookup(w.run, w.placement, g);
-      const PlaceholderIds ph = placeholderIds(w.run);
+      const PlaceholderIds ph = placeholderIds(w.run.md);
       TemplateFit fit(rec, g, ph.plate);
       int fits = 0;
       // twice over, so that the tests run in the order the first pass left them

@@ -57,7 +57,7 @@ struct DomainRun : testing::TestRun {
   // a live placeholder in a cell of a grid
   void placeholder(int g, int x, int y, int z, int colour = 15) {
     pointT& cell = run.point(g).cells(x, y, z);
-    makePlaceholder(run, run.md.find(platePlaceholder), cell, g, x, y, z);
+    makePlaceholder(run.md, run.md.find(platePlaceholder), cell, g, x, y, z);
     cell.c = colour;
   }
 };
@@ -245,7 +245,7 @@ class Finish : public ::testing::Test {
   // makes a placeholder in a cell of grid 5, as the fill passes do
   void placeholder(const char* number, int x, int y, int z, int color) {
     pointT& cell = d.run.point(5).cells(x, y, z);
-    makePlaceholder(d.run, d.run.md.intern(number), cell, 5, x, y, z);
+    makePlaceholder(d.run.md, d.run.md.intern(number), cell, 5, x, y, z);
     cell.c = color;
   }
 

@@ -25,12 +25,12 @@ TEST(MemoryNeed, ThePlacementListIsEstimatedAsMakePlaceholderGrowsIt) {
   // the capacity the estimate takes is the one the placeholder's own list has, across the small
   // blocks and the doubling huge-page blocks
   TestRun fx;
-  const PartId plate = placeholderIds(fx.run).plate;
+  const PartId plate = placeholderIds(fx.run.md).plate;
   pointT cell;
   std::size_t made = 0;
   for (std::size_t n : {1u, 4096u, 4097u, 8192u, 8193u, 40000u, 233016u, 233017u, 600000u}) {
     while (made < n) {
-      makePlaceholder(fx.run, plate, cell, 5, 1, 1, 1);
+      makePlaceholder(fx.run.md, plate, cell, 5, 1, 1, 1);
       ++made;
     }
     EXPECT_EQ(placementListCapacity(n), fx.run.md.placements(plate).capacity()) << n;

@@ -167,7 +167,7 @@ TEST(FillGrid, NeverChangesACellThatIsAlreadySolid) {
   FillRun f(8, 8, 8);
   f.orientAll(5);
   pointT& c = f.cell(5, 2, 6, 2);
-  makePlaceholder(f.run, f.tile(), c, 5, 2, 6, 2);
+  makePlaceholder(f.run.md, f.tile(), c, 5, 2, 6, 2);
   c.c = 14;
   fillGrid(f.run, 5, everywhere());
   EXPECT_EQ(c.p, f.tile());
@@ -289,7 +289,7 @@ TEST(FillGrid, LandscapeFillsBelowSolidCellsWithoutTheMesh) {
   // second column's voxel lies a sideways region, so its voxel's own material "rock" applies
   for (int col : {0, 4}) {
     pointT& top = f.cell(5, col, 7, col);
-    makePlaceholder(f.run, f.plate(), top, 5, col, 7, col);
+    makePlaceholder(f.run.md, f.plate(), top, 5, col, 7, col);
     top.lsm = 1;
     f.run.pointvL(col + 1, 3, col + 1) = 2;
   }

@@ -12,7 +12,7 @@ using testing::FillRun;
 
 void solidAt(FillRun& f, int id, int mx, int my, int mz, int colour, bool tile = false) {
   pointT& c = f.cell(id, mx, my, mz);
-  makePlaceholder(f.run, tile ? f.tile() : f.plate(), c, id, mx, my, mz);
+  makePlaceholder(f.run.md, tile ? f.tile() : f.plate(), c, id, mx, my, mz);
   c.c = colour;
 }
 
@@ -46,7 +46,7 @@ TEST(EdgeFill, ClosesGapsOfOnePlateWithTheColourAbove) {
   solidAt(f, 5, 2, 2, 2, 4);
   solidAt(f, 5, 2, 5, 2, 14);
   solidAt(f, 5, 3, 1, 3, 4);
-  edgeFill(f.run, f.grid(5));
+  edgeFill(f.run.md, f.grid(5));
   const pointT& filled = f.cell(5, 1, 3, 1);
   EXPECT_EQ(filled.s, cellSolid);
   EXPECT_EQ(filled.p, f.plate());
@@ -64,7 +64,7 @@ TEST(EdgeFill, WorksAlongTheStudAxisOfAMirroredGridAndIgnoresOrientation) {
   f.orientAll(0);
   solidAt(f, 3, 4, 10, 5, 1, true);  // a tile above also closes a gap
   solidAt(f, 3, 4, 8, 5, 2);
-  edgeFill(f.run, f.grid(3));
+  edgeFill(f.run.md, f.grid(3));
   EXPECT_EQ(f.cell(3, 4, 9, 5).p, f.plate());
   EXPECT_EQ(f.cell(3, 4, 9, 5).c, 1);
 }
@@ -73,7 +73,7 @@ TEST(EdgeFill, ACellBetweenSolidAndVoidStaysOpen) {
   FillRun f(8, 8, 8);
   solidAt(f, 5, 1, 2, 1, 4);
   f.cell(5, 1, 4, 1).s = cellVoid;
-  edgeFill(f.run, f.grid(5));
+  edgeFill(f.run.md, f.grid(5));
   EXPECT_EQ(f.cell(5, 1, 3, 1).s, cellEmpty);
 }
 
@@ -108,7 +108,7 @@ TEST(FixTiles, SettlesPlateOrTileByWhatLiesBeyondTheStuds) {
     solidAt(f, 5, 2, 9, 2, 7, t.kind == tile);
     if (t.aboveState == cellSolid) solidAt(f, 5, 2, 10, 2, 3);
     else f.cell(5, 2, 10, 2).s = static_cast<std::uint8_t>(t.aboveState);
-    fixTiles(f.run, f.grid(5));
+    fixTiles(f.run.md, f.run, f.grid(5));
     const pointT& c = f.cell(5, 2, 9, 2);
     EXPECT_EQ(c.p, t.want == tile ? f.tile() : f.plate()) << t.name;
     EXPECT_EQ(c.s, cellSolid) << t.name;
@@ -129,7 +129,7 @@ TEST(FixTiles, APlateOutsideTheStudSideLayerNeverBecomesATile) {
   }
   solidAt(f, 5, 2, 8, 2, 1);
   solidAt(f, 5, 2, 7, 2, 1, true);  // a tile below a solid cell becomes a plate in any layer
-  fixTiles(f.run, f.grid(5));
+  fixTiles(f.run.md, f.run, f.grid(5));
   EXPECT_EQ(f.cell(5, 2, 8, 2).p, f.plate());
   EXPECT_EQ(f.cell(5, 2, 7, 2).p, f.plate());
   expectConsistentPlaceholders(f);
@@ -142,7 +142,7 @@ TEST(FixTiles, LeavesTheTopWorkingLayerAndLayerZeroAlone) {
   solidAt(f, 5, 1, 0, 1, 1, true);
   solidAt(f, 5, 1, 1, 1, 1);
   solidAt(f, 5, 1, top, 1, 1, true);
-  fixTiles(f.run, f.grid(5));
+  fixTiles(f.run.md, f.run, f.grid(5));
   EXPECT_EQ(f.cell(5, 1, 0, 1).p, f.tile());
   EXPECT_EQ(f.cell(5, 1, top, 1).p, f.tile());
 }
@@ -166,7 +166,7 @@ TEST(FixTiles, FindsTheStudSideLayerOfMirroredGrids) {
       }
     }
     // every such voxel is now foreign for the cells below it: those in the stud-side layer turn
-    fixTiles(f.run, f.grid(id));
+    fixTiles(f.run.md, f.run, f.grid(id));
     for (int my = 1; my < M - 1; ++my) {
       const bool studSide = *masterOf(f.run, g, 3, my + 1, 3) != *masterOf(f.run, g, 3, my, 3);
       EXPECT_EQ(studSideLayer(id, M, my), studSide) << id << " " << my;

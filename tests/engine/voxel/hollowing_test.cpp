@@ -29,7 +29,7 @@ struct HollowGrid {
       for (int y = y0; y <= y1; ++y)
         for (int z = z0; z <= z1; ++z) {
           pointT& c = cell(x, y, z);
-          makePlaceholder(run, plate, c, 5, x, y, z);
+          makePlaceholder(run.md, plate, c, 5, x, y, z);
           c.c = 7;
         }
   }
@@ -208,7 +208,7 @@ struct LandscapeHollow : Hollow {
     run.cd[0].active = blackSent;
     grid(30 + to, 20 + to, 30 + to);
     solidBox(0, 29, 0, T, 0, 29);
-    voidInteriorWith(run, [](int x, int z) -> std::optional<int> {
+    voidInteriorWith(run.settings, run, run, [](int x, int z) -> std::optional<int> {
       if (x < 0 || z < 0 || x > 29 || z > 29) return std::nullopt;
       return H;
     });

@@ -64,7 +64,7 @@ TEST(Orient, SurfaceVoxelsFaceAwayFromTheMass) {
     Fixture f;
     f.solid({7, 7, 7}, true);
     for (const Voxel& v : c.mass) f.solid(v);
-    orient(f.run());
+    orient(f.run().settings, f.run());
     EXPECT_EQ(f.at({7, 7, 7}).or_, c.want) << c.what;
   }
 }
@@ -74,7 +74,7 @@ TEST(Orient, SlabTopIsUpwardUndersideDownwardInsideUpward) {
   for (int x = 1; x < 20; x += 2)
     for (int z = 1; z < 20; z += 2)
       for (int y : {3, 5, 7}) f.solid({x, y, z}, y != 5);
-  orient(f.run());
+  orient(f.run().settings, f.run());
   EXPECT_EQ(f.at({9, 7, 9}).or_, 5);  // top: [0, negative, 0]
   EXPECT_EQ(f.at({9, 3, 9}).or_, 6);  // underside: [0, positive, 0]
   EXPECT_EQ(f.at({9, 5, 9}).or_, 5);  // solid, not a surface voxel
@@ -89,10 +89,10 @@ TEST(Orient, SlabMeshFacesOutwardOnEverySide) {
   solidtest::perturb(mesh);
   sr.mesh(mesh);
   RunState& run = sr.run();
-  interpolateFaces(run, sr.scratch.interpolationArr);
+  interpolateFaces(run, run, run.univScale, sr.scratch.interpolationArr);
   edgeGenV(run, sr.scratch.interpolationArr);
   vGen(run, sr.scratch.pointInMesh);
-  orient(run);
+  orient(run.settings, run);
   snotPostprocessInterior(run);
   levelSmooth(run);
   struct Case {

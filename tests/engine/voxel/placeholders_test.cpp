@@ -14,8 +14,8 @@ TEST(MakePlaceholder, RegistersTheInstanceAndMakesTheCellItsSolidOccupant) {
   pointT& a = f.cell(5, 1, 2, 3);
   pointT& b = f.cell(5, 2, 2, 3);
   a.c = 15;
-  piID first = makePlaceholder(f.run, f.plate(), a, 5, 1, 2, 3);
-  piID second = makePlaceholder(f.run, f.plate(), b, 5, 2, 2, 3);
+  piID first = makePlaceholder(f.run.md, f.plate(), a, 5, 1, 2, 3);
+  piID second = makePlaceholder(f.run.md, f.plate(), b, 5, 2, 2, 3);
 
   const Placements& rec = f.placements(f.plate());
   ASSERT_EQ(rec.size(), 2u);
@@ -47,10 +47,10 @@ TEST(MakePlaceholder, RegistersTheInstanceAndMakesTheCellItsSolidOccupant) {
 TEST(ConvertPlaceholder, RetiresTheOldInstanceAndKeepsStateAndColour) {
   FillRun f(6, 6, 6, FillRun::snot);
   pointT& a = f.cell(1, 0, 4, 2);
-  makePlaceholder(f.run, f.plate(), a, 1, 0, 4, 2);
+  makePlaceholder(f.run.md, f.plate(), a, 1, 0, 4, 2);
   a.c = 4;
   a.lsm = 3;
-  convertPlaceholder(f.run, f.tile(), a, 1, 0, 4, 2);
+  convertPlaceholder(f.run.md, f.tile(), a, 1, 0, 4, 2);
 
   EXPECT_FALSE(f.placements(f.plate())[0].loc.v);
   EXPECT_EQ(f.run.md.count(f.plate()), 1) << "a retired instance stays in its record";
@@ -67,7 +67,7 @@ TEST(ConvertPlaceholder, RetiresTheOldInstanceAndKeepsStateAndColour) {
 TEST(RetireOccupant, LeavesACellWithoutOccupantAlone) {
   FillRun f(4, 4, 4);
   pointT empty;
-  retireOccupant(f.run, empty);
+  retireOccupant(f.run.md, empty);
   EXPECT_EQ(f.placements(noPartId).size(), 0u);
 }
 

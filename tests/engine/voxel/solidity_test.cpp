@@ -59,7 +59,7 @@ VoxelTest allCorners(const std::function<bool(double, double, double)>& inside) 
 }
 
 void solidify(SolidRun& sr) {
-  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, sr.scratch.interpolationArr);
   edgeGenV(sr.run(), sr.scratch.interpolationArr);
   vGen(sr.run(), sr.scratch.pointInMesh);
 }
@@ -229,7 +229,7 @@ std::array<int, 3> markedBy(vertex p, double univScale = 1, double offset = 0) {
   sr.domain(30, 30, 30, univScale);
   sr.run().studOffsetI = sr.run().studOffsetJ = sr.run().studOffsetK = offset;
   sr.mesh({{tri(p, p, p)}});
-  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, sr.scratch.interpolationArr);
   edgeGenV(sr.run(), sr.scratch.interpolationArr);
   for (int x = 1; x < 30; x += 2)
     for (int y = 1; y < 30; y += 2)
@@ -263,7 +263,7 @@ TEST(EdgeGenV, MarksSurfaceVoxelsAndPrintsPerObject) {
   SolidRun sr;
   sr.domain(16, 16, 16);
   sr.mesh({{tri({3.2, 3.2, 3.2}, {3.4, 3.2, 3.2}, {3.2, 3.4, 3.2})}, {}, {tri({9, 9, 9}, {9, 9, 9}, {9, 9, 9})}});
-  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, sr.scratch.interpolationArr);
   sr.out.text.clear();
   edgeGenV(sr.run(), sr.scratch.interpolationArr);
   EXPECT_EQ(sr.out.text,
@@ -307,7 +307,7 @@ TEST(EdgeGenV, MarksTheVoxelOfEveryCornerAndCentroid) {
         faces.push_back(tri({ex - d, ey - d, z}, {ex + e, ey - d / 2, z}, {ex - d, ey + e, z}));
       }
     sr.mesh({faces});
-    interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+    interpolateFaces(sr.run(), sr.run(), sr.run().univScale, sr.scratch.interpolationArr);
     RunState& run = sr.run();
     Grid3<std::uint8_t> want;
     want.assign(run.pointv.len0(), run.pointv.len1(), run.pointv.len2(), 0);
@@ -343,7 +343,7 @@ TEST(EdgeGenV, LandscapeVoxelsTakeTheFaceMaterial) {
   sr.mesh({{tri({3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, "grass"),
             tri({7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, "rock"),
             tri({11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, "grass")}});
-  interpolateFaces(sr.run(), sr.scratch.interpolationArr);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, sr.scratch.interpolationArr);
   edgeGenV(sr.run(), sr.scratch.interpolationArr);
   const auto& names = sr.run().lsMaterialNames;
   auto nameAt = [&](int x) { return names[sr.run().pointvL(x, 3, 3)]; };
@@ -409,7 +409,7 @@ TEST(SnotInterior, CountsSolidCellsOfEveryGridIntoTheirMasterVoxels) {
   Grid3<int> want(run.pointv.len0(), run.pointv.len1(), run.pointv.len2(), 0);
   for (int g = 1; g <= 6; ++g) {
     OrientationGrid& grid = run.point(g);
-    voxelStamp(run, grid);
+    voxelStamp(grid);
     auto& cells = grid.cells;
     for (int a = 0; a < cells.len0(); ++a)
       for (int b = 0; b < cells.len1(); ++b)

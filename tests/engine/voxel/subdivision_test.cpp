@@ -32,7 +32,7 @@ std::vector<face> subdivided(std::vector<std::vector<face>> objects, double univ
   InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = univScale;
   sr.mesh(std::move(objects));
-  interpolateFaces(sr.run(), subFaces);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
   return interpolatedFaces(sr.run(), subFaces, object);
 }
 
@@ -83,7 +83,7 @@ TEST(InterpolateFaces, DepthIsLimitedToTenCuts) {
   InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = 1;
   sr.mesh({{tri({0, 0, 0}, {100000, 0, 0}, {0, 100000, 0})}});
-  interpolateFaces(sr.run(), subFaces);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
   ASSERT_EQ(interpolatedFaceCount(sr.run(), subFaces, 0), std::size_t{1} << 20);  // 4^10
   std::size_t seen = 0;
   double longest = 0;
@@ -102,7 +102,7 @@ TEST(InterpolateFaces, ObjectsKeepTheirOwnFaces) {
   InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = 1;
   sr.mesh({{tri({0, 0, 0}, {0.6, 0, 0}, {0, 0.6, 0}, "one")}, {}, {tri({5, 5, 5}, {5.1, 5, 5}, {5, 5.1, 5}, "three")}});
-  interpolateFaces(sr.run(), subFaces);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
   ASSERT_EQ(interpolatedObjectCount(sr.run(), subFaces), 3u);
   EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 0), 4u);
   EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 1), 0u);
@@ -120,7 +120,7 @@ TEST(InterpolateFaces, NothingToReadBeforeOrAfterTheStage) {
   InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.mesh({{tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}});
   EXPECT_EQ(interpolatedObjectCount(sr.run(), subFaces), 0u);
-  interpolateFaces(sr.run(), subFaces);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
   EXPECT_EQ(interpolatedObjectCount(sr.run(), subFaces), 1u);
   // the run clears the mesh after voxelisation: the counts kept from it read and replay nothing
   sr.run().faces.clear();
@@ -152,7 +152,7 @@ TEST(InterpolateFaces, ProgressCountsModelFacesOfAllObjects) {
     InterpolationArr& subFaces = sr.scratch.interpolationArr;
     sr.run().univScale = 1;
     sr.mesh(c.mesh);
-    interpolateFaces(sr.run(), subFaces);
+    interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
     EXPECT_EQ(sr.out.text, c.want);
   }
 }
@@ -171,7 +171,7 @@ TEST(InterpolateFaces, PiecesOfACutShareTheirCornersAndEveryFieldSetReplaysTheSa
   sr.mesh({{textured({0, 0, 0}, {0.3, 0, 0}, {0, 0.3, 0}), textured({0.1, 0.2, 0.3}, {0.9, 0.25, 0.4}, {0.2, 1.0, 0.1}),
             textured({1, 1, 1}, {3.1, 1.2, 1.3}, {1.4, 2.9, 0.7})},
            {textured({5, 5, 5}, {5.7, 5, 5}, {5, 5.8, 5.2})}});
-  interpolateFaces(sr.run(), subFaces);
+  interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
   for (std::size_t o = 0; o < 2; ++o) {
     std::vector<face> all = interpolatedFaces(sr.run(), subFaces, o);
     std::vector<int> pieces;

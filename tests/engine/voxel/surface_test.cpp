@@ -50,7 +50,7 @@ TEST(SurfaceCell, PutsAPointIntoTheCellWhoseBoxContainsIt) {
         else s[k] = std::uniform_int_distribution<int>(0, studs[k] - 1)(gen) + inStud(gen);
       }
       const double x = s[0] / 0.8 - 1.5, y = s[1] / 0.8 - 1.25, z = s[2] / 0.8 - 2;
-      auto c = surfaceCell(f.run, id, g.cells.len0(), g.cells.len1(), x, y, z);
+      auto c = surfaceCell(f.run.settings, f.run, id, g.cells.len0(), g.cells.len1(), x, y, z);
       ASSERT_TRUE(c.has_value());
       auto face = studFacePosition(f.run, id, (*c)[0], (*c)[1], (*c)[2]);
       for (int k = 0; k < 3; ++k) {
@@ -69,9 +69,9 @@ TEST(SurfaceCell, PutsAPointIntoTheCellWhoseBoxContainsIt) {
 TEST(SurfaceCell, ACornerOnACellBoundaryCountsToThePositiveSide) {
   FillRun f(8, 8, 8);
   const auto& g = f.grid(5).cells;
-  EXPECT_EQ(surfaceCell(f.run, 5, g.len0(), g.len1(), 3.0, 2.1, 4.0), (std::array<int, 3>{3, 5, 4}));
-  EXPECT_EQ(surfaceCell(f.run, 5, g.len0(), g.len1(), 2.9, 2.1, 3.9), (std::array<int, 3>{2, 5, 3}));
-  EXPECT_FALSE(surfaceCell(f.run, 5, g.len0(), g.len1(), -1.2, 2.1, 3.9).has_value());
+  EXPECT_EQ(surfaceCell(f.run.settings, f.run, 5, g.len0(), g.len1(), 3.0, 2.1, 4.0), (std::array<int, 3>{3, 5, 4}));
+  EXPECT_EQ(surfaceCell(f.run.settings, f.run, 5, g.len0(), g.len1(), 2.9, 2.1, 3.9), (std::array<int, 3>{2, 5, 3}));
+  EXPECT_FALSE(surfaceCell(f.run.settings, f.run, 5, g.len0(), g.len1(), -1.2, 2.1, 3.9).has_value());
 }
 
 TEST(SurfaceCell, LandscapeDropsTheHalfPlateOnlyOutsideTheUprightGrid) {
@@ -85,9 +85,9 @@ TEST(SurfaceCell, LandscapeDropsTheHalfPlateOnlyOutsideTheUprightGrid) {
       std::array<double, 3> p{2.5, 2.5, 2.5};
       p[plate] = v;
       f.run.settings.landscape = false;
-      auto normal = *surfaceCell(f.run, id, g.len0(), g.len1(), p[0], p[1], p[2]);
+      auto normal = *surfaceCell(f.run.settings, f.run, id, g.len0(), g.len1(), p[0], p[1], p[2]);
       f.useLandscape();
-      auto ls = *surfaceCell(f.run, id, g.len0(), g.len1(), p[0], p[1], p[2]);
+      auto ls = *surfaceCell(f.run.settings, f.run, id, g.len0(), g.len1(), p[0], p[1], p[2]);
       const int shift = normal[1] - ls[1];
       if (id == 5) EXPECT_EQ(shift, 0) << v;
       else if (id == 1 || id == 4) EXPECT_TRUE(shift == 0 || shift == 1) << id << " " << v;
@@ -246,7 +246,7 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
           f.run.cd[14] = color{"Yellow", {0.95, 0.8, 0.18}, true};
           f.run.cd[15] = color{"White", {1.0, 1.0, 1.0}, true};
         }
-        interpolateFaces(f.run, f.scratch.interpolationArr);
+        interpolateFaces(f.run, f.run, f.run.univScale, f.scratch.interpolationArr);
       };
       FillRun one(13, 12, 12, mode, true), all(13, 12, 12, mode, true);
       setUp(one);
