@@ -179,6 +179,7 @@ class AdvancedPageTest : public QObject {
         const QByteArray what = QByteArray(e.entry) + " \"" + QByteArray::fromStdString(typed.substr(0, 12)) + "\"";
         QVERIFY2(find(s.app(), "pspecsList"), what);  // the page stays
         QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(), QString(e.message));
+        QVERIFY2(contrastRatio(find<QLabel>(s.app(), "fieldMessage")) >= 4.5, what);  // readable on the page's grey
         QLineEdit* field = entry(s.app(), e.entry);
         QVERIFY2(field->property("refused").toBool(), what);
         QCOMPARE(QApplication::focusWidget(), field);

@@ -245,6 +245,7 @@ class SettingsPageTest : public QObject {
       const QByteArray what = QByteArray(name) + " \"" + QByteArray::fromStdString(typed.substr(0, 12)) + "\"";
       QVERIFY2(find(app, "title") && field(app, name) == f, what);  // the page stays
       QCOMPARE(find<QLabel>(app, "fieldMessage")->text(), QString(message));
+      QVERIFY2(contrastRatio(find<QLabel>(app, "fieldMessage")) >= 4.5, what);  // readable on the page's grey
       QVERIFY2(f->property("refused").toBool(), what);
       QCOMPARE(QApplication::focusWidget(), f);
       QCOMPARE(f->selectedText(), f->text());  // ready to be typed again

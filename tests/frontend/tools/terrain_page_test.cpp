@@ -1,6 +1,7 @@
 // The terrain sculptor page: the first hill, brush strokes of both mouse buttons on the map, the
-// sliders, the shapes, and Proceed writing the terrain files and handing over to the generation
-// page (with a scripted estimator), or showing why the files could not be written.
+// sliders, the shapes, texts typed into its controls, and Proceed writing the terrain files and
+// handing over to the generation page (with a scripted estimator) with the sculptor's size, or
+// showing why the files could not be written.
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "frontend/core/engine_prefs.h"
 #include "frontend/core/terrain_styles.h"
 #include "support/ui_support.h"
 
@@ -214,6 +216,68 @@ class TerrainPage : public QObject {
     QVERIFY(s.store().terrain.at(5, 5) < 100);
   }
 
+  // The sculptor has no text field: the texts that the other pages refuse, typed into a slider,
+  // leave it at its value, and typed into the style menu pick one of its styles by their letters
+  // or none. Proceed hands over what the controls show, and the size is the sculptor's alone:
+  // model units with their factor and the height mode, left on by a sculpture, stay behind.
+  void typedTextsLeaveEveryControlAtAValueItOffersAndTheSizeIsTheSculptors() {
+    TempHome home;
+    fakeEstimator(home.path());
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    Store& st = s.store();
+    st.objScale = true;
+    st.objScaleFactor = Num::real(10000);
+    st.maxHeightMode = true;
+    terrainSculptor(app);
+    settle();
+    setSlider(app, "lengthSlider", 40);
+    setSlider(app, "radiusSlider", 3);
+
+    const QStringList typed = {"",    " ",   "abc",   "1,5", "12abc",           "0x10",
+                               "nan", "inf", "1e999", "-0",  QString(5000, '7')};
+    const char* sliders[] = {"dxSlider", "dzSlider", "radiusSlider", "strengthSlider", "factorSlider", "lengthSlider"};
+    for (const char* name : sliders) {
+      auto* slider = find<QSlider>(app, name);
+      const int value = slider->value();
+      for (const QString& text : typed) {
+        slider->setFocus();
+        QTest::keyClicks(slider, text);
+        settle();
+        const QByteArray what = QByteArray(name) + " \"" + text.left(12).toUtf8() + "\"";
+        QVERIFY2(slider->value() == value, what);
+        QVERIFY2(find<QLabel>(app, QString(name) + "Value")->text() == QString::number(value), what);
+      }
+    }
+    auto* styles = find<QComboBox>(app, "styleMenu");
+    for (const QString& text : typed) {
+      styles->setFocus();
+      QTest::keyClicks(styles, text);
+      styles->hidePopup();  // a blank opens the list, as in any menu
+      settle();
+      const std::string shown = styles->currentText().toStdString();
+      QVERIFY2(terrainStyleCode(shown), shown.c_str());
+      QCOMPARE(st.oneMat, shown);
+    }
+
+    click(app, "genB");
+    QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "estimate"), 20000);
+    QCOMPARE(st.desiredMaxDimension, std::int64_t{40});
+    QCOMPARE(st.dx, std::int64_t{30});
+    QCOMPARE(st.lscRad, std::int64_t{3});
+    QVERIFY(st.objScale && st.maxHeightMode);  // the sculpture's own settings are kept for it
+    auto estimate = nlohmann::json::parse(fakeArgument(home.path(), "KelvaroEstimator"));
+    QCOMPARE(estimate["dim"].get<int>(), 40);
+    QCOMPARE(estimate["obj_scale"].get<bool>(), false);
+    FrontState& state = *s.program->state;
+    fillEp(state.ep, st, state.catalogs, state.folders.assetText(), false, RunPictures{});
+    QCOMPARE(state.ep["base_size"].get<int>(), 40);
+    QCOMPARE(state.ep["obj_scale"].get<bool>(), false);
+    QCOMPARE(state.ep["height"].get<bool>(), false);
+    const std::string obj = readFile(home.path() / "KelvaroTerrain.obj");
+    QVERIFY(obj.find(std::string("usemtl ") + terrainStyleCode(st.oneMat) + "\n") != std::string::npos);
+  }
+
   void aTerrainFileThatCannotBeWrittenShowsWhyAndKeepsThePage() {
     TempHome home;
     fakeEstimator(home.path());
@@ -226,6 +290,7 @@ class TerrainPage : public QObject {
     click(app, "genB");
     auto* error = find<QLabel>(app, "title");
     QVERIFY2(error->text().startsWith("The terrain could not be saved for generation: "), qPrintable(error->text()));
+    QVERIFY(contrastRatio(error) >= 4.5);
     QVERIFY(map(app)->isVisible());
     QVERIFY(find<QAbstractButton>(app, "genB")->isEnabled());
     QCOMPARE(find<QAbstractButton>(app, "genB")->text(), QString("Proceed"));
