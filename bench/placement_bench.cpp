@@ -106,10 +106,7 @@ void templateScansOverEllipsoid(benchmark::State& state) {
     for (const std::string& number : run.mi) {
       const PartId id = run.md.find(number);
       if (id < 0 || !run.md[id].a) continue;
-      const PartType t = run.md[id].type;
-      if (t == PartType::slope || t == PartType::iSlope || t == PartType::wSlope || t == PartType::cSlope ||
-          t == PartType::wPlate)
-        parts.push_back(id);
+      if (partTypeRule(run.md[id].type).laidIn(SchedulePass::templates)) parts.push_back(id);
     }
     state.ResumeTiming();
     for (PartId id : parts) replaceSlope(run, placement, id, run.point(5), false);

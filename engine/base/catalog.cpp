@@ -281,7 +281,7 @@ namespace {
 
 bool isBoxPart(const PartDef& def) { return isBoxType(def.type); }
 
-// the three further quarter turns of every list (of `sv` only for "SNOT" parts)
+// the three further quarter turns of every list (of `sv` only for parts with side studs)
 void fourTurns(PartDef& def) {
   def.pa = fourRotations(def.pa);
   def.aa = fourRotations(def.aa);
@@ -289,7 +289,7 @@ void fourTurns(PartDef& def) {
   def.av = fourRotations(def.av);
   def.tubes = fourRotations(def.tubes);
   def.studs = fourRotations(def.studs);
-  if (def.t == "SNOT") def.sv = fourRotations(def.sv);
+  if (def.type == PartType::snot) def.sv = fourRotations(def.sv);
 }
 
 // the four turns of a box of x by y by z cells: its cells, the tubes of its bottom layer and
@@ -332,8 +332,7 @@ PartDef partDefinition(const std::string& number, const partInfo& info, bool bri
   def.x = info.D.size() > 0 ? info.D[0] : 0;
   def.y = info.D.size() > 1 ? info.D[1] : 0;
   def.z = info.D.size() > 2 ? info.D[2] : 0;
-  def.t = info.TechnicalCategory;
-  def.type = partTypeFromText(def.t);
+  def.type = partTypeFromText(info.TechnicalCategory);
   def.n = info.Name;
   def.sl = info.Sl;
   def.ss = info.Ss;

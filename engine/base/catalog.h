@@ -42,10 +42,10 @@ void definePart(const Settings& s, RunCatalogue& catalogue, const std::string& n
 // definePart for every part of the catalogue.
 void defineParts(const Settings& s, RunCatalogue& catalogue);
 
-// The quarter turns of a definition whose lists hold one turn: for a box part ("brick",
-// "plate") `pa`, `tubes` and `studs` become the four turns of its box of x by y by z cells; for
-// any other part every list gets the three further turns of its first (`sv` only for "SNOT"
-// parts), each point (x, y, z) turned to (-z, y, x).
+// The quarter turns of a definition whose lists hold one turn: for a box part (`isBoxType`:
+// bricks and plates) `pa`, `tubes` and `studs` become the four turns of its box of x by y by z
+// cells; for any other part every list gets the three further turns of its first (`sv` only for
+// a part with side studs, `PartType::snot`), each point (x, y, z) turned to (-z, y, x).
 void turnDefinition(PartDef& def);
 
 }  // namespace kelvaro

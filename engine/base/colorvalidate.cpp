@@ -171,7 +171,7 @@ void colorValidateLoad(const Settings& s, Console& out, RunCatalogue& catalogue)
     d.tq = count(f.values[5]);
     if (d.max <= 0 || d.uq <= 0) continue;
     const PartDef& rec = catalogue.md[id];
-    double volume = rec.t == "brick" || rec.t == "plate" ? rec.x * rec.y * rec.z
+    double volume = isBoxType(rec.type) ? rec.x * rec.y * rec.z
                                                          : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
     d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);
     key.assign(partNumber).append("-").append(formatNumber(static_cast<long long>(f.color)));

@@ -4,33 +4,6 @@
 
 namespace kelvaro {
 
-namespace {
-struct TypeName {
-  PartType type;
-  const char* text;
-};
-constexpr TypeName kTypeNames[] = {
-    {PartType::brick, "brick"},     {PartType::plate, "plate"},     {PartType::tile, "tile"},
-    {PartType::slope, "slope"},     {PartType::iSlope, "i slope"},  {PartType::wSlope, "w slope"},
-    {PartType::cSlope, "c slope"},  {PartType::wPlate, "w plate"},  {PartType::cPlate, "c plate"},
-    {PartType::cBrick, "c brick"},  {PartType::sBrick, "s brick"},  {PartType::snot, "SNOT"},
-    {PartType::snotBracket, "SNOT bracket"},
-};
-}  // namespace
-
-PartType partTypeFromText(const std::string& text) {
-  if (text.empty()) return PartType::none;
-  for (const auto& tn : kTypeNames)
-    if (text == tn.text) return tn.type;
-  return PartType::other;
-}
-
-const char* partTypeText(PartType t) {
-  for (const auto& tn : kTypeNames)
-    if (tn.type == t) return tn.text;
-  return "";
-}
-
 const PointList& rotationOf(const Rotations& lists, int r) {
   static const PointList none;
   if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;

@@ -20,6 +20,7 @@
 #include "engine/base/grid.h"
 #include "engine/base/landscape_data.h"
 #include "engine/base/part_id.h"
+#include "engine/base/part_types.h"
 #include "engine/base/rng.h"
 #include "engine/base/settings.h"
 
@@ -85,16 +86,6 @@ struct piID {
   std::int32_t or_ = 0; // grid id of the part's grid
 };
 
-enum class PartType : std::uint8_t {
-  none, brick, plate, tile, slope, iSlope, wSlope, cSlope, wPlate, cPlate, cBrick, sBrick,
-  snot, snotBracket, other
-};
-// the catalogue's "technicalCategory" text -> type (exact whole text; anything else: other)
-PartType partTypeFromText(const std::string& text);
-const char* partTypeText(PartType t);
-// bricks and plates are box parts: their cells, tubes and studs follow from their size
-inline bool isBoxType(PartType t) { return t == PartType::brick || t == PartType::plate; }
-
 // Where a placed instance stands for the LDraw writer and the finishing passes.
 struct partInstance {
   double x = 0, y = 0, z = 0;  // reference point in units of its grid (0 for placeholders)
@@ -110,8 +101,7 @@ struct partInstance {
 struct PartDef {
   std::string number;             // the part number
   std::string n;                  // name
-  std::string t;                  // "technicalCategory" text
-  PartType type = PartType::none; // the same as a code
+  PartType type = PartType::none; // its type, from the catalogue's "technicalCategory"
   bool a = false;                 // active in this run
   double x = 0, y = 0, z = 0;     // sizes "d": studs, plates, studs
   int sl = 0;                     // the plate level (0-4) its side studs sit at
@@ -123,7 +113,7 @@ struct PartDef {
   Rotations aa{PointList{}};      // air cells it claims (they must be empty)
   Rotations pv{PointList{}};      // cells that must be solid
   Rotations av{PointList{}};      // cells that must be empty
-  Rotations sv{PointList{}};      // side-stud points (turned only for "SNOT" parts)
+  Rotations sv{PointList{}};      // side-stud points (turned only for PartType::snot)
   Rotations tubes{PointList{}};   // bottom tube points
   Rotations studs{PointList{}};   // top stud points
 };

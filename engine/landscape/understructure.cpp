@@ -33,7 +33,7 @@ std::vector<std::uint8_t> partFlags(const RunCatalogue& catalogue, const ls::Lis
 std::vector<std::uint8_t> plateTypes(const RunCatalogue& catalogue) {
   std::vector<std::uint8_t> flags(catalogue.md.size(), 0);
   for (std::size_t id = 0; id < catalogue.md.size(); ++id)
-    flags[id] = catalogue.md[static_cast<PartId>(id)].t == "plate";
+    flags[id] = catalogue.md[static_cast<PartId>(id)].type == PartType::plate;
   return flags;
 }
 
@@ -56,7 +56,8 @@ void lsRecolorInterior(RunState& run) {
     const PartId p = run.md.find(number);
     if (p < 0) continue;
     const PartDef& rec = run.md[p];
-    if (rec.t != "plate" && rec.t != "c plate" && rec.t != "brick" && rec.t != "c brick") continue;
+    const PartType t = rec.type;
+    if (t != PartType::plate && t != PartType::cPlate && t != PartType::brick && t != PartType::cBrick) continue;
     // a placeholder's colour is its cell's: only the placements of real parts change here
     if (isPlaceholderPart(run, p)) continue;
     for (Placement& placed : run.md.placements(p)) {
@@ -140,8 +141,8 @@ void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connect
     if (id < 0 || isPlaceholderPart(run, id)) continue;
     const PartDef& rec = run.md[id];
     if (!rec.a) continue;
-    if (rec.t == "plate") replaceN(run, scratch, id, run.point(5), false, false);
-    else if (rec.t == "c plate") replaceSlope(run, scratch, id, run.point(5), false);
+    if (rec.type == PartType::plate) replaceN(run, scratch, id, run.point(5), false, false);
+    else if (rec.type == PartType::cPlate) replaceSlope(run, scratch, id, run.point(5), false);
   }
   cull(run, connectivity);
   cull(run, connectivity);

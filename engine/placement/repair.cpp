@@ -23,9 +23,40 @@ namespace {
 constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 
 
-bool activeOf(const RunState& run, PartId id, PartType type) {
+// The placer of an active part that is no placeholder, by its type; none for any other part.
+Placer placerOf(const RunState& run, PartId id) {
   const PartDef& rec = run.md[id];
-  return rec.a && rec.type == type && !isPlaceholderPart(run, id);
+  return rec.a && !isPlaceholderPart(run, id) ? partTypeRule(rec.type).placer : Placer::none;
+}
+
+// The repair's step for an active part that is no placeholder, by its type and the brick mode.
+RepairStep repairStepOf(const RunState& run, PartId id, bool brickMode) {
+  const PartDef& rec = run.md[id];
+  if (!rec.a || isPlaceholderPart(run, id)) return RepairStep::none;
+  const PartTypeRule& rule = partTypeRule(rec.type);
+  return brickMode ? rule.brickRepair : rule.repair;
+}
+
+// Lays a part by its type's placer with its anchor at one cell [x, y, z, grid index].
+void placeAt(RunState& run, PlacementScratch& scratch, PartId id, const std::array<int, 4>& a) {
+  OrientationGrid& g = run.point(a[3] + 1);
+  switch (partTypeRule(run.md[id].type).placer) {
+    case Placer::box: replaceNi(run, id, g, a[0], a[1], a[2]); break;
+    case Placer::offsets: replaceSi(run, scratch, id, g, a[0], a[1], a[2]); break;
+    case Placer::tile: replaceTi(run, scratch, id, g, a[0], a[1], a[2]); break;
+    default: break;
+  }
+}
+
+// Lays a part by its type's placer over a grid again, the box placer's alternation flipped by
+// `flip`.
+void placeOver(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& g, bool flip) {
+  switch (partTypeRule(run.md[id].type).placer) {
+    case Placer::box: replaceN(run, scratch, id, g, false, flip); break;
+    case Placer::offsets: replaceSlope(run, scratch, id, g, false); break;
+    case Placer::tile: replaceT(run, scratch, id, g, false); break;
+    default: break;
+  }
 }
 
 // The disconnected instances of the last analysis, for membership tests.
@@ -158,72 +189,44 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   // a SNOT sculpture's thin slopes take plates across their steps (a studs-up build keeps its
   // tiles)
   if (run.snotInUse && !s.landscape) untileSteps(run, anchors);
-  auto gridOf = [&](const std::array<int, 4>& a) -> OrientationGrid& { return run.point(a[3] + 1); };
 
-  // corner plates first in brick mode
+  // the step each part takes is decided once (a record's activity and type do not change while
+  // parts are placed); parts that take none are left out
+  std::vector<std::pair<PartId, RepairStep>> steps;
+  for (PartId id : parts)
+    if (const RepairStep step = repairStepOf(run, id, s.brickMode); step != RepairStep::none)
+      steps.emplace_back(id, step);
+  auto lay = [&](RepairStep step, const std::array<int, 4>& a) {
+    for (const auto& [id, its] : steps)
+      if (its == step) placeAt(run, scratch, id, a);
+  };
+
+  // corner plates first, while the corner plate is among the parts
   const PartId corner = run.md.find("2420");
-  if (s.brickMode && corner >= 0 && run.md[corner].a)
-    for (const auto& a : anchors)
-      for (PartId id : parts)
-        if (activeOf(run, id, PartType::cPlate)) replaceSi(run, scratch, id, gridOf(a), a[0], a[1], a[2]);
+  if (corner >= 0 && run.md[corner].a)
+    for (const auto& a : anchors) lay(RepairStep::cornerFirst, a);
 
-  // every part at every freed anchor: which placer each part takes is decided once (a record's
-  // activity and type do not change while parts are placed), parts that take none are left out
-  enum class Placer { none, box, offset, tile };
-  std::vector<std::pair<PartId, Placer>> placers;
-  for (PartId id : parts) {
-    Placer placer = Placer::none;
-    if (s.brickMode) {
-      if (activeOf(run, id, PartType::cBrick)) placer = Placer::offset;
-    } else if (activeOf(run, id, PartType::plate)) {
-      placer = Placer::box;
-    } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
-      placer = Placer::offset;
-    } else if (activeOf(run, id, PartType::tile)) {
-      placer = Placer::tile;
-    }
-    if (placer != Placer::none) placers.emplace_back(id, placer);
-  }
-  for (const auto& a : anchors)
-    for (const auto& [id, placer] : placers) {
-      OrientationGrid& g = gridOf(a);
-      if (placer == Placer::box) replaceNi(run, id, g, a[0], a[1], a[2]);
-      else if (placer == Placer::offset) replaceSi(run, scratch, id, g, a[0], a[1], a[2]);
-      else replaceTi(run, scratch, id, g, a[0], a[1], a[2]);
-    }
+  // every part at every freed anchor
+  for (const auto& a : anchors) lay(RepairStep::anchors, a);
 
-  // bricks at the anchors in brick mode, last anchor first from the third iteration on
-  if (s.brickMode) {
-    auto tryBricks = [&](const std::array<int, 4>& a) {
-      for (PartId id : parts)
-        if (activeOf(run, id, PartType::brick)) replaceNi(run, id, gridOf(a), a[0], a[1], a[2]);
-    };
-    if (iteration <= 1)
-      for (const auto& a : anchors) tryBricks(a);
-    else
-      for (auto it = anchors.rbegin(); it != anchors.rend(); ++it) tryBricks(*it);
-  }
+  // the last parts (bricks in brick mode), last anchor first from the third iteration on
+  if (iteration <= 1)
+    for (const auto& a : anchors) lay(RepairStep::last, a);
+  else
+    for (auto it = anchors.rbegin(); it != anchors.rend(); ++it) lay(RepairStep::last, *it);
 
-  // rescan the grids with the alternation flipped on odd iterations
+  // rescan the grids with the alternation flipped on odd iterations: without brick mode the
+  // parts laid at the anchors over the grids in use, in brick mode the last parts over grid 5
   const bool flip = iteration % 2 == 1;
   std::vector<int> grids{5};
-  if (run.snotInUse) {
+  if (run.snotInUse && !s.brickMode) {
     grids.insert(grids.end(), {1, 2, 3, 4});
     if (s.doUpsideDown) grids.push_back(6);
   }
-  for (PartId id : parts) {
-    if (s.brickMode) {
-      if (activeOf(run, id, PartType::brick)) replaceN(run, scratch, id, run.point(5), false, flip);
-      continue;
-    }
-    if (activeOf(run, id, PartType::plate)) {
-      for (int g : grids) replaceN(run, scratch, id, run.point(g), false, flip);
-    } else if (activeOf(run, id, PartType::cPlate) || activeOf(run, id, PartType::wPlate)) {
-      for (int g : grids) replaceSlope(run, scratch, id, run.point(g), false);
-    } else if (activeOf(run, id, PartType::tile)) {
-      for (int g : grids) replaceT(run, scratch, id, run.point(g), false);
-    }
-  }
+  const RepairStep again = s.brickMode ? RepairStep::last : RepairStep::anchors;
+  for (const auto& [id, step] : steps)
+    if (step == again)
+      for (int g : grids) placeOver(run, scratch, id, run.point(g), flip);
 }
 
 namespace {
@@ -521,8 +524,9 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   // the freed cells are rebuilt with bricks, plates and tiles
   std::vector<PartId> boxes, tiles;
   for (PartId id : priorityParts(run)) {
-    if (activeOf(run, id, PartType::brick) || activeOf(run, id, PartType::plate)) boxes.push_back(id);
-    else if (activeOf(run, id, PartType::tile)) tiles.push_back(id);
+    const Placer placer = placerOf(run, id);
+    if (placer == Placer::box) boxes.push_back(id);
+    else if (placer == Placer::tile) tiles.push_back(id);
   }
   // by grid, in layer then scan order
   std::array<std::vector<std::array<int, 3>>, 6> byGrid;

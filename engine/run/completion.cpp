@@ -35,7 +35,7 @@ void brickModeRepass(RunState& run, PlacementScratch& scratch) {
     const PartId id = run.md.find(number);
     if (id < 0) continue;
     const PartDef& rec = run.md[id];
-    if (rec.t == "brick" && rec.a) replaceN(run, scratch, id, run.point(5), false, false);
+    if (rec.type == PartType::brick && rec.a) replaceN(run, scratch, id, run.point(5), false, false);
   }
 }
 
@@ -71,8 +71,7 @@ void writeWorkingFile(RunState& run) {
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0) continue;
-    const std::string& t = run.md[id].t;
-    if (t == "brick" || t == "plate") placeN(run, number, hidden);
+    if (isBoxType(run.md[id].type)) placeN(run, number, hidden);
     else placeS(run, number, hidden);
   }
   reportPlaceholder(run, platePlaceholder, "Plate 1x1");

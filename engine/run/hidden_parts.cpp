@@ -20,24 +20,6 @@ std::array<int, 3> downOf(int gridId) {
   return {0, 0, -1};
 }
 
-// Whether a part fills each cell it occupies. Slopes, wedges, curved and round parts cut through
-// some of theirs: a face against such a cell may show through the cut.
-bool fillsItsCells(PartType t) {
-  switch (t) {
-    case PartType::brick:
-    case PartType::plate:
-    case PartType::tile:
-    case PartType::cPlate:
-    case PartType::cBrick:
-    case PartType::sBrick:
-    case PartType::snot:
-    case PartType::snotBracket:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool isPlaceholderCode(int c) {
   return c == neutralColorPlaceholder || c == lsInteriorColorPlaceholder || c == lsColumnColorPlaceholder;
 }
@@ -109,7 +91,7 @@ HiddenParts hiddenParts(const RunState& run) {
       const pointT* n = cells.find(x, y, z);
       if (!n) return false;
       if (n->s == cellSolid)
-        return n->p != objectCellMarkId && n->p >= 0 && (isPlaceholder(ph, n->p) || fillsItsCells(run.md[n->p].type));
+        return n->p != objectCellMarkId && n->p >= 0 && (isPlaceholder(ph, n->p) || partTypeRule(run.md[n->p].type).fillsCells);
       if (n->s == cellVoid) return true;
       if (!masters) return false;
       const auto m = masterIndexOf(run, grid.id, x, y, z);

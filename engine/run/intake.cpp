@@ -198,7 +198,7 @@ bool activateParts(RunState& run, const Prefs& p) {
       prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
                  run.settings.assetPath + "parts.json");
     if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
-    brickSent = brickSent || it->second.TechnicalCategory == "brick";
+    brickSent = brickSent || partTypeFromText(it->second.TechnicalCategory) == PartType::brick;
   }
   if (brickMode) {
     auto it = run.pdp.find("3005");

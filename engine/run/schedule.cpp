@@ -25,21 +25,41 @@ std::vector<PartId> priorityOrder(const RunCatalogue& catalogue) {
   return parts;
 }
 
-// A part takes part in a pass of a type when it is active and of exactly that type. The
-// placeholders never replace themselves.
-bool eligible(const RunState& run, PartId id, PartType type) {
+// A part takes part in a pass when it is active and its type is laid in that pass (in a
+// landscape, by a type laid there). The placeholders never replace themselves.
+bool laidIn(const RunState& run, PartId id, SchedulePass pass) {
   const PartDef& rec = run.md[id];
-  return rec.a && rec.type == type && !isPlaceholderPart(run, id);
+  const PartTypeRule& rule = partTypeRule(rec.type);
+  return rec.a && rule.laidIn(pass) && (rule.inLandscape || !run.settings.landscape) &&
+         !isPlaceholderPart(run, id);
 }
 
 const std::array<int, 5>& codesOf(int gridId) { return rd[static_cast<std::size_t>(gridId - 1)]; }
 
+// Lays a part over a grid by its type's placer (a box, its offset lists or a tile).
+void place(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& grid) {
+  switch (partTypeRule(run.md[id].type).placer) {
+    case Placer::box: replaceN(run, scratch, id, grid, true, false); break;
+    case Placer::offsets: replaceSlope(run, scratch, id, grid, true); break;
+    case Placer::tile: replaceT(run, scratch, id, grid, true); break;
+    default: break;
+  }
+}
+
+// Every part laid in `pass`, in priority order, each over the grids in use.
+void layPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, const std::vector<int>& grids,
+             SchedulePass pass) {
+  for (PartId id : parts)
+    if (laidIn(run, id, pass))
+      for (int g : grids) place(run, scratch, id, run.point(g));
+}
+
 void snotPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, bool firstPass) {
   for (PartId id : parts)
-    if (eligible(run, id, PartType::snotBracket)) replaceSB(run, scratch, id, run.point(5), codesOf(5), false);
+    if (laidIn(run, id, SchedulePass::brackets)) replaceSB(run, scratch, id, run.point(5), codesOf(5), false);
   const int lastGrid = run.settings.doUpsideDown ? 6 : 5;
   for (PartId id : parts)
-    if (eligible(run, id, PartType::snot))
+    if (laidIn(run, id, SchedulePass::sideways))
       for (int g = 1; g <= lastGrid; ++g) replaceSNOT(run, scratch, id, run.point(g), codesOf(g), firstPass);
 }
 
@@ -52,11 +72,6 @@ void emptyUnusedGrids(RunState& run) {
   }
 }
 
-template <class F>
-void forEachGrid(RunState& run, const std::vector<int>& grids, F&& f) {
-  for (int g : grids) f(run.point(g));
-}
-
 void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
   if (run.snotInUse)
     for (int g = 1; g <= 4; ++g) lsFixMaterialGaps(run, run.point(g));
@@ -65,7 +80,7 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
   lsObjectReplaceAll(run);
   lsSkin(run, run.point(5));
   for (PartId id : parts)
-    if (eligible(run, id, PartType::plate)) replaceNSkin(run, scratch, id, codesOf(5));
+    if (laidIn(run, id, SchedulePass::skin)) replaceNSkin(run, scratch, id, codesOf(5));
 }
 
 }  // namespace
@@ -87,10 +102,7 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
 
   // curved slopes before the exposed plate placeholders become tile placeholders
   if (s.tileSurface) {
-    for (PartId id : parts)
-      forEachGrid(run, grids, [&](OrientationGrid& g) {
-        if (eligible(run, id, PartType::cSlope)) replaceSlope(run, scratch, id, g, true);
-      });
+    layPass(run, scratch, parts, grids, SchedulePass::beforeTiles);
     tileOver(run, run.point(5));
     if (run.snotInUse)
       for (int g = 1; g <= 4; ++g) tileOver(run, run.point(g));
@@ -98,32 +110,14 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
   }
 
   // template parts
-  for (PartId id : parts)
-    forEachGrid(run, grids, [&](OrientationGrid& g) {
-      const PartType t = run.md[id].type;
-      if (t == PartType::wPlate || t == PartType::slope || t == PartType::iSlope ||
-          t == PartType::wSlope || t == PartType::cSlope)
-        if (eligible(run, id, t)) replaceSlope(run, scratch, id, g, true);
-    });
+  layPass(run, scratch, parts, grids, SchedulePass::templates);
 
   if (run.snotInUse) snotPass(run, scratch, parts, false);
   if (s.landscape) lsTileSurface(run, run.point(5));
 
-  // tiles
-  for (PartId id : parts)
-    if (eligible(run, id, PartType::tile))
-      forEachGrid(run, grids, [&](OrientationGrid& g) { replaceT(run, scratch, id, g, true); });
-
-  // plates and bricks, and the box-like template parts
-  for (PartId id : parts)
-    forEachGrid(run, grids, [&](OrientationGrid& g) {
-      if (eligible(run, id, PartType::brick) || eligible(run, id, PartType::plate))
-        replaceN(run, scratch, id, g, true, false);
-      else if (eligible(run, id, PartType::cBrick) && !s.landscape)
-        replaceSlope(run, scratch, id, g, true);
-      else if (eligible(run, id, PartType::sBrick) || eligible(run, id, PartType::cPlate))
-        replaceSlope(run, scratch, id, g, true);
-    });
+  // tiles, then plates and bricks and the template parts shaped like them
+  layPass(run, scratch, parts, grids, SchedulePass::tiles);
+  layPass(run, scratch, parts, grids, SchedulePass::boxes);
 
   if (s.landscape) landscapeTail(run, scratch, parts);
 }

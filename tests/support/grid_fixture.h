@@ -198,7 +198,6 @@ class GridFixture : public GridRun<> {
     rec.x = x;
     rec.y = y;
     rec.z = z;
-    rec.t = type;
     rec.type = partTypeFromText(type);
     rec.n = name;
     rec.a = true;

@@ -85,7 +85,6 @@ struct PlacementWorld : GridRun<ScriptedRandom> {
                      std::array<double, 3> offset = {0, 1, 0}) {
     PartId id = run.md.intern(number);
     PartDef& rec = run.md.define(number);
-    rec.t = type;
     rec.type = partTypeFromText(type);
     rec.n = "Test " + number;
     rec.a = true;

@@ -172,7 +172,6 @@ TEST_F(CatalogFiles, RecordsTakeTheDefaultListsOrTheBrickModeVariants) {
   for (bool brick : {false, true}) {
     const PartDef rec = partDefinition("3040", run.pdp.at("3040"), brick);
     EXPECT_EQ(rec.n, "Slope 45 2 x 1");
-    EXPECT_EQ(rec.t, "slope");
     EXPECT_EQ(rec.type, PartType::slope);
     EXPECT_EQ(rec.x, 0);
     EXPECT_EQ(rec.y, 6);

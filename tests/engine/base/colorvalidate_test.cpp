@@ -44,7 +44,6 @@ class Validation : public ::testing::Test {
   void addPart(const std::string& number, const std::string& type, double x, double y, double z, int cells) {
     run.pdp[number].TechnicalCategory = type;
     PartDef& rec = run.md.define(number);
-    rec.t = type;
     rec.type = partTypeFromText(type);
     rec.x = x;
     rec.y = y;

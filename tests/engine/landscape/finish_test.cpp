@@ -253,12 +253,12 @@ class Understructure : public FlatTerrain {
     build("ground,2,0,,0,2,,0,,0,0,0,,\n");
     plate12 = t.run.md.intern("3023");
     PartDef& rec = t.run.md.define(plate12);
-    rec.t = "plate";
+    rec.type = PartType::plate;
     rec.pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}}};
     groove = t.run.md.intern("3069b");
-    t.run.md.define(groove).t = "tile";
-    t.run.md.define(t.run.md.find(platePlaceholder)).t = "plate";
-    t.run.md.define(t.run.md.find(tilePlaceholder)).t = "tile";
+    t.run.md.define(groove).type = PartType::tile;
+    t.run.md.define(t.run.md.find(platePlaceholder)).type = PartType::plate;
+    t.run.md.define(t.run.md.find(tilePlaceholder)).type = PartType::tile;
     t.run.mi = {"3023", "3069b", "3024", "3070b"};
   }
   // an instance of the 1 x 2 plate at (3, 4, 3)-(3, 4, 4) in colour 4, every examined neighbour

@@ -52,7 +52,6 @@ TEST(PlateSchedule, SkipsInactiveAndUnlistedParts) {
   unlisted.x = 2;
   unlisted.y = 1;
   unlisted.z = 3;
-  unlisted.t = "plate";
   unlisted.type = PartType::plate;
   unlisted.a = true;
   f.layer(5, 1, {"......", ".####.", ".####.", "......"});

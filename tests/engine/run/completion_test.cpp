@@ -235,11 +235,11 @@ class Finish : public ::testing::Test {
     s.neutralColor = 71;
     s.tempFileName = (dir.path() / "KelvaroWorking14.05.09.ldr").string();
     d.run.mi = {"3001", "3023", "3024", "3070b"};
-    d.run.md.define("3001").t = "brick";
-    d.run.md.define("3023").t = "plate";
+    d.run.md.define("3001").type = PartType::brick;
+    d.run.md.define("3023").type = PartType::plate;
     d.run.md.define("3023").y = 1;
-    d.run.md.define(platePlaceholder).t = "plate";
-    d.run.md.define(tilePlaceholder).t = "tile";
+    d.run.md.define(platePlaceholder).type = PartType::plate;
+    d.run.md.define(tilePlaceholder).type = PartType::tile;
   }
 
   // makes a placeholder in a cell of grid 5, as the fill passes do

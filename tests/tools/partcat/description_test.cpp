@@ -29,10 +29,11 @@ std::string problemOf(const std::string& text) {
 }
 
 TEST(PartDescriptions, EveryTypeOfTheEnginesTableReadsAndKeepsItsText) {
-  for (int t = static_cast<int>(PartType::none) + 1; t < static_cast<int>(PartType::other); ++t) {
-    const PartType type = static_cast<PartType>(t);
-    const std::string text = partTypeText(type);
-    SCOPED_TRACE("type " + std::to_string(t) + " \"" + text + "\"");
+  for (const PartTypeRule& rule : kPartTypes) {
+    if (rule.type == PartType::none || rule.type == PartType::other) continue;
+    const PartType type = rule.type;
+    const std::string text = rule.text;
+    SCOPED_TRACE("type \"" + text + "\"");
     const std::string shape = isBoxType(type) ? "size 2 3 4" : "origin 0 1 0\npa 0 0 0";
     const auto parts = partcat::parseDescriptions(record(text, shape), "test.txt");
     ASSERT_EQ(parts.size(), 1u);
