@@ -49,6 +49,15 @@ inline constexpr const char* tilePlaceholder = "3070b";
 inline constexpr const char* noPart = "0";
 inline constexpr const char* objectCellMark = "-15";
 
+// Parts a rule of the run is about.
+// The 2 x 2 corner plate: while it is among the parts, brick mode's repair lays the corner
+// plates first.
+inline constexpr const char* kCornerPlate = "2420";
+// The 1 x 1 brick: brick mode always builds with it, and keeps the colours it is sold in.
+inline constexpr const char* kBrickModeBrick = "3005";
+// A part a landscape never lays as a plate or brick.
+inline constexpr const char* kLsExcludedPart = "30145";
+
 inline constexpr int fullVoxelCount = 20;
 inline constexpr int fullVoxelBorderMark = 77;
 

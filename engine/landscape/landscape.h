@@ -32,8 +32,6 @@ inline const List lsT = {"3069b", "63864", "2431", "6636", "3068b", "14719", "26
 inline const List lsSN = {"87087", "26604", "99206", "11211", "30414", "22885", "32952", "67329"};
 // inverted slopes; the 45 degree 2 x 1 inverted slope is the current mould "3665a"
 inline const List lsIS = {"2449", "3665a"};
-// never placed as plates or bricks in a landscape
-inline const List lsExclusions = {"30145"};
 // tiles and smooth-topped slopes next to which a part counts as visible
 inline const List grooveParts = {"54200", "85984", "3069b", "63864", "2431", "6636", "3068b", "14719", "26603", "87079"};
 // colours never turned into surface tiles

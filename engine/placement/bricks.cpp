@@ -12,8 +12,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr const char* kLsExcludedPart = "30145";  // never placed as a plate or brick in landscapes
-
 PartId plateId(const RunCatalogue& catalogue) { return catalogue.md.find(platePlaceholder); }
 
 // What the fit test reads besides the grid: the settings and the part's own rules.

@@ -202,7 +202,7 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   };
 
   // corner plates first, while the corner plate is among the parts
-  const PartId corner = run.md.find("2420");
+  const PartId corner = run.md.find(kCornerPlate);
   if (corner >= 0 && run.md[corner].a)
     for (const auto& a : anchors) lay(RepairStep::cornerFirst, a);
 

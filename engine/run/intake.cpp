@@ -201,10 +201,10 @@ bool activateParts(RunState& run, const Prefs& p) {
     brickSent = brickSent || partTypeFromText(it->second.TechnicalCategory) == PartType::brick;
   }
   if (brickMode) {
-    auto it = run.pdp.find("3005");
+    auto it = run.pdp.find(kBrickModeBrick);
     if (it == run.pdp.end())
-      fatal("The part catalogue " + run.settings.assetPath +
-            "parts.json has no part \"3005\", which brick mode builds with.");
+      fatal("The part catalogue " + run.settings.assetPath + "parts.json has no part \"" + kBrickModeBrick +
+            "\", which brick mode builds with.");
     it->second.active = true;
   }
   return brickSent;

@@ -209,7 +209,7 @@ void partAndColourData(RunState& run) {
     // without the availability data every colour would fail the test: keep them all
     if (s.brickMode && run.colorsValidated) {
       for (auto& [code, col] : run.cd)
-        if (!colorValidate(run, "3005", code)) col.active = false;
+        if (!colorValidate(run, kBrickModeBrick, code)) col.active = false;
     }
   }
   run.out.line("Instantiated parts");
