@@ -4,6 +4,17 @@
 
 namespace kelvaro {
 
+std::span<const int> gridsInUse(bool sideways, bool upsideDown, GridOrder order) {
+  static constexpr int upward[] = {5};
+  static constexpr int withSideways[] = {1, 2, 3, 4, 5};
+  static constexpr int withDownward[] = {1, 2, 3, 4, 5, 6};
+  static constexpr int withSidewaysUpwardFirst[] = {5, 1, 2, 3, 4};
+  static constexpr int withDownwardUpwardFirst[] = {5, 1, 2, 3, 4, 6};
+  if (!sideways) return upward;
+  if (order == GridOrder::passes) return upsideDown ? std::span<const int>(withDownward) : withSideways;
+  return upsideDown ? std::span<const int>(withDownwardUpwardFirst) : withSidewaysUpwardFirst;
+}
+
 const PointList& rotationOf(const Rotations& lists, int r) {
   static const PointList none;
   if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -382,6 +383,20 @@ struct DomainAndGrids {
   // landscape material names (id -> name); id 0 is "0"
   std::vector<std::string> lsMaterialNames{"0"};
 };
+
+// The orders the grids in use are visited in: the placement passes take 1-4, 5, 6; the linking,
+// the surface, the tiling of exposed plates and the repair's rescans take the upward grid first
+// (5, 1-4, 6).
+enum class GridOrder { passes, upwardFirst };
+// The grid ids in use: 5 alone; with the sideways grids (`sideways`) 1-5; building upside down
+// too, 1-6. The run's grids in use are those of `snotInUse` and the setting `doUpsideDown`; the
+// stages before the voxelisation, which knows `snotInUse`, take the grids made for the setting
+// `doSNOT`.
+std::span<const int> gridsInUse(bool sideways, bool upsideDown, GridOrder order = GridOrder::passes);
+inline std::span<const int> gridsInUse(const DomainAndGrids& domain, const Settings& s,
+                                       GridOrder order = GridOrder::passes) {
+  return gridsInUse(domain.snotInUse, s.doUpsideDown, order);
+}
 
 // What the run reports and writes: the counts and extents of the result, the building steps'
 // buffers and the working file.

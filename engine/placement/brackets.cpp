@@ -127,7 +127,9 @@ void replaceSB(RunState& run, PlacementScratch& scratch, PartId partId, Orientat
           break;
         }
       }
-  if (g == 6 || (g == 5 && !run.settings.doUpsideDown)) reportPlacement(run, partId, g);
+  // the line comes on the last grid of the pass only (none while building upside down, as the
+  // brackets stand in grid 5)
+  reportPlacement(run, partId, g);
 }
 
 }  // namespace kelvaro

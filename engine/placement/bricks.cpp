@@ -356,7 +356,7 @@ bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part) {
 }
 
 bool isLastGridOfPass(const RunState& run, int gridId) {
-  return gridId == 6 || (gridId == 5 && !(run.snotInUse && run.settings.doUpsideDown));
+  return gridId == gridsInUse(run, run.settings).back();
 }
 
 void reportPlacement(RunState& run, PartId partId, int gridId) {

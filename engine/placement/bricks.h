@@ -56,8 +56,8 @@ void brickTransform(RunState& run, OrientationGrid& point);
 // True for the two placeholder part numbers, which no placer places.
 bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part);
 
-// Whether a pass over the grids ends with this grid: grid 6, or grid 5 unless SNOT and
-// upside-down building are both on.
+// Whether a pass over the grids in use ends with this grid (`gridsInUse`: 6 when SNOT builds
+// upside down too, else 5).
 bool isLastGridOfPass(const RunState& run, int gridId);
 
 // Writes "Placed %v of part %v %v\n" and counts the shape, when the part has instances and the

@@ -218,11 +218,8 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   // rescan the grids with the alternation flipped on odd iterations: without brick mode the
   // parts laid at the anchors over the grids in use, in brick mode the last parts over grid 5
   const bool flip = iteration % 2 == 1;
-  std::vector<int> grids{5};
-  if (run.snotInUse && !s.brickMode) {
-    grids.insert(grids.end(), {1, 2, 3, 4});
-    if (s.doUpsideDown) grids.push_back(6);
-  }
+  static constexpr int upward[] = {5};
+  const std::span<const int> grids = s.brickMode ? std::span<const int>(upward) : gridsInUse(run, s, GridOrder::upwardFirst);
   const RepairStep again = s.brickMode ? RepairStep::last : RepairStep::anchors;
   for (const auto& [id, step] : steps)
     if (step == again)

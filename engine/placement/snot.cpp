@@ -222,7 +222,7 @@ void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, Orient
                           [&](int mx, int mz) { visit(mx, my, mz); });
   }
   // the line comes from the second pass only, on the last grid of the pass
-  if (!effFirst && (g == 6 || (g == 5 && !run.settings.doUpsideDown))) reportPlacement(run, partId, g);
+  if (!effFirst) reportPlacement(run, partId, g);
 }
 
 }  // namespace kelvaro

@@ -63,10 +63,9 @@ void writeWorkingFile(RunState& run) {
   }
   // only the cheapest colours tell hidden parts from visible ones
   const HiddenParts hidden = run.colorsValidated && s.useCheapest ? hiddenParts(run) : HiddenParts{};
-  if (run.snotInUse) {
-    for (int g = 1; g <= 4; ++g) place1N(run, run.point(g), hidden);
-    if (s.doUpsideDown) place1N(run, run.point(6), hidden);
-  }
+  // the placeholders of the sideways and downward grids, then of the upward grid
+  for (int g : gridsInUse(run, s))
+    if (g != 5) place1N(run, run.point(g), hidden);
   place1N(run, run.point(5), hidden);
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);

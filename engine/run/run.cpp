@@ -60,15 +60,11 @@ void forEachMasterVoxel(RunState& run, F&& f) {
         if (pointvT* v = run.pointv.find(x, y, z)) f(*v);
 }
 
-// the grids in use, in the order 5, 1, 2, 3, 4, 6 used by the linking and surface steps; `snot`:
-// the sideways grids are among them
+// the grids in use, upward first as the linking and surface steps take them; `snot`: the sideways
+// grids are among them
 template <class F>
 void forEachLinkedGrid(RunState& run, bool snot, F&& f) {
-  f(run.point(5));
-  if (snot) {
-    for (int g = 1; g <= 4; ++g) f(run.point(g));
-    if (run.settings.doUpsideDown) f(run.point(6));
-  }
+  for (int g : gridsInUse(snot, run.settings.doUpsideDown, GridOrder::upwardFirst)) f(run.point(g));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/run/schedule.h"
 
+#include <algorithm>
+
 #include "engine/landscape/objects.h"
 #include "engine/landscape/surface.h"
 #include "engine/landscape/terrain.h"
@@ -47,7 +49,7 @@ void place(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid&
 }
 
 // Every part laid in `pass`, in priority order, each over the grids in use.
-void layPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, const std::vector<int>& grids,
+void layPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, std::span<const int> grids,
              SchedulePass pass) {
   for (PartId id : parts)
     if (laidIn(run, id, pass))
@@ -57,19 +59,16 @@ void layPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>
 void snotPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, bool firstPass) {
   for (PartId id : parts)
     if (laidIn(run, id, SchedulePass::brackets)) replaceSB(run, scratch, id, run.point(5), codesOf(5), false);
-  const int lastGrid = run.settings.doUpsideDown ? 6 : 5;
   for (PartId id : parts)
     if (laidIn(run, id, SchedulePass::sideways))
-      for (int g = 1; g <= lastGrid; ++g) replaceSNOT(run, scratch, id, run.point(g), codesOf(g), firstPass);
+      for (int g : gridsInUse(run, run.settings)) replaceSNOT(run, scratch, id, run.point(g), codesOf(g), firstPass);
 }
 
 // Grids the run does not use are emptied once the first sideways pass is over.
 void emptyUnusedGrids(RunState& run) {
-  const Settings& s = run.settings;
-  if (run.snotInUse && !s.doUpsideDown) run.point(6).cells.clear();
-  if (!run.snotInUse) {
-    for (int g : {1, 2, 3, 4, 6}) run.point(g).cells.clear();
-  }
+  const std::span<const int> inUse = gridsInUse(run, run.settings);
+  for (int g = 1; g <= 6; ++g)
+    if (std::find(inUse.begin(), inUse.end(), g) == inUse.end()) run.point(g).cells.clear();
 }
 
 void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
@@ -85,12 +84,6 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
 
 }  // namespace
 
-std::vector<int> gridsInUse(const RunState& run) {
-  if (!run.snotInUse) return {5};
-  if (run.settings.doUpsideDown) return {1, 2, 3, 4, 5, 6};
-  return {1, 2, 3, 4, 5};
-}
-
 void placementSchedule(RunState& run, PlacementScratch& scratch) {
   const Settings& s = run.settings;
   const std::vector<PartId> parts = priorityOrder(run);
@@ -98,15 +91,12 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
   // sideways parts and brackets first
   if (run.snotInUse) snotPass(run, scratch, parts, true);
   emptyUnusedGrids(run);
-  const std::vector<int> grids = gridsInUse(run);
+  const std::span<const int> grids = gridsInUse(run, s);
 
   // curved slopes before the exposed plate placeholders become tile placeholders
   if (s.tileSurface) {
     layPass(run, scratch, parts, grids, SchedulePass::beforeTiles);
-    tileOver(run, run.point(5));
-    if (run.snotInUse)
-      for (int g = 1; g <= 4; ++g) tileOver(run, run.point(g));
-    if (run.snotInUse && s.doUpsideDown) tileOver(run, run.point(6));
+    for (int g : gridsInUse(run, s, GridOrder::upwardFirst)) tileOver(run, run.point(g));
   }
 
   // template parts

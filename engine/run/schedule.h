@@ -11,8 +11,4 @@ namespace kelvaro {
 // placer takes the caches of `scratch`, which the repair goes on using.
 void placementSchedule(RunState& run, PlacementScratch& scratch);
 
-// The grid ids in use, in the order the passes visit them: 5 alone without SNOT, 1-5 with
-// SNOT, 1-6 with SNOT and upside-down building.
-std::vector<int> gridsInUse(const RunState& run);
-
 }  // namespace kelvaro

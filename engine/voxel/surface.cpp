@@ -246,10 +246,8 @@ struct SurfaceMark {
 void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   const Settings& s = run.settings;
   std::vector<OrientationGrid*> grids;
-  for (int id : {5, 1, 2, 3, 4, 6}) {
-    if (id != 5 && (!run.snotInUse || (id == 6 && !s.doUpsideDown))) continue;
+  for (int id : gridsInUse(run, s, GridOrder::upwardFirst))
     if (!run.point(id).empty()) grids.push_back(&run.point(id));
-  }
   // landscape mode writes the master voxels' materials as it goes: grid by grid
   if (s.landscape) {
     for (OrientationGrid* g : grids) edgeGenS(run, *g, subFaces);

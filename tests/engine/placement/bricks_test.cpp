@@ -77,7 +77,8 @@ TEST(PlateSchedule, VisitsTheGridsInUseAndEmptiesTheOthers) {
   GridFixture u(6, 6, 6, {.snot = true, .upsideDown = true});
   PartId q = u.addPart("3023", "plate", 1, 1, 2, 'B');
   for (int g = 1; g <= 6; ++g) u.layer(g, 1, {"......", ".##..."});
-  EXPECT_EQ(gridsInUse(u.run), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  const std::span<const int> inUse = gridsInUse(u.run, u.run.settings);
+  EXPECT_EQ(std::vector<int>(inUse.begin(), inUse.end()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
   placementSchedule(u.run, u.placement);
   EXPECT_EQ(u.run.md.count(q), 6);
   std::vector<int> grids;
