@@ -5,6 +5,7 @@
 
 #include "engine/base/format.h"
 #include "engine/base/grid_memory.h"
+#include "engine/run/completion.h"
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/point_in_mesh.h"
@@ -13,25 +14,35 @@ namespace kelvaro {
 namespace {
 
 // ---- the model's terms ------------------------------------------------------------------------
-// Measured with the peak resident set and peak virtual size of whole runs of eight sculptures
-// from 30 to 300 studs, studs up, SNOT and upside down, hollow and solid, against these drivers
+// Measured with the peak resident set and peak virtual size of whole runs of sculptures from 30
+// to 300 studs, studs up, SNOT and upside down, hollow and solid, against these drivers
 // (bench/memory_need_bench.cpp measures them the same way). Each is an upper reach: the need
 // stays at or above every run measured.
 
-// Placeholders made while voxelising: one per inside cell, and per square stud of surface the
-// surface cells outside (fewer with SNOT, where the sideways grids share them out). A mesh that
-// encloses much more than its inside test finds (overlapping or open pieces) has its inner
+// Plate placeholders made while voxelising: one per inside cell, and per square stud of surface
+// the surface cells outside (fewer with SNOT, where the sideways grids share them out). A mesh
+// that encloses much more than its inside test finds (overlapping or open pieces) has its inner
 // surfaces built on both sides.
 constexpr double kSurfacePlaceholdersStudsUp = 1.5, kSurfacePlaceholdersSnot = 1.1;
 constexpr double kSurfacePlaceholdersTwoSidedStudsUp = 2.6, kSurfacePlaceholdersTwoSidedSnot = 2.4;
 // (a mesh is taken for one whose enclosed cells are more than this many times its inside cells)
 constexpr double kTwoSidedEnclosure = 1.1;
-// Placeholders made later from those (tile placeholders over plates, loose parts rebuilt) go to
-// the same list, per square stud of surface.
-constexpr double kConversionsStudsUp = 0.6, kConversionsSnot = 1.25;
-// The share the placeholder count may lie above the estimate. A list that passes a doubling
-// holds its old block and the new one at once, so the list is taken as large as the capacity it
-// reaches with this many more.
+// Tile placeholders, a list of their own, made over the exposed plate placeholders while placing,
+// per square stud of surface (with SNOT on the sideways grids' surfaces too).
+constexpr double kTilePlaceholdersStudsUp = 0.6, kTilePlaceholdersSnot = 1.6;
+// The connectivity repair breaks every loose part and the parts beside it into placeholders and
+// places parts there again, on each of its iterations; every placeholder it makes is appended to
+// the list, which keeps the ones it retires. Per square stud of surface and iteration the
+// placeholders it makes on a closed mesh, and on a sculpture of a mesh with inner surfaces built
+// on both sides, whose loose parts can be a whole region that every iteration rebuilds as it was.
+constexpr double kRebuiltPerIterationStudsUp = 0.04, kRebuiltPerIterationSnot = 0.03;
+constexpr double kRebuiltTwoSidedPerIterationStudsUp = 1.42, kRebuiltTwoSidedPerIterationSnot = 2.2;
+// A SNOT repair also turns the voxels of loose parts to another grid, in rounds, per square stud
+// of surface over the whole repair.
+constexpr double kTurnedPerSurfaceStud = 0.25, kTurnedTwoSidedPerSurfaceStud = 18;
+// The share a placeholder count may lie above the estimate. A list that passes a doubling holds
+// its old block and the new one at once, so a list is taken as large as the capacity it reaches
+// with this many more.
 constexpr double kPlaceholderMargin = 0.04;
 
 // The inside test's index of the mesh while it is voxelised, per face.
@@ -42,8 +53,12 @@ constexpr double kHollowMarkPerCell = 1, kHollowListPerInsideCell = 24;
 // While placing and finishing: the placers' tables of the cells (bits of marks and near cells
 // per grid), per cell of the orientation grids in use, and the parts with their links and
 // lines, per square stud of surface.
-constexpr double kPlacerTablesPerCell = 2.3;
+constexpr double kPlacerTablesPerCell = 1.0;
 constexpr double kPartsPerSurfaceStudUp = 700, kPartsPerSurfaceStudSnot = 530;
+// While repairing: the parts placed again beside the rebuilt placeholders (their placements in
+// lists that double), per placeholder rebuilt, and the connectivity scan's numbering of every
+// placement made so far, retired ones too (links, live marks, loose marks), per placement.
+constexpr double kRebuiltPartsPerPlaceholder = 40, kScanPerPlacement = 10;
 // What every run adds after the check whatever its size (the availability data, the working
 // file's buffer), a SNOT run's sideways passes besides, and a SNOT run in colours the more loose
 // parts its colour boundaries leave, rebuilt on every layer.
@@ -144,6 +159,12 @@ MemoryDrivers memoryDrivers(const RunState& run) {
   d.coloured = run.colorsFromModel || run.colorsFromMTL;
   // a landscape is always hollowed under its surface
   d.hollow = s.doVoid || s.landscape;
+  d.sculpture = !s.landscape && !s.mosaic && !s.doKVVS;
+  // the repair iterations, run once, or in every cycle of a SNOT sculpture's rounds that turn
+  // loose voxels (a landscape turns none)
+  d.turnsLoose = s.connectivity && s.connectivityIterations > 0 && s.doSNOT && !s.landscape;
+  if (s.connectivity && s.connectivityIterations > 0)
+    d.repairIterations = s.connectivityIterations * (d.turnsLoose ? kMaxRepairCycles : 1);
   // the enclosed volume of each object, whichever way its faces turn; 2.5 cells to a cubic stud
   double area = 0, enclosed = 0;
   for (const auto& object : run.faces) {
@@ -165,36 +186,56 @@ MemoryDrivers memoryDrivers(const RunState& run) {
 MemoryNeed memoryNeed(const MemoryDrivers& d) {
   constexpr double placement = sizeof(Placement);
   const bool twoSided = d.enclosedCells > kTwoSidedEnclosure * d.insideCells;
+  const bool rebuildsRegions = twoSided && d.sculpture;
+  // the placeholders of the two lists: plates after voxelising, tiles after placing, and the
+  // plates the repair adds
   const double surfacePlaceholders =
       twoSided ? (d.snot ? kSurfacePlaceholdersTwoSidedSnot : kSurfacePlaceholdersTwoSidedStudsUp)
                : (d.snot ? kSurfacePlaceholdersSnot : kSurfacePlaceholdersStudsUp);
-  const double voxelised = d.insideCells + surfacePlaceholders * d.surface;
-  const double placed = voxelised + (d.snot ? kConversionsSnot : kConversionsStudsUp) * d.surface;
+  const double plates = d.insideCells + surfacePlaceholders * d.surface;
+  const double tiles = (d.snot ? kTilePlaceholdersSnot : kTilePlaceholdersStudsUp) * d.surface;
+  double rebuilt = 0;
+  if (d.repairIterations > 0) {
+    const double perIteration = rebuildsRegions
+                                    ? (d.snot ? kRebuiltTwoSidedPerIterationSnot : kRebuiltTwoSidedPerIterationStudsUp)
+                                    : (d.snot ? kRebuiltPerIterationSnot : kRebuiltPerIterationStudsUp);
+    const double turned = d.turnsLoose ? (rebuildsRegions ? kTurnedTwoSidedPerSurfaceStud : kTurnedPerSurfaceStud) : 0;
+    rebuilt = (d.repairIterations * perIteration + turned) * d.surface;
+  }
   const double margin = 1 + kPlaceholderMargin;
   auto capacity = [&](double n) {
     return static_cast<double>(placementListCapacity(static_cast<std::uint64_t>(n * margin)));
   };
-  const double voxelisedCapacity = capacity(voxelised), placedCapacity = capacity(placed);
-  // what each stage holds beside the grids at its peak: while voxelising, the placeholders' list
-  // as it doubles (its old block copied into the new one) and the mesh's index; while hollowing,
-  // the list and the marks; while placing and finishing, the list (doubling again when the
-  // converted placeholders take it past its capacity), the placers' tables and the parts
-  const double voxelising = placement * voxelisedCapacity + kMeshIndexPerFace * static_cast<double>(d.faces);
-  const double hollowing = d.hollow ? placement * voxelised * margin +
-                                          kHollowMarkPerCell * static_cast<double>(d.upwardCells) +
-                                          kHollowListPerInsideCell * d.insideCells
-                                    : 0;
-  const double list = placedCapacity > voxelisedCapacity ? placedCapacity : placed * margin;
-  const double placing = placement * list + kPlacerTablesPerCell * static_cast<double>(d.gridCells) +
-                         (d.snot ? kPartsPerSurfaceStudSnot : kPartsPerSurfaceStudUp) * d.surface;
-  const double retained = std::min(kHeapRetainedMaxBytes, kHeapRetainedShare * placement * placedCapacity);
+  // A list's bytes while a stage takes it from `before` placements to `after`: when it passes a
+  // doubling, the capacity it reaches (its old block and the copy in the new one at the last
+  // doubling); otherwise what it holds.
+  auto listBytes = [&](double before, double after) {
+    return placement * (capacity(after) > capacity(before) ? capacity(after) : after * margin);
+  };
+  const double finalPlates = plates + rebuilt;
+  // what each stage holds beside the grids at its peak: while voxelising, the plate list as it
+  // doubles and the mesh's index; while hollowing, the list and the marks; while placing, the
+  // tile list besides, the placers' tables and the parts; while repairing, the plate list growing
+  // again, the parts placed again and the scan's numbering of every placement
+  const double voxelising = listBytes(0, plates) + kMeshIndexPerFace * static_cast<double>(d.faces);
+  const double hollowing = d.hollow
+                               ? placement * plates * margin + kHollowMarkPerCell * static_cast<double>(d.upwardCells) +
+                                     kHollowListPerInsideCell * d.insideCells
+                               : 0;
+  const double tables = kPlacerTablesPerCell * static_cast<double>(d.gridCells);
+  const double parts = (d.snot ? kPartsPerSurfaceStudSnot : kPartsPerSurfaceStudUp) * d.surface;
+  const double placing = placement * plates * margin + listBytes(0, tiles) + tables + parts;
+  const double repairing = listBytes(plates, finalPlates) + placement * tiles * margin + tables + parts +
+                           kRebuiltPartsPerPlaceholder * rebuilt + kScanPerPlacement * (finalPlates + tiles);
+  const double retained = std::min(kHeapRetainedMaxBytes, kHeapRetainedShare * placement * capacity(finalPlates));
   const double fixed =
       kFixedBytes + (d.snot ? kFixedSnotBytes : 0) + (d.snot && d.coloured ? kFixedColouredSnotBytes : 0);
-  const double resident =
-      static_cast<double>(d.gridBytes) + std::max({voxelising, hollowing, placing}) + fixed + retained;
+  const double resident = static_cast<double>(d.gridBytes) +
+                          std::max({voxelising, hollowing, placing, d.repairIterations > 0 ? repairing : 0.0}) + fixed +
+                          retained;
   // a doubling list has its old block mapped beside the new one while it is copied, and the new
   // one is written only as far as it is filled; the heap takes address space a step at a time
-  const double address = resident + placement * placedCapacity / 2 + kHeapStepBytes;
+  const double address = resident + placement * capacity(finalPlates) / 2 + kHeapStepBytes;
   return {static_cast<std::uint64_t>(std::ceil(resident)), static_cast<std::uint64_t>(std::ceil(address))};
 }
 

@@ -2,8 +2,10 @@
 // The memory a generation needs, estimated once its domain is sized and before its grids are
 // made. Besides the grids, a run's memory grows with the model's solid cells: every one of them
 // becomes a placeholder placement while the model is voxelised, and the parts and their links
-// follow them; and with the mesh, which the inside test indexes while it is held. What the process
-// holds already (the catalogues, the mesh, the pictures) is measured, not estimated.
+// follow them; with the mesh, which the inside test indexes while it is held; and with the
+// connectivity repair, whose every iteration rebuilds the loose parts from placeholders that go
+// to the same lists. What the process holds already (the catalogues, the mesh, the pictures) is
+// measured, not estimated.
 #include <cstdint>
 
 #include "engine/base/memory.h"
@@ -23,6 +25,9 @@ struct MemoryDrivers {
   bool snot = false;              // sideways grids are built
   bool coloured = false;          // built in the model's or a picture's colours
   bool hollow = false;            // the interior is hollowed out
+  bool sculpture = false;         // a sculpture of a mesh (no landscape, mosaic or voxel file)
+  int repairIterations = 0;       // the rebuilding iterations the connectivity repair can make
+  bool turnsLoose = false;        // the repair also turns the voxels of loose parts (SNOT, no landscape)
 };
 
 // The drivers of the run's domain, settings and mesh. The inside cells are counted on a regular

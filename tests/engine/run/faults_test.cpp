@@ -101,7 +101,7 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
          f.prefs["format"] = "kvvs";
          f.prefs["filepath"] = f.file("big.kvvs", kvvs::encodeKVVS(KvvsModel{4096, 4096, 4096, {}}));
        },
-       1, "A run on a domain of 4096 x 4096 x 4096 studs needs 4042.9 GB of memory, but this computer has "},
+       1, "A run on a domain of 4096 x 4096 x 4096 studs needs 3817.3 GB of memory, but this computer has "},
       {"1e9 cull passes",
        [](Folder& f) {
          f.prefs["c_void"] = true;
@@ -191,7 +191,7 @@ TEST(Faults, AKvvsGridBeyondTheProcessLimitIsRefusedBeforeItIsAllocated) {
   ProgramRun run = startProgram({engine(), f.prefs.dump()}, out.path(), "limited", rlim_t{6} << 30);
   finishProgram(run);
   EXPECT_EQ(run.status, 1);
-  EXPECT_THAT(run.stderrText(), HasSubstr("A run on a domain of 700 x 700 x 700 studs needs 21.2 GB of memory, "
+  EXPECT_THAT(run.stderrText(), HasSubstr("A run on a domain of 700 x 700 x 700 studs needs 20.1 GB of memory, "
                                           "but this computer has "));
   EXPECT_THAT(run.stderrText(), HasSubstr("the process's address-space limit of 6.4 GB"));
 }

@@ -1,11 +1,13 @@
-// The memory a run needs, estimated before its grids: the drivers read from the mesh and the
-// domain, the placeholder list the estimate follows, the printed recommendation and the decision.
+// The memory a run needs, estimated before its grids: the drivers read from the mesh, the domain
+// and the settings, the placeholder list the estimate follows, the repair's rebuilt placeholders,
+// the printed recommendation and the decision.
 #include "engine/run/memory_need.h"
 
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/run/completion.h"
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
@@ -115,6 +117,84 @@ TEST(MemoryNeed, CountsThePlaceholdersOfTheModelBesideTheGrids) {
   MemoryDrivers kvvs = e;
   kvvs.insideCells = f.insideCells;
   EXPECT_GE(memoryNeed(kvvs).resident, ne.resident + static_cast<std::uint64_t>(f.insideCells) * sizeof(Placement));
+}
+
+TEST(MemoryDrivers, CountTheRepairsIterationsFromTheSettings) {
+  // the repair runs its iterations once, or in each cycle of a SNOT sculpture's rounds that turn
+  // loose voxels; a landscape turns none, and a run without the repair rebuilds nothing
+  struct Case {
+    const char* name;
+    bool connectivity;
+    int iterations;
+    bool snot, landscape, mosaic, kvvs;
+    int repairIterations;
+    bool turnsLoose, sculpture;
+  } cases[] = {
+      {"studs up", true, 4, false, false, false, false, 4, false, true},
+      {"SNOT", true, 4, true, false, false, false, 4 * kMaxRepairCycles, true, true},
+      {"SNOT, one iteration", true, 1, true, false, false, false, kMaxRepairCycles, true, true},
+      {"no connectivity", false, 4, true, false, false, false, 0, false, true},
+      {"no iterations", true, 0, true, false, false, false, 0, false, true},
+      {"a SNOT landscape", true, 4, true, true, false, false, 4, false, false},
+      {"a mosaic", true, 4, false, false, true, false, 4, false, false},
+      {"a voxel file", true, 4, true, false, false, true, 4 * kMaxRepairCycles, true, false},
+  };
+  for (const auto& c : cases) {
+    BoxRun b(40, 20, 45, {10.2, 5.1, 10.3}, {30.2, 15.1, 40.3});
+    Settings& s = b.fx.run.settings;
+    s.connectivity = c.connectivity;
+    s.connectivityIterations = c.iterations;
+    s.doSNOT = c.snot;
+    s.landscape = c.landscape;
+    s.mosaic = c.mosaic;
+    s.doKVVS = c.kvvs;
+    const MemoryDrivers d = memoryDrivers(b.fx.run);
+    EXPECT_EQ(d.repairIterations, c.repairIterations) << c.name;
+    EXPECT_EQ(d.turnsLoose, c.turnsLoose) << c.name;
+    EXPECT_EQ(d.sculpture, c.sculpture) << c.name;
+  }
+}
+
+TEST(MemoryNeed, CountsThePlaceholdersTheRepairRebuilds) {
+  // Every repair iteration rebuilds loose parts from placeholders appended to the list, so the
+  // need grows with the iterations. A sculpture of a mesh with inner surfaces built on both sides
+  // (its faces enclose much more than the inside test finds) can have a whole region loose that
+  // each iteration rebuilds: at least a placement per square stud of surface each time, more
+  // than a closed mesh, and more than a landscape or mosaic of the same drivers. The drivers are
+  // those of a large thin shell, whose list the repair's placeholders take past doublings.
+  MemoryDrivers closed;
+  closed.gridBytes = 4 * GB;
+  closed.gridCells = 200000000;
+  closed.upwardCells = 40000000;
+  closed.insideCells = closed.enclosedCells = 1000000;
+  closed.surface = 500000;
+  closed.faces = 10000;
+  closed.sculpture = true;
+  MemoryDrivers open = closed;
+  open.enclosedCells = 3 * open.insideCells;
+  MemoryDrivers landscape = open;
+  landscape.sculpture = false;
+  auto need = [](MemoryDrivers d, bool snot, int iterations) {
+    d.snot = snot;
+    d.turnsLoose = snot && iterations > 0;
+    d.repairIterations = iterations;
+    return memoryNeed(d).resident;
+  };
+  for (bool snot : {false, true}) {
+    const char* mode = snot ? "SNOT" : "studs up";
+    EXPECT_GT(need(closed, snot, 16), need(closed, snot, 0)) << mode;
+    EXPECT_GT(need(open, snot, 4), need(open, snot, 0)) << mode;
+    EXPECT_GT(need(open, snot, 16), need(open, snot, 4)) << mode;
+    EXPECT_GE(need(open, snot, 16) - need(open, snot, 0),
+              static_cast<std::uint64_t>(16 * open.surface) * sizeof(Placement))
+        << mode;
+    EXPECT_GT(need(open, snot, 16), need(closed, snot, 16)) << mode;
+    EXPECT_LT(need(landscape, snot, 16), need(open, snot, 16)) << mode;
+  }
+  // the address space holds the list's blocks too
+  open.snot = open.turnsLoose = true;
+  open.repairIterations = 16;
+  EXPECT_GE(memoryNeed(open).address, memoryNeed(open).resident);
 }
 
 TEST(MemoryRecommendation, PrintsTheWholeRunInWholeGigabytesRoundedUp) {
