@@ -1,15 +1,15 @@
 // The memory check against what runs take: the engine program runs as a child, as the desktop
-// program starts it, on three models at three sizes, studs up and SNOT (hollow, the part set of
-// the first preset and the sideways parts with SNOT, connectivity on; an OBJ model with its
-// material file in its colours). For each run it reports the
-// whole run's need the check compares (what the child held when it printed its recommendation,
-// plus the need memoryNeed estimates, made here in this process from the same preferences) beside
-// the child's measured peak resident set and peak virtual size, and their ratios. The check is
-// right when no ratio is below 1. Not a timing: every run is made once.
+// program starts it, on three models (or those given) at four sizes, studs up and SNOT (hollow,
+// the part set of the first preset and the sideways parts with SNOT, connectivity on; an OBJ
+// model with its material file in its colours). For each run it reports the whole run's need
+// the check compares (what the child held when it printed its recommendation, plus the need
+// memoryNeed estimates, made here in this process from the same preferences) beside the child's
+// measured peak resident set and peak virtual size, and their ratios. The check is right when no
+// ratio is below 1. Not a timing: every run is made once.
 //
 // The models are the Stanford bunny and the gear wheel of the test data and the default model of
-// the asset folder; KELVARO_MEMORY_MODELS (paths separated by ':') replaces them, for models that
-// were not used to measure the need's terms.
+// the asset folder; KELVARO_MEMORY_MODELS (paths separated by ':', as many as wanted) replaces
+// them, for models that were not used to measure the need's terms.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,7 +44,7 @@ namespace {
 using namespace kelvaro;
 using namespace kelvaro::bench;
 
-constexpr int kSizes[] = {60, 150, 300};
+constexpr int kSizes[] = {30, 60, 150, 300};
 
 std::vector<fs::path> models() {
   std::vector<fs::path> list;
@@ -56,6 +56,18 @@ std::vector<fs::path> models() {
   }
   const fs::path objects = fs::path(KELVARO_TEST_DATA_DIR) / "node_modules/stl-models/objects";
   return {objects / "bunny.bin.stl", objects / "gearwheel.bin.stl", assetDir() / "default/kelvaro-default.obj"};
+}
+
+// whether an OBJ model has its material file beside it, and is built in its colours
+bool inColour(const fs::path& model) {
+  return model.extension() == ".obj" && fs::exists(fs::path(model).replace_extension(".mtl"));
+}
+
+// the benchmark's first argument: one for each model of the list
+std::vector<std::int64_t> modelIndices() {
+  std::vector<std::int64_t> indices(models().size());
+  for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::int64_t>(i);
+  return indices;
 }
 
 // the preferences of a sculpture of `model`: the asset folder's test settings with the parts of
@@ -78,7 +90,7 @@ nlohmann::json preferences(const fs::path& model, int size, bool snot) {
   p["snot"] = snot;
   p["hollow"] = true;
   // an OBJ model with its material file beside it is built in its colours, its pictures loaded
-  const bool coloured = model.extension() == ".obj" && fs::exists(fs::path(model).replace_extension(".mtl"));
+  const bool coloured = inColour(model);
   p["material"] = coloured;
   p["color"] = coloured;
   p["image_map"] = nlohmann::json::object();
@@ -174,7 +186,8 @@ void memoryNeedAgainstPeak(benchmark::State& state) {
   const int size = kSizes[state.range(1)];
   const bool snot = state.range(2) != 0;
   const std::string prefs = preferences(list[index], size, snot).dump();
-  state.SetLabel(list[index].filename().string() + " " + std::to_string(size) + (snot ? " SNOT" : " studs up"));
+  state.SetLabel(list[index].filename().string() + (inColour(list[index]) ? " in colour " : " ") +
+                 std::to_string(size) + (snot ? " SNOT" : " studs up"));
   ChildRun child;
   MemoryNeed need;
   for (auto _ : state) {
@@ -198,7 +211,10 @@ void memoryNeedAgainstPeak(benchmark::State& state) {
   state.counters["printed_GB"] = child.printedGigabytes;
 }
 
-// model, size (60, 150, 300 studs) and SNOT
-BENCHMARK(memoryNeedAgainstPeak)->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Iterations(1)->Unit(benchmark::kSecond);
+// model, size (30, 60, 150, 300 studs) and SNOT
+BENCHMARK(memoryNeedAgainstPeak)
+    ->ArgsProduct({modelIndices(), {0, 1, 2, 3}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
