@@ -11,7 +11,6 @@
 // the asset folder; KELVARO_MEMORY_MODELS (paths separated by ':', as many as wanted) replaces
 // them, for models that were not used to measure the need's terms.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,12 +109,26 @@ MemoryNeed estimatedNeed(const std::string& prefs) {
   return memoryNeed(memoryDrivers(run));
 }
 
-// a field of /proc/PID/status in bytes (0 when it cannot be read)
-std::uint64_t statusBytes(pid_t pid, const std::string& field) {
+// The memory of the engine program, from /proc/PID/status, in bytes: all 0 when it cannot be
+// read, and while the child is still the benchmark's copy of itself, before it runs the program.
+struct ProgramMemory {
+  std::uint64_t resident = 0, mapped = 0;          // VmRSS, VmSize
+  std::uint64_t peakResident = 0, peakMapped = 0;  // VmHWM, VmPeak: the program's own high-water marks
+};
+
+ProgramMemory programMemory(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind(field + ":", 0) == 0) return std::stoull(line.substr(field.size() + 1)) * 1024;
-  return 0;
+  ProgramMemory memory;
+  bool program = false;
+  auto bytes = [](const std::string& line) { return std::stoull(line.substr(line.find(':') + 1)) * 1024; };
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Name:", 0) == 0) program = line.find("KelvaroCore") != std::string::npos;
+    else if (line.rfind("VmRSS:", 0) == 0) memory.resident = bytes(line);
+    else if (line.rfind("VmSize:", 0) == 0) memory.mapped = bytes(line);
+    else if (line.rfind("VmHWM:", 0) == 0) memory.peakResident = bytes(line);
+    else if (line.rfind("VmPeak:", 0) == 0) memory.peakMapped = bytes(line);
+  }
+  return program ? memory : ProgramMemory{};
 }
 
 struct ChildRun {
@@ -126,8 +139,10 @@ struct ChildRun {
 };
 
 // Runs the engine program on `prefs` with its output read line by line: the child's memory is
-// read the moment its recommendation arrives (it is about to make its grids), its virtual size
-// every few milliseconds to its end, its peak resident set from the kernel's account.
+// read the moment its recommendation arrives (it is about to make its grids), and its high-water
+// marks every few milliseconds to its end. (The kernel's account of the child, ru_maxrss, is no
+// measure: it holds the benchmark's own pages too, which the child shares from the fork until it
+// runs the program, tens of megabytes against a small run's peak.)
 ChildRun runChild(const std::string& prefs) {
   ChildRun result;
   int out[2];
@@ -146,7 +161,9 @@ ChildRun runChild(const std::string& prefs) {
   std::atomic<bool> done = false;
   std::thread watch([&] {
     while (!done) {
-      result.peakVirtual = std::max(result.peakVirtual, statusBytes(pid, "VmPeak"));
+      const ProgramMemory now = programMemory(pid);
+      result.peakResident = std::max(result.peakResident, now.peakResident);
+      result.peakVirtual = std::max(result.peakVirtual, now.peakMapped);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
@@ -156,20 +173,21 @@ ChildRun runChild(const std::string& prefs) {
   while (std::fgets(buffer, sizeof buffer, lines)) {
     const std::string line = buffer;
     if (line.rfind("Approx. ", 0) == 0) {
-      result.heldResident = statusBytes(pid, "VmRSS");
-      result.heldMapped = statusBytes(pid, "VmSize");
+      const ProgramMemory held = programMemory(pid);
+      result.heldResident = held.resident;
+      result.heldMapped = held.mapped;
       result.printedGigabytes = std::atoi(line.c_str() + 8);
     }
     if (line.size() > 1) last = line;
   }
   std::fclose(lines);
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
+  // the program has closed its output and is ending: nothing more to read (and once it is
+  // waited for, its process number may be another's)
   done = true;
   watch.join();
+  int status = 0;
+  ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.peakResident = static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
   // the model the run wrote
   const auto cut = last.find(" (8965429) ");
   if (cut != std::string::npos) fs::remove(last.substr(0, cut));
