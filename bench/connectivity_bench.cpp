@@ -76,15 +76,15 @@ void connectivityOverHollowEllipsoid(benchmark::State& state) {
     placementSchedule(run, placement);
     ConnectivityState connectivity;
     state.ResumeTiming();
-    processConnectivity(run, connectivity);
-    disconnectedFirst = analyzeConnectivity(run, connectivity, false);
+    processConnectivity(run, run, connectivity);
+    disconnectedFirst = analyzeConnectivity(run.settings, run.out, connectivity, false);
     disconnectedLast = disconnectedFirst;
     for (int iteration = 0; iteration < 4 && disconnectedLast > 0; ++iteration) {
       reconnect(run, connectivity, placement, iteration);
-      processConnectivity(run, connectivity);
-      disconnectedLast = analyzeConnectivity(run, connectivity, false);
+      processConnectivity(run, run, connectivity);
+      disconnectedLast = analyzeConnectivity(run.settings, run.out, connectivity, false);
     }
-    culled = cull(run, connectivity) + cull(run, connectivity);
+    culled = cull(run.settings, run, run, connectivity) + cull(run.settings, run, run, connectivity);
     state.PauseTiming();
     parts = static_cast<long>(connectivity.currentParts.size());
     state.ResumeTiming();

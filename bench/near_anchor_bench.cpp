@@ -53,7 +53,7 @@ void nearAnchorBuilds(benchmark::State& state) {
     keys = 0;
     for (auto* byRadius : {&scratch.emptyNear, &scratch.foreignNear})
       for (NearAnchorIndex& index : *byRadius)
-        for (int my = 0; my < grid.cells.len1(); ++my) keys += index.layer(run, scratch, grid, my).size();
+        for (int my = 0; my < grid.cells.len1(); ++my) keys += index.layer(run.md, run, scratch, grid, my).size();
     benchmark::DoNotOptimize(keys);
   }
   state.counters["cells"] = static_cast<double>(grid.cells.raw().size());

@@ -144,8 +144,8 @@ void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connect
     if (rec.type == PartType::plate) replaceN(run, scratch, id, run.point(5), false, false);
     else if (rec.type == PartType::cPlate) replaceSlope(run, scratch, id, run.point(5), false);
   }
-  cull(run, connectivity);
-  cull(run, connectivity);
+  cull(run.settings, run, run, connectivity);
+  cull(run.settings, run, run, connectivity);
   lsFixSurfaceGaps(run);
 }
 

@@ -116,7 +116,8 @@ void replaceSB(RunState& run, PlacementScratch& scratch, PartId partId, Orientat
           if (!free[k]) continue;
           const auto reserved = sbSNOT(run, point, mx, my, mz, k);
           const std::int32_t instance = run.md.count(partId);
-          placeOffsetPart(run, scratch, partId, rec, point, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+          placeOffsetPart(run.settings, run.md, run, scratch, partId, rec, point, mx, my, mz, k,
+                          pu[static_cast<std::size_t>(k + 1)]);
           // the vertical plate's two cells become the bracket's own; their placeholders retire
           for (const GridCell& c : *reserved) {
             pointT& cell = run.point(c.gridId).cells(c.x, c.y, c.z);

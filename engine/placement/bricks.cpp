@@ -177,8 +177,8 @@ BoxExtents boxOf(const PartDef& rec) {
 }
 
 // Places one box: the instance with its reference point and top flag, its colour, its cells.
-void placeBox(RunState& run, const PartDef& rec, PartId partId, OrientationGrid& point, int mx, int my, int mz,
-              int ex, int ey, int ez, int code, int gridId, int colour) {
+void placeBox(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid& point, int mx, int my, int mz, int ex,
+              int ey, int ez, int code, int gridId, int colour) {
   Placement placed;
   partInstance& inst = placed.loc;
   inst.top = isTopN(point, mx, my, mz, ex, ey, ez);
@@ -189,23 +189,23 @@ void placeBox(RunState& run, const PartDef& rec, PartId partId, OrientationGrid&
   inst.t = rec.type;
   inst.v = true;
   placed.c = colour;
-  placed.anchor = updatePosition(run, mx, my, mz, partId, ex, ey, ez, point, code, gridId);
-  run.md.placements(partId).push_back(placed);
+  placed.anchor = updatePosition(md, mx, my, mz, partId, ex, ey, ez, point, code, gridId);
+  md.placements(partId).push_back(placed);
 }
 
 // Places the preferred box at an anchor when it fits; true when something was placed.
-bool placeAt(RunState& run, const PartDef& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
+bool placeAt(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
              ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst,
              int codeUnturned, int codeTurned, int gridId) {
   BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z, false);
   bool unturned = unturnedFirst ? fit.freex : (!fit.freez && fit.freex);
   bool turned = unturnedFirst ? (!fit.freex && fit.freez) : fit.freez;
   if (unturned) {
-    placeBox(run, rec, partId, point, mx, my, mz, box.x, box.y, box.z, codeUnturned, gridId, fit.color);
+    placeBox(md, rec, partId, point, mx, my, mz, box.x, box.y, box.z, codeUnturned, gridId, fit.color);
     return true;
   }
   if (turned) {
-    placeBox(run, rec, partId, point, mx, my, mz, box.z, box.y, box.x, codeTurned, gridId, fit.color);
+    placeBox(md, rec, partId, point, mx, my, mz, box.z, box.y, box.x, codeTurned, gridId, fit.color);
     return true;
   }
   return false;
@@ -240,7 +240,7 @@ void scanBoxes(RunState& run, PlateAnchorIndex& index, PartId partId, Orientatio
   const std::uint32_t bx = static_cast<std::uint32_t>(box.x), bz = static_cast<std::uint32_t>(box.z);
   for (int my = 0; my < plan.layerEnd; my += plan.step) {
     const bool ascending = plan.flip ? (my % 2 == 0) : (my % 2 == 1);
-    std::vector<std::uint32_t>& keys = index.layer(run, point, my);
+    std::vector<std::uint32_t>& keys = index.layer(run.md, point, my);
     // the runs as the layer's keys are now (kept from an earlier scan while they did not change)
     const PlateAnchorIndex::Runs& runs = index.runs(point, my);
     const std::vector<std::uint32_t>& rowRun = runs.row;
@@ -257,7 +257,7 @@ void scanBoxes(RunState& run, PlateAnchorIndex& index, PartId partId, Orientatio
         dropped = true;
         return;
       }
-      if (placeAt(run, rec, partId, point, rules, memo, box, mx, my, mz, ascending, plan.codeUnturned,
+      if (placeAt(run.md, rec, partId, point, rules, memo, box, mx, my, mz, ascending, plan.codeUnturned,
                   plan.codeTurned, plan.recordedGrid)) {
         key = kDeadKey;
         dropped = true;
@@ -334,16 +334,16 @@ bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, 
   return false;
 }
 
-piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
-                    OrientationGrid& point, int q, int or_) {
-  const piID pi{part, run.md.count(part), mx, my, mz, q, or_};
+piID updatePosition(PartTable& md, int mx, int my, int mz, PartId part, int x, int y, int z, OrientationGrid& point,
+                    int q, int or_) {
+  const piID pi{part, md.count(part), mx, my, mz, q, or_};
   for (int h = 0; h < y; ++h)
     for (int b = 0; b < x; ++b)
       for (int w = 0; w < z; ++w) {
         pointT* cell = point.cells.find(long(mx) + b, long(my) + h, long(mz) + w);
         if (!cell) continue;
         // the covered placeholder is retired in its own record
-        retireOccupant(run.md, *cell);
+        retireOccupant(md, *cell);
         cell->p = part;
         cell->i = pi.i;
       }
@@ -398,7 +398,7 @@ void replaceNAt(RunState& run, PartId part, OrientationGrid& point, std::span<co
   auto visit = [&](const std::array<int, 3>& c) {
     const pointT* anchor = point.cells.find(c[0], c[1], c[2]);
     if (!anchor || anchor->p != rules.plate) return;
-    placeAt(run, rec, part, point, rules, memo, box, c[0], c[1], c[2], c[1] % 2 == 1, codeUnturned, codeTurned,
+    placeAt(run.md, rec, part, point, rules, memo, box, c[0], c[1], c[2], c[1] % 2 == 1, codeUnturned, codeTurned,
             point.id);
   };
   // layer by layer: odd layers ascend, even ones descend, as the scan walks them
@@ -422,7 +422,7 @@ void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int m
   const BoxExtents box = boxOf(rec);
   if (!box.usable()) return;
   ColorMemo memo(run, part);
-  placeAt(run, rec, part, point, rules, memo, box, mx, my, mz, true,
+  placeAt(run.md, rec, part, point, rules, memo, box, mx, my, mz, true,
           rd[static_cast<std::size_t>(point.id - 1)][3], rd[static_cast<std::size_t>(point.id - 1)][2],
           point.id);
 }
@@ -441,9 +441,9 @@ void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const s
   reportPlacement(run, part, 5);
 }
 
-void brickTransform(RunState& run, OrientationGrid& point) {
+void brickTransform(PartTable& md, OrientationGrid& point) {
   if (point.empty()) return;
-  const PartId plate = run.md.intern(platePlaceholder);
+  const PartId plate = md.intern(platePlaceholder);
   Grid3<pointT>& cells = point.cells;
   const int g = point.id;
   const int dx = cells.len0() - to, dy = cells.len1() - to, dz = cells.len2() - to;
@@ -457,7 +457,7 @@ void brickTransform(RunState& run, OrientationGrid& point) {
         for (int i = 0; i < 3; ++i) {
           pointT& cell = *band[i];
           if (cell.s == cellEmpty || cell.s == cellVoid) {
-            makePlaceholder(run.md, plate, cell, g, mx, my + i, mz);
+            makePlaceholder(md, plate, cell, g, mx, my + i, mz);
           } else if (cell.c != neutralColorPlaceholder) {
             colour = cell.c;
             found = true;

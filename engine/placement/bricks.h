@@ -31,8 +31,8 @@ bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, 
 // Writes a box about to be placed (extents as placed) into its cells as the part's next
 // instance, retiring the placeholders under it; returns the instance's id, which the caller
 // appends to the part's placements with its `loc` and colour.
-piID updatePosition(RunState& run, int mx, int my, int mz, PartId part, int x, int y, int z,
-                    OrientationGrid& point, int q, int or_);
+piID updatePosition(PartTable& md, int mx, int my, int mz, PartId part, int x, int y, int z, OrientationGrid& point,
+                    int q, int or_);
 
 // Places every fitting box of the part in the grid, layer by layer with alternating direction
 // (`flip` swaps the alternation), walking the plate anchor index of `scratch`; with `print` the
@@ -51,7 +51,7 @@ void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const s
 
 // Brick mode: every three-plate band column holding a solid cell becomes three placeholders of
 // one colour.
-void brickTransform(RunState& run, OrientationGrid& point);
+void brickTransform(PartTable& md, OrientationGrid& point);
 
 // True for the two placeholder part numbers, which no placer places.
 bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part);

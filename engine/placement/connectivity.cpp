@@ -36,12 +36,12 @@ struct MasterCells {
   std::array<std::array<std::vector<std::vector<int>>, 3>, 6> byAxis;
 };
 
-void buildMasterCells(const RunState& run, MasterCells& mc) {
+void buildMasterCells(const DomainAndGrids& domain, MasterCells& mc) {
   mc = MasterCells{};
   mc.built = true;
-  mc.dims = {run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};
+  mc.dims = {domain.pointv.len0(), domain.pointv.len1(), domain.pointv.len2()};
   for (int g = 1; g <= 6; ++g) {
-    const OrientationGrid& grid = run.point(g);
+    const OrientationGrid& grid = domain.point(g);
     if (grid.empty()) continue;
     const int lens[3] = {grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
     for (int axis = 0; axis < 3; ++axis) {
@@ -49,9 +49,9 @@ void buildMasterCells(const RunState& run, MasterCells& mc) {
       auto& lists = mc.byAxis[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(axis)];
       lists.assign(static_cast<std::size_t>(mc.dims[static_cast<std::size_t>(comp)]), {});
       for (int i = 0; i < lens[axis]; ++i) {
-        std::array<int, 3> m = axis == 0   ? masterIndexOf(run, g, i, 0, 0)
-                               : axis == 1 ? masterIndexOf(run, g, 0, i, 0)
-                                           : masterIndexOf(run, g, 0, 0, i);
+        std::array<int, 3> m = axis == 0   ? masterIndexOf(domain, g, i, 0, 0)
+                               : axis == 1 ? masterIndexOf(domain, g, 0, i, 0)
+                                           : masterIndexOf(domain, g, 0, 0, i);
         const int v = m[static_cast<std::size_t>(comp)];
         if (v > 0 && v < mc.dims[static_cast<std::size_t>(comp)]) lists[static_cast<std::size_t>(v)].push_back(i);
       }
@@ -103,43 +103,44 @@ piID ConnectivityState::idOf(const RunCatalogue& catalogue, std::uint32_t number
   return catalogue.md.placements(p)[static_cast<std::size_t>(number - base[static_cast<std::size_t>(p)])].anchor;
 }
 
-std::vector<piID> linksOf(const RunState& run, const ConnectivityState& st, const piID& id) {
+std::vector<piID> linksOf(const RunCatalogue& catalogue, const ConnectivityState& st, const piID& id) {
   std::vector<piID> links;
   if (!st.known(id.p, id.i)) return links;
-  for (std::uint32_t n : st.con[st.numberOf(id)]) links.push_back(st.idOf(run, n));
+  for (std::uint32_t n : st.con[st.numberOf(id)]) links.push_back(st.idOf(catalogue, n));
   return links;
 }
 
-std::vector<piID> disconnectedParts(const RunState& run, const ConnectivityState& st) {
+std::vector<piID> disconnectedParts(const RunCatalogue& catalogue, const ConnectivityState& st) {
   std::vector<piID> out;
   out.reserve(st.disconnected.size());
-  for (std::uint32_t n : st.disconnected) out.push_back(st.idOf(run, n));
+  for (std::uint32_t n : st.disconnected) out.push_back(st.idOf(catalogue, n));
   return out;
 }
 
 // ---- side studs -----------------------------------------------------------------------------
 
-piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti, const Pt& ai, int or_, int ix, int iy, int iz, int vo) {
+piID getSNOTConnected(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st, const Pt& pti,
+                      const Pt& ai, int or_, int ix, int iy, int iz, int vo) {
   const piID none;
   if (or_ < 1 || or_ > 6 || pti.n < 3 || ai.n < 3) return none;
-  const OrientationGrid& grid = run.point(or_);
+  const OrientationGrid& grid = domain.point(or_);
   const long tx = long(ix) + ai.x(), ty = long(iy) + ai.y() + vo, tz = long(iz) + ai.z();
   if (!grid.cells.inBounds(tx, ty, tz)) return none;
   const long cx = long(ix) + pti.x(), cy = long(iy) + pti.y(), cz = long(iz) + pti.z();
   if (!grid.cells.inBounds(cx, cy, cz)) return none;
-  auto m = masterOf(run, grid, int(cx), int(cy), int(cz));
+  auto m = masterOf(domain, grid, int(cx), int(cy), int(cz));
   if (!m) return none;
-  const int g2 = run.pointv.atUnchecked((*m)[0], (*m)[1], (*m)[2]).or_;
+  const int g2 = domain.pointv.atUnchecked((*m)[0], (*m)[1], (*m)[2]).or_;
   if (g2 < 1 || g2 > 6) return none;
-  const OrientationGrid& other = run.point(g2);
+  const OrientationGrid& other = domain.point(g2);
   if (other.empty() || !other.linked) return none;
 
-  const auto axes = masterVoxelAxes(run, st, g2, *m);  // brings the kept lists and search results up to date
+  const auto axes = masterVoxelAxes(domain, st, g2, *m);  // brings the kept lists and search results up to date
   // the search result, kept by grid, faced cell, master voxel and g2 (indices that fit the key)
   std::unordered_map<std::uint64_t, std::int64_t>& kept = scratchOf(st).nearest;
   constexpr std::uint64_t kIndexBits = 29;
   const std::uint64_t faced = grid.cells.index(int(tx), int(ty), int(tz));
-  const std::uint64_t voxel = run.pointv.index((*m)[0], (*m)[1], (*m)[2]);
+  const std::uint64_t voxel = domain.pointv.index((*m)[0], (*m)[1], (*m)[2]);
   const bool keyable = faced >> kIndexBits == 0 && voxel >> kIndexBits == 0;
   const std::uint64_t key = std::uint64_t(or_ - 1) << 61 | std::uint64_t(g2 - 1) << 58 | faced << kIndexBits | voxel;
   std::int64_t nearestIndex = -1;
@@ -147,14 +148,14 @@ piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti,
   if (found != kept.end()) {
     nearestIndex = found->second;
   } else {
-    auto w = getAbsoluteCoordinates(run, or_, int(tx), int(ty), int(tz));
+    auto w = getAbsoluteCoordinates(domain, or_, int(tx), int(ty), int(tz));
     if (!w) return none;
     // the cells of grid g2 in the master voxel, in linking order (plate index outermost)
     double best = std::numeric_limits<double>::max();
     for (int my : *axes[1])
       for (int mx : *axes[0])
         for (int mz : *axes[2]) {
-          auto a = getAbsoluteCoordinates(run, g2, mx, my, mz);
+          auto a = getAbsoluteCoordinates(domain, g2, mx, my, mz);
           const double d = distBetween(a->data(), w->data());
           if (d < best) {
             best = d;
@@ -173,7 +174,7 @@ piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti,
     const pointT& under = other.cells.raw()[static_cast<std::size_t>(nearestIndex) - plateStride];
     if (under.p == nearest.p && under.i == nearest.i) return none;
   }
-  return run.occupant(nearest);
+  return catalogue.occupant(nearest);
 }
 
 namespace {
@@ -184,13 +185,14 @@ ConnectivityScratch& scratchOf(ConnectivityState& st) {
 }
 }  // namespace
 
-std::array<const std::vector<int>*, 3> masterVoxelAxes(const RunState& run, ConnectivityState& st, int gridId, const std::array<int, 3>& master) {
+std::array<const std::vector<int>*, 3> masterVoxelAxes(const DomainAndGrids& domain, ConnectivityState& st, int gridId,
+                                                       const std::array<int, 3>& master) {
   static const std::vector<int> empty;
   std::array<const std::vector<int>*, 3> out{&empty, &empty, &empty};
   if (gridId < 1 || gridId > 6) return out;
   MasterCells& mc = scratchOf(st).masterCells;
-  if (!mc.built || mc.dims != std::array<int, 3>{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()}) {
-    buildMasterCells(run, mc);
+  if (!mc.built || mc.dims != std::array<int, 3>{domain.pointv.len0(), domain.pointv.len1(), domain.pointv.len2()}) {
+    buildMasterCells(domain, mc);
     scratchOf(st).nearest.clear();
   }
   const auto& axes = mc.byAxis[static_cast<std::size_t>(gridId - 1)];
@@ -204,14 +206,14 @@ std::array<const std::vector<int>*, 3> masterVoxelAxes(const RunState& run, Conn
 
 // ---- the connection scan --------------------------------------------------------------------
 
-void processConnectivity(const RunState& run, ConnectivityState& st) {
+void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st) {
   // number every instance of the table: part base + instance index
-  const std::size_t parts = run.md.size();
+  const std::size_t parts = catalogue.md.size();
   st.base.assign(parts + 1, 0);
   std::int64_t total = 0;
   for (std::size_t p = 0; p < parts; ++p) {
     st.base[p] = total;
-    total += run.md.count(static_cast<PartId>(p));
+    total += catalogue.md.count(static_cast<PartId>(p));
   }
   st.base[parts] = total;
   st.con.reset(static_cast<std::size_t>(total));
@@ -220,7 +222,7 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
   // would otherwise read instance records all over memory)
   std::vector<std::uint8_t> live(static_cast<std::size_t>(total), 0);
   for (std::size_t p = 0; p < parts; ++p) {
-    const Placements& placed = run.md.placements(static_cast<PartId>(p));
+    const Placements& placed = catalogue.md.placements(static_cast<PartId>(p));
     std::uint8_t* out = live.data() + st.base[p];
     for (std::size_t i = 0; i < placed.size(); ++i) out[i] = placed[i].live();
   }
@@ -237,8 +239,8 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
     std::array<std::vector<std::ptrdiff_t>, 6> linear;
   };
   std::array<TurnCells, 4> turns;
-  for (PartId p : priorityParts(run)) {
-    const PartDef& rec = run.md[p];
+  for (PartId p : priorityParts(catalogue)) {
+    const PartDef& rec = catalogue.md[p];
     const bool sideways = rec.type == PartType::snot;
     for (int r = 0; r < 4; ++r) {
       TurnCells& t = turns[static_cast<std::size_t>(r)];
@@ -255,7 +257,7 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
           t.hi[c] = std::max(t.hi[c], a[c]);
         }
     }
-    const Placements& placed = run.md.placements(p);
+    const Placements& placed = catalogue.md.placements(p);
     for (std::size_t k = 0; k < placed.size(); ++k) {
       // known first: a known instance is live exactly when its flag says so (the id is copied
       // only for a live one: most placeholder placements are retired)
@@ -267,7 +269,7 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
       st.currentParts.push_back(self);
       if (s.or_ < 1 || s.or_ > 6) continue;
       const int r = s.q % 10 - 1;
-      const Grid3<pointT>& cells = run.point(s.or_).cells;
+      const Grid3<pointT>& cells = domain.point(s.or_).cells;
       // studs reach the cells above the part, tubes the cells below it. Neighbouring cells
       // mostly hold the same occupant: a solid cell of the occupant just looked at is passed
       // over, as that occupant was linked or turned down by the same tests then.
@@ -312,11 +314,12 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
         // the stud enters only a part built in the direction it points: the master voxel it
         // points into may have turned since the part was placed
         const int want = sv[j].n >= 4 ? vsArr[static_cast<std::size_t>(s.or_ - 1)][static_cast<std::size_t>(((r + sv[j].v[3]) % 4 + 4) % 4)] : 0;
-        const pointvT* into = masterVoxelOf(run, run.point(s.or_), s.x + sv[j].x(), s.y + sv[j].y(), s.z + sv[j].z());
+        const pointvT* into =
+            masterVoxelOf(domain, domain.point(s.or_), s.x + sv[j].x(), s.y + sv[j].y(), s.z + sv[j].z());
         if (!into || into->or_ != want) continue;
         auto linkSide = [&](int vo) {
-          const piID o = getSNOTConnected(run, st, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
-          if (o.p == noPartId || !st.known(o.p, o.i) || !run.md.isLive(o.p, o.i)) return;
+          const piID o = getSNOTConnected(catalogue, domain, st, sv[j], av[j], s.or_, s.x, s.y, s.z, vo);
+          if (o.p == noPartId || !st.known(o.p, o.i) || !catalogue.md.isLive(o.p, o.i)) return;
           const std::uint32_t on = st.numberOf(o);
           if (on == self) return;
           if (contains(st.con[self], on)) return;
@@ -332,7 +335,7 @@ void processConnectivity(const RunState& run, ConnectivityState& st) {
 
 // ---- chunks ---------------------------------------------------------------------------------
 
-long analyzeConnectivity(const RunState& run, ConnectivityState& st, bool print) {
+long analyzeConnectivity(const Settings& s, Console& out, ConnectivityState& st, bool print) {
   const std::size_t total = st.con.size();
   std::vector<std::uint8_t> marked(total, 0);
   st.chainStart.assign(1, 0);
@@ -376,7 +379,7 @@ long analyzeConnectivity(const RunState& run, ConnectivityState& st, bool print)
   std::vector<std::size_t> order(chains);
   for (std::size_t c = 0; c < chains; ++c) order[c] = c;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengthOf(a) > lengthOf(b); });
-  const std::size_t keep = std::min<std::size_t>(chains, static_cast<std::size_t>(std::max(0, run.settings.connectivityChunks)));
+  const std::size_t keep = std::min<std::size_t>(chains, static_cast<std::size_t>(std::max(0, s.connectivityChunks)));
   std::vector<std::uint8_t> kept(chains, 0);
   long totalInChunks = 0;
   for (std::size_t k = 0; k < keep; ++k) {
@@ -400,7 +403,7 @@ long analyzeConnectivity(const RunState& run, ConnectivityState& st, bool print)
       text += formatNumber(static_cast<long>(st.disconnected.size()));
       text += " parts disconnected\n\n";
     }
-    run.out.write(text);
+    out.write(text);
   }
   return static_cast<long>(st.disconnected.size());
 }

@@ -19,17 +19,17 @@ struct ConnectivityState;
 std::vector<PartId> priorityParts(const RunCatalogue& catalogue);
 
 // Rebuilds every instance's links and the list of live instances (`currentParts`).
-void processConnectivity(const RunState& run, ConnectivityState& st);
+void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st);
 
 // The part that the side stud at pti (facing cell anchor + ai, raised by vo plates) of an
 // instance anchored at (ix, iy, iz) in grid `or_` grips; an id with part "0" for none.
-piID getSNOTConnected(const RunState& run, ConnectivityState& st, const Pt& pti, const Pt& ai, int or_, int ix, int iy, int iz,
-                      int vo);
+piID getSNOTConnected(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st, const Pt& pti,
+                      const Pt& ai, int or_, int ix, int iy, int iz, int vo);
 
 // Groups the live instances into chunks, keeps the largest `connectivityChunks` of them and
 // lists the rest as disconnected; prints the chunk report when asked. Returns the number of
 // disconnected instances.
-long analyzeConnectivity(const RunState& run, ConnectivityState& st, bool print);
+long analyzeConnectivity(const Settings& s, Console& out, ConnectivityState& st, bool print);
 
 struct ConnectivityScratch;
 
@@ -77,11 +77,12 @@ struct ConnectivityState {
 // The cells of grid `gridId` inside master voxel `master`, one ascending index list per grid
 // axis: the cells are every combination of the three (the frames are separable). Empty lists
 // when the grid is not in use.
-std::array<const std::vector<int>*, 3> masterVoxelAxes(const RunState& run, ConnectivityState& st, int gridId, const std::array<int, 3>& master);
+std::array<const std::vector<int>*, 3> masterVoxelAxes(const DomainAndGrids& domain, ConnectivityState& st, int gridId,
+                                                       const std::array<int, 3>& master);
 
 // The links of an instance after the last scan (empty when the instance was not scanned).
-std::vector<piID> linksOf(const RunState& run, const ConnectivityState& st, const piID& id);
+std::vector<piID> linksOf(const RunCatalogue& catalogue, const ConnectivityState& st, const piID& id);
 // The disconnected instances of the last analysis, in order.
-std::vector<piID> disconnectedParts(const RunState& run, const ConnectivityState& st);
+std::vector<piID> disconnectedParts(const RunCatalogue& catalogue, const ConnectivityState& st);
 
 }  // namespace kelvaro

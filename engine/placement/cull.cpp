@@ -62,32 +62,32 @@ bool facesHollow(const DomainAndGrids& domain, const CullRules& rules, const Par
 
 }  // namespace
 
-long cull(RunState& run, const ConnectivityState& st) {
+long cull(const Settings& settings, RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st) {
   CullRules rules;
-  rules.landscape = run.settings.landscape;
-  rules.voidMark = run.md.find("-1");
+  rules.landscape = settings.landscape;
+  rules.voidMark = catalogue.md.find("-1");
 
   // decide on the grids as they are, remove afterwards; each instance is taken at most once
   std::vector<piID> taken;
-  std::vector<std::uint8_t> seenPart(run.md.size(), 0);
-  for (const std::string& number : run.mi) {
-    const PartId p = run.md.find(number);
+  std::vector<std::uint8_t> seenPart(catalogue.md.size(), 0);
+  for (const std::string& number : catalogue.mi) {
+    const PartId p = catalogue.md.find(number);
     if (p < 0 || seenPart[static_cast<std::size_t>(p)]) continue;
     seenPart[static_cast<std::size_t>(p)] = 1;
-    const PartDef& rec = run.md[p];
-    for (const Placement& placed : run.md.placements(p)) {
+    const PartDef& rec = catalogue.md[p];
+    for (const Placement& placed : catalogue.md.placements(p)) {
       if (!placed.live()) continue;
       const piID& s = placed.anchor;
       const std::size_t links = st.known(p, s.i) ? st.con[st.numberOf(s)].size() : 0;
       if (links >= 2) continue;
       if (rules.landscape && s.y < 4) continue;
-      if (facesHollow(run, rules, rec, s)) taken.push_back(s);
+      if (facesHollow(domain, rules, rec, s)) taken.push_back(s);
     }
   }
   for (const piID& s : taken) {
-    const PartDef& rec = run.md[s.p];
-    run.md.retire(s.p, s.i);
-    Grid3<pointT>& cells = run.point(s.or_).cells;
+    const PartDef& rec = catalogue.md[s.p];
+    catalogue.md.retire(s.p, s.i);
+    Grid3<pointT>& cells = domain.point(s.or_).cells;
     for (const Pt& pt : rotationOf(rec.pa, s.q % 10 - 1))
       if (pointT* cell = cells.find(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z())) cell->s = cellVoid;
   }

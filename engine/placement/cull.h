@@ -7,6 +7,6 @@
 namespace kelvaro {
 
 // One pass over every placed part; returns the number of instances removed.
-long cull(RunState& run, const ConnectivityState& st);
+long cull(const Settings& settings, RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st);
 
 }  // namespace kelvaro

@@ -24,15 +24,15 @@ constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0},
 
 
 // The placer of an active part that is no placeholder, by its type; none for any other part.
-Placer placerOf(const RunState& run, PartId id) {
-  const PartDef& rec = run.md[id];
-  return rec.a && !isPlaceholderPart(run, id) ? partTypeRule(rec.type).placer : Placer::none;
+Placer placerOf(const RunCatalogue& catalogue, PartId id) {
+  const PartDef& rec = catalogue.md[id];
+  return rec.a && !isPlaceholderPart(catalogue, id) ? partTypeRule(rec.type).placer : Placer::none;
 }
 
 // The repair's step for an active part that is no placeholder, by its type and the brick mode.
-RepairStep repairStepOf(const RunState& run, PartId id, bool brickMode) {
-  const PartDef& rec = run.md[id];
-  if (!rec.a || isPlaceholderPart(run, id)) return RepairStep::none;
+RepairStep repairStepOf(const RunCatalogue& catalogue, PartId id, bool brickMode) {
+  const PartDef& rec = catalogue.md[id];
+  if (!rec.a || isPlaceholderPart(catalogue, id)) return RepairStep::none;
   const PartTypeRule& rule = partTypeRule(rec.type);
   return brickMode ? rule.brickRepair : rule.repair;
 }
@@ -72,21 +72,22 @@ struct DisconnectedSet {
 };
 
 // Breaks one candidate into placeholders of its kind; the cells of `inst` become anchors.
-void breakCandidate(RunState& run, ConnectivityState& st, const piID& cand, bool isInst, std::vector<std::array<int, 4>>& anchors) {
-  const bool tile = run.md[cand.p].type == PartType::tile || run.md[cand.p].number == tilePlaceholder;
-  const PartId kind = run.md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
-  const PartDef& rec = run.md[cand.p];
-  run.md.retire(cand.p, cand.i);
+void breakCandidate(PartTable& md, DomainAndGrids& domain, ConnectivityState& st, const piID& cand, bool isInst,
+                    std::vector<std::array<int, 4>>& anchors) {
+  const bool tile = md[cand.p].type == PartType::tile || md[cand.p].number == tilePlaceholder;
+  const PartId kind = md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
+  const PartDef& rec = md[cand.p];
+  md.retire(cand.p, cand.i);
   if (cand.or_ < 1 || cand.or_ > 6) return;
   // only the candidate's own cells are rebuilt: a cell held by another part stays with it
   auto rebuild = [&](int gridId, long x, long y, long z) {
-    pointT* cell = run.point(gridId).cells.find(x, y, z);
+    pointT* cell = domain.point(gridId).cells.find(x, y, z);
     if (!cell || cell->p != cand.p || cell->i != cand.i) return false;
     // the candidate is retired already; the cell keeps its state
-    convertPlaceholder(run.md, kind, *cell, gridId, int(x), int(y), int(z));
+    convertPlaceholder(md, kind, *cell, gridId, int(x), int(y), int(z));
     return true;
   };
-  for (const Pt& pt : rotationOf(run.md[cand.p].pa, cand.q % 10 - 1)) {
+  for (const Pt& pt : rotationOf(md[cand.p].pa, cand.q % 10 - 1)) {
     const long x = long(cand.x) + pt.x(), y = long(cand.y) + pt.y(), z = long(cand.z) + pt.z();
     if (rebuild(cand.or_, x, y, z) && isInst) anchors.push_back({int(x), int(y), int(z), cand.or_ - 1});
   }
@@ -96,9 +97,9 @@ void breakCandidate(RunState& run, ConnectivityState& st, const piID& cand, bool
     const int quad = cand.q % 10 - 1;
     if (quad < 0 || quad > 3) return;
     const int faced = vsArr[4][static_cast<std::size_t>(quad)];
-    auto v = masterOf(run, run.point(5), cand.x, cand.y + 3, cand.z);
-    if (!v || run.point(faced).empty()) return;
-    const auto axes = masterVoxelAxes(run, st, faced, *v);
+    auto v = masterOf(domain, domain.point(5), cand.x, cand.y + 3, cand.z);
+    if (!v || domain.point(faced).empty()) return;
+    const auto axes = masterVoxelAxes(domain, st, faced, *v);
     if (axes[0]->empty() || axes[1]->empty() || axes[2]->empty()) return;
     const int x0 = axes[0]->front(), y0 = axes[1]->front(), z0 = axes[2]->front();
     rebuild(faced, x0, y0 + 2, z0);
@@ -106,17 +107,17 @@ void breakCandidate(RunState& run, ConnectivityState& st, const piID& cand, bool
   }
 }
 
-std::vector<std::array<int, 4>> breakAdjacents(RunState& run, ConnectivityState& st, const piID& inst,
-                                               const DisconnectedSet& disc) {
+std::vector<std::array<int, 4>> breakAdjacents(RunCatalogue& catalogue, DomainAndGrids& domain, ConnectivityState& st,
+                                               const piID& inst, const DisconnectedSet& disc) {
   std::vector<std::array<int, 4>> anchors;
   if (inst.or_ < 1 || inst.or_ > 6) return anchors;
-  const PartId plate = run.md.find(platePlaceholder), tile = run.md.find(tilePlaceholder);
-  const Grid3<pointT>& cells = run.point(inst.or_).cells;
+  const PartId plate = catalogue.md.find(platePlaceholder), tile = catalogue.md.find(tilePlaceholder);
+  const Grid3<pointT>& cells = domain.point(inst.or_).cells;
   std::vector<piID> candidates{inst};
   auto isCandidate = [&](PartId p, std::int32_t i) {
     return std::any_of(candidates.begin(), candidates.end(), [&](const piID& c) { return c.p == p && c.i == i; });
   };
-  for (const Pt& pt : rotationOf(run.md[inst.p].pa, inst.q % 10 - 1))
+  for (const Pt& pt : rotationOf(catalogue.md[inst.p].pa, inst.q % 10 - 1))
     for (const auto& d : kNeighbours) {
       const pointT* cell = cells.find(long(inst.x) + pt.x() + d[0], long(inst.y) + pt.y() + d[1],
                                       long(inst.z) + pt.z() + d[2]);
@@ -125,18 +126,19 @@ std::vector<std::array<int, 4>> breakAdjacents(RunState& run, ConnectivityState&
       if (p == noPartId || p == plate || p == tile) continue;
       if ((p == inst.p && cell->i == inst.i) || isCandidate(p, cell->i) || disc.contains(p, cell->i)) continue;
       // a retired occupant (air claimed by a broken part) or a landscape object holds nothing
-      if (!run.md.isLive(p, cell->i)) continue;
-      candidates.push_back(run.occupant(*cell));
+      if (!catalogue.md.isLive(p, cell->i)) continue;
+      candidates.push_back(catalogue.occupant(*cell));
     }
-  for (std::size_t k = 0; k < candidates.size(); ++k) breakCandidate(run, st, candidates[k], k == 0, anchors);
+  for (std::size_t k = 0; k < candidates.size(); ++k)
+    breakCandidate(catalogue.md, domain, st, candidates[k], k == 0, anchors);
   return anchors;
 }
 
 // Whether the part in `below` has a stud in the cell above it.
-bool studInto(const RunState& run, const pointT& below, long x, long y, long z) {
-  if (below.s != cellSolid || below.p == noPartId || !run.md.isLive(below.p, below.i)) return false;
-  const piID& part = run.md.placements(below.p)[static_cast<std::size_t>(below.i)].anchor;
-  for (const Pt& o : rotationOf(run.md[below.p].studs, part.q % 10 - 1))
+bool studInto(const PartTable& md, const pointT& below, long x, long y, long z) {
+  if (below.s != cellSolid || below.p == noPartId || !md.isLive(below.p, below.i)) return false;
+  const piID& part = md.placements(below.p)[static_cast<std::size_t>(below.i)].anchor;
+  for (const Pt& o : rotationOf(md[below.p].studs, part.q % 10 - 1))
     if (part.x + o.x() == x && part.y + o.y() == y && part.z + o.z() == z) return true;
   return false;
 }
@@ -145,21 +147,21 @@ bool studInto(const RunState& run, const pointT& below, long x, long y, long z) 
 // the bottom of the next step, which only a plate laid across the two can join. Beside each freed
 // cell, a tile placeholder on a stud of the part under it becomes a plate placeholder, and an
 // anchor too.
-void untileSteps(RunState& run, std::vector<std::array<int, 4>>& anchors) {
-  const PlaceholderIds ph = placeholderIds(run.md);
+void untileSteps(PartTable& md, DomainAndGrids& domain, std::vector<std::array<int, 4>>& anchors) {
+  const PlaceholderIds ph = placeholderIds(md);
   const std::size_t freed = anchors.size();
   for (std::size_t k = 0; k < freed; ++k) {
     const auto a = anchors[k];
     const int gridId = a[3] + 1;
-    Grid3<pointT>& cells = run.point(gridId).cells;
+    Grid3<pointT>& cells = domain.point(gridId).cells;
     for (const auto& d : kNeighbours) {
       if (d[1] != 0) continue;
       const long x = long(a[0]) + d[0], y = a[1], z = long(a[2]) + d[2];
       pointT* side = cells.find(x, y, z);
       const pointT* below = cells.find(x, y - 1, z);
-      if (!side || !below || side->s != cellSolid || side->p != ph.tile || !run.md.isLive(side->p, side->i)) continue;
-      if (!studInto(run, *below, x, y, z)) continue;
-      convertPlaceholder(run.md, ph.plate, *side, gridId, int(x), int(y), int(z));
+      if (!side || !below || side->s != cellSolid || side->p != ph.tile || !md.isLive(side->p, side->i)) continue;
+      if (!studInto(md, *below, x, y, z)) continue;
+      convertPlaceholder(md, ph.plate, *side, gridId, int(x), int(y), int(z));
       anchors.push_back({int(x), int(y), int(z), a[3]});
     }
   }
@@ -167,10 +169,11 @@ void untileSteps(RunState& run, std::vector<std::array<int, 4>>& anchors) {
 
 }  // namespace
 
-std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst) {
+std::vector<std::array<int, 4>> breakPartAdjacents(RunCatalogue& catalogue, DomainAndGrids& domain,
+                                                   ConnectivityState& st, const piID& inst) {
   DisconnectedSet disc(st);
-  if (!run.md.isLive(inst.p, inst.i)) return {};
-  return breakAdjacents(run, st, inst, disc);
+  if (!catalogue.md.isLive(inst.p, inst.i)) return {};
+  return breakAdjacents(catalogue, domain, st, inst, disc);
 }
 
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration) {
@@ -183,12 +186,12 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   std::vector<std::array<int, 4>> anchors;
   for (const piID& inst : disconnected) {
     if (!run.md.isLive(inst.p, inst.i)) continue;
-    auto freed = breakAdjacents(run, st, inst, disc);
+    auto freed = breakAdjacents(run, run, st, inst, disc);
     anchors.insert(anchors.end(), freed.begin(), freed.end());
   }
   // a SNOT sculpture's thin slopes take plates across their steps (a studs-up build keeps its
   // tiles)
-  if (run.snotInUse && !s.landscape) untileSteps(run, anchors);
+  if (run.snotInUse && !s.landscape) untileSteps(run.md, run, anchors);
 
   // the step each part takes is decided once (a record's activity and type do not change while
   // parts are placed); parts that take none are left out
@@ -234,11 +237,11 @@ constexpr std::array<int, 7> kOppositeWay = {0, 3, 4, 1, 2, 6, 5};
 constexpr std::array<std::size_t, 7> kAxisOf = {0, 2, 0, 2, 0, 1, 1};
 
 // The cells of grid `gridId` inside master voxel `m`, every combination of the three axes' lists.
-std::vector<std::array<int, 3>> cellsInMaster(const RunState& run, ConnectivityState& st, int gridId,
+std::vector<std::array<int, 3>> cellsInMaster(const DomainAndGrids& domain, ConnectivityState& st, int gridId,
                                               const std::array<int, 3>& m) {
   std::vector<std::array<int, 3>> cells;
-  if (run.point(gridId).empty()) return cells;
-  const auto axes = masterVoxelAxes(run, st, gridId, m);
+  if (domain.point(gridId).empty()) return cells;
+  const auto axes = masterVoxelAxes(domain, st, gridId, m);
   for (int x : *axes[0])
     for (int y : *axes[1])
       for (int z : *axes[2]) cells.push_back({x, y, z});
@@ -246,8 +249,8 @@ std::vector<std::array<int, 3>> cellsInMaster(const RunState& run, ConnectivityS
 }
 
 // A cell's middle in studs of the upright frame: its stud face moved half a plate back.
-std::array<double, 3> cellMiddle(const RunState& run, int gridId, const std::array<int, 3>& c) {
-  auto p = studFacePosition(run, gridId, c[0], c[1], c[2]);
+std::array<double, 3> cellMiddle(const DomainAndGrids& domain, int gridId, const std::array<int, 3>& c) {
+  auto p = studFacePosition(domain, gridId, c[0], c[1], c[2]);
   const auto& way = kStudWay[static_cast<std::size_t>(gridId)];
   for (int a = 0; a < 3; ++a) p[static_cast<std::size_t>(a)] -= 0.2 * way[static_cast<std::size_t>(a)];
   return p;
@@ -259,8 +262,8 @@ struct CellSpace {
   std::array<long, 3> lo, hi;
   std::int32_t c;
 };
-CellSpace cellSpace(const RunState& run, int gridId, const std::array<int, 3>& c) {
-  const auto face = studFacePosition(run, gridId, c[0], c[1], c[2]);
+CellSpace cellSpace(const DomainAndGrids& domain, int gridId, const std::array<int, 3>& c) {
+  const auto face = studFacePosition(domain, gridId, c[0], c[1], c[2]);
   const auto& way = kStudWay[static_cast<std::size_t>(gridId)];
   CellSpace box{};
   for (std::size_t a = 0; a < 3; ++a) {
@@ -268,7 +271,7 @@ CellSpace cellSpace(const RunState& run, int gridId, const std::array<int, 3>& c
     box.lo[a] = way[a] > 0 ? f - 4 : way[a] < 0 ? f : f - 5;
     box.hi[a] = way[a] > 0 ? f : way[a] < 0 ? f + 4 : f + 5;
   }
-  box.c = run.point(gridId).cells(c[0], c[1], c[2]).c;
+  box.c = domain.point(gridId).cells(c[0], c[1], c[2]).c;
   return box;
 }
 
@@ -281,19 +284,19 @@ struct SharedFace {
 
 // The face between master voxel `m` and its neighbour `n` (one voxel away along world axis
 // `axis`), counting the solid cells of m and the solid cells of n that hold a live part.
-SharedFace sharedFace(const RunState& run, ConnectivityState& st, const std::array<int, 3>& m, int gm,
-                      const std::array<int, 3>& n, int gn, std::size_t axis) {
+SharedFace sharedFace(const PartTable& md, const DomainAndGrids& domain, ConnectivityState& st,
+                      const std::array<int, 3>& m, int gm, const std::array<int, 3>& n, int gn, std::size_t axis) {
   std::vector<CellSpace> near;
-  for (const auto& c : cellsInMaster(run, st, gn, n)) {
-    const pointT& cell = run.point(gn).cells(c[0], c[1], c[2]);
-    if (cell.s == cellSolid && cell.p != noPartId && run.md.isLive(cell.p, cell.i))
-      near.push_back(cellSpace(run, gn, c));
+  for (const auto& c : cellsInMaster(domain, st, gn, n)) {
+    const pointT& cell = domain.point(gn).cells(c[0], c[1], c[2]);
+    if (cell.s == cellSolid && cell.p != noPartId && md.isLive(cell.p, cell.i))
+      near.push_back(cellSpace(domain, gn, c));
   }
   SharedFace face;
   if (near.empty()) return face;
-  for (const auto& c : cellsInMaster(run, st, gm, m)) {
-    if (run.point(gm).cells(c[0], c[1], c[2]).s != cellSolid) continue;
-    const CellSpace a = cellSpace(run, gm, c);
+  for (const auto& c : cellsInMaster(domain, st, gm, m)) {
+    if (domain.point(gm).cells(c[0], c[1], c[2]).s != cellSolid) continue;
+    const CellSpace a = cellSpace(domain, gm, c);
     for (const CellSpace& b : near) {
       if (a.hi[axis] != b.lo[axis] && b.hi[axis] != a.lo[axis]) continue;
       long shared = 1;
@@ -315,10 +318,11 @@ struct OldCell {
 
 // The master voxel next to a cell's stud face when that face is on the voxel's boundary (the
 // cell is in the voxel's stud-side layer), else nullptr.
-const pointvT* voxelInFront(const RunState& run, int gridId, const std::array<int, 3>& c, const std::array<int, 3>& m) {
-  const auto front = masterIndexOf(run, gridId, c[0], c[1] + 1, c[2]);
+const pointvT* voxelInFront(const DomainAndGrids& domain, int gridId, const std::array<int, 3>& c,
+                            const std::array<int, 3>& m) {
+  const auto front = masterIndexOf(domain, gridId, c[0], c[1] + 1, c[2]);
   if (front == m) return nullptr;
-  return run.pointv.find(front[0], front[1], front[2]);
+  return domain.pointv.find(front[0], front[1], front[2]);
 }
 
 // Whether the cell of grid `gridId` in the stud-side layer takes a tile placeholder: the voxel in
@@ -341,35 +345,36 @@ int holdWeight(int d, int b, int u, const SidewaysHolders& holders) {
 
 class LooseRebuild {
  public:
-  LooseRebuild(RunState& run, ConnectivityState& st) : run_(run), st_(st), ph_(placeholderIds(run.md)) {}
+  LooseRebuild(RunCatalogue& catalogue, DomainAndGrids& domain, ConnectivityState& st)
+      : catalogue_(catalogue), domain_(domain), st_(st), ph_(placeholderIds(catalogue.md)) {}
 
   // Moves master voxel `m` to direction `way`: the parts in its cells go back to placeholders
   // (their cells outside it too), its cells move to the grid of `way` with the state and colour of
   // the old cell around each new cell's middle.
   void turn(const std::array<int, 3>& m, int way) {
-    pointvT& v = run_.pointv(m[0], m[1], m[2]);
+    pointvT& v = domain_.pointv(m[0], m[1], m[2]);
     const int from = v.or_;
-    OrientationGrid& old = run_.point(from);
-    const auto oldCells = cellsInMaster(run_, st_, from, m);
+    OrientationGrid& old = domain_.point(from);
+    const auto oldCells = cellsInMaster(domain_, st_, from, m);
     for (const auto& c : oldCells) {
       const pointT& cell = old.cells(c[0], c[1], c[2]);
-      if (cell.p == noPartId || isPlaceholder(ph_, cell.p) || !run_.md.isLive(cell.p, cell.i)) continue;
-      breakCandidate(run_, st_, run_.occupant(cell), true, anchors_);
+      if (cell.p == noPartId || isPlaceholder(ph_, cell.p) || !catalogue_.md.isLive(cell.p, cell.i)) continue;
+      breakCandidate(catalogue_.md, domain_, st_, catalogue_.occupant(cell), true, anchors_);
     }
     std::vector<OldCell> kept;
     for (const auto& c : oldCells) {
       pointT& cell = old.cells(c[0], c[1], c[2]);
-      kept.push_back({cellMiddle(run_, from, c), cell.s, cell.c});
-      if (cell.p != noPartId && isPlaceholder(ph_, cell.p)) retireOccupant(run_.md, cell);
+      kept.push_back({cellMiddle(domain_, from, c), cell.s, cell.c});
+      if (cell.p != noPartId && isPlaceholder(ph_, cell.p)) retireOccupant(catalogue_.md, cell);
       cell = pointT{};
     }
     v.or_ = static_cast<std::int8_t>(way);
-    OrientationGrid& grid = run_.point(way);
+    OrientationGrid& grid = domain_.point(way);
     int solid = 0;
-    for (const auto& c : cellsInMaster(run_, st_, way, m)) {
+    for (const auto& c : cellsInMaster(domain_, st_, way, m)) {
       pointT& cell = grid.cells(c[0], c[1], c[2]);
       if (cell.s != cellEmpty) continue;
-      const auto mid = cellMiddle(run_, way, c);
+      const auto mid = cellMiddle(domain_, way, c);
       const OldCell* source = nullptr;
       double best = 1e300;
       for (const OldCell& o : kept) {
@@ -382,8 +387,8 @@ class LooseRebuild {
         cell.s = cellVoid;
         continue;
       }
-      const bool tile = tileBefore(voxelInFront(run_, way, c, m), way);
-      makePlaceholder(run_.md, tile ? ph_.tile : ph_.plate, cell, way, c[0], c[1], c[2]);
+      const bool tile = tileBefore(voxelInFront(domain_, way, c, m), way);
+      makePlaceholder(catalogue_.md, tile ? ph_.tile : ph_.plate, cell, way, c[0], c[1], c[2]);
       cell.c = source->c;
       anchors_.push_back({c[0], c[1], c[2], way - 1});
       ++solid;
@@ -399,20 +404,20 @@ class LooseRebuild {
       for (int way = 1; way <= 6; ++way) {
         const auto& d = kStudWay[static_cast<std::size_t>(way)];
         const std::array<int, 3> n{m[0] - 2 * d[0], m[1] - 2 * d[1], m[2] - 2 * d[2]};
-        const pointvT* w = run_.pointv.find(n[0], n[1], n[2]);
+        const pointvT* w = domain_.pointv.find(n[0], n[1], n[2]);
         if (!w || w->s != 1 || w->or_ != way) continue;  // its studs do not point at m
-        const bool tile = tileBefore(&run_.pointv(m[0], m[1], m[2]), way);
-        OrientationGrid& grid = run_.point(way);
-        for (const auto& c : cellsInMaster(run_, st_, way, n)) {
-          if (voxelInFront(run_, way, c, n) == nullptr) continue;
+        const bool tile = tileBefore(&domain_.pointv(m[0], m[1], m[2]), way);
+        OrientationGrid& grid = domain_.point(way);
+        for (const auto& c : cellsInMaster(domain_, st_, way, n)) {
+          if (voxelInFront(domain_, way, c, n) == nullptr) continue;
           pointT& cell = grid.cells(c[0], c[1], c[2]);
-          if (cell.s != cellSolid || cell.p == noPartId || !run_.md.isLive(cell.p, cell.i)) continue;
+          if (cell.s != cellSolid || cell.p == noPartId || !catalogue_.md.isLive(cell.p, cell.i)) continue;
           // a tile part over a face that studs must enter goes back to tile placeholders first
-          if (!tile && !isPlaceholder(ph_, cell.p) && run_.md[cell.p].type == PartType::tile)
-            breakCandidate(run_, st_, run_.occupant(cell), false, anchors_);
+          if (!tile && !isPlaceholder(ph_, cell.p) && catalogue_.md[cell.p].type == PartType::tile)
+            breakCandidate(catalogue_.md, domain_, st_, catalogue_.occupant(cell), false, anchors_);
           const PartId want = tile ? ph_.tile : ph_.plate;
           if (isPlaceholder(ph_, cell.p) && cell.p != want) {
-            convertPlaceholder(run_.md, want, cell, way, c[0], c[1], c[2]);
+            convertPlaceholder(catalogue_.md, want, cell, way, c[0], c[1], c[2]);
             anchors_.push_back({c[0], c[1], c[2], way - 1});
           }
         }
@@ -423,7 +428,8 @@ class LooseRebuild {
   long turned() const { return static_cast<long>(turned_.size()); }
 
  private:
-  RunState& run_;
+  RunCatalogue& catalogue_;
+  DomainAndGrids& domain_;
   ConnectivityState& st_;
   PlaceholderIds ph_;
   std::vector<std::array<int, 4>> anchors_;
@@ -459,7 +465,7 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
 
   // each face-joined region of loose voxels takes the direction in which its cells would hold
   // best to the held cells they touch
-  LooseRebuild rebuild(run, st);
+  LooseRebuild rebuild(run, run, st);
   std::vector<std::array<int, 3>> region, stack;
   for (const auto& start : looseList) {
     if (!looseAt(start)) continue;  // met in an earlier region
@@ -489,7 +495,8 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
         } else if (other == 0) {
           // only where the cells on both sides touch can a part of one hold the other, and side
           // by side only where a part of one colour can lie across both
-          const SharedFace shared = sharedFace(run, st, m, built, n, w->or_, kAxisOf[static_cast<std::size_t>(way)]);
+          const SharedFace shared = sharedFace(run.md, run, st, m, built, n, w->or_,
+                                                  kAxisOf[static_cast<std::size_t>(way)]);
           if (shared.area == 0) continue;
           for (int g = 1; g <= 6; ++g) {
             const int weight = holdWeight(g, w->or_, way, holders);

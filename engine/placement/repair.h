@@ -39,6 +39,7 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
 
 // Breaks an instance and the parts next to it into placeholders; returns the instance's own
 // cells as anchors [x, y, z, grid index].
-std::vector<std::array<int, 4>> breakPartAdjacents(RunState& run, ConnectivityState& st, const piID& inst);
+std::vector<std::array<int, 4>> breakPartAdjacents(RunCatalogue& catalogue, DomainAndGrids& domain,
+                                                   ConnectivityState& st, const piID& inst);
 
 }  // namespace kelvaro

@@ -53,23 +53,23 @@ RunBits runBits(const pointT* c, int n, PartId p, PartId p2) {
   return b;
 }
 
-void takeMarks(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, NearAnchorIndex::Mark mark,
-               PartId plate, GridMarks& m);
+void takeMarks(const PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch,
+               const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m);
 
 }  // namespace
 
-void MasterLookup::update(const RunState& run, const OrientationGrid& grid) {
-  const Grid3<pointvT>& master = run.pointv;
+void MasterLookup::update(const DomainAndGrids& domain, const OrientationGrid& grid) {
+  const Grid3<pointvT>& master = domain.pointv;
   Key key;
   key.linked = grid.linked;
   key.lens = {grid.cells.len0(), grid.cells.len1(), grid.cells.len2()};
   key.masterLens = {master.len0(), master.len1(), master.len2()};
-  key.domain = {run.domx, run.domy, run.domz};
+  key.domain = {domain.domx, domain.domy, domain.domz};
   key.base = master.raw().data();
   if (built_ && key == key_) return;
   built_ = true;
   key_ = key;
-  base_ = run.pointv.raw().data();
+  base_ = domain.pointv.raw().data();
   const std::array<std::int64_t, 3> stride = {std::int64_t(master.len1()) * master.len2(), master.len2(), 1};
   const int g = grid.id;
   for (int axis = 0; axis < 3; ++axis) {
@@ -79,33 +79,33 @@ void MasterLookup::update(const RunState& run, const OrientationGrid& grid) {
     const int comp = masterAxesOf(g)[static_cast<std::size_t>(axis)];
     const int len = key.masterLens[static_cast<std::size_t>(comp)];
     for (int i = 0; i < key.lens[static_cast<std::size_t>(axis)]; ++i) {
-      const std::array<int, 3> m = axis == 0   ? masterIndexOf(run, g, i, 0, 0)
-                                   : axis == 1 ? masterIndexOf(run, g, 0, i, 0)
-                                               : masterIndexOf(run, g, 0, 0, i);
+      const std::array<int, 3> m = axis == 0   ? masterIndexOf(domain, g, i, 0, 0)
+                                   : axis == 1 ? masterIndexOf(domain, g, 0, i, 0)
+                                               : masterIndexOf(domain, g, 0, 0, i);
       const int v = m[static_cast<std::size_t>(comp)];
       if (v > 0 && v < len) table[static_cast<std::size_t>(i)] = v * stride[static_cast<std::size_t>(comp)];
     }
   }
 }
 
-const MasterLookup& masterLookup(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid) {
+const MasterLookup& masterLookup(const DomainAndGrids& domain, PlacementScratch& scratch, const OrientationGrid& grid) {
   MasterLookup& m = scratch.master[static_cast<std::size_t>(grid.id - 1)];
-  m.update(run, grid);
+  m.update(domain, grid);
   return m;
 }
 
-std::vector<std::uint32_t>& TileAnchorIndex::layer(RunState& run, PlacementScratch& scratch,
-                                                   const OrientationGrid& grid, int my) {
+std::vector<std::uint32_t>& TileAnchorIndex::layer(PartTable& md, const DomainAndGrids& domain,
+                                                   PlacementScratch& scratch, const OrientationGrid& grid, int my) {
   LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  const PartId tile = scratch.tileId(run);
-  const Placements& placed = run.md.placements(tile);
+  const PartId tile = scratch.tileId(md);
+  const Placements& placed = md.placements(tile);
   if (!g.madeFor(cells)) {
     // the tile placeholder cells seen by the pass that takes the grid's empty marks (taken now
     // if not yet); those made since are in the ids after the count of then
     GridMarks& m = scratch.emptyMarks[static_cast<std::size_t>(grid.id - 1)];
     if (!m.made || !m.marks.shapedFor(cells))
-      takeMarks(run, scratch, grid, NearAnchorIndex::Mark::empty, scratch.plateId(run), m);
+      takeMarks(md, domain, scratch, grid, NearAnchorIndex::Mark::empty, scratch.plateId(md), m);
     g.start(cells, m.tileIds);
     const std::size_t words = static_cast<std::size_t>(m.tiles.words);
     std::size_t line = 0;
@@ -244,18 +244,18 @@ namespace {
 // Both marks of one grid taken from the cells as they are now: the empty cells with the plate
 // and tile placeholder cells in one pass, or the cells whose master voxel is solid and built in
 // another grid's direction (the plate cells are not needed: the anchors are read from the cells).
-void takeMarks(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, NearAnchorIndex::Mark mark,
-               PartId plate, GridMarks& m) {
+void takeMarks(const PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch,
+               const OrientationGrid& grid, NearAnchorIndex::Mark mark, PartId plate, GridMarks& m) {
   const Grid3<pointT>& cells = grid.cells;
   m.made = true;
-  m.ids = run.md.placements(plate).size();
+  m.ids = md.placements(plate).size();
   m.marks.assign(cells);
   const int len0 = cells.len0(), len1 = cells.len1(), len2 = cells.len2();
   const std::size_t words = static_cast<std::size_t>(m.marks.words);
   if (mark == NearAnchorIndex::Mark::empty) {
     // a run without the tile placeholder record has no tile placeholder cells (-1 is no id)
-    const PartId tile = run.md.find(tilePlaceholder);
-    m.tileIds = tile >= 0 ? run.md.placements(tile).size() : 0;
+    const PartId tile = md.find(tilePlaceholder);
+    m.tileIds = tile >= 0 ? md.placements(tile).size() : 0;
     m.plates.assign(cells);
     m.tiles.assign(cells);
     const pointT* raw = cells.raw().data();
@@ -272,7 +272,7 @@ void takeMarks(const RunState& run, PlacementScratch& scratch, const Orientation
         }
     return;
   }
-  const MasterLookup& master = masterLookup(run, scratch, grid);
+  const MasterLookup& master = masterLookup(domain, scratch, grid);
   std::size_t line = 0;
   for (int x = 0; x < len0; ++x)
     for (int y = 0; y < len1; ++y, line += words) {
@@ -304,15 +304,15 @@ PlacementScratch::PlacementScratch() {
   }
 }
 
-void NearAnchorIndex::build(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, PartId plate,
-                            PerGrid& g) {
+void NearAnchorIndex::build(const PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch,
+                            const OrientationGrid& grid, PartId plate, PerGrid& g) {
   const Grid3<pointT>& cells = grid.cells;
   const bool empty = mark_ == Mark::empty;
   GridMarks& m = (empty ? scratch.emptyMarks : scratch.foreignMarks)[static_cast<std::size_t>(grid.id - 1)];
-  if (!m.made || !m.marks.shapedFor(cells)) takeMarks(run, scratch, grid, mark_, plate, m);
+  if (!m.made || !m.marks.shapedFor(cells)) takeMarks(md, domain, scratch, grid, mark_, plate, m);
   g = PerGrid{};
   // placeholders made after the marks were taken are added from the ids by the caller
-  g.start(cells, empty ? m.ids : run.md.placements(plate).size());
+  g.start(cells, empty ? m.ids : md.placements(plate).size());
   // the near cells: the marks dilated by the radius, or the near cells of a smaller radius made
   // from the same marks dilated by the difference (box dilations add up, also at the grid's
   // edges). The indices of the scratch share the marks: they are made anew together.
@@ -348,14 +348,14 @@ void NearAnchorIndex::build(const RunState& run, PlacementScratch& scratch, cons
     }
 }
 
-std::vector<std::uint32_t>& NearAnchorIndex::layer(RunState& run, PlacementScratch& scratch,
-                                                   const OrientationGrid& grid, int my) {
+std::vector<std::uint32_t>& NearAnchorIndex::layer(PartTable& md, const DomainAndGrids& domain,
+                                                   PlacementScratch& scratch, const OrientationGrid& grid, int my) {
   PerGrid& g = grids_[static_cast<std::size_t>(grid.id - 1)];
   const Grid3<pointT>& cells = grid.cells;
-  const PartId plate = scratch.plateId(run);
-  if (!g.madeFor(cells)) build(run, scratch, grid, plate, g);
+  const PartId plate = scratch.plateId(md);
+  if (!g.madeFor(cells)) build(md, domain, scratch, grid, plate, g);
   // plate placeholders made since the last look (or since the marks were taken)
-  const Placements& placed = run.md.placements(plate);
+  const Placements& placed = md.placements(plate);
   for (std::size_t k = g.syncedIds; k < placed.size(); ++k) {
     const piID& id = placed[k].anchor;
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
@@ -401,10 +401,10 @@ PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int 
   return r;
 }
 
-void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKeys& g) {
+void PlateAnchorIndex::sync(PartTable& md, const OrientationGrid& grid, LayerKeys& g) {
   const Grid3<pointT>& cells = grid.cells;
-  const PartId plate = this->plate(run);
-  const std::size_t idCount = run.md.placements(plate).size();
+  const PartId plate = this->plate(md);
+  const std::size_t idCount = md.placements(plate).size();
   if (!g.madeFor(cells)) {
     g.start(cells, idCount);
     // the keys in scan order, one row of the third index at a time
@@ -420,7 +420,7 @@ void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKey
   }
   // placeholders made since the last look: each made placeholder appended its cell to the
   // placements
-  const Placements& placed = run.md.placements(plate);
+  const Placements& placed = md.placements(plate);
   for (std::size_t k = g.syncedIds; k < idCount; ++k) {
     const piID& id = placed[k].anchor;
     if (id.or_ != grid.id || !cells.inBounds(id.x, id.y, id.z)) continue;
@@ -429,7 +429,7 @@ void PlateAnchorIndex::sync(RunState& run, const OrientationGrid& grid, LayerKey
   g.syncedIds = idCount;
 }
 
-std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const OrientationGrid& grid, int my) {
+std::vector<std::uint32_t>& PlateAnchorIndex::layer(PartTable& md, const OrientationGrid& grid, int my) {
   const auto gi = static_cast<std::size_t>(grid.id - 1);
   LayerKeys& g = grids_[gi];
   if (!g.madeFor(grid.cells)) {
@@ -437,7 +437,7 @@ std::vector<std::uint32_t>& PlateAnchorIndex::layer(RunState& run, const Orienta
     generations_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), ++lastGeneration_);
     runs_[gi].assign(static_cast<std::size_t>(grid.cells.len1()), Runs{});
   }
-  sync(run, grid, g);
+  sync(md, grid, g);
   // keys added since the last look change the layer once sorted in
   if (g.unsorted[static_cast<std::size_t>(my)]) touch(grid, my);
   return g.sortedLayer(my);

@@ -39,7 +39,7 @@ class MasterLookup {
 
   // Builds the tables for the grid as it is now (cheap to call again: only a changed grid,
   // master grid or link rebuilds them).
-  void update(const RunState& run, const OrientationGrid& grid);
+  void update(const DomainAndGrids& domain, const OrientationGrid& grid);
 
  private:
   static constexpr std::int64_t kOutside = INT64_MIN / 4;
@@ -59,7 +59,7 @@ class MasterLookup {
 struct PlacementScratch;
 
 // The master lookup of a grid, brought up to date.
-const MasterLookup& masterLookup(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid);
+const MasterLookup& masterLookup(const DomainAndGrids& domain, PlacementScratch& scratch, const OrientationGrid& grid);
 
 // An entry of an anchor list that no longer counts (dropped at the end of the walk).
 inline constexpr std::uint32_t kDeadKey = UINT32_MAX;
@@ -114,7 +114,8 @@ struct LayerKeys {
 class TileAnchorIndex {
  public:
   // the layer's keys, brought up to date first (the marks are those of `scratch`)
-  std::vector<std::uint32_t>& layer(RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, int my);
+  std::vector<std::uint32_t>& layer(PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch,
+                                    const OrientationGrid& grid, int my);
 
  private:
   std::array<LayerKeys, 6> grids_;
@@ -174,7 +175,8 @@ class NearAnchorIndex {
   int radius() const { return radius_; }
   // the anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first; the marks
   // (and the indices of smaller radii) are those of `scratch`
-  std::vector<std::uint32_t>& layer(RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, int my);
+  std::vector<std::uint32_t>& layer(PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch,
+                                    const OrientationGrid& grid, int my);
   // Forgets every grid (after cells became empty again).
   void reset() { grids_ = {}; }
   // the near cells of a grid whose index is made (nullptr when it is not)
@@ -187,7 +189,8 @@ class NearAnchorIndex {
   struct PerGrid : LayerKeys {
     CellBitLines near;  // per cell: a marked cell lies within the radius
   };
-  void build(const RunState& run, PlacementScratch& scratch, const OrientationGrid& grid, PartId plate, PerGrid& g);
+  void build(const PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch, const OrientationGrid& grid,
+             PartId plate, PerGrid& g);
   Mark mark_;
   int radius_;
   std::array<PerGrid, 6> grids_;
@@ -219,9 +222,9 @@ void forEachHeldKey(std::vector<std::uint32_t>& keys, const OrientationGrid& gri
 
 // The anchors of layer `my` of a near-anchor index that still hold a plate placeholder.
 template <class Visit>
-void forEachNearAnchor(RunState& run, PlacementScratch& scratch, NearAnchorIndex& index, const OrientationGrid& grid,
-                       int my, int dx, int dz, PartId plate, Visit&& visit) {
-  forEachHeldKey(index.layer(run, scratch, grid, my), grid, my, dx, dz, plate, std::forward<Visit>(visit));
+void forEachNearAnchor(PartTable& md, const DomainAndGrids& domain, PlacementScratch& scratch, NearAnchorIndex& index,
+                       const OrientationGrid& grid, int my, int dx, int dz, PartId plate, Visit&& visit) {
+  forEachHeldKey(index.layer(md, domain, scratch, grid, my), grid, my, dx, dz, plate, std::forward<Visit>(visit));
 }
 
 // The largest reach an index is kept for.
@@ -242,14 +245,14 @@ int emptyReachOf(const PartDef& rec);
 class PlateAnchorIndex {
  public:
   // The anchor keys (mx * len2 + mz, ascending) of a layer, brought up to date first.
-  std::vector<std::uint32_t>& layer(RunState& run, const OrientationGrid& grid, int my);
+  std::vector<std::uint32_t>& layer(PartTable& md, const OrientationGrid& grid, int my);
   // Drops every grid's index (after cells were written without the placeholder record).
   void reset();
   // Marks the keys of a layer changed by their user (entries dropped).
   void touch(const OrientationGrid& grid, int my);
   // The plate placeholder's part id (interned on first use; an id never changes once given).
-  PartId plate(RunState& run) {
-    if (plate_ < 0) plate_ = run.md.intern(platePlaceholder);
+  PartId plate(PartTable& md) {
+    if (plate_ < 0) plate_ = md.intern(platePlaceholder);
     return plate_;
   }
 
@@ -265,7 +268,7 @@ class PlateAnchorIndex {
   Runs& runs(const OrientationGrid& grid, int my);
 
  private:
-  void sync(RunState& run, const OrientationGrid& grid, LayerKeys& g);
+  void sync(PartTable& md, const OrientationGrid& grid, LayerKeys& g);
   std::array<LayerKeys, 6> grids_;
   // per grid and layer: a number that changes whenever the layer's keys may have changed
   std::array<std::vector<std::uint64_t>, 6> generations_;
@@ -287,8 +290,8 @@ struct PlacementScratch {
   std::vector<std::uint64_t> dilateScratch;
 
   // the part ids of the placeholders, interned once (an id never changes within a run)
-  PartId plateId(RunState& run) { return internOnce(run, plate_, platePlaceholder); }
-  PartId tileId(RunState& run) { return internOnce(run, tile_, tilePlaceholder); }
+  PartId plateId(PartTable& md) { return internOnce(md, plate_, platePlaceholder); }
+  PartId tileId(PartTable& md) { return internOnce(md, tile_, tilePlaceholder); }
 
   // the index of marks within `reach` (the smallest radius that holds it), or nullptr when no
   // kept radius does
@@ -313,8 +316,8 @@ struct PlacementScratch {
   }
 
  private:
-  static PartId internOnce(RunState& run, PartId& id, const char* number) {
-    if (id < 0) id = run.md.intern(number);
+  static PartId internOnce(PartTable& md, PartId& id, const char* number) {
+    if (id < 0) id = md.intern(number);
     return id;
   }
   PartId plate_ = -1, tile_ = -1;

@@ -197,7 +197,7 @@ void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, Orient
     const QuadFlags free = fit.test(master, mx, my, mz, anchor.c, level);
     for (int k = 0; k < 4; ++k)
       if (free[k]) {
-        placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
+        placeOffsetPart(s, run.md, run, scratch, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
         return;
       }
   };
@@ -211,14 +211,14 @@ void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, Orient
   if (s.landscape || !scratch.nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach)) {
     for (int my = mo; my < dy; ++my)
       if (onLevel(my))
-        forEachPlateAnchor(run, scratch.plateAnchors, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
+        forEachPlateAnchor(run.md, scratch.plateAnchors, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn has a side stud within `reach`, which must point into a solid master voxel
     // built in another direction: only anchors near one can fit (same order as the full walk)
     NearAnchorIndex& index = *scratch.nearAnchors(NearAnchorIndex::Mark::foreignMaster, reach);
     for (int my = mo; my < dy; ++my)
       if (onLevel(my))
-        forEachNearAnchor(run, scratch, index, grid, my, dx, dz, ph.plate,
+        forEachNearAnchor(run.md, run, scratch, index, grid, my, dx, dz, ph.plate,
                           [&](int mx, int mz) { visit(mx, my, mz); });
   }
   // the line comes from the second pass only, on the last grid of the pass

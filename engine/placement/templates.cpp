@@ -69,8 +69,8 @@ bool turnInRegion(const MasterLookup& master, const OrientationGrid& grid, int m
 }
 
 // marks a placeholder instance retired in its own record
-void retirePlaceholder(RunState& run, const PlaceholderIds& ph, const pointT& cell) {
-  if (isPlaceholder(ph, cell.p)) run.md.retire(cell.p, cell.i);
+void retirePlaceholder(PartTable& md, const PlaceholderIds& ph, const pointT& cell) {
+  if (isPlaceholder(ph, cell.p)) md.retire(cell.p, cell.i);
 }
 
 }  // namespace
@@ -169,33 +169,34 @@ QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, 
   return free;
 }
 
-piID supdatePosition(RunState& run, PlacementScratch& scratch, int mx, int my, int mz, PartId partId,
-                     const PointList& posMatrix, const PointList& airMatrix, OrientationGrid& grid, int q, int or_) {
-  const PlaceholderIds ph = placeholderIds(run.md);
+piID supdatePosition(const Settings& s, PartTable& md, DomainAndGrids& domain, PlacementScratch& scratch, int mx,
+                     int my, int mz, PartId partId, const PointList& posMatrix, const PointList& airMatrix,
+                     OrientationGrid& grid, int q, int or_) {
+  const PlaceholderIds ph = placeholderIds(md);
   const int g = grid.id;
-  const piID pi{partId, run.md.count(partId), mx, my, mz, q, or_};
+  const piID pi{partId, md.count(partId), mx, my, mz, q, or_};
   for (const Pt& o : posMatrix) {
     pointT* c = cellAt(grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
     if (!c) continue;
-    retirePlaceholder(run, ph, *c);
+    retirePlaceholder(md, ph, *c);
     c->p = partId;
     c->i = pi.i;
   }
-  const MasterLookup& master = masterLookup(run, scratch, grid);
+  const MasterLookup& master = masterLookup(domain, scratch, grid);
   for (const Pt& o : airMatrix) {
     const long x = long(mx) + o.x(), y = long(my) + o.y(), z = long(mz) + o.z();
     pointT* c = cellAt(grid, x, y, z);
     // a claim never takes a cell that holds anything: the fit tests only pass empty air cells
     if (!c || c->s != cellEmpty) continue;
     if (const std::int64_t k = master.indexOf(x, y, z); k >= 0) {
-      pointvT& v = run.pointv.raw()[static_cast<std::size_t>(k)];
+      pointvT& v = domain.pointv.raw()[static_cast<std::size_t>(k)];
       if (v.sPtCt == 0) v.sPtCt = 1;
     }
     c->s = cellAirClaimed;
     c->p = partId;
     c->i = pi.i;
-    if (run.settings.landscape && g >= 1 && g <= 5) {
-      auto& studs = run.pointLSD[static_cast<std::size_t>(g - 1)];
+    if (s.landscape && g >= 1 && g <= 5) {
+      auto& studs = domain.pointLSD[static_cast<std::size_t>(g - 1)];
       if (std::uint8_t* f = studs.find(x, y, z)) *f = 0;
     }
   }
@@ -215,13 +216,13 @@ bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList
   return false;
 }
 
-void placeOffsetPart(RunState& run, PlacementScratch& scratch, PartId partId, const PartDef& rec,
-                     OrientationGrid& grid, int mx, int my, int mz, int quad, int code) {
+void placeOffsetPart(const Settings& s, PartTable& md, DomainAndGrids& domain, PlacementScratch& scratch, PartId partId,
+                     const PartDef& rec, OrientationGrid& grid, int mx, int my, int mz, int quad, int code) {
   Placement placed;
   placed.c = grid.cells(mx, my, mz).c;
   const auto& pos = rec.pa[static_cast<std::size_t>(quad)];
   const auto& air = rec.aa[static_cast<std::size_t>(quad)];
-  placed.anchor = supdatePosition(run, scratch, mx, my, mz, partId, pos, air, grid, code, grid.id);
+  placed.anchor = supdatePosition(s, md, domain, scratch, mx, my, mz, partId, pos, air, grid, code, grid.id);
   const bool top = isTopS(grid, mx, my, mz, pos, air);
   const auto off = turnedOffset(rec, quad);
   partInstance& inst = placed.loc;
@@ -232,7 +233,7 @@ void placeOffsetPart(RunState& run, PlacementScratch& scratch, PartId partId, co
   inst.t = rec.type;
   inst.top = top;
   inst.v = true;
-  run.md.placements(partId).push_back(placed);
+  md.placements(partId).push_back(placed);
 }
 
 void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid, bool print) {
@@ -264,20 +265,21 @@ void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, Orien
     }
     for (int k : kSlopeTurnOrder)
       if (free[k]) {
-        placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+        placeOffsetPart(s, run.md, run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
         return;
       }
   };
   const int reach = emptyReachOf(rec);
   if (s.landscape || !scratch.nearAnchors(NearAnchorIndex::Mark::empty, reach)) {
     for (int my = 0; my < yEnd; my += step)
-      forEachPlateAnchor(run, scratch.plateAnchors, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
+      forEachPlateAnchor(run.md, scratch.plateAnchors, grid, my, dx, dz, [&](int mx, int mz) { visit(mx, my, mz); });
   } else {
     // every turn needs an empty cell within `reach`: only anchors near an empty cell can fit,
     // and they are visited in the same order as by the full anchor walk
     NearAnchorIndex& index = *scratch.nearAnchors(NearAnchorIndex::Mark::empty, reach);
     for (int my = 0; my < yEnd; my += step)
-      forEachNearAnchor(run, scratch, index, grid, my, dx, dz, ph.plate, [&](int mx, int mz) { visit(mx, my, mz); });
+      forEachNearAnchor(run.md, run, scratch, index, grid, my, dx, dz, ph.plate,
+                        [&](int mx, int mz) { visit(mx, my, mz); });
   }
   if (print) reportPlacement(run, partId, g);
 }
@@ -294,7 +296,7 @@ void replaceSi(RunState& run, PlacementScratch& scratch, PartId partId, Orientat
   const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
   for (int k : kSlopeTurnOrder)
     if (free[k]) {
-      placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+      placeOffsetPart(run.settings, run.md, run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
       return;
     }
 }

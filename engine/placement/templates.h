@@ -159,8 +159,11 @@ class TemplateFit {
 // Writes a placement about to be made into the grid as the part's next instance: makes the part
 // the occupant of its occupied cells (retiring the placeholders there) and claims its air cells.
 // Returns the instance's id; the caller appends the placement.
-piID supdatePosition(RunState& run, PlacementScratch& scratch, int mx, int my, int mz, PartId partId,
-                     const PointList& posMatrix, const PointList& airMatrix, OrientationGrid& grid, int q, int or_);
+// The master voxels of the claimed cells count a solid cell from then on, and in a landscape the
+// claimed cells show no stud.
+piID supdatePosition(const Settings& s, PartTable& md, DomainAndGrids& domain, PlacementScratch& scratch, int mx,
+                     int my, int mz, PartId partId, const PointList& posMatrix, const PointList& airMatrix,
+                     OrientationGrid& grid, int q, int or_);
 
 // Some cell directly above an occupied or air cell of the placement is empty.
 bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList& posMatrix,
@@ -169,19 +172,19 @@ bool isTopS(const OrientationGrid& grid, int mx, int my, int mz, const PointList
 // Places one offset-list part in turn `quad` with orientation code `code` at the anchor: writes
 // it into the grid and appends its placement (reference point, code, type, top flag, the
 // anchor's colour).
-void placeOffsetPart(RunState& run, PlacementScratch& scratch, PartId partId, const PartDef& rec,
-                     OrientationGrid& grid, int mx, int my, int mz, int quad, int code);
+void placeOffsetPart(const Settings& s, PartTable& md, DomainAndGrids& domain, PlacementScratch& scratch, PartId partId,
+                     const PartDef& rec, OrientationGrid& grid, int mx, int my, int mz, int quad, int code);
 
 // Visits, in scan order (first index, then third), every cell of plate layer `my` with first
 // index below dx and third below dz that holds a plate placeholder when it is reached; cells
 // covered by a placement during the visit are skipped. `visit(mx, mz)`. The cells are those of
 // the plate anchor index.
 template <class Visit>
-void forEachPlateAnchor(RunState& run, PlateAnchorIndex& index, const OrientationGrid& grid, int my, int dx, int dz,
+void forEachPlateAnchor(PartTable& md, PlateAnchorIndex& index, const OrientationGrid& grid, int my, int dx, int dz,
                         Visit&& visit) {
-  std::vector<std::uint32_t>& keys = index.layer(run, grid, my);
+  std::vector<std::uint32_t>& keys = index.layer(md, grid, my);
   const std::size_t before = keys.size();
-  forEachHeldKey(keys, grid, my, dx, dz, index.plate(run), std::forward<Visit>(visit));
+  forEachHeldKey(keys, grid, my, dx, dz, index.plate(md), std::forward<Visit>(visit));
   // the walk only drops entries: a layer of the same length is unchanged
   if (keys.size() != before) index.touch(grid, my);
 }

@@ -57,12 +57,12 @@ bool placeable(const PartDef& rec) {
 }
 
 // places the first fitting turn of 0, 1, 2, 3; false when none fits
-bool placeFirstFit(RunState& run, PlacementScratch& scratch, PartId partId, const PartDef& rec, OrientationGrid& grid,
-                   int mx, int my, int mz, const QuadFlags& free) {
+bool placeFirstFit(const Settings& s, PartTable& md, DomainAndGrids& domain, PlacementScratch& scratch, PartId partId,
+                   const PartDef& rec, OrientationGrid& grid, int mx, int my, int mz, const QuadFlags& free) {
   const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];
   for (int k = 0; k < 4; ++k)
     if (free[k]) {
-      placeOffsetPart(run, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
+      placeOffsetPart(s, md, domain, scratch, partId, rec, grid, mx, my, mz, k, row[k + 1]);
       return true;
     }
   return false;
@@ -70,9 +70,9 @@ bool placeFirstFit(RunState& run, PlacementScratch& scratch, PartId partId, cons
 
 }  // namespace
 
-void tileOver(RunState& run, OrientationGrid& grid) {
+void tileOver(PartTable& md, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const PlaceholderIds ph = placeholderIds(run.md);
+  const PlaceholderIds ph = placeholderIds(md);
   const int g = grid.id;
   const int dx = grid.cells.len0() - to, dy = grid.cells.len1() - to, dz = grid.cells.len2() - to;
   for (int mx = 0; mx < dx; ++mx)
@@ -80,7 +80,7 @@ void tileOver(RunState& run, OrientationGrid& grid) {
       for (int mz = 0; mz < dz; ++mz) {
         pointT& c = grid.cells.atUnchecked(mx, my, mz);
         if (c.s != cellSolid || c.p != ph.plate || grid.cells.atUnchecked(mx, my + 1, mz).s != cellEmpty) continue;
-        convertPlaceholder(run.md, ph.tile, c, g, mx, my, mz);
+        convertPlaceholder(md, ph.tile, c, g, mx, my, mz);
       }
 }
 
@@ -100,8 +100,8 @@ void replaceT(RunState& run, PlacementScratch& scratch, PartId partId, Orientati
   // only tile placeholder cells can anchor a tile: each layer walks them in scan order; a cell
   // that no longer holds a tile placeholder only gets one again as a new instance
   for (int my = 0; my < dy; ++my)
-    forEachHeldKey(index.layer(run, scratch, grid, my), grid, my, dx, dz, ph.tile, [&](int mx, int mz) {
-      placeFirstFit(run, scratch, partId, rec, grid, mx, my, mz,
+    forEachHeldKey(index.layer(run.md, run, scratch, grid, my), grid, my, dx, dz, ph.tile, [&](int mx, int mz) {
+      placeFirstFit(run.settings, run.md, run, scratch, partId, rec, grid, mx, my, mz,
                     tfreeWith(run, ph, master, mx, my, mz, rec, grid, partId));
     });
   if (print) reportPlacement(run, partId, grid.id);
@@ -112,7 +112,7 @@ void replaceTi(RunState& run, PlacementScratch& scratch, PartId partId, Orientat
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
   if (!placeable(rec) || !grid.cells.inBounds(mx, my, mz)) return;
-  placeFirstFit(run, scratch, partId, rec, grid, mx, my, mz,
+  placeFirstFit(run.settings, run.md, run, scratch, partId, rec, grid, mx, my, mz,
                 tfreeWith(run, ph, masterLookup(run, scratch, grid), mx, my, mz, rec, grid, partId));
 }
 

@@ -8,7 +8,7 @@ namespace kelvaro {
 
 // Every solid plate placeholder whose cell above is empty becomes a tile placeholder of the same
 // colour; the top used layer is left alone.
-void tileOver(RunState& run, OrientationGrid& grid);
+void tileOver(PartTable& md, OrientationGrid& grid);
 
 // Fit test of the four quarter turns of a tile part: occupied cells tile placeholders of exactly
 // the anchor's colour (no orientation test), air and verify cells as for template parts (by the

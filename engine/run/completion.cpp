@@ -214,8 +214,8 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   LooseRebuildMemory looseMemory;
   std::function<long()> turnLoose;
   if (run.snotInUse && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
-  improveConnectivity(s, run.out, {[&] { processConnectivity(run, connectivity); },
-                            [&](bool print) { return analyzeConnectivity(run, connectivity, print); },
+  improveConnectivity(s, run.out, {[&] { processConnectivity(run, run, connectivity); },
+                            [&](bool print) { return analyzeConnectivity(s, run.out, connectivity, print); },
                             [&](int iteration) {
                               reconnect(run, connectivity, scratch, iteration);
                               // the parts around the loose ones are rebuilt: a direction a region
@@ -223,7 +223,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
                               looseMemory.tried.clear();
                             },
                             turnLoose});
-  cullSuperfluous(s, run.out, [&] { return cull(run, connectivity); });
+  cullSuperfluous(s, run.out, [&] { return cull(s, run, run, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(run);
     lsRestructureUnderstructure(run, connectivity, scratch);

@@ -268,7 +268,7 @@ void putPlate(RunState& run, const OneWidePlate& plate, int length, int x, int y
   placed.loc.or_ = code;
   placed.loc.t = run.md[plate.part].type;
   placed.c = colour;
-  placed.anchor = updatePosition(run, x, y, z, plate.part, 1, 1, length, grid, code, 5);
+  placed.anchor = updatePosition(run.md, x, y, z, plate.part, 1, 1, length, grid, code, 5);
   run.md.placements(plate.part).push_back(placed);
 }
 

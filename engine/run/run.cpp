@@ -307,7 +307,7 @@ void voxeliseMesh(RunState& run) {
     lsPatch(run);
     lsPatchApply(run, run.point(5));
   }
-  if (s.brickMode && !s.landscape) brickTransform(run, run.point(5));
+  if (s.brickMode && !s.landscape) brickTransform(run.md, run.point(5));
   run.out.line("Postprocessing coloration");
   run.out.line("");
 }

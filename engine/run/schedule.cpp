@@ -96,7 +96,7 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
   // curved slopes before the exposed plate placeholders become tile placeholders
   if (s.tileSurface) {
     layPass(run, scratch, parts, grids, SchedulePass::beforeTiles);
-    for (int g : gridsInUse(run, s, GridOrder::upwardFirst)) tileOver(run, run.point(g));
+    for (int g : gridsInUse(run, s, GridOrder::upwardFirst)) tileOver(run.md, run.point(g));
   }
 
   // template parts

@@ -23,7 +23,7 @@ void placeBoxPlainly(RunState& run, PartId id, OrientationGrid& g, int mx, int m
   inst.or_ = code;
   inst.t = rec.type;
   placed.c = colour;
-  placed.anchor = updatePosition(run, mx, my, mz, id, ex, ey, ez, g, code, g.id);
+  placed.anchor = updatePosition(run.md, mx, my, mz, id, ex, ey, ez, g, code, g.id);
   run.md.placements(id).push_back(placed);
 }
 
@@ -116,8 +116,8 @@ TEST(ReplaceNScan, MatchesAPlainScanOfEveryCell) {
       fillRandomly(fast, seed);
       fillRandomly(plain, seed);
       if (brickMode) {
-        brickTransform(fast.run, fast.run.point(5));
-        brickTransform(plain.run, plain.run.point(5));
+        brickTransform(fast.run.md, fast.run.point(5));
+        brickTransform(plain.run.md, plain.run.point(5));
       }
       for (std::size_t k = 0; k < ids.size(); ++k) {
         const bool flip = (k + seed) % 3 == 0;

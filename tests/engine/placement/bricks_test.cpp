@@ -343,7 +343,7 @@ TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {
     GridFixture f(6, 6, 6, {.brickMode = true});
     for (int i = 0; i < 3; ++i) f.cell(5, 2, 3 + i, 2, c.column[std::size_t(i)]);
     const int before = f.run.md.count(f.plate);
-    brickTransform(f.run, f.run.point(5));
+    brickTransform(f.run.md, f.run.point(5));
     EXPECT_EQ(f.run.md.count(f.plate) - before, c.madePlaceholders);
     for (int i = 0; i < 3; ++i) {
       const pointT& cell = f.at(5, 2, 3 + i, 2);
@@ -361,7 +361,7 @@ TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {
   // a band without a solid cell stays as it is
   GridFixture f(6, 6, 6, {.brickMode = true});
   f.cell(5, 2, 0, 2, 'v');
-  brickTransform(f.run, f.run.point(5));
+  brickTransform(f.run.md, f.run.point(5));
   EXPECT_EQ(f.at(5, 2, 0, 2).s, cellVoid);
   EXPECT_EQ(f.run.md.count(f.plate), 0);
 }

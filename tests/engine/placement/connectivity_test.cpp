@@ -43,11 +43,11 @@ TEST(ProcessConnectivity, LinksStackedPartsBothWays) {
   ConnectivityState connectivity;
   f.cell(5, 3, 0, 3, '#');
   f.cell(5, 3, 1, 3, 'r');
-  processConnectivity(f.run, connectivity);
+  processConnectivity(f.run, f.run, connectivity);
   const piID lower = f.run.md.placements(f.plate)[0].anchor, upper = f.run.md.placements(f.plate)[1].anchor;
   EXPECT_EQ(named(f.run, linksOf(f.run, connectivity, lower)), (std::vector<std::pair<std::string, int>>{{"3024", 1}}));
   EXPECT_EQ(named(f.run, linksOf(f.run, connectivity, upper)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 0);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n1 chunk\n100% connected \n0 parts disconnected\n\n");
 }
 
@@ -65,7 +65,7 @@ TEST(ProcessConnectivity, LinksNothingThroughVoidAirOrRetiredCells) {
     f.cell(5, 3, 1, 3, c.middle);
     if (c.middle != '#') f.run.point(5).cells(3, 1, 3).p = f.plate;  // an occupant left behind
     if (c.retire) f.run.md.placements(f.plate)[1].loc.v = false;
-    processConnectivity(f.run, connectivity);
+    processConnectivity(f.run, f.run, connectivity);
     EXPECT_TRUE(linksOf(f.run, connectivity, f.run.md.placements(f.plate)[0].anchor).empty());
   }
 }
@@ -80,9 +80,9 @@ TEST(AnalyzeConnectivity, KeepsOnlyMutualLinks) {
   f.run.md.define(cap).tubes = Rotations(4, PointList{});
   f.cell(5, 3, 0, 3, '#');
   f.put(cap, 5, 3, 1, 3, 53);
-  processConnectivity(f.run, connectivity);
+  processConnectivity(f.run, f.run, connectivity);
   EXPECT_EQ(linksOf(f.run, connectivity, f.run.md.placements(f.plate)[0].anchor).size(), 1u);
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 1);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 1);
   EXPECT_EQ(f.out.text, "\n2 separate chunks\n50% connected \n1 parts disconnected\n\n");
   // two chunks of one: the one met first in priority order (the cap) is kept
   EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
@@ -114,8 +114,8 @@ TEST(AnalyzeConnectivity, KeepsTheLargestChunksFirstFoundFirst) {
     ConnectivityState connectivity;
     twoStacksAndOne(f);
     f.run.settings.connectivityChunks = c.chunks;
-    processConnectivity(f.run, connectivity);
-    EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), long(c.disconnected.size()));
+    processConnectivity(f.run, f.run, connectivity);
+    EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), long(c.disconnected.size()));
     EXPECT_EQ(f.out.text, c.report);
     std::vector<int> got;
     for (const piID& id : disconnectedParts(f.run, connectivity)) got.push_back(id.i);
@@ -129,16 +129,16 @@ TEST(AnalyzeConnectivity, ReportsTheShareRoundedDown) {
   ConnectivityState connectivity;
   for (int my = 0; my < 133; ++my) f.cell(5, 1, my, 1, '#');
   for (int k = 0; k < 67; ++k) f.cell(5, 3 + k % 10, 0, 3 + k / 10, '#');
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 67);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 67);
   EXPECT_EQ(f.out.text, "\n68 separate chunks\n66% connected \n67 parts disconnected\n\n");
 }
 
 TEST(AnalyzeConnectivity, PrintsOnlyTheChunkLineWithoutLiveParts) {
   GridFixture f(6, 4, 6);
   ConnectivityState connectivity;
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 0);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n0 separate chunks\n");
 }
 
@@ -154,8 +154,8 @@ TEST(AnalyzeConnectivity, WalksChainsDepthFirstInLinkOrder) {
   f.cell(5, 2, 2, 3, '#');  // 2, on the bar's last stud
   f.cell(5, 2, 0, 2, '#');  // 3, under the bar's middle tube
   f.run.mi = {"3024", "3623"};  // placeholders first, so the walk starts at placeholder 0
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), 0);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 0);
   const ConnectivityState& st = connectivity;
   std::vector<std::pair<std::string, int>> chain;
   for (std::uint32_t n : st.chainMembers) {
@@ -180,8 +180,8 @@ TEST(PlacedModel, ASolidCubeIsOneChunk) {
   placementSchedule(f.run, f.placement);
   EXPECT_GE(f.run.md.count(f.run.md.find("3020")), 20);
   f.out.text.clear();
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, true), 0);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n1 chunk\n100% connected \n0 parts disconnected\n\n");
 }
 
@@ -195,8 +195,8 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
   f.put(two, 5, 1, 0, 1, 53);
   f.cell(5, 1, 1, 2, '#');
   f.put(two, 5, 1, 1, 3, 53);
-  processConnectivity(f.run, connectivity);
-  ASSERT_EQ(analyzeConnectivity(f.run, connectivity, false), 1);
+  processConnectivity(f.run, f.run, connectivity);
+  ASSERT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 1);
   EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3023", 1}}));
 
   reconnect(f.run, connectivity, f.placement, 0);
@@ -204,8 +204,8 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
   EXPECT_FALSE(f.run.md.placements(two)[1].loc.v);
   EXPECT_EQ(f.occupants(5, 1, 2, 6), "......\n..BBB.\n");
   EXPECT_EQ(f.run.md.count(bar), 1);
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), 0);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 0);
   EXPECT_EQ(f.out.text, "");
 }
 
@@ -229,11 +229,11 @@ TEST(Reconnect, ASnotSlopeOneCellDeepTakesAPlateAcrossTheTileOfEachStep) {
     f.addPart("3023", "plate", 1, 1, 2, 'D');
     for (const auto& [mx, my, ch] : {std::tuple{2, 0, '#'}, {2, 1, '#'}, {2, 2, 't'}, {3, 2, '#'}, {3, 3, 't'}})
       f.cell(5, mx, my, 3, ch);
-    processConnectivity(f.run, connectivity);
-    ASSERT_EQ(analyzeConnectivity(f.run, connectivity, false), 2);
+    processConnectivity(f.run, f.run, connectivity);
+    ASSERT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 2);
     reconnect(f.run, connectivity, f.placement, 0);
-    processConnectivity(f.run, connectivity);
-    EXPECT_EQ(analyzeConnectivity(f.run, connectivity, false), c.looseAfter);
+    processConnectivity(f.run, f.run, connectivity);
+    EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), c.looseAfter);
     EXPECT_EQ(f.occupants(5, 2, 4, 5), c.layer2);
   }
 }
@@ -249,7 +249,7 @@ TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
   f.put(two, 5, 3, 1, 2, 53);         // touches both cells of inst from the side
   f.put(tileBar, 5, 2, 2, 1, 51);     // lies on top of inst
   f.cell(5, 2, 1, 4, '#');            // a placeholder neighbour is never broken
-  auto anchors = breakPartAdjacents(f.run, connectivity, inst);
+  auto anchors = breakPartAdjacents(f.run, f.run, connectivity, inst);
   EXPECT_EQ(anchors, (std::vector<std::array<int, 4>>{{2, 1, 2, 4}, {2, 1, 3, 4}}));
   EXPECT_EQ(f.occupants(5, 1, 4, 6), "......\n......\n..###.\n..##..\n");
   EXPECT_EQ(f.occupants(5, 2, 3, 6), "......\n......\n.ttt..\n");

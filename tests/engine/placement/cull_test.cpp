@@ -47,8 +47,8 @@ TEST(Cull, RemovesWeaklyLinkedPartsFacingTheHollow) {
       f.cell(5, 2, 3, 2 + k, c.above[k]);
       f.cell(5, 2, 1, 2 + k, c.below[k]);
     }
-    processConnectivity(f.run, connectivity);
-    const long removed = cull(f.run, connectivity);
+    processConnectivity(f.run, f.run, connectivity);
+    const long removed = cull(f.run.settings, f.run, f.run, connectivity);
     EXPECT_EQ(f.run.md.placements(p)[std::size_t(plate.i)].loc.v, !c.removed);
     const bool voided = f.at(5, 2, 2, 2).s == cellVoid && f.at(5, 2, 2, 3).s == cellVoid;
     EXPECT_EQ(voided, c.removed);
@@ -67,8 +67,8 @@ TEST(Cull, CountsCellsOutsideTheGridAsVoid) {
   PartId p = f.addPart("3023", "plate", 1, 1, 2, 'D');
   const piID plate = f.put(p, 5, 2, 0, 2, 53);
   f.cell(5, 2, 1, 3, '#');  // one stud on a part
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(cull(f.run, connectivity), 1);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(cull(f.run.settings, f.run, f.run, connectivity), 1);
   EXPECT_FALSE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(f.liveCount(f.plate), 1);
 }
@@ -88,8 +88,8 @@ TEST(Cull, NeverRemovesPartsWithoutStudsAndAlwaysThoseWithoutTubes) {
   const piID k = f.put(noTubes, 5, 3, 1, 1, 51);
   f.layer(5, 0, {"......", ".vv...", "......", ".vv..."});
   f.layer(5, 2, {"......", ".vv...", "......", ".v#..."});  // one stud of the cone is not void
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(cull(f.run, connectivity), 1);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(cull(f.run.settings, f.run, f.run, connectivity), 1);
   EXPECT_TRUE(f.run.md.placements(bare)[std::size_t(t.i)].loc.v);
   EXPECT_FALSE(f.run.md.placements(noTubes)[std::size_t(k.i)].loc.v);
 }
@@ -104,13 +104,13 @@ TEST(Cull, DecidesOnTheGridAsTheCallFoundIt) {
   f.cell(5, 2, 2, 2, 'v');
   f.cell(5, 2, 2, 3, '#');
   f.cell(5, 2, 3, 3, 'v');
-  processConnectivity(f.run, connectivity);
-  EXPECT_EQ(cull(f.run, connectivity), 1);
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(cull(f.run.settings, f.run, f.run, connectivity), 1);
   EXPECT_TRUE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
   EXPECT_EQ(f.at(5, 2, 2, 3).s, cellVoid);
-  EXPECT_EQ(cull(f.run, connectivity), 1);  // links are not recomputed between calls
+  EXPECT_EQ(cull(f.run.settings, f.run, f.run, connectivity), 1);  // links are not recomputed between calls
   EXPECT_FALSE(f.run.md.placements(p)[std::size_t(plate.i)].loc.v);
-  EXPECT_EQ(cull(f.run, connectivity), 0);
+  EXPECT_EQ(cull(f.run.settings, f.run, f.run, connectivity), 0);
 }
 
 TEST(Cull, FollowsTheLandscapeRules) {
@@ -138,8 +138,8 @@ TEST(Cull, FollowsTheLandscapeRules) {
         cell.c = lsInteriorColorPlaceholder;
       }
     }
-    processConnectivity(f.run, connectivity);
-    cull(f.run, connectivity);
+    processConnectivity(f.run, f.run, connectivity);
+    cull(f.run.settings, f.run, f.run, connectivity);
     EXPECT_EQ(f.run.md.placements(p)[std::size_t(plate.i)].loc.v, !c.removed);
   }
 }
@@ -193,8 +193,8 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
       }
   ASSERT_GT(inside, 100);
   placementSchedule(f.run, f.placement);
-  processConnectivity(f.run, connectivity);
-  analyzeConnectivity(f.run, connectivity, false);
+  processConnectivity(f.run, f.run, connectivity);
+  analyzeConnectivity(f.run.settings, f.run.out, connectivity, false);
   const auto expected = plainlyCulled(f.run, connectivity);
   ASSERT_FALSE(expected.empty());
   auto live = [&] {
@@ -205,7 +205,7 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
     return out;
   };
   const auto before = live();
-  const long removed = cull(f.run, connectivity);
+  const long removed = cull(f.run.settings, f.run, f.run, connectivity);
   const auto after = live();
   EXPECT_EQ(removed, long(expected.size()));
   std::set<std::pair<PartId, int>> gone;

@@ -48,8 +48,8 @@ struct LooseScene : GridFixture {
   // the placeholders merged into 2 x 2 plates, then the scan and analysis; the parts left loose
   long place() {
     for (int g = 1; g <= 5; ++g) replaceN(run, placement, square, run.point(g), false, false);
-    processConnectivity(run, st);
-    return analyzeConnectivity(run, st, false);
+    processConnectivity(run, run, st);
+    return analyzeConnectivity(run.settings, run.out, st, false);
   }
 
   int direction(const Master& m) const { return run.pointv(m[0], m[1], m[2]).or_; }

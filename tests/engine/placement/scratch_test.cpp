@@ -98,7 +98,9 @@ TEST_P(NearAnchors, HoldExactlyThePlaceholdersNearAMarkedCell) {
   const OrientationGrid& grid = f.run.point(c.gridId);
   NearAnchorIndex index(c.mark, c.radius);
   for (int my = 0; my < grid.cells.len1(); ++my)
-    ASSERT_EQ(index.layer(f.run, f.placement, grid, my), nearByHand(f.run, grid, c.mark, c.radius, my, f.plate)) << my;
+    ASSERT_EQ(index.layer(f.run.md, f.run, f.placement, grid, my),
+              nearByHand(f.run, grid, c.mark, c.radius, my, f.plate))
+        << my;
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, NearAnchors,
@@ -156,7 +158,8 @@ TEST(NearAnchors, HoldExactlyThePlaceholdersNearAMarkedCellOnLinesOfSeveralWords
     ASSERT_GT(grid.cells.len2(), 128);
     NearAnchorIndex index(mark, kFarRadius);
     for (int my = 0; my < grid.cells.len1(); ++my)
-      ASSERT_EQ(index.layer(f.run, f.placement, grid, my), nearByHand(f.run, grid, mark, kFarRadius, my, f.plate))
+      ASSERT_EQ(index.layer(f.run.md, f.run, f.placement, grid, my),
+                nearByHand(f.run, grid, mark, kFarRadius, my, f.plate))
           << my;
   }
 }
@@ -176,7 +179,7 @@ TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
   const std::uint32_t len2 = static_cast<std::uint32_t>(grid.cells.len2());
   NearAnchorIndex index(NearAnchorIndex::Mark::empty, 2);
   std::vector<std::uint32_t> before = nearByHand(f.run, grid, NearAnchorIndex::Mark::empty, 2, 2, f.plate);
-  ASSERT_EQ(index.layer(f.run, f.placement, grid, 2), before);
+  ASSERT_EQ(index.layer(f.run.md, f.run, f.placement, grid, 2), before);
   ASSERT_EQ(std::count(before.begin(), before.end(), 4 * len2 + 4), 1);
   ASSERT_EQ(std::count(before.begin(), before.end(), 0u), 0);
   // the empty cell is filled, and a far cell gets a new placeholder: the one is near, the other not
@@ -184,7 +187,7 @@ TEST(NearAnchors, PickUpPlaceholdersMadeLaterWhereAMarkWasNear) {
   f.cell(5, 0, 2, 0, '#');
   before.push_back(5 * len2 + 5);
   std::sort(before.begin(), before.end());
-  EXPECT_EQ(index.layer(f.run, f.placement, grid, 2), before);
+  EXPECT_EQ(index.layer(f.run.md, f.run, f.placement, grid, 2), before);
 }
 
 // The indices of every radius share the marks taken by the first one made: one made later
@@ -197,7 +200,7 @@ TEST(NearAnchors, RadiiShareTheFirstMarksUntilCellsAreEmptiedAgain) {
   const std::uint32_t len2 = static_cast<std::uint32_t>(grid.cells.len2());
   PlacementScratch& scratch = f.placement;
   const auto empty = NearAnchorIndex::Mark::empty;
-  ASSERT_EQ(scratch.nearAnchors(empty, 1)->layer(f.run, scratch, grid, 2),
+  ASSERT_EQ(scratch.nearAnchors(empty, 1)->layer(f.run.md, f.run, scratch, grid, 2),
             nearByHand(f.run, grid, empty, 1, 2, f.plate));
   const std::vector<std::uint32_t> marksThen = nearByHand(f.run, grid, empty, 3, 2, f.plate);
   ASSERT_TRUE(std::count(marksThen.begin(), marksThen.end(), 3 * len2 + 3));
@@ -209,13 +212,13 @@ TEST(NearAnchors, RadiiShareTheFirstMarksUntilCellsAreEmptiedAgain) {
   std::vector<std::uint32_t> expected = marksThen;
   expected.push_back(5 * len2 + 5);  // the new placeholder, near the cell as it was
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(scratch.nearAnchors(empty, 3)->layer(f.run, scratch, grid, 2), expected);
+  EXPECT_EQ(scratch.nearAnchors(empty, 3)->layer(f.run.md, f.run, scratch, grid, 2), expected);
   // cells emptied again: every radius measures the grid as it is
   f.run.point(5).cells(5, 2, 5) = pointT{};
   f.run.point(5).cells(2, 2, 2) = pointT{};
   scratch.cellsEmptiedAgain();
   for (int r : {1, 3})
-    EXPECT_EQ(scratch.nearAnchors(empty, r)->layer(f.run, scratch, grid, 2),
+    EXPECT_EQ(scratch.nearAnchors(empty, r)->layer(f.run.md, f.run, scratch, grid, 2),
               nearByHand(f.run, grid, empty, r, 2, f.plate))
         << r;
   EXPECT_EQ(scratch.nearAnchors(empty, kFarRadius + 1), nullptr);
@@ -241,10 +244,10 @@ TEST(TileAnchors, HoldEveryTilePlaceholderOfALayerInScanOrder) {
     };
     TileAnchorIndex& index = f.placement.tiles;
     for (int my = 0; my < c.len1(); ++my)
-      ASSERT_EQ(index.layer(f.run, f.placement, grid, my), byHand(my)) << domz << " " << my;
+      ASSERT_EQ(index.layer(f.run.md, f.run, f.placement, grid, my), byHand(my)) << domz << " " << my;
     f.cell(5, 1, 2, 0, 't');
     f.cell(5, 2, 2, c.len2() - to - 1, 't');
-    EXPECT_EQ(index.layer(f.run, f.placement, grid, 2), byHand(2)) << domz;
+    EXPECT_EQ(index.layer(f.run.md, f.run, f.placement, grid, 2), byHand(2)) << domz;
   }
 }
 

@@ -243,7 +243,7 @@ struct StudIntoForward {
   // the grid ids of the brick's links
   std::vector<int> linkedGrids() {
     ConnectivityState st;
-    processConnectivity(w.run, st);
+    processConnectivity(w.run, w.run, st);
     std::vector<int> grids;
     for (const piID& o : linksOf(w.run, st, w.run.md.placements(id).at(0).anchor)) grids.push_back(o.or_);
     return grids;

@@ -141,7 +141,9 @@ TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
   w.placeholder(5, 9, 4, 9, 4, true);  // tile placeholder 1, not covered
   w.master(5, 6, 5, 5).sPtCt = 0;
   const PartDef& rec = w.run.md[id];
-  const piID placed = supdatePosition(w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
+  const piID placed =
+      supdatePosition(w.run.settings, w.run.md, w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51,
+                      5);
   EXPECT_EQ(placed.i, 0);
   EXPECT_EQ(placed.q, 51);
   EXPECT_EQ(w.run.md.count(id), 0);  // the caller appends the placement
@@ -171,7 +173,8 @@ TEST(SupdatePosition, AClaimNeverTakesACellThatHoldsSomething) {
   w.placeholder(5, 6, 4, 5, 4);
   w.placeholder(5, 6, 5, 5, 7);  // where the air cell would be
   const PartDef& rec = w.run.md[id];
-  supdatePosition(w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
+  supdatePosition(w.run.settings, w.run.md, w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51,
+                  5);
   EXPECT_EQ(w.cell(5, 6, 5, 5).p, w.plate);
   EXPECT_EQ(w.cell(5, 6, 5, 5).s, cellSolid);
 }

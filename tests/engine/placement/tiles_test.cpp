@@ -29,7 +29,7 @@ TEST(TileOver, ConvertsExposedPlatePlaceholdersOnly) {
     PlacementWorld w;
     w.placeholder(5, 5, 4, 5, 15);
     tc.above(w);
-    tileOver(w.run, w.grid(5));
+    tileOver(w.run.md, w.grid(5));
     const pointT& c = w.cell(5, 5, 4, 5);
     EXPECT_EQ(c.p, tc.converted ? w.tile : w.plate);
     EXPECT_EQ(c.c, 15);
@@ -55,7 +55,7 @@ TEST(TileOver, LeavesTilePlaceholdersAndTheTopUsedLayerAlone) {
   const int top = w.grid(5).cells.len1() - to - 1;
   w.placeholder(5, 3, 4, 3, 15, true);
   w.placeholder(5, 6, top, 6, 15);
-  tileOver(w.run, w.grid(5));
+  tileOver(w.run.md, w.grid(5));
   EXPECT_EQ(w.run.md.count(w.tile), 1);
   EXPECT_EQ(w.cell(5, 6, top, 6).p, w.plate);
 }
@@ -65,7 +65,7 @@ TEST(TileOver, NumbersNewTilePlaceholdersInScanOrder) {
   w.placeholder(5, 2, 7, 1, 4);
   w.placeholder(5, 1, 3, 8, 4);
   w.placeholder(5, 1, 3, 2, 4);
-  tileOver(w.run, w.grid(5));
+  tileOver(w.run.md, w.grid(5));
   // x outermost, then the plate layer, then z
   EXPECT_EQ(w.cell(5, 1, 3, 2).i, 0);
   EXPECT_EQ(w.cell(5, 1, 3, 8).i, 1);
