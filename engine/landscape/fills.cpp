@@ -76,11 +76,11 @@ void lsFillN(RunState& run, OrientationGrid& grid) {
       }
 }
 
-void lsFixTiles(RunState& run, OrientationGrid& grid) {
+void lsFixTiles(PartTable& md, const DomainAndGrids& domain, OrientationGrid& grid) {
   if (grid.empty()) return;
   const int gid = grid.id;
-  const PlaceholderIds ph = placeholderIds(run.md);
-  const MasterLinks links(run, grid);
+  const PlaceholderIds ph = placeholderIds(md);
+  const MasterLinks links(domain, grid);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - to, Y = g.len1() - to, Z = g.len2() - to;
   for (int x = 0; x < X; ++x)
@@ -91,8 +91,8 @@ void lsFixTiles(RunState& run, OrientationGrid& grid) {
       for (int z = 0; z < Z; ++z) {
         pointT& c = g.atUnchecked(x, y, z);
         if (c.p != ph.plate) continue;
-        const int f = orientationOf(run, links, x, y + 1, z);
-        if (f != gid && f != 0) convertPlaceholder(run.md, ph.tile, c, gid, x, y, z);
+        const int f = orientationOf(domain, links, x, y + 1, z);
+        if (f != gid && f != 0) convertPlaceholder(md, ph.tile, c, gid, x, y, z);
       }
     }
 }

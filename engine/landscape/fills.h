@@ -7,6 +7,6 @@ namespace kelvaro {
 
 void lsFill5(RunState& run);
 void lsFillN(RunState& run, OrientationGrid& grid);
-void lsFixTiles(RunState& run, OrientationGrid& grid);
+void lsFixTiles(PartTable& md, const DomainAndGrids& domain, OrientationGrid& grid);
 
 }  // namespace kelvaro

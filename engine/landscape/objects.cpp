@@ -22,21 +22,21 @@ const lsObjectDataT& recordOf(const LandscapeData& st, const std::string& name) 
 
 }  // namespace
 
-void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material) {
-  OrientationGrid& grid = run.point(5);
+void lsObjectReplace(RunRandom& rng, DomainAndGrids& domain, LandscapeData& st, const std::string& objectName,
+                     const std::string& material) {
+  OrientationGrid& grid = domain.point(5);
   if (grid.empty()) return;
-  LandscapeData& st = run;
-  const std::uint16_t m = lsMaterialId(run, material);
+  const std::uint16_t m = lsMaterialId(domain, material);
   Grid3<pointT>& g = grid.cells;
-  Grid3<std::uint8_t>* studs = lsStudGrid(run, 5);
+  Grid3<std::uint8_t>* studs = lsStudGrid(domain, 5);
   auto stud = [&](int x, int y, int z) {
     const std::uint8_t* s = studs ? studs->find(x, y, z) : nullptr;
     return !studs || !s || *s != 0;
   };
-  const MasterLinks links(run, grid);
+  const MasterLinks links(domain, grid);
   auto upright = [&](int x, int y, int z) {
     std::array<int, 3> v;
-    return links.linkInto(x, y, z, v) && run.pointv.atUnchecked(v[0], v[1], v[2]).or_ == 5;
+    return links.linkInto(x, y, z, v) && domain.pointv.atUnchecked(v[0], v[1], v[2]).or_ == 5;
   };
   std::string key = objectName;
   const lsObjectDataT* rec = &recordOf(st, key);
@@ -48,13 +48,13 @@ void lsObjectReplace(RunState& run, const std::string& objectName, const std::st
         if (s.lsm != m) continue;
         // an object with alternatives becomes one of them for this and the following cells
         if (!rec->alt.empty()) {
-          key = rec->alt[static_cast<std::size_t>(randBetween(run.rng, 0, static_cast<std::int64_t>(rec->alt.size()) - 1))];
+          key = rec->alt[static_cast<std::size_t>(randBetween(rng, 0, static_cast<std::int64_t>(rec->alt.size()) - 1))];
           rec = &recordOf(st, key);
         }
         if (s.s != cellSolid || g.atUnchecked(x, y, z).s != cellEmpty || !upright(x, y, z) || !stud(x, y - 1, z)) continue;
-        if (!(run.rng.uniformDouble() < rec->p)) continue;
+        if (!(rng.uniformDouble() < rec->p)) continue;
         // one quarter turn is tried, from a random start in the turn table
-        const int k = kArr[static_cast<std::size_t>(randBetween(run.rng, 0, 3))];
+        const int k = kArr[static_cast<std::size_t>(randBetween(rng, 0, 3))];
         const auto& ground = rec->gnd[static_cast<std::size_t>(k)];
         const auto& cells = rec->col[static_cast<std::size_t>(k)];
         bool fits = true;
@@ -102,9 +102,9 @@ bool showsStud(const RunCatalogue& catalogue, const pointT& c, int x, int y, int
 
 }  // namespace
 
-void lsClearCoveredStuds(RunState& run) {
-  OrientationGrid& grid = run.point(5);
-  Grid3<std::uint8_t>* studs = lsStudGrid(run, 5);
+void lsClearCoveredStuds(const RunCatalogue& catalogue, DomainAndGrids& domain) {
+  OrientationGrid& grid = domain.point(5);
+  Grid3<std::uint8_t>* studs = lsStudGrid(domain, 5);
   if (grid.empty() || !studs) return;
   Grid3<pointT>& g = grid.cells;
   for (int x = 0; x < g.len0(); ++x)
@@ -113,24 +113,24 @@ void lsClearCoveredStuds(RunState& run) {
         const pointT& c = g.atUnchecked(x, y, z);
         if (c.s != cellSolid || c.p == noPartId || c.p == objectCellMarkId) continue;
         std::uint8_t* flag = studs->find(x, y, z);
-        if (flag && *flag && !showsStud(run, c, x, y, z)) *flag = 0;
+        if (flag && *flag && !showsStud(catalogue, c, x, y, z)) *flag = 0;
       }
 }
 
 void lsObjectReplaceAll(RunState& run) {
-  lsClearCoveredStuds(run);
-  const LandscapeData& st = run;
+  DomainAndGrids& domain = run;
+  LandscapeData& st = run;
+  lsClearCoveredStuds(run, domain);
   for (int i = 0; i < st.lsObjectMatCount && static_cast<std::size_t>(i) < st.lsmi.size(); ++i) {
     const std::uint16_t m = st.lsmi[static_cast<std::size_t>(i)];
-    const std::string material = run.lsMaterialNames[m];
+    const std::string material = domain.lsMaterialNames[m];
     const std::vector<std::string> names = st.rows[m].objects;
-    for (const std::string& name : names) lsObjectReplace(run, name, material);
+    for (const std::string& name : names) lsObjectReplace(run.rng, domain, st, name, material);
   }
 }
 
-std::vector<lsObjectBufferT> lsObjectLines(RunState& run) {
+std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output) {
   std::vector<lsObjectBufferT> objects;
-  const LandscapeData& st = run;
   for (const lsObjectPlacementT& p : st.lsObjectPartPlacementArr) {
     const lsObjectDataT& d = recordOf(st, p.o);
     const auto k = static_cast<std::size_t>(p.r);
@@ -138,17 +138,17 @@ std::vector<lsObjectBufferT> lsObjectLines(RunState& run) {
     std::string text;
     for (std::size_t i = 0; i < d.l[k].size() && i < d.id.size(); ++i) {
       const std::string& id = d.id[i];
-      if (auto keep = d.sp.find(id); keep != d.sp.end() && !(run.rng.uniformDouble() < keep->second)) continue;
+      if (auto keep = d.sp.find(id); keep != d.sp.end() && !(rng.uniformDouble() < keep->second)) continue;
       int colour = d.c[i];
       if (auto alt = d.sc.find(id); alt != d.sc.end() && !alt->second.empty())
-        colour = alt->second[static_cast<std::size_t>(randBetween(run.rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
+        colour = alt->second[static_cast<std::size_t>(randBetween(rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
       // the part's offset counts from the bottom face of the cell above the ground
       const LsVec3& at = d.l[k][i];
       appendElementLine(text, colour,
                         exactPosition(static_cast<double>(ox) + at[0], static_cast<double>(oy + lduPerPlate) + at[1],
                                       static_cast<double>(oz) + at[2]),
                         matrixText(d.r[k][i]), id);
-      run.partsPlaced[0] += 1;
+      output.partsPlaced[0] += 1;
     }
     objects.push_back({std::move(text), static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});
   }

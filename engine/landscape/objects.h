@@ -7,16 +7,17 @@
 
 namespace kelvaro {
 
-void lsObjectReplace(RunState& run, const std::string& objectName, const std::string& material);
+void lsObjectReplace(RunRandom& rng, DomainAndGrids& domain, LandscapeData& st, const std::string& objectName,
+                     const std::string& material);
 // The stud flags of the upright grid start true; the placement passes put parts on the terrain
 // whose cells have no stud on top (the faces of slopes, tiles). Their flags are cleared, so that
 // objects and skin plates stand on studs only.
-void lsClearCoveredStuds(RunState& run);
+void lsClearCoveredStuds(const RunCatalogue& catalogue, DomainAndGrids& domain);
 // lsClearCoveredStuds, then lsObjectReplace for every object of every landscape material,
 // materials in data-table order
 void lsObjectReplaceAll(RunState& run);
 // The element lines of every placed object, one entry per object in placement order, with the
 // position it stands at (draws random numbers: kept parts and colour alternatives).
-std::vector<lsObjectBufferT> lsObjectLines(RunState& run);
+std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output);
 
 }  // namespace kelvaro

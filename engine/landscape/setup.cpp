@@ -105,18 +105,17 @@ bool lsObjectNameIsSafe(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
-Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId) {
+Grid3<std::uint8_t>* lsStudGrid(DomainAndGrids& domain, int gridId) {
   if (gridId < 1 || gridId > 5) return nullptr;
-  auto& g = run.pointLSD[static_cast<std::size_t>(gridId - 1)];
+  auto& g = domain.pointLSD[static_cast<std::size_t>(gridId - 1)];
   return g.empty() ? nullptr : &g;
 }
 
-void lsMaterialLoad(RunState& run) {
-  LandscapeData& st = run;
-  const fs::path path = fs::path(run.settings.lsDirectory) / ls::kDataTableName;
+void lsMaterialLoad(const Settings& s, Console& out, const PartTable& md, DomainAndGrids& domain, LandscapeData& st) {
+  const fs::path path = fs::path(s.lsDirectory) / ls::kDataTableName;
   LineReader in(path);
   if (!in.isOpen()) {
-    run.out.line(path.string());
+    out.line(path.string());
     fatal("Failed to load landscape data");
   }
   std::string line;
@@ -127,7 +126,7 @@ void lsMaterialLoad(RunState& run) {
       lineFault(path, in.lineNumber(),
                 "a landscape data row needs 14 fields, this one has " + std::to_string(f.size()));
     const std::string name(f[0]);
-    const std::uint16_t m = lsMaterialId(run, name);
+    const std::uint16_t m = lsMaterialId(domain, name);
     st.lsMaterials.push_back(m);
     LsMaterialRow& row = rowFor(st, m);
     row = LsMaterialRow{};
@@ -149,7 +148,7 @@ void lsMaterialLoad(RunState& run) {
     for (const std::string& object : row.objects) checkObjectName(path, in.lineNumber(), object);
     st.lsmi.push_back(m);
     row.patches = textList(f[13]);
-    resolveParts(run.md, row);
+    resolveParts(md, row);
   }
 }
 
@@ -268,23 +267,25 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
   return d;
 }
 
-void lsObjectLoad(RunState& run, const std::string& objectName) {
-  const fs::path path = fs::path(run.settings.lsDirectory) / (objectName + ls::kObjectExtension);
+void lsObjectLoad(const Settings& s, Console& out, LandscapeData& st, const std::string& objectName) {
+  const fs::path path = fs::path(s.lsDirectory) / (objectName + ls::kObjectExtension);
   {
     LineReader probe(path);
     if (!probe.isOpen()) {
-      run.out.line(path.string());
+      out.line(path.string());
       fatal("Failed to landscape data");
     }
   }
-  run.lsObjectDataDict[objectName] = readLandscapeObject(path.string());
+  st.lsObjectDataDict[objectName] = readLandscapeObject(path.string());
 }
 
 void lsSetup(RunState& run) {
+  const Settings& s = run.settings;
+  DomainAndGrids& domain = run;
   LandscapeData& st = run;
   st.lsLoaded = true;
   registerDefaultMaterial(run.md, st);
-  lsMaterialLoad(run);
+  lsMaterialLoad(s, run.out, run.md, domain, st);
 
   // the materials that have an object list, in table order, "0" first
   std::vector<std::uint16_t> materials;
@@ -305,10 +306,10 @@ void lsSetup(RunState& run) {
   for (std::uint16_t m : materials) {
     LsMaterialRow& row = st.rows[m];
     row.patchIds.clear();
-    for (const std::string& name : row.patches) row.patchIds.push_back(lsMaterialId(run, name));
+    for (const std::string& name : row.patches) row.patchIds.push_back(lsMaterialId(domain, name));
   }
 
-  for (const std::string& name : st.lsObjectArr) lsObjectLoad(run, name);
+  for (const std::string& name : st.lsObjectArr) lsObjectLoad(s, run.out, st, name);
 
   // alternatives of the loaded objects, each once; an alternative's own alternatives are not loaded
   std::vector<std::string> alternatives;
@@ -318,7 +319,7 @@ void lsSetup(RunState& run) {
         alternatives.push_back(alt);
   for (const std::string& alt : alternatives)
     if (std::find(st.lsObjectArr.begin(), st.lsObjectArr.end(), alt) == st.lsObjectArr.end())
-      lsObjectLoad(run, alt);
+      lsObjectLoad(s, run.out, st, alt);
 }
 
 void lsCheckTerrainMaterials(const RunState& run) {

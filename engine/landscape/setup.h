@@ -15,9 +15,9 @@ void lsSetup(RunState& run);
 void lsCheckTerrainMaterials(const RunState& run);
 
 // Loads the landscape object `objectName` from the landscape folder into lsObjectDataDict.
-void lsObjectLoad(RunState& run, const std::string& objectName);
+void lsObjectLoad(const Settings& s, Console& out, LandscapeData& st, const std::string& objectName);
 // Reads the landscape data table into the per-material tables.
-void lsMaterialLoad(RunState& run);
+void lsMaterialLoad(const Settings& s, Console& out, const PartTable& md, DomainAndGrids& domain, LandscapeData& st);
 
 // Reads the landscape object file at `path` into a record, by the object file rules; a fault
 // of the file ends the run with a message naming it and the line.
@@ -28,6 +28,6 @@ lsObjectDataT readLandscapeObject(const std::string& path);
 bool lsObjectNameIsSafe(std::string_view name);
 
 // The stud flag grid of a grid id (1-5), or nullptr (grid 6, or no stud grids).
-Grid3<std::uint8_t>* lsStudGrid(RunState& run, int gridId);
+Grid3<std::uint8_t>* lsStudGrid(DomainAndGrids& domain, int gridId);
 
 }  // namespace kelvaro

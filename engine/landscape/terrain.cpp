@@ -17,19 +17,19 @@ namespace {
 
 // every master voxel at odd x < nx, odd y < ny, odd z < nz, y outermost
 template <class F>
-void forEachVoxelYXZ(RunState& run, int nx, int ny, int nz, F&& f) {
+void forEachVoxelYXZ(DomainAndGrids& domain, int nx, int ny, int nz, F&& f) {
   for (int y = 1; y < ny; y += 2)
     for (int x = 1; x < nx; x += 2)
       for (int z = 1; z < nz; z += 2)
-        if (pointvT* v = run.pointv.find(x, y, z)) f(x, y, z, *v);
+        if (pointvT* v = domain.pointv.find(x, y, z)) f(x, y, z, *v);
 }
 
 }  // namespace
 
-void lsElevation(RunState& run, const InterpolationArr& subFaces) {
-  LandscapeData& st = run;
-  const double s = run.univScale, oi = run.studOffsetI, oj = run.studOffsetJ, ok = run.studOffsetK;
-  const std::size_t objects = interpolatedObjectCount(run, subFaces);
+void lsElevation(const MeshAndPictures& mesh, const DomainAndGrids& domain, LandscapeData& st,
+                 const InterpolationArr& subFaces) {
+  const double s = domain.univScale, oi = domain.studOffsetI, oj = domain.studOffsetJ, ok = domain.studOffsetK;
+  const std::size_t objects = interpolatedObjectCount(mesh, subFaces);
   auto corner = [&](const vertex& v) {
     const auto mx = static_cast<int>(intRound((v.x + oi) * s - 0.5));
     const auto my = static_cast<int>(intRound(((v.y + oj) * s - 0.4) * 2.5 + 0.5));
@@ -37,35 +37,35 @@ void lsElevation(RunState& run, const InterpolationArr& subFaces) {
     st.lsElevations[lsCoordKey(mx, mz)] = my;  // the last corner of a column sets its height
   };
   for (std::size_t o = 0; o < objects; ++o)
-    forEachInterpolatedFace<kCornersOnly>(run, subFaces, o, [&](std::size_t, const InterpolatedFace& f) {
+    forEachInterpolatedFace<kCornersOnly>(mesh, subFaces, o, [&](std::size_t, const InterpolatedFace& f) {
       corner(f.a);
       corner(f.b);
       corner(f.c);
     });
 }
 
-void lsVoxelCascade(RunState& run) {
+void lsVoxelCascade(DomainAndGrids& domain) {
   // every solid voxel makes the empty voxels below it solid, down to layer 3
-  for (int y = run.domy - run.domy % 2 - 1; y >= 3; y -= 2)
-    for (int x = 1; x < run.domx; x += 2)
-      for (int z = 1; z < run.domz; z += 2) {
-        const pointvT* above = run.pointv.find(x, y + 2, z);
-        pointvT* v = run.pointv.find(x, y, z);
+  for (int y = domain.domy - domain.domy % 2 - 1; y >= 3; y -= 2)
+    for (int x = 1; x < domain.domx; x += 2)
+      for (int z = 1; z < domain.domz; z += 2) {
+        const pointvT* above = domain.pointv.find(x, y + 2, z);
+        pointvT* v = domain.pointv.find(x, y, z);
         if (above && v && above->s == 1 && v->s == 0) v->s = 1;
       }
   // the columns beside a hole through the terrain are built upright
   auto upright = [&](int x, int y, int z) {
-    if (pointvT* v = run.pointv.find(x, y, z)) v->or_ = 5;
+    if (pointvT* v = domain.pointv.find(x, y, z)) v->or_ = 5;
   };
-  for (int x = 1; x < run.domx; x += 2)
-    for (int z = 1; z < run.domz; z += 2) {
+  for (int x = 1; x < domain.domx; x += 2)
+    for (int z = 1; z < domain.domz; z += 2) {
       bool hole = true;
-      for (int y = 1; y < run.domy && hole; y += 2) {
-        const pointvT* v = run.pointv.find(x, y, z);
+      for (int y = 1; y < domain.domy && hole; y += 2) {
+        const pointvT* v = domain.pointv.find(x, y, z);
         if (v && v->s == 1) hole = false;
       }
       if (!hole) continue;
-      for (int y = 1; y < run.domy; y += 2) {
+      for (int y = 1; y < domain.domy; y += 2) {
         if (x > 1) upright(x - 2, y, z);
         if (z > 1) upright(x, y, z - 2);
         upright(x, y, z + 2);
@@ -86,9 +86,8 @@ void lsSNOT(const LandscapeData& ls, DomainAndGrids& domain) {
       }
 }
 
-void lsEdgeSNOT(RunState& run) {
-  const LandscapeData& st = run;
-  OrientationGrid& grid = run.point(5);
+void lsEdgeSNOT(DomainAndGrids& domain, const LandscapeData& st) {
+  OrientationGrid& grid = domain.point(5);
   if (grid.empty()) return;
   const Grid3<pointT>& c = grid.cells;
   const int X = c.len0() - mo - to, Y = c.len1() - mo - to, Z = c.len2() - mo - to;
@@ -100,13 +99,13 @@ void lsEdgeSNOT(RunState& run) {
         for (int j = -2; j <= 2 && !edge; ++j) edge = !has(x + i, z + j);
       if (!edge) continue;
       for (int y = 0; y < Y; ++y)
-        if (pointvT* v = masterVoxelOf(run, grid, x, y, z)) v->or_ = 5;
+        if (pointvT* v = masterVoxelOf(domain, grid, x, y, z)) v->or_ = 5;
     }
 }
 
-void lsSUVoxels(RunState& run) {
-  const int ny = static_cast<int>(intRound(run.domy * 2.5));
-  forEachVoxelYXZ(run, run.domx, ny, run.domz, [](int, int, int, pointvT& v) {
+void lsSUVoxels(DomainAndGrids& domain) {
+  const int ny = static_cast<int>(intRound(domain.domy * 2.5));
+  forEachVoxelYXZ(domain, domain.domx, ny, domain.domz, [](int, int, int, pointvT& v) {
     if (v.or_ == 0) v.or_ = 5;
   });
 }

@@ -7,13 +7,14 @@ namespace kelvaro {
 
 struct InterpolationArr;  // engine/voxel/subdivision.h
 
-void lsVoxelCascade(RunState& run);
+void lsVoxelCascade(DomainAndGrids& domain);
 // the master voxels of a material that is always built upright build upright
 void lsSNOT(const LandscapeData& ls, DomainAndGrids& domain);
 // the height map from the corners of the sub-faces that `subFaces` counted
-void lsElevation(RunState& run, const InterpolationArr& subFaces);
-void lsEdgeSNOT(RunState& run);
+void lsElevation(const MeshAndPictures& mesh, const DomainAndGrids& domain, LandscapeData& st,
+                 const InterpolationArr& subFaces);
+void lsEdgeSNOT(DomainAndGrids& domain, const LandscapeData& st);
 // a pass of the placement schedule: the master voxels still without a direction build upright
-void lsSUVoxels(RunState& run);
+void lsSUVoxels(DomainAndGrids& domain);
 
 }  // namespace kelvaro

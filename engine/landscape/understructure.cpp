@@ -21,19 +21,19 @@ namespace {
 constexpr std::array<std::array<int, 3>, 5> kUprightNeighbours = {{{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};
 constexpr std::array<std::array<int, 3>, 5> kSidewaysNeighbours = {{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}}};
 
-std::vector<std::uint8_t> partFlags(const RunCatalogue& catalogue, const ls::List& numbers) {
-  std::vector<std::uint8_t> flags(catalogue.md.size(), 0);
+std::vector<std::uint8_t> partFlags(const PartTable& md, const ls::List& numbers) {
+  std::vector<std::uint8_t> flags(md.size(), 0);
   for (std::string_view n : numbers) {
-    const PartId id = catalogue.md.find(std::string(n));
+    const PartId id = md.find(std::string(n));
     if (id >= 0) flags[static_cast<std::size_t>(id)] = 1;
   }
   return flags;
 }
 
-std::vector<std::uint8_t> plateTypes(const RunCatalogue& catalogue) {
-  std::vector<std::uint8_t> flags(catalogue.md.size(), 0);
-  for (std::size_t id = 0; id < catalogue.md.size(); ++id)
-    flags[id] = catalogue.md[static_cast<PartId>(id)].type == PartType::plate;
+std::vector<std::uint8_t> plateTypes(const PartTable& md) {
+  std::vector<std::uint8_t> flags(md.size(), 0);
+  for (std::size_t id = 0; id < md.size(); ++id)
+    flags[id] = md[static_cast<PartId>(id)].type == PartType::plate;
   return flags;
 }
 
@@ -50,21 +50,21 @@ const PointList& cellsOf(const PartDef& rec, int code) {
 
 }  // namespace
 
-void lsRecolorInterior(RunState& run) {
-  const std::vector<std::uint8_t> groove = partFlags(run, ls::grooveParts);
-  for (const std::string& number : run.mi) {
-    const PartId p = run.md.find(number);
+void lsRecolorInterior(RunCatalogue& catalogue, const DomainAndGrids& domain) {
+  const std::vector<std::uint8_t> groove = partFlags(catalogue.md, ls::grooveParts);
+  for (const std::string& number : catalogue.mi) {
+    const PartId p = catalogue.md.find(number);
     if (p < 0) continue;
-    const PartDef& rec = run.md[p];
+    const PartDef& rec = catalogue.md[p];
     const PartType t = rec.type;
     if (t != PartType::plate && t != PartType::cPlate && t != PartType::brick && t != PartType::cBrick) continue;
     // a placeholder's colour is its cell's: only the placements of real parts change here
-    if (isPlaceholderPart(run, p)) continue;
-    for (Placement& placed : run.md.placements(p)) {
+    if (isPlaceholderPart(catalogue, p)) continue;
+    for (Placement& placed : catalogue.md.placements(p)) {
       if (!placed.live()) continue;
       const piID& s = placed.anchor;
       if (s.or_ < 1 || s.or_ > 6) continue;
-      const Grid3<pointT>& cells = run.point(s.or_).cells;
+      const Grid3<pointT>& cells = domain.point(s.or_).cells;
       if (cells.empty()) continue;
       const auto& around = s.or_ == 5 ? kUprightNeighbours : kSidewaysNeighbours;
       bool exposed = false;
@@ -87,10 +87,10 @@ void lsRecolorInterior(RunState& run) {
   }
 }
 
-void lsRecolorPlates(RunState& run, OrientationGrid& grid) {
+void lsRecolorPlates(PartTable& md, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const PlaceholderIds ph = placeholderIds(run.md);
-  const std::vector<std::uint8_t> plates = plateTypes(run);
+  const PlaceholderIds ph = placeholderIds(md);
+  const std::vector<std::uint8_t> plates = plateTypes(md);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
   constexpr std::array<std::array<int, 3>, 6> faces = {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
@@ -135,7 +135,7 @@ void lsFixSurfaceGaps(RunState& run) {
 }
 
 void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity, PlacementScratch& scratch) {
-  for (int g : {5, 1, 2, 3, 4}) lsRecolorPlates(run, run.point(g));
+  for (int g : {5, 1, 2, 3, 4}) lsRecolorPlates(run.md, run.point(g));
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0 || isPlaceholderPart(run, id)) continue;
@@ -144,8 +144,10 @@ void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connect
     if (rec.type == PartType::plate) replaceN(run, scratch, id, run.point(5), false, false);
     else if (rec.type == PartType::cPlate) replaceSlope(run, scratch, id, run.point(5), false);
   }
-  cull(run.settings, run, run, connectivity);
-  cull(run.settings, run, run, connectivity);
+  RunCatalogue& catalogue = run;
+  DomainAndGrids& domain = run;
+  cull(run.settings, catalogue, domain, connectivity);
+  cull(run.settings, catalogue, domain, connectivity);
   lsFixSurfaceGaps(run);
 }
 

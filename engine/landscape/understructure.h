@@ -7,13 +7,13 @@
 
 namespace kelvaro {
 
-void lsRecolorInterior(RunState& run);
+void lsRecolorInterior(RunCatalogue& catalogue, const DomainAndGrids& domain);
 // (the cull passes read the links of the run's last connectivity scan; the placers take the
 // caches of the placement passes)
 void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity, PlacementScratch& scratch);
 // Understructure steps: enclosed 1x1 plates of a grid become neutral; empty cells over a plate
 // not yet visibly coloured get a coloured 1x1 plate.
-void lsRecolorPlates(RunState& run, OrientationGrid& grid);
+void lsRecolorPlates(PartTable& md, OrientationGrid& grid);
 void lsFixSurfaceGaps(RunState& run);
 
 }  // namespace kelvaro

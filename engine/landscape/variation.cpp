@@ -53,9 +53,8 @@ const std::vector<std::array<int, 3>>& lsTestPts() {
   return table;
 }
 
-void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid) {
+void lsMaterialEdgeFeather(RunRandom& rng, const LandscapeData& st, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeData& st = run;
   Grid3<pointT>& g = grid.cells;
   auto neighbour = [&](int x, int y, int z, std::uint16_t m) {
     const pointT* n = g.find(x, y, z);
@@ -65,17 +64,16 @@ void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid) {
     const LsMaterialRow* row = st.row(c.lsm);
     if (row && row->feather == 1) return;
     const std::uint16_t old = c.lsm;
-    if (run.rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x + 1, y, z, c.lsm);
-    if (run.rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x - 1, y, z, c.lsm);
-    if (run.rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x, y, z + 1, c.lsm);
-    if (run.rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x, y, z - 1, c.lsm);
+    if (rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x + 1, y, z, c.lsm);
+    if (rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x - 1, y, z, c.lsm);
+    if (rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x, y, z + 1, c.lsm);
+    if (rng.uniformDouble() < ls::pEdgeFeather) c.lsm = neighbour(x, y, z - 1, c.lsm);
     if (c.lsm == 0) c.lsm = old;
   });
 }
 
-void lsPatch(RunState& run) {
-  LandscapeData& st = run;
-  const int nx = to + run.domx, nz = to + run.domz;
+void lsPatch(RunRandom& rng, const DomainAndGrids& domain, LandscapeData& st) {
+  const int nx = to + domain.domx, nz = to + domain.domz;
   st.patchX = nx;
   st.patchZ = nz;
   st.patchArr.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz), 0);
@@ -85,32 +83,30 @@ void lsPatch(RunState& run) {
   // seeds, one entry further in z than the draw's position
   for (int px = 0; px < nx - 1; ++px)
     for (int pz = 0; pz < nz - 1; ++pz)
-      if (run.rng.uniformDouble() < ls::patchSpawn) at(px, pz + 1) = 1;
+      if (rng.uniformDouble() < ls::patchSpawn) at(px, pz + 1) = 1;
   // growth: entries set in a sweep count for the entries after them in the same sweep
   for (int i = 0; i < ls::patchIterations; ++i)
     for (int px = 1; px < nx - 2; ++px)
       for (int pz = 2; pz <= nz - 2; ++pz) {
         if (at(px, pz)) continue;
         if (!(at(px + 1, pz) || at(px - 1, pz) || at(px, pz + 1) || at(px, pz - 1))) continue;
-        if (run.rng.uniformDouble() < ls::kPatchGrowth) at(px, pz) = 1;
+        if (rng.uniformDouble() < ls::kPatchGrowth) at(px, pz) = 1;
       }
 }
 
-void lsPatchApply(RunState& run, OrientationGrid& grid) {
+void lsPatchApply(RunRandom& rng, const DomainAndGrids& domain, const LandscapeData& st, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeData& st = run;
   forEachMaterialCell(grid, [&](pointT& c, int x, int, int z) {
-    if (x >= run.domx || z >= run.domz || x >= st.patchX || z >= st.patchZ) return;
+    if (x >= domain.domx || z >= domain.domz || x >= st.patchX || z >= st.patchZ) return;
     if (!st.patchArr[static_cast<std::size_t>(x) * static_cast<std::size_t>(st.patchZ) + static_cast<std::size_t>(z)]) return;
     const LsMaterialRow* row = st.row(c.lsm);
     if (!row || row->patchIds.empty()) return;
-    c.lsm = row->patchIds[static_cast<std::size_t>(run.rng.uniformInt(row->patchIds.size()))];
+    c.lsm = row->patchIds[static_cast<std::size_t>(rng.uniformInt(row->patchIds.size()))];
   });
 }
 
-void lsFixMaterialGaps(RunState& run, OrientationGrid& grid) {
+void lsFixMaterialGaps(RunRandom& rng, const LandscapeData& st, OrientationGrid& grid) {
   if (grid.empty()) return;
-  const LandscapeData& st = run;
   const auto& pts = lsTestPts();
   Grid3<pointT>& g = grid.cells;
   forEachMaterialCell(grid, [&](pointT& c, int x, int y, int z) {
@@ -126,7 +122,7 @@ void lsFixMaterialGaps(RunState& run, OrientationGrid& grid) {
     // nothing within reach: a material of the table, when it has one
     if (c.lsm == 0 && !st.lsMaterials.empty())
       c.lsm = st.lsMaterials[static_cast<std::size_t>(
-          randBetween(run.rng, 0, static_cast<std::int64_t>(st.lsMaterials.size()) - 1))];
+          randBetween(rng, 0, static_cast<std::int64_t>(st.lsMaterials.size()) - 1))];
   });
 }
 

@@ -12,10 +12,10 @@ namespace kelvaro {
 // first, equal distances in lexicographic order of (dx, dy, dz).
 const std::vector<std::array<int, 3>>& lsTestPts();
 
-void lsMaterialEdgeFeather(RunState& run, OrientationGrid& grid);
-void lsPatch(RunState& run);
-void lsPatchApply(RunState& run, OrientationGrid& grid);
+void lsMaterialEdgeFeather(RunRandom& rng, const LandscapeData& st, OrientationGrid& grid);
+void lsPatch(RunRandom& rng, const DomainAndGrids& domain, LandscapeData& st);
+void lsPatchApply(RunRandom& rng, const DomainAndGrids& domain, const LandscapeData& st, OrientationGrid& grid);
 // a pass of the placement schedule
-void lsFixMaterialGaps(RunState& run, OrientationGrid& grid);
+void lsFixMaterialGaps(RunRandom& rng, const LandscapeData& st, OrientationGrid& grid);
 
 }  // namespace kelvaro

@@ -56,7 +56,8 @@ void writeWorkingFile(RunState& run) {
   header(run);
   if (s.landscape) {
     // the objects' lines are ordered with the steps' others at the end, or written as they come
-    for (lsObjectBufferT& object : lsObjectLines(run)) {
+    const LandscapeData& st = run;
+    for (lsObjectBufferT& object : lsObjectLines(run.rng, st, run)) {
       if (s.instructions) run.outputLSBuffer.push_back(std::move(object));
       else placeBuffer(run, object.b);
     }
@@ -208,6 +209,8 @@ void cullSuperfluous(const Settings& s, Console& out, const std::function<long()
 
 void finishRun(RunState& run, PlacementScratch& scratch) {
   const Settings& s = run.settings;
+  RunCatalogue& catalogue = run;
+  DomainAndGrids& domain = run;
   // the links of the last scan, read by the repair, the cull passes and the understructure
   ConnectivityState connectivity;
   // what the rounds that turn loose voxels learn from one round to the next
@@ -223,9 +226,9 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
                               looseMemory.tried.clear();
                             },
                             turnLoose});
-  cullSuperfluous(s, run.out, [&] { return cull(s, run, run, connectivity); });
+  cullSuperfluous(s, run.out, [&] { return cull(s, catalogue, domain, connectivity); });
   if (s.landscape) {
-    lsRecolorInterior(run);
+    lsRecolorInterior(catalogue, domain);
     lsRestructureUnderstructure(run, connectivity, scratch);
   }
   if (s.brickMode) brickModeRepass(run, scratch);

@@ -259,10 +259,13 @@ void orientationWithSNOT(RunState& run) {
 
 void voxeliseMesh(RunState& run) {
   const Settings& s = run.settings;
+  const MeshAndPictures& mesh = run;
+  DomainAndGrids& domain = run;
+  LandscapeData& st = run;
   {
     // the sub-faces and the point-in-mesh cache, freed with the mesh once the grids are filled
     VoxelScratch scratch;
-    interpolateFaces(run, run, run.univScale, scratch.interpolationArr);
+    interpolateFaces(run, mesh, domain.univScale, scratch.interpolationArr);
     edgeGenV(run, scratch.interpolationArr);
     if (!s.mosaic) vGen(run, scratch.pointInMesh);
     // a model without a solid voxel has nothing to turn sideways
@@ -270,8 +273,8 @@ void voxeliseMesh(RunState& run) {
     if (run.snotInUse) orientationWithSNOT(run);
     else orientationWithoutSNOT(run);
     if (s.landscape) {
-      lsElevation(run, scratch.interpolationArr);
-      lsEdgeSNOT(run);
+      lsElevation(mesh, domain, st, scratch.interpolationArr);
+      lsEdgeSNOT(domain, st);
     }
     edgeGenSAll(run, scratch.interpolationArr);
     if (run.snotInUse && !s.landscape && !s.mosaic) {
@@ -292,7 +295,7 @@ void voxeliseMesh(RunState& run) {
   run.imgIndex.clear();
   linkGrids(run, run.snotInUse);
   run.out.line("Eliminating collisions");
-  forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run.md, run, g); });
+  forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run.md, domain, g); });
   if (s.doVoid && !s.landscape) {
     run.out.line("Hollowing interior");
     voidInterior(run);
@@ -301,11 +304,11 @@ void voxeliseMesh(RunState& run) {
     lsFill5(run);
     if (run.snotInUse)
       for (int g = 1; g <= 4; ++g) lsFillN(run, run.point(g));
-    forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { lsFixTiles(run, g); });
+    forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { lsFixTiles(run.md, domain, g); });
     voidInterior(run);
-    lsMaterialEdgeFeather(run, run.point(5));
-    lsPatch(run);
-    lsPatchApply(run, run.point(5));
+    lsMaterialEdgeFeather(run.rng, st, run.point(5));
+    lsPatch(run.rng, domain, st);
+    lsPatchApply(run.rng, domain, st, run.point(5));
   }
   if (s.brickMode && !s.landscape) brickTransform(run.md, run.point(5));
   run.out.line("Postprocessing coloration");

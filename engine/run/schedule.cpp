@@ -73,8 +73,8 @@ void emptyUnusedGrids(RunState& run) {
 
 void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
   if (run.snotInUse)
-    for (int g = 1; g <= 4; ++g) lsFixMaterialGaps(run, run.point(g));
-  lsFixMaterialGaps(run, run.point(5));
+    for (int g = 1; g <= 4; ++g) lsFixMaterialGaps(run.rng, run, run.point(g));
+  lsFixMaterialGaps(run.rng, run, run.point(5));
   lsSUVoxels(run);
   lsObjectReplaceAll(run);
   lsSkin(run, run.point(5));

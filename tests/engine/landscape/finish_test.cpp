@@ -131,7 +131,7 @@ const char* const kStone =
 TEST_F(FlatTerrain, ObjectsScatterOnFreeStudsWithoutOverlap) {
   t.object("stone", kStone);
   build("ground,2,0,,0,2,,0,,0,0,0,stone,\n");
-  lsObjectReplace(t.run, "stone", "ground");
+  lsObjectReplace(t.run.rng, t.run, t.run, "stone", "ground");
   const auto& placed = t.ls().lsObjectPartPlacementArr;
   ASSERT_EQ(placed.size(), 32u);  // every other row of columns: each takes its neighbour in x
   std::set<std::array<int, 3>> taken;
@@ -167,7 +167,7 @@ TEST_F(FlatTerrain, ObjectsNeverStandOnObjectCellsOrOutsideUprightVoxels) {
   t.master(5, 4, 4, 5).or_ = 1;
   // a ground cell without stud, for the ground test of (6, 0)
   t.random.ints.assign(64, 0);
-  lsObjectReplace(t.run, "stone", "ground");
+  lsObjectReplace(t.run.rng, t.run, t.run, "stone", "ground");
   for (const auto& p : t.ls().lsObjectPartPlacementArr) {
     EXPECT_FALSE(p.x == 2 && p.z == 2);
     EXPECT_FALSE(p.x == 4 && (p.z == 4 || p.z == 5));  // the voxel holds both columns
@@ -190,7 +190,7 @@ TEST_F(FlatTerrain, CellsOfPlacedPartsWithoutAStudOnTopLoseTheirStudFlag) {
   t.cell(5, 4, 3, 4).p = t.run.md.intern(tilePlaceholder);
   t.cell(5, 4, 3, 4).i = 0;
   t.run.md.placements(t.cell(5, 4, 3, 4).p).push_back(Placement{piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5}, partInstance{}});
-  lsClearCoveredStuds(t.run);
+  lsClearCoveredStuds(t.run, t.run);
   EXPECT_EQ(stud(2, 3, 2), 1);
   EXPECT_EQ(stud(2, 3, 3), 0);
   EXPECT_EQ(stud(4, 3, 4), 0);
@@ -204,7 +204,7 @@ TEST_F(FlatTerrain, AnObjectWithAlternativesDrawsForEveryCellOfItsMaterial) {
   build("ground,2,0,,0,2,,0,,0,0,0,stone,\n");
   // the material of the cells under the air counts too: give one air column the material
   t.cell(5, 7, 10, 7).lsm = ground;
-  lsObjectReplace(t.run, "stone", "ground");
+  lsObjectReplace(t.run.rng, t.run, t.run, "stone", "ground");
   // one whole number at the first cell of the material, then the alternative (which has none)
   // stays: a double for each of the 64 candidates, none for the air cell, no placement
   EXPECT_EQ(t.random.intDraws, 1u);
@@ -230,7 +230,7 @@ TEST(LandscapeObjectLines, ArePlacedOnTheSurfaceCellsTopAndTurnWithTheirMatrices
   st.lsObjectPartPlacementArr = {{3, 10, 4, "o", 0}, {3, 10, 4, "o", 1}};
   t.random.ints = {1, 0};
   t.random.doubles = {0.5, 0.5};
-  const std::vector<lsObjectBufferT> objects = lsObjectLines(t.run);
+  const std::vector<lsObjectBufferT> objects = lsObjectLines(t.run.rng, t.run, t.run);
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(objects[0].b,
             "\n1 4 70 -104 90 1 0 0 0 1 0 0 0 1 3005.dat"
@@ -304,7 +304,7 @@ TEST_F(Understructure, HiddenPartsTurnNeutralAndExposedOnesKeepTheirColour) {
     if (c.state == -1) n.p = objectCellMarkId;
     else if (c.state == -2) n.p = groove;
     else n.s = static_cast<std::uint8_t>(c.state);
-    lsRecolorInterior(run.run);
+    lsRecolorInterior(run.run, run.run);
     EXPECT_EQ(run.run.md.placements(plate12)[0].c == neutralColorPlaceholder, c.neutral) << c.what;
   }
 }
@@ -317,7 +317,7 @@ TEST_F(Understructure, EnclosedPlateholdersTurnNeutralButNotBesideTilesOrAtIndex
       for (int y = 4; y < 6; ++y) t.plate(5, x, y, z, ground, 2);
   pointT& tileNext = t.cell(5, 5, 4, 6);
   convertPlaceholder(t.run.md, ph.tile, tileNext, 5, 5, 4, 6);
-  lsRecolorPlates(t.run, t.run.point(5));
+  lsRecolorPlates(t.run.md, t.run.point(5));
   EXPECT_EQ(t.cell(5, 3, 4, 3).c, neutralColorPlaceholder);
   EXPECT_EQ(t.cell(5, 0, 4, 3).c, 2);  // index 0: its neighbour at -1 is outside the grid
   EXPECT_EQ(t.cell(5, 3, 5, 3).c, 2);  // the top layer is exposed

@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 lsObjectDataT load(LandscapeRun& t, const std::string& text) {
   t.object("o", text);
-  lsObjectLoad(t.run, "o");
+  lsObjectLoad(t.run.settings, t.run.out, t.run, "o");
   return t.ls().lsObjectDataDict.at("o");
 }
 

@@ -97,7 +97,7 @@ TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {
   t.run.domx = t.run.domy = t.run.domz = 10;
   InterpolationArr subFaces;
   interpolateFaces(t.run, t.run, t.run.univScale, subFaces);
-  lsElevation(t.run, subFaces);
+  lsElevation(t.run, t.run, t.run, subFaces);
   const LandscapeData& st = t.ls();
   EXPECT_EQ(st.lsElevations.size(), 3u);
   EXPECT_EQ(lsElevationAt(t.run, 3, 1), 3);
@@ -182,7 +182,7 @@ TEST(LsEdgeSNOT, ColumnsWithinTwoOfAMissingColumnTurnUpright) {
   for (int x = 1; x < t.run.pointv.len0(); x += 2)
     for (int y = 1; y < t.run.pointv.len1(); y += 2)
       for (int z = 1; z < t.run.pointv.len2(); z += 2) t.run.pointv(x, y, z).or_ = 1;
-  lsEdgeSNOT(t.run);
+  lsEdgeSNOT(t.run, t.run);
   // columns 6 and 10 are two away from 8: upright from plate 0 up; 11 is not
   for (int y : {0, 7}) {
     EXPECT_EQ(t.master(5, 6, y, 8).or_, 5);
@@ -281,7 +281,7 @@ TEST_F(LandscapeFills, FixTilesOnlyUnderAVoxelOfAnotherDirection) {
   t.master(5, 6, 4, 6).or_ = 1;  // d's own layer: not what is tested
   const PartId plateBefore = a.p;
   const std::int32_t index = a.i;
-  lsFixTiles(t.run, t.run.point(5));
+  lsFixTiles(t.run.md, t.run, t.run.point(5));
   EXPECT_EQ(a.p, ph.tile);
   EXPECT_EQ(a.c, 15);
   EXPECT_EQ(a.lsm, grass);
@@ -302,7 +302,7 @@ TEST(LandscapeVariation, FeatheringDrawsFourPerCellExceptNeverFeatheredMaterials
   const long visited = long(g.len1() - to) * (g.len0() - to) * (g.len2() - to);
   t.cell(5, 0, 1, 0).lsm = t.id("water");
   t.cell(5, 1, 1, 0).lsm = t.id("grass");
-  lsMaterialEdgeFeather(t.run, t.run.point(5));
+  lsMaterialEdgeFeather(t.run.rng, t.run, t.run.point(5));
   EXPECT_EQ(long(t.random.doubleDraws), 4 * (visited - 1));
   EXPECT_EQ(t.cell(5, 1, 1, 0).lsm, t.id("grass"));
 }
@@ -313,12 +313,12 @@ TEST(LandscapeVariation, PatchSeedsDrawOncePerColumnAndGrowthOnlyBesideAPatch) {
   t.run.domx = 3;
   t.run.domz = 2;
   // no seed: (16 + 3) x (16 + 2) draws and no growth draw
-  lsPatch(t.run);
+  lsPatch(t.run.rng, t.run, t.run);
   EXPECT_EQ(t.random.doubleDraws, 19u * 18u);
   // one seed from the first draw: it sets entry [0][1]; growth draws for its unset neighbours
   t.random.reset();
   t.random.doubles = {0.001};
-  lsPatch(t.run);
+  lsPatch(t.run.rng, t.run, t.run);
   LandscapeData& st = t.ls();
   EXPECT_EQ(st.patchArr[0 * 19 + 1], 1);
   // its neighbours [1][1] and [0][2] lie outside the growth sweep's range: nothing grows
@@ -329,7 +329,7 @@ TEST(LandscapeVariation, PatchSeedsDrawOncePerColumnAndGrowthOnlyBesideAPatch) {
   t.random.doubles.assign(19 * 18, 0.99);
   t.random.doubles[5 * 18 + 4] = 0.001;  // seeds [5][5]
   t.random.doubles.push_back(0.05);      // first growth draw: [4][5] grows
-  lsPatch(t.run);
+  lsPatch(t.run.rng, t.run, t.run);
   EXPECT_EQ(st.patchArr[5 * 19 + 5], 1);
   EXPECT_EQ(st.patchArr[4 * 19 + 5], 1);
   // sweep 1 in visiting order: [4][5] (drawn, grows), [4][6] (next to [4][5], drawn), ...
@@ -348,7 +348,7 @@ TEST(LandscapeVariation, PatchApplyDrawsOnlyForMaterialsWithPatches) {
   t.cell(5, 1, 2, 1).lsm = t.id("grass");
   t.cell(5, 2, 1, 1).lsm = t.id("rock");
   t.random.ints = {1, 0};
-  lsPatchApply(t.run, t.run.point(5));
+  lsPatchApply(t.run.rng, t.run, t.run, t.run.point(5));
   EXPECT_THAT(t.random.log, ElementsAre("i2", "i2"));  // the rock, "0" and the rest draw nothing
   EXPECT_EQ(t.cell(5, 1, 2, 1).lsm, t.id("dirt"));     // the higher cell is visited first
   EXPECT_EQ(t.cell(5, 1, 1, 1).lsm, t.id("moss"));
@@ -376,7 +376,7 @@ TEST(LandscapeVariation, GapFillTakesTheNearestMaterialInOffsetOrder) {
       for (int z = 0; z < 12; ++z) t.cell(5, x, y, z).lsm = x < 5 ? a : b;
   t.cell(5, 5, 2, 5).lsm = 0;  // (4, 2, 5) is a, (6, 2, 5) is b
   t.cell(5, 0, 1, 0).lsm = 0;  // at the low corner offsets below 0 are skipped: (0, 1, 1)
-  lsFixMaterialGaps(t.run, t.run.point(5));
+  lsFixMaterialGaps(t.run.rng, t.run, t.run.point(5));
   EXPECT_EQ(t.cell(5, 5, 2, 5).lsm, a);
   EXPECT_EQ(t.cell(5, 0, 1, 0).lsm, a);
   EXPECT_TRUE(t.random.log.empty());
@@ -387,7 +387,7 @@ TEST(LandscapeVariation, GapFillDrawsATableMaterialWhenNothingIsNearAndNothingWi
   setUp(t, "a,2,0,,0,2,,0,,0,0,0,,\nb,2,0,,0,2,,0,,0,0,0,,\n");
   t.grids(1, 1, 1, false);
   t.random.ints = {1};
-  lsFixMaterialGaps(t.run, t.run.point(5));
+  lsFixMaterialGaps(t.run.rng, t.run, t.run.point(5));
   // the first cell visited draws; every later one copies a neighbour filled before it
   EXPECT_THAT(t.random.log, ElementsAre("i2"));
   EXPECT_EQ(t.cell(5, 0, 1, 0).lsm, t.id("b"));
@@ -395,7 +395,7 @@ TEST(LandscapeVariation, GapFillDrawsATableMaterialWhenNothingIsNearAndNothingWi
   LandscapeRun empty;
   setUp(empty, "");
   empty.grids(1, 1, 1, false);
-  lsFixMaterialGaps(empty.run, empty.run.point(5));
+  lsFixMaterialGaps(empty.run.rng, empty.run, empty.run.point(5));
   EXPECT_TRUE(empty.random.log.empty());
   EXPECT_EQ(empty.cell(5, 0, 1, 0).lsm, 0);
 }
