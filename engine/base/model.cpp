@@ -47,6 +47,10 @@ RunServices::RunServices(Console& console, Clock& clk, Random& random)
 
 piID RunCatalogue::occupant(const pointT& cell) const {
   const Placements& placed = md.placements(cell.p);
+  // a cell's occupant names a placement of its part, unless it holds no part or a landscape
+  // object's mark
+  assert(cell.p == noPartId || cell.p == objectCellMarkId ||
+         (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()));
   if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()) return placed[static_cast<std::size_t>(cell.i)].anchor;
   piID id;
   id.p = cell.p;

@@ -7,6 +7,7 @@
 // Naming: fields keep the model's own short names (`s`, `p`, `c`, `pa`, `sv`, ...). The field
 // `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
 #include <array>
+#include <cassert>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -147,15 +148,15 @@ class PartTable {
   // the id of a part number, or -1 when unknown
   PartId find(const std::string& number) const;
   bool contains(const std::string& number) const { return find(number) >= 0; }
-  // the definition of a part
-  const PartDef& operator[](PartId id) const { return defs_[static_cast<std::size_t>(id)]; }
+  // the definition of a part (of an id the table gave)
+  const PartDef& operator[](PartId id) const { return defs_[slot(id)]; }
   // the definition of a part number to be filled in (interned when new): the catalogue code's
-  PartDef& define(const std::string& number) { return defs_[static_cast<std::size_t>(intern(number))]; }
-  PartDef& define(PartId id) { return defs_[static_cast<std::size_t>(id)]; }
-  Placements& placements(PartId id) { return placed_[static_cast<std::size_t>(id)]; }
-  const Placements& placements(PartId id) const { return placed_[static_cast<std::size_t>(id)]; }
+  PartDef& define(const std::string& number) { return defs_[slot(intern(number))]; }
+  PartDef& define(PartId id) { return defs_[slot(id)]; }
+  Placements& placements(PartId id) { return placed_[slot(id)]; }
+  const Placements& placements(PartId id) const { return placed_[slot(id)]; }
   // the number of instances of a part placed so far
-  std::int32_t count(PartId id) const { return static_cast<std::int32_t>(placed_[static_cast<std::size_t>(id)].size()); }
+  std::int32_t count(PartId id) const { return static_cast<std::int32_t>(placed_[slot(id)].size()); }
   // whether instance i of part p exists and is live (false for any id or index outside)
   bool isLive(PartId p, std::int64_t i) const {
     if (p < 0 || static_cast<std::size_t>(p) >= placed_.size()) return false;
@@ -168,10 +169,14 @@ class PartTable {
     Placements& placed = placed_[static_cast<std::size_t>(p)];
     if (i >= 0 && static_cast<std::size_t>(i) < placed.size()) placed[static_cast<std::size_t>(i)].loc.v = false;
   }
-  const std::string& name(PartId id) const { return defs_[static_cast<std::size_t>(id)].number; }
+  const std::string& name(PartId id) const { return defs_[slot(id)].number; }
   std::size_t size() const { return defs_.size(); }
 
  private:
+  std::size_t slot(PartId id) const {
+    assert(id >= 0 && static_cast<std::size_t>(id) < defs_.size());
+    return static_cast<std::size_t>(id);
+  }
   std::vector<PartDef> defs_;
   std::vector<Placements> placed_;
   std::unordered_map<std::string, PartId> ids_;
@@ -257,8 +262,12 @@ struct face {
 struct Picture {
   int width = 0, height = 0;
   std::vector<std::array<std::uint8_t, 3>> px;  // index x * height + y
-  std::array<std::uint8_t, 3>& at(int x, int y) { return px[static_cast<std::size_t>(x) * height + y]; }
+  std::array<std::uint8_t, 3>& at(int x, int y) {
+    assert(x >= 0 && x < width && y >= 0 && y < height);
+    return px[static_cast<std::size_t>(x) * height + y];
+  }
   const std::array<std::uint8_t, 3>& at(int x, int y) const {
+    assert(x >= 0 && x < width && y >= 0 && y < height);
     return px[static_cast<std::size_t>(x) * height + y];
   }
   bool empty() const { return px.empty(); }
@@ -369,10 +378,17 @@ struct DomainAndGrids {
   int domx = 0, domy = 0, domz = 0;
   long solidVoxels = 0;
 
-  // grids: index grid id - 1 (point1 ... point6); an unused grid is empty
-  std::array<OrientationGrid, 6> grids;
-  OrientationGrid& point(int gridId) { return grids[static_cast<std::size_t>(gridId - 1)]; }
-  const OrientationGrid& point(int gridId) const { return grids[static_cast<std::size_t>(gridId - 1)]; }
+  // grids: index grid id - 1 (point1 ... point6), each with its id from the start; an unused
+  // grid is empty
+  std::array<OrientationGrid, 6> grids{{{1, false, {}}, {2, false, {}}, {3, false, {}}, {4, false, {}}, {5, false, {}}, {6, false, {}}}};
+  OrientationGrid& point(int gridId) {
+    assert(gridId >= 1 && gridId <= 6 && grids[static_cast<std::size_t>(gridId - 1)].id == gridId);
+    return grids[static_cast<std::size_t>(gridId - 1)];
+  }
+  const OrientationGrid& point(int gridId) const {
+    assert(gridId >= 1 && gridId <= 6 && grids[static_cast<std::size_t>(gridId - 1)].id == gridId);
+    return grids[static_cast<std::size_t>(gridId - 1)];
+  }
   Grid3<pointvT> pointv;
   Grid3<std::uint16_t> pointvL;                    // landscape material id per master voxel
   std::array<Grid3<std::uint8_t>, 5> pointLSD;     // stud flags of grids 1-5 (landscape + SNOT)

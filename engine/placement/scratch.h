@@ -6,6 +6,7 @@
 // placer and fit test that reads it.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -318,6 +319,8 @@ struct PlacementScratch {
  private:
   static PartId internOnce(PartTable& md, PartId& id, const char* number) {
     if (id < 0) id = md.intern(number);
+    // the scratch serves one run: the id it keeps is that run's
+    assert(md.name(id) == number);
     return id;
   }
   PartId plate_ = -1, tile_ = -1;

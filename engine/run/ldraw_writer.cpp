@@ -1,6 +1,7 @@
 #include "engine/run/ldraw_writer.h"
 
 #include <array>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -142,6 +143,24 @@ bool writesCell(const RunState& run, const pointT& cell, const PlaceholderIds& p
   return cell.s == cellSolid && isPlaceholder(ph, cell.p) && cell.p >= 0 && !(run.settings.shellOnly && cell.c < 0);
 }
 
+namespace {
+
+// Whether instance i of part p lies in the grid its orientation code names and each cell it
+// occupies there names it: what the writer's positions are made from.
+[[maybe_unused]] bool cellsNameTheirPart(const RunState& run, PartId p, std::int32_t i) {
+  const Placement& placed = run.md.placements(p)[static_cast<std::size_t>(i)];
+  const piID& a = placed.anchor;
+  if (a.p != p || a.i != i || a.or_ != placed.loc.or_ / 10 || a.q != placed.loc.or_) return false;
+  const Grid3<pointT>& cells = run.point(a.or_).cells;
+  for (const Pt& o : rotationOf(run.md[p].pa, a.q % 10 - 1)) {
+    const pointT* cell = cells.find(long(a.x) + o.x(), long(a.y) + o.y(), long(a.z) + o.z());
+    if (!cell || cell->p != p || cell->i != i) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writesInstance(const RunState& run, const Placement& placement) {
   const partInstance& inst = placement.loc;
   if (inst.or_ == 0 || !inst.v || (run.settings.shellOnly && placement.c < 0)) return false;
@@ -179,6 +198,9 @@ void place1N(RunState& run, const OrientationGrid& grid, const HiddenParts& hidd
     for (long long my = 0; my < Y - to; ++my)
       for (long long mz = 0; mz < Z - to; ++mz) {
         const pointT& cell = cells.atUnchecked(int(mx), int(my), int(mz));
+        // a solid cell's occupant is live: a part retired leaves its cells empty, void or to
+        // placeholders of their own
+        assert(cell.s != cellSolid || cell.p == noPartId || cell.p == objectCellMarkId || run.md.isLive(cell.p, cell.i));
         if (!writesCell(run, cell, ph)) continue;
         const Position pos = cellPosition(g, X, Y, mx, my, mz);
         run.outputSNOT.push_back(g);
@@ -207,6 +229,7 @@ void placeN(RunState& run, const std::string& partNumber, const HiddenParts& hid
     const int color = placement.c;
     const int g = inst.or_ / 10;
     const Grid3<pointT>& cells = run.point(g).cells;
+    assert(cellsNameTheirPart(run, id, static_cast<std::int32_t>(n)));
     const PositionF pos = instancePosition(g, cells.len0(), cells.len1(), inst.x, inst.y, inst.z, h);
     run.outputSNOT.push_back(g);
     run.outputRelativeY.push_back(pos.key);

@@ -365,7 +365,6 @@ void allocateGrids(RunState& run, const MemoryNeed& need) {
     run.pointvL.clear();
   auto make = [&](int id, int n0, int n1, int n2) {
     OrientationGrid& g = run.point(id);
-    g.id = id;
     g.linked = false;
     assignGrid(g.cells, n0, n1, n2);
   };
@@ -374,7 +373,6 @@ void allocateGrids(RunState& run, const MemoryNeed& need) {
     g.linked = false;
   }
   for (auto& studs : run.pointLSD) studs.clear();
-  for (int id = 1; id <= 6; ++id) run.point(id).id = id;
   make(5, X, PY, Z);
   if (s.doSNOT) {
     make(1, X, PZ, Y);

@@ -1,6 +1,7 @@
 #include "engine/voxel/placeholders.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "engine/base/grid_memory.h"
 
@@ -15,6 +16,7 @@ PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue) {
 }
 
 piID makePlaceholder(PartTable& md, PartId placeholder, pointT& cell, int gridId, int mx, int my, int mz) {
+  assert(gridId >= 1 && gridId <= 6);
   Placements& placed = md.placements(placeholder);
   const piID pi{placeholder, static_cast<std::int32_t>(placed.size()), mx, my, mz, 1, gridId};
   // the placements of a placeholder grow to millions: doubled on huge pages

@@ -1,4 +1,5 @@
-// The run's grids in use, in the orders its stages visit them.
+// The run's grids: their ids, the grids in use in the orders the stages visit them, and the
+// occupant a cell names.
 #include "engine/base/model.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,27 @@ TEST(GridsInUse, TheUpwardGridAloneWithoutSidewaysGridsAndTheDownwardOneOnlyWith
     s.doUpsideDown = c.upsideDown;
     EXPECT_EQ(listed(gridsInUse(domain, s)), c.passes);
   }
+}
+
+// The test programs are built with assertions on: a grid is only reached by its own id, and a
+// cell's occupant names a placement of its part.
+TEST(GridsDeathTest, AGridIsReachedByItsOwnIdOnly) {
+  DomainAndGrids domain;
+  for (int g = 1; g <= 6; ++g) EXPECT_EQ(domain.point(g).id, g);
+  EXPECT_DEATH(domain.point(0), "gridId >= 1");
+  EXPECT_DEATH(domain.point(7), "gridId <= 6");
+  domain.grids[2].id = 4;
+  EXPECT_DEATH(domain.point(3), "id == gridId");
+}
+
+TEST(GridsDeathTest, ACellNamesAPlacementOfItsPart) {
+  RunCatalogue catalogue;
+  const PartId plate = catalogue.md.intern(platePlaceholder);
+  pointT cell;
+  EXPECT_EQ(catalogue.occupant(cell).p, noPartId);  // no part: nothing to name
+  cell.p = plate;
+  cell.i = 0;
+  EXPECT_DEATH(catalogue.occupant(cell), "placed.size");
 }
 
 }  // namespace

@@ -326,7 +326,11 @@ TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
   typicalModel();
   // every plate placeholder covered by larger parts
   for (Placement& placed : d.run.md.placements(d.run.md.find(platePlaceholder))) placed.loc.v = false;
-  for (int x = 0; x < 2; ++x) d.run.point(5).cells(x, 0, 0).p = d.run.md.find("3023");
+  for (int x = 0; x < 2; ++x) {
+    pointT& cell = d.run.point(5).cells(x, 0, 0);
+    cell.p = d.run.md.find("3023");
+    cell.i = 0;
+  }
   d.run.settings.brickMode = true;
   finishRun(d.run, d.placement);
   EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("part 3024")));

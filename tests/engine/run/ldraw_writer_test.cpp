@@ -11,6 +11,7 @@
 #include "engine/base/fatal.h"
 #include "engine/base/lines.h"
 #include "engine/run/steps.h"
+#include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
 namespace {
@@ -28,14 +29,13 @@ struct WriterRun : testing::TestRun {
   // an orientation grid whose used range is n0 x n1 x n2 cells
   OrientationGrid& grid(int id, int n0, int n1, int n2) {
     OrientationGrid& g = run.point(id);
-    g.id = id;
     g.cells.assign(n0 + to, n1 + to, n2 + to);
     return g;
   }
+  // a placeholder in a cell, made as the fill passes make it
   void placeholder(OrientationGrid& g, const char* number, int mx, int my, int mz, int color) {
     pointT& cell = g.cells(mx, my, mz);
-    cell.s = cellSolid;
-    cell.p = run.md.find(number);
+    makePlaceholder(run.md, run.md.find(number), cell, g.id, mx, my, mz);
     cell.c = color;
   }
   // one live instance of a part with an orientation code, reference point and colour
@@ -63,7 +63,7 @@ TEST(ElementLine, GridFivePlaceholderPlate) {
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{0});
   EXPECT_EQ(w.run.partsPlaced[0], 1);
-  EXPECT_EQ(w.run.md.count(w.run.md.find(platePlaceholder)), 0);  // writing places nothing
+  EXPECT_EQ(w.run.md.count(w.run.md.find(platePlaceholder)), 1);  // writing places nothing
 }
 
 TEST(ElementLine, GridOnePlaceholderIsMirroredAlongX) {
@@ -84,6 +84,23 @@ TEST(ElementLine, PlateWithCode53AndReferencePoint246) {
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{32});
   EXPECT_EQ(w.run.partsPlaced[0], 1);
+}
+
+// The test programs are built with assertions on: the writer stops at a solid cell whose part was
+// retired without its cells, and at a part whose cells are another's.
+TEST(ElementLineDeathTest, TheWriterStopsAtCellsAndPartsThatDoNotNameEachOther) {
+  WriterRun w;
+  auto& g = w.grid(5, 3, 2, 3);
+  w.placeholder(g, platePlaceholder, 1, 0, 2, 15);
+  w.run.md.retire(w.run.md.find(platePlaceholder), 0);
+  EXPECT_DEATH(place1N(w.run, g, {}), "isLive");
+
+  WriterRun v;
+  v.grid(5, 10, 10, 10);
+  v.instance("3023", 53, 2, 4, 6, 1);
+  PartDef& plate = v.run.md.define("3023");
+  plate.pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}});
+  EXPECT_DEATH(placeN(v.run, "3023", {}), "cellsNameTheirPart");
 }
 
 // One writer for every element line: placed parts in whole LDraw units, landscape object parts
@@ -207,7 +224,9 @@ TEST(ElementLine, OnlySolidPlaceholderCellsAreWritten) {
   w.placeholder(g, platePlaceholder, 0, 0, 0, 15);
   g.cells(0, 0, 0).s = cellVoid;                  // culled
   w.placeholder(g, platePlaceholder, 1, 0, 0, 15);
-  g.cells(1, 0, 0).p = w.run.md.intern("3023");  // covered by a larger part
+  w.instance("3023", 53, 1, 0, 0, 15);  // covered by a larger part
+  g.cells(1, 0, 0).p = w.run.md.find("3023");
+  g.cells(1, 0, 0).i = 0;
   w.placeholder(g, tilePlaceholder, 2, 1, 2, 0);
   g.cells(2, 1, 2).s = cellAirClaimed;
   place1N(w.run, g, {});

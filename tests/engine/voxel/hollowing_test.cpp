@@ -19,7 +19,6 @@ struct HollowGrid {
   PartId plate = run.md.intern(platePlaceholder);
 
   void grid(int n0, int n1, int n2) {
-    run.point(5).id = 5;
     run.point(5).cells.assign(n0, n1, n2);
   }
   pointT& cell(int x, int y, int z) { return run.point(5).cells(x, y, z); }
