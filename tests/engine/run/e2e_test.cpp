@@ -2,9 +2,10 @@
 // program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cerrno>
 #include <string>
+#include <system_error>
 
 #include "support/core_fixtures.h"
 #include "support/programs.h"
@@ -96,13 +97,19 @@ TEST_F(EmptyModelRun, AFullFileSystemEndsWithStatusOneAndLeavesNoWorkingFile) {
 }
 
 TEST_F(EmptyModelRun, AnAssetFolderThatTakesNoFileEndsTheRunBeforeTheWork) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes into read-only folders";
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::remove);
+  // The catalogue files are the asset path with their names appended; the working file is made
+  // in the folder the path names. Here that is a file, in which no file can be made whoever runs
+  // the test (a folder's permissions do not stop the superuser).
+  const std::filesystem::path assets = dir.path() / "assets";
+  for (const char* name : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
+    std::filesystem::copy_file(dir.path() / name, assets.string() + name);
+  testing::writeText(assets, "a file where the asset folder was\n");
+  prefs["ap"] = assets.string();
   auto r = testing::runEngineInProcess({prefs.dump()});
-  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");  // not even the banner
-  EXPECT_THAT(r.err, HasSubstr("Could not create the working file in " + dir.path().string() + ": "));
+  EXPECT_EQ(r.err, "2026/04/04 14:05:09 Could not create the working file in " + assets.string() + ": " +
+                       std::generic_category().message(ENOTDIR) + "\n");
 }
 
 TEST_F(EmptyModelRun, MissingAssetFolderEndsWithStatusOneAndNoResultLine) {
