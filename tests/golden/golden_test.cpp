@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/core_fixtures.h"
 #include "support/testing.h"
 
 namespace kelvaro {
@@ -75,11 +76,9 @@ void writeTorus(const fs::path& path, double big, double small, int n, int m) {
 // the catalogue later do not change these runs; connectivity, cull, tiles and the availability
 // check on.
 nlohmann::json baseSettings() {
-  return nlohmann::json::parse(R"({
-    "mosaic": false, "kvl": false, "grid": 8, "support": false, "snot": false, "hollow": false,
-    "wall": 2, "floor": 2, "upside_down": false, "xrot": 0, "yrot": 0, "zrot": 0,
-    "format": "obj", "image": "", "base_size": 20, "material": false, "color": false,
-    "brick": false, "shell": false,
+  nlohmann::json p = testing::basePreferences("", "");
+  p.update(nlohmann::json::parse(R"({
+    "base_size": 20,
     "colors": [15, 19, 14, 25, 4, 2, 1, 6, 7, 8, 0, 47, 40, 33, 43, 42, 36, 46, 34, 92, 27, 10, 3,
                73, 5, 378, 379, 77, 320, 272, 80, 484, 28, 26, 313, 288, 72, 71, 70, 85],
     "parts": ["3005", "3004", "3622", "3010", "3009", "3008", "6111", "6112", "2465", "3003",
@@ -91,12 +90,10 @@ nlohmann::json baseSettings() {
               "26604", "30414", "99206", "54200", "85984", "3040b", "3039", "4286", "3298",
               "60477", "92946", "60481", "4460b", "3069b", "63864", "2431", "6636", "3068b",
               "14719", "26603", "87079", "26601", "2450", "43722", "43723", "41769", "41770"],
-    "vid": "2.3", "tile": true, "connectivity": true, "c_iterations": 4, "c_chunks": 1,
-    "c_void": true, "c_v_passes": 2, "height": false, "instructions": false, "i_parts": 50,
-    "neutral": 71, "presmooth": false, "presmooth_radius": 5, "validate": true, "v_pricecap": 0.525,
-    "cheapest": true, "v_limit": false, "v_pvcap": 0.05, "v_ppv_threshold": 7,
-    "obj_scale": false, "obj_scale_factor": 1, "image_map": {}
-  })");
+    "tile": true, "connectivity": true, "c_iterations": 4, "c_void": true, "c_v_passes": 2,
+    "validate": true, "v_pricecap": 0.525, "cheapest": true
+  })"));
+  return p;
 }
 
 struct GoldenCase {

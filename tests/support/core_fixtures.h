@@ -1,6 +1,6 @@
 #pragma once
 // Small asset folders and preferences for the engine core's tests: a handful of catalogue
-// parts and colours, written as the four data files, and a complete set of preferences.
+// parts and colours, written as the four data files, and the preferences every test starts from.
 #include <sys/resource.h>
 
 #include <csignal>
@@ -105,26 +105,22 @@ inline void preloadFixtureCatalogue(RunState& run) {
   }
 }
 
-// A complete, valid set of generation preferences for an asset folder and a model file.
+// The generation preferences every test starts from: the shipped settings file tst.json, which
+// holds every key the engine reads (so a new key is added there alone), for an asset folder and a
+// model file, as a plain run: no colours or parts sent, the model's colours off, no surface
+// tiles, connectivity rounds, culled voids or availability check. A test sets the keys it is
+// about.
 inline nlohmann::json basePreferences(const std::string& assetFolder, const std::string& model) {
-  return nlohmann::json{
-      {"mosaic", false},     {"kvl", false},         {"grid", 8},
-      {"support", false},    {"snot", false},        {"hollow", false},
-      {"wall", 2},           {"floor", 2},           {"upside_down", false},
-      {"xrot", 0},           {"yrot", 0},            {"zrot", 0},
-      {"ap", assetFolder},   {"format", "obj"},      {"image", ""},
-      {"base_size", 30},     {"filepath", model},    {"material", false},
-      {"color", false},      {"brick", false},       {"shell", false},
+  nlohmann::json p = nlohmann::json::parse(readFile(assetDir() + "tst.json"));
+  p.update(nlohmann::json{
+      {"ap", assetFolder},    {"filepath", model},
+      {"material", false},    {"color", false},      {"image_map", nlohmann::json::object()},
       {"colors", nlohmann::json::array()},           {"parts", nlohmann::json::array()},
-      {"vid", "2.3"},        {"tile", false},        {"connectivity", false},
-      {"c_iterations", 2},   {"c_chunks", 1},        {"c_void", false},
-      {"c_v_passes", 3},     {"height", false},      {"instructions", false},
-      {"i_parts", 50},       {"neutral", 71},        {"presmooth", false},
-      {"presmooth_radius", 5}, {"validate", false},  {"v_pricecap", 0.55},
-      {"cheapest", false},   {"v_limit", false},     {"v_pvcap", 0.05},
-      {"v_ppv_threshold", 7}, {"obj_scale", false},  {"obj_scale_factor", 1},
-      {"image_map", nlohmann::json::object()},
-  };
+      {"tile", false},        {"connectivity", false}, {"c_iterations", 2},
+      {"c_void", false},      {"c_v_passes", 3},
+      {"validate", false},    {"v_pricecap", 0.55},  {"cheapest", false},
+  });
+  return p;
 }
 
 // The 44 keys read in every run, in reading order ("image_map" is read only with MTL colour).

@@ -13,6 +13,7 @@
 #include "engine/base/fatal.h"
 #include "engine/run/run.h"
 
+#include "support/core_fixtures.h"
 #include "support/testing.h"
 #include "terrain_shapes.h"
 
@@ -50,18 +51,11 @@ inline std::unique_ptr<TerrainRun> runTerrain(const TempDir& dir, terrainshapes:
   for (const auto& [number, rec] : catalogue.items()) parts.push_back(number);
   const auto colourCatalogue = nlohmann::ordered_json::parse(readFile(dir.path() / "colors.json"));
   for (const auto& [colourCode, rec] : colourCatalogue.items()) colors.push_back(std::stoi(colourCode));
-  nlohmann::json prefs = nlohmann::json::parse(R"({
-    "mosaic": false, "kvl": true, "grid": 8, "support": false, "snot": true, "hollow": false,
-    "wall": 2, "floor": 2, "upside_down": false, "xrot": 0, "yrot": 90, "zrot": 0,
-    "format": "obj", "image": "", "material": true, "color": true,
-    "brick": false, "shell": false, "vid": "2.3",
-    "tile": true, "connectivity": true, "c_iterations": 2, "c_chunks": 1, "c_void": true,
-    "c_v_passes": 2, "height": false, "instructions": false, "i_parts": 50, "neutral": 71,
-    "presmooth": false, "presmooth_radius": 5, "validate": true, "v_pricecap": 0.55,
-    "cheapest": true, "v_limit": false, "v_pvcap": 0.05, "v_ppv_threshold": 7,
-    "obj_scale": false, "obj_scale_factor": 1, "image_map": {"kvllp_empty_": ""}})");
-  prefs["ap"] = dir.withSlash();
-  prefs["filepath"] = (dir.path() / "KelvaroTerrain.obj").string();
+  nlohmann::json prefs = basePreferences(dir.withSlash(), (dir.path() / "KelvaroTerrain.obj").string());
+  prefs.update(nlohmann::json::parse(R"({
+    "kvl": true, "snot": true, "yrot": 90, "material": true, "color": true, "tile": true,
+    "connectivity": true, "c_void": true, "c_v_passes": 2, "validate": true, "cheapest": true,
+    "image_map": {"kvllp_empty_": ""}})"));
   prefs["base_size"] = size;
   prefs["parts"] = parts;
   prefs["colors"] = colors;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/landscape/setup.h"
+#include "support/core_fixtures.h"
 #include "support/landscape_fixture.h"
 
 namespace kelvaro {
@@ -321,18 +322,10 @@ TEST(LandscapeRunStart, WithoutLandscapeFolderPrintsThePathAndFails) {
   testing::copyCatalogueAssets(dir.path());
   const auto model = dir.path() / "flat.obj";
   testing::writeFile(model, "v 0 0 0\nv 4 0 0\nv 0 0 4\nusemtl field1\nf 1 2 3\n");
-  nlohmann::json prefs = nlohmann::json::parse(R"({
-    "mosaic": false, "kvl": true, "grid": 8, "support": false, "snot": true, "hollow": false,
-    "wall": 2, "floor": 2, "upside_down": false, "xrot": 0, "yrot": 0, "zrot": 0,
-    "format": "obj", "image": "", "base_size": 12, "material": true, "color": true,
-    "brick": false, "shell": false, "colors": [2], "parts": ["3024", "3070b"], "vid": "2.3",
-    "tile": false, "connectivity": false, "c_iterations": 2, "c_chunks": 1, "c_void": false,
-    "c_v_passes": 2, "height": false, "instructions": false, "i_parts": 50, "neutral": 71,
-    "presmooth": false, "presmooth_radius": 5, "validate": true, "v_pricecap": 0.55,
-    "cheapest": true, "v_limit": false, "v_pvcap": 0.05, "v_ppv_threshold": 7,
-    "obj_scale": false, "obj_scale_factor": 1, "image_map": {}})");
-  prefs["ap"] = dir.withSlash();
-  prefs["filepath"] = model.string();
+  nlohmann::json prefs = testing::basePreferences(dir.withSlash(), model.string());
+  prefs.update(nlohmann::json::parse(R"({
+    "kvl": true, "snot": true, "base_size": 12, "material": true, "color": true, "colors": [2],
+    "parts": ["3024", "3070b"], "c_v_passes": 2, "validate": true, "cheapest": true})"));
   const testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, HasSubstr((dir.path() / "KVL" / "KVL Landscape Data.csv").string() + "\n"));

@@ -11,6 +11,7 @@
 #include "engine/base/fatal.h"
 #include "engine/run/run.h"
 #include "ldraw_check.h"
+#include "support/core_fixtures.h"
 #include "support/testing.h"
 
 namespace kelvaro {
@@ -66,24 +67,14 @@ struct Generation {
 // One generation of an STL model with no parts active, so the model is written as placeholders.
 Generation generate(const std::filesystem::path& model, double baseSize, bool snot, bool upsideDown,
                     const nlohmann::json& extra = nlohmann::json::object()) {
-  nlohmann::json prefs = nlohmann::json::parse(R"({
-    "mosaic": false, "kvl": false, "grid": 8, "support": false, "hollow": false,
-    "wall": 2, "floor": 2, "xrot": 0, "yrot": 0, "zrot": 0, "format": "stl", "image": "",
-    "material": false, "color": false, "brick": false, "shell": false, "colors": [], "parts": [],
-    "vid": "2.3", "tile": false, "connectivity": false, "c_iterations": 4, "c_chunks": 1,
-    "c_void": false, "c_v_passes": 2, "height": false, "instructions": false, "i_parts": 50,
-    "neutral": 71, "presmooth": false, "presmooth_radius": 5, "validate": false, "v_pricecap": 0.525,
-    "cheapest": false, "v_limit": false, "v_pvcap": 0.05, "v_ppv_threshold": 7,
-    "obj_scale": false, "obj_scale_factor": 1, "image_map": {}
-  })");
-  prefs["snot"] = snot;
-  prefs["upside_down"] = upsideDown;
-  prefs["base_size"] = baseSize;
   // an asset folder of its own: runs of tests in parallel would share one working file name
   testing::TempDir assets;
   testing::copyCatalogueAssets(assets.path());
-  prefs["ap"] = assets.withSlash();
-  prefs["filepath"] = model.string();
+  nlohmann::json prefs = testing::basePreferences(assets.withSlash(), model.string());
+  prefs.update(nlohmann::json::parse(R"({"format": "stl", "c_iterations": 4, "c_v_passes": 2, "v_pricecap": 0.525})"));
+  prefs["snot"] = snot;
+  prefs["upside_down"] = upsideDown;
+  prefs["base_size"] = baseSize;
   prefs.update(extra);
 
   CaptureConsole out;
