@@ -21,6 +21,7 @@
 #include "engine/base/console.h"
 #include "engine/base/model.h"
 #include "engine/base/rng.h"
+#include "engine/placement/bricks.h"
 #include "engine/placement/connectivity.h"
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
@@ -118,6 +119,15 @@ class GridFixture : public GridRun<> {
     order_.push_back(number);
     rebuildPriority();
     return id;
+  }
+
+  // Lays the active plates and bricks added, in priority order, with the box placer over the
+  // upward grid, as the schedule's last pass lays them in a studs-up run.
+  void layBoxes() {
+    for (const std::string& number : order_) {
+      const PartId id = run.md.find(number);
+      if (run.md[id].a && isBoxType(run.md[id].type)) replaceN(run, placement, id, run.point(5), true, false);
+    }
   }
 
   // Draws one layer of a grid.

@@ -3,11 +3,13 @@
 // allocated and linked by the run's own allocateGrids, helpers to lay placeholders and regions, and to stamp a
 // part's template into a grid so that one chosen quarter turn fits.
 #include <chrono>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "engine/base/catalog.h"
 #include "engine/base/clock.h"
 #include "engine/base/console.h"
 #include "engine/base/model.h"
@@ -128,6 +130,16 @@ struct PlacementWorld : GridRun<ScriptedRandom> {
     }
   }
 
+  // Loads one record of the shipped part catalogue into the part table, with its four turns, as
+  // the whole priority list.
+  PartId loadRecord(const std::string& number) {
+    run.settings.assetPath = assetDir();
+    if (run.pdp.empty()) getPartsInformation(run.settings, run);
+    run.mi = {number};
+    definePart(run.settings, run, number);
+    return run.md.find(number);
+  }
+
   // cells of grid g held by instance (p, i)
   std::set<std::tuple<int, int, int>> cellsOf(int g, PartId p, int i) {
     std::set<std::tuple<int, int, int>> held;
@@ -159,5 +171,25 @@ struct PlacementWorld : GridRun<ScriptedRandom> {
     return true;
   }
 };
+
+// The part numbers of the shipped catalogue whose type text is one of `types`, but the tile
+// placeholder.
+inline std::vector<std::string> catalogueParts(std::initializer_list<const char*> types) {
+  PlacementWorld w;
+  w.run.settings.assetPath = assetDir();
+  getPartsInformation(w.run.settings, w.run);
+  std::vector<std::string> out;
+  for (const auto& [number, info] : w.run.pdp)
+    for (const char* t : types)
+      if (info.TechnicalCategory == t && number != tilePlaceholder) out.push_back(number);
+  return out;
+}
+
+// The cells of an offset list placed at (mx, my, mz).
+inline std::set<std::tuple<int, int, int>> absolute(const PointList& list, int mx, int my, int mz) {
+  std::set<std::tuple<int, int, int>> out;
+  for (const Pt& o : list) out.insert({mx + o.x(), my + o.y(), mz + o.z()});
+  return out;
+}
 
 }  // namespace kelvaro::testing

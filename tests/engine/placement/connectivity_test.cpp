@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/placement/repair.h"
-#include "engine/run/schedule.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {
@@ -177,7 +176,7 @@ TEST(PlacedModel, ASolidCubeIsOneChunk) {
   for (int my = 0; my < 12; ++my)  // 5 x 5 studs, 12 plates high
     for (int mx = 1; mx <= 5; ++mx)
       for (int mz = 1; mz <= 5; ++mz) f.cell(5, mx, my, mz, '#');
-  placementSchedule(f.run, f.placement);
+  f.layBoxes();
   EXPECT_GE(f.run.md.count(f.run.md.find("3020")), 20);
   f.out.text.clear();
   processConnectivity(f.run, f.run, connectivity);

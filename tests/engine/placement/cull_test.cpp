@@ -7,7 +7,6 @@
 #include <set>
 
 #include "engine/placement/connectivity.h"
-#include "engine/run/schedule.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {
@@ -192,7 +191,7 @@ TEST(Cull, TakesExactlyTheRuleSPartsOfAHollowSphere) {
         }
       }
   ASSERT_GT(inside, 100);
-  placementSchedule(f.run, f.placement);
+  f.layBoxes();
   processConnectivity(f.run, f.run, connectivity);
   analyzeConnectivity(f.run.settings, f.run.out, connectivity, false);
   const auto expected = plainlyCulled(f.run, connectivity);
