@@ -105,7 +105,7 @@ MemoryNeed estimatedNeed(const std::string& prefs) {
   RunState run(out, clock, random);
   readJSON(run, {prefs});
   importModel(run.settings, run.out, run, run);
-  sizeDomain(run);
+  sizeDomain(run.settings, run, run, run);
   return memoryNeed(memoryDrivers(run));
 }
 

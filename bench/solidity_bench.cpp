@@ -60,7 +60,7 @@ void importThroughOrientation(RunState& run, VoxelScratch& scratch, double baseS
     t0 = t1;
   };
   importModel(run.settings, run.out, run, run);
-  sizeDomain(run);
+  sizeDomain(run.settings, run, run, run);
   lap("s_import");
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
   lap("s_allocate");

@@ -46,7 +46,7 @@ void throughOrientation(RunState& run, VoxelScratch& scratch, double baseSize, b
   s.doUpsideDown = upsideDown;
   s.desiredMaxDimension = baseSize;
   importModel(run.settings, run.out, run, run);
-  sizeDomain(run);
+  sizeDomain(run.settings, run, run, run);
   run.pointv.assign(run.domx + to, platesFor(run.domy) + to, run.domz + to);
   interpolateFaces(run, run, run.univScale, scratch.interpolationArr);
   edgeGenV(run, scratch.interpolationArr);

@@ -39,27 +39,27 @@ void brickModeRepass(RunState& run, PlacementScratch& scratch) {
   }
 }
 
-void reportPlaceholder(RunState& run, const char* number, const char* name) {
-  const PartId id = run.md.find(number);
-  if (id < 0 || run.md.count(id) <= 0) return;
-  const Placements& placed = run.md.placements(id);
+void reportPlaceholder(Console& out, const PartTable& md, RunOutput& output, const char* number, const char* name) {
+  const PartId id = md.find(number);
+  if (id < 0 || md.count(id) <= 0) return;
+  const Placements& placed = md.placements(id);
   long live = std::count_if(placed.begin(), placed.end(), [](const Placement& p) { return p.live(); });
   if (live > 0)
-    run.out.write("Placed " + formatNumber(live) + " of part " + number + " " + name + "\n");
-  run.partsPlaced[1] += 1;
+    out.write("Placed " + formatNumber(live) + " of part " + number + " " + name + "\n");
+  output.partsPlaced[1] += 1;
 }
 
 void writeWorkingFile(RunState& run) {
   const Settings& s = run.settings;
   // a run opens its working file at the start; a stage run on its own opens it here
   if (!run.f) run.f = std::make_shared<WorkingFile>(s.tempFileName);
-  header(run);
+  header(s, run.clock, run);
   if (s.landscape) {
     // the objects' lines are ordered with the steps' others at the end, or written as they come
     const LandscapeData& st = run;
     for (lsObjectBufferT& object : lsObjectLines(run.rng, st, run)) {
       if (s.instructions) run.outputLSBuffer.push_back(std::move(object));
-      else placeBuffer(run, object.b);
+      else placeBuffer(s, run, object.b);
     }
   }
   // only the cheapest colours tell hidden parts from visible ones
@@ -74,12 +74,12 @@ void writeWorkingFile(RunState& run) {
     if (isBoxType(run.md[id].type)) placeN(run, number, hidden);
     else placeS(run, number, hidden);
   }
-  reportPlaceholder(run, platePlaceholder, "Plate 1x1");
-  reportPlaceholder(run, tilePlaceholder, "Tile 1x1");
+  reportPlaceholder(run.out, run.md, run, platePlaceholder, "Plate 1x1");
+  reportPlaceholder(run.out, run.md, run, tilePlaceholder, "Tile 1x1");
   run.out.line("");
   run.out.line("Writing file");
   run.out.line("");
-  if (s.instructions) fileWriteInstructions(run);
+  if (s.instructions) fileWriteInstructions(s, run);
 }
 
 // `heldShare`: the share of the parts the last connectivity analysis kept, -1 without one
@@ -109,9 +109,9 @@ ModelSize checkDims(const RunState& run) {
           const pointT& cell = cells.atUnchecked(x, y, z);
           if (cell.s != cellSolid) continue;
           // a landscape object's cells, a placeholder's cell and the cells of a placed part
-          bool written = cell.p == objectCellMarkId || writesCell(run, cell, ph);
+          bool written = cell.p == objectCellMarkId || writesCell(run.settings, cell, ph);
           if (!written && cell.p != noPartId && run.md.isLive(cell.p, cell.i))
-            written = writesInstance(run, run.md.placements(cell.p)[static_cast<std::size_t>(cell.i)]);
+            written = writesInstance(run.settings, run.md.placements(cell.p)[static_cast<std::size_t>(cell.i)]);
           if (!written) continue;
           const LduBox b = cellBox(grid.id, cells.len0(), cells.len1(), x, y, z);
           for (std::size_t k = 0; k < 3; ++k) {

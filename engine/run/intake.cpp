@@ -118,7 +118,7 @@ class Prefs {
   bool notObject_ = false;
 };
 
-std::string readPreferencesText(const RunState& run, const std::vector<std::string>& args) {
+std::string readPreferencesText(Console& out, const std::vector<std::string>& args) {
   if (!args.empty() && !args[0].empty()) {
     // a long text comes in a file named by "@PATH"
     std::string text, error;
@@ -126,7 +126,7 @@ std::string readPreferencesText(const RunState& run, const std::vector<std::stri
     return text;
   }
   std::string path = fallbackPreferencesPath();
-  run.out.line(path);
+  out.line(path);
   std::string text;
   if (!readWholeFile(path, text)) fatal("Could not read generation preferences");
   return text;
@@ -161,7 +161,7 @@ void readModelKeys(const Prefs& p, Settings& s) {
   s.shellOnly = p.boolean("shell");
 }
 
-void activateColors(RunState& run, const Prefs& p) {
+void activateColors(RunCatalogue& catalogue, const Prefs& p) {
   const json& colors = p.array("colors");
   for (std::size_t k = 0; k < colors.size(); ++k) {
     const json& v = colors[k];
@@ -169,7 +169,7 @@ void activateColors(RunState& run, const Prefs& p) {
     if (!v.is_number())
       prefsError(what + " must be a number, not " + jsonTypeName(v));
     int code = Prefs::truncated(v.get<double>(), what);
-    run.cd[code].active = true;  // an unknown code gets an entry with only the flag
+    catalogue.cd[code].active = true;  // an unknown code gets an entry with only the flag
   }
 }
 
@@ -182,8 +182,7 @@ bool brickModeKeeps(const std::string& number, const partInfo& info) {
 // Part activation follows the brick mode the run ends with: SNOT (outside a KVVS run) and mosaic
 // runs build without it, so a "brick" sent with them does not narrow the parts to bricks.
 // Returns whether a part sent is a brick (technical category "brick"), which brick mode needs.
-bool activateParts(RunState& run, const Prefs& p) {
-  const Settings& s = run.settings;
+bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
   const bool brickMode = s.brickMode && (!s.doSNOT || s.fileFormat == "kvvs") && !s.mosaic;
   bool brickSent = false;
   const json& parts = p.array("parts");
@@ -193,24 +192,24 @@ bool activateParts(RunState& run, const Prefs& p) {
       prefsError("element " + std::to_string(k) + " of \"parts\" must be a string, not " +
                  jsonTypeName(v));
     const std::string number = v.get<std::string>();
-    auto it = run.pdp.find(number);
-    if (it == run.pdp.end())
+    auto it = catalogue.pdp.find(number);
+    if (it == catalogue.pdp.end())
       prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
-                 run.settings.assetPath + "parts.json");
+                 s.assetPath + "parts.json");
     if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
     brickSent = brickSent || partTypeFromText(it->second.TechnicalCategory) == PartType::brick;
   }
   if (brickMode) {
-    auto it = run.pdp.find(kBrickModeBrick);
-    if (it == run.pdp.end())
-      fatal("The part catalogue " + run.settings.assetPath + "parts.json has no part \"" + kBrickModeBrick +
+    auto it = catalogue.pdp.find(kBrickModeBrick);
+    if (it == catalogue.pdp.end())
+      fatal("The part catalogue " + s.assetPath + "parts.json has no part \"" + kBrickModeBrick +
             "\", which brick mode builds with.");
     it->second.active = true;
   }
   return brickSent;
 }
 
-void makePartRecords(RunState& run) { defineParts(run.settings, run); }
+void makePartRecords(const Settings& s, RunCatalogue& catalogue) { defineParts(s, catalogue); }
 
 // keys 24 to 44
 void readBuildKeys(const Prefs& p, Settings& s) {
@@ -248,10 +247,9 @@ void readImageMap(const Prefs& p, Settings& s) {
   }
 }
 
-void applyModeRules(RunState& run, const Prefs& p) {
-  Settings& s = run.settings;
+void applyModeRules(Settings& s, RunServices& services, const RunCatalogue& catalogue, const Prefs& p) {
   if (s.fileFormat == "kvvs") {
-    run.out.line("KVVS Mode");
+    services.out.line("KVVS Mode");
     s.doKVVS = true;
     s.landscape = false;
     s.doSNOT = false;
@@ -262,7 +260,7 @@ void applyModeRules(RunState& run, const Prefs& p) {
   if (s.doSNOT || s.mosaic) s.brickMode = false;
   // sideways regions are held only by brackets and bricks with side studs: without one, a
   // sculpture is built studs up; a landscape keeps its stud grids and builds every voxel upright
-  if (s.doSNOT && !s.mosaic && !sidewaysHolders(run).any()) {
+  if (s.doSNOT && !s.mosaic && !sidewaysHolders(catalogue).any()) {
     s.snotWithoutHolders = true;
     if (!s.landscape) s.doSNOT = false;
   }
@@ -285,7 +283,7 @@ void applyModeRules(RunState& run, const Prefs& p) {
     s.doSupportGrid = false;
   }
   s.tempFileName = (std::filesystem::path(s.assetPath) /
-                    ("KelvaroWorking" + formatDotTime(run.clock.localNow()) + ".ldr"))
+                    ("KelvaroWorking" + formatDotTime(services.clock.localNow()) + ".ldr"))
                        .string();
 }
 
@@ -362,16 +360,17 @@ std::string fallbackPreferencesPath() {
 
 void readJSON(RunState& run, const std::vector<std::string>& args) {
   Settings& s = run.settings;
-  const Prefs prefs(readPreferencesText(run, args));
+  RunCatalogue& catalogue = run;
+  const Prefs prefs(readPreferencesText(run.out, args));
   readModelKeys(prefs, s);
-  instantiatePartLists(s, run);
+  instantiatePartLists(s, catalogue);
   IntakeFacts facts;
-  facts.catalogueColours = colourCodes(run);
-  activateColors(run, prefs);
-  facts.brickSent = activateParts(run, prefs);
-  makePartRecords(run);
+  facts.catalogueColours = colourCodes(catalogue);
+  activateColors(catalogue, prefs);
+  facts.brickSent = activateParts(s, catalogue, prefs);
+  makePartRecords(s, catalogue);
   readBuildKeys(prefs, s);
-  applyModeRules(run, prefs);
+  applyModeRules(s, run, catalogue, prefs);
   checkValues(s, facts);
   if (s.mosaic) mosaicModeRules(s);
 }

@@ -146,7 +146,7 @@ std::uint64_t placementListCapacity(std::uint64_t n) {
 MemoryDrivers memoryDrivers(const RunState& run) {
   const Settings& s = run.settings;
   MemoryDrivers d;
-  d.gridBytes = gridBytes(run);
+  d.gridBytes = gridBytes(run.settings, run);
   const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
   const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
   d.upwardCells = cellsOf(X, PY, Z);

@@ -136,14 +136,14 @@ bool writeMosaicObj(std::FILE* file, const MosaicWall& wall, int pictureWidth, i
   return w.flush();
 }
 
-void mosaicFrame(RunState& run) {
+void mosaicFrame(const MeshAndPictures& mesh, DomainAndGrids& domain) {
   // a unit of the model was a twentieth of a stud before the importer scaled it, and the import
   // moved the first cell's lowest corner, inset from the wall's corner, to 0
-  const double unit = run.utilityScale;
-  run.univScale = 1 / (lduPerStud * unit);
-  run.studOffsetI = kPlaneDepth / run.univScale;
-  run.studOffsetJ = kWallStartUp / run.univScale + kInsetUp * unit;
-  run.studOffsetK = kWallStartAcross / run.univScale + kInsetAcross * unit;
+  const double unit = mesh.utilityScale;
+  domain.univScale = 1 / (lduPerStud * unit);
+  domain.studOffsetI = kPlaneDepth / domain.univScale;
+  domain.studOffsetJ = kWallStartUp / domain.univScale + kInsetUp * unit;
+  domain.studOffsetK = kWallStartAcross / domain.univScale + kInsetAcross * unit;
 }
 
 void mosaicModeRules(Settings& s) {
@@ -167,15 +167,14 @@ void mosaicModeRules(Settings& s) {
   s.doColorPreSmooth = false;
 }
 
-void mosaicSetup(RunState& run) {
-  const Settings& s = run.settings;
+void mosaicSetup(const Settings& s, Clock& clock, RunOutput& output) {
   // (its width was checked with the preferences, before anything was read or written)
   Picture picture;
   std::string error;
   if (!decodePictureFile(s.textureFile, picture, error))
     fatal("Failed to read the mosaic picture " + s.textureFile + ": the file " + error);
-  run.mAspectRatio = static_cast<double>(picture.height) / static_cast<double>(picture.width);
-  const MosaicWall wall = mosaicWall(s.desiredMaxDimension, run.mAspectRatio);
+  output.mAspectRatio = static_cast<double>(picture.height) / static_cast<double>(picture.width);
+  const MosaicWall wall = mosaicWall(s.desiredMaxDimension, output.mAspectRatio);
   if (wall.plates > kMosaicMaxPlates)
     fatal("The mosaic would be " + formatNumber(wall.plates) + " plates tall; a mosaic is at most " +
           formatNumber(kMosaicMaxPlates) + " plates (" + formatNumber(kMosaicMaxPlates * 2 / 5) + " studs) tall.");
@@ -184,10 +183,10 @@ void mosaicSetup(RunState& run) {
   // run's time and the first free number, so that a mosaic beside it never reads it half-written
   // and a model left over from an earlier run is never read in its place.
   ResultFile model("the temporary mosaic model", s.assetPath,
-                   tempMosaicObjName + formatDotTime(run.clock.localNow()), ".obj");
+                   tempMosaicObjName + formatDotTime(clock.localNow()), ".obj");
   errno = 0;
   if (!writeMosaicObj(model.stream(), wall, picture.width, picture.height)) model.fail("write", errno ? errno : EIO);
-  run.tempMosaicObjPath = model.publish();
+  output.tempMosaicObjPath = model.publish();
 }
 
 namespace {
@@ -257,8 +256,9 @@ std::map<int, OneWidePlate> oneWidePlates(const RunState& run, int colour) {
 
 // Puts `plate`, `length` studs long, on the plate placeholders from cell (x, y, z) of the upward
 // grid along its third axis, in `colour`.
-void putPlate(RunState& run, const OneWidePlate& plate, int length, int x, int y, int z, int colour) {
-  OrientationGrid& grid = run.point(5);
+void putPlate(PartTable& md, DomainAndGrids& domain, const OneWidePlate& plate, int length, int x, int y, int z,
+              int colour) {
+  OrientationGrid& grid = domain.point(5);
   const int code = rd[4][plate.turned ? 2 : 3];
   Placement placed;
   placed.loc.top = isTopN(grid, x, y, z, 1, 1, length);
@@ -266,22 +266,23 @@ void putPlate(RunState& run, const OneWidePlate& plate, int length, int x, int y
   placed.loc.y = y;
   placed.loc.z = z + (length - 1) / 2.0;
   placed.loc.or_ = code;
-  placed.loc.t = run.md[plate.part].type;
+  placed.loc.t = md[plate.part].type;
   placed.c = colour;
-  placed.anchor = updatePosition(run.md, x, y, z, plate.part, 1, 1, length, grid, code, 5);
-  run.md.placements(plate.part).push_back(placed);
+  placed.anchor = updatePosition(md, x, y, z, plate.part, 1, 1, length, grid, code, 5);
+  md.placements(plate.part).push_back(placed);
 }
 
 // Lays a plate of `length` studs under the wall from cell (x, y, z), in the neutral colour: new
 // plate placeholders, covered by a plate of that length unless it is one stud.
-void layPlate(RunState& run, const std::map<int, OneWidePlate>& plates, int length, int x, int y, int z) {
-  const PlaceholderIds ph = placeholderIds(run.md);
+void layPlate(PartTable& md, DomainAndGrids& domain, const std::map<int, OneWidePlate>& plates, int length, int x,
+              int y, int z) {
+  const PlaceholderIds ph = placeholderIds(md);
   for (int k = 0; k < length; ++k) {
-    pointT& cell = run.point(5).cells(x, y, z + k);
-    makePlaceholder(run.md, ph.plate, cell, 5, x, y, z + k);
+    pointT& cell = domain.point(5).cells(x, y, z + k);
+    makePlaceholder(md, ph.plate, cell, 5, x, y, z + k);
     cell.c = neutralColorPlaceholder;
   }
-  if (length > 1) putPlate(run, plates.at(length), length, x, y, z, neutralColorPlaceholder);
+  if (length > 1) putPlate(md, domain, plates.at(length), length, x, y, z, neutralColorPlaceholder);
 }
 
 }  // namespace
@@ -302,7 +303,7 @@ void mosaicBridges(RunState& run) {
       auto [it, fresh] = platesOf.try_emplace(a.c);
       if (fresh) it->second = oneWidePlates(run, a.c);
       if (!it->second.count(2)) continue;
-      putPlate(run, it->second.at(2), 2, wall.x, y, z - 1, a.c);
+      putPlate(run.md, run, it->second.at(2), 2, wall.x, y, z - 1, a.c);
       break;
     }
 }
@@ -361,14 +362,14 @@ void mosaicBase(RunState& run) {
       length = fit == plates.begin() ? 1 : std::prev(fit)->first;
       bridges.push_back(z + length);
     }
-    layPlate(run, plates, length, x, y0 - 1, z);
+    layPlate(run.md, run, plates, length, x, y0 - 1, z);
     for (int k = 1; k < length; ++k) pieces.join(column(z), column(z + k));
     z += length;
   }
   // a plate across each joint that the row could not lay where the columns hold together
   for (int joint : bridges) {
     const int start = std::max(z0, std::min(joint - 1, z1 + 1 - shortest));
-    layPlate(run, plates, shortest, x, y0 - 2, start);
+    layPlate(run.md, run, plates, shortest, x, y0 - 2, start);
   }
 }
 

@@ -13,6 +13,10 @@
 
 namespace kelvaro {
 
+class Clock;
+struct DomainAndGrids;
+struct MeshAndPictures;
+struct RunOutput;
 struct RunState;
 struct Settings;
 
@@ -35,7 +39,7 @@ bool writeMosaicObj(std::FILE* file, const MosaicWall& wall, int pictureWidth, i
 
 // The scale and offsets that put the imported grid model onto its wall in the domain; the run
 // driver calls it in place of the scaling of other models.
-void mosaicFrame(RunState& run);
+void mosaicFrame(const MeshAndPictures& mesh, DomainAndGrids& domain);
 
 // The mode rules of a mosaic, the last of the intake (after the values sent are checked): a flat
 // picture wall, studs up, coloured by its picture, without hollowing, rotation or extras.
@@ -43,7 +47,7 @@ void mosaicModeRules(Settings& s);
 
 // Writes the mosaic's grid model, the model the run then imports (`tempMosaicObjPath`, which
 // `modelFile` names).
-void mosaicSetup(RunState& run);
+void mosaicSetup(const Settings& s, Clock& clock, RunOutput& output);
 
 // A studs-up wall one stud deep holds each column together, but two columns only by a part
 // across both. Before the placement passes, the lowest row of each joint between two columns

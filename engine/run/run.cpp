@@ -47,34 +47,33 @@ constexpr double kPi = 3.141592653589793;
 // the largest domain extent on any axis; the grids' indices stay far from the int limits
 constexpr double kMaxDomainStuds = 100000;
 
-std::string domainText(const RunState& run) {
-  return formatNumber(run.domx) + " x " + formatNumber(run.domy) + " x " + formatNumber(run.domz) + " studs";
+std::string domainText(const DomainAndGrids& domain) {
+  return formatNumber(domain.domx) + " x " + formatNumber(domain.domy) + " x " + formatNumber(domain.domz) + " studs";
 }
 
 // every master voxel at odd x < domx, odd y < domy, odd z < domz
 template <class F>
-void forEachMasterVoxel(RunState& run, F&& f) {
-  for (int x = 1; x < run.domx; x += 2)
-    for (int y = 1; y < run.domy; y += 2)
-      for (int z = 1; z < run.domz; z += 2)
-        if (pointvT* v = run.pointv.find(x, y, z)) f(*v);
+void forEachMasterVoxel(DomainAndGrids& domain, F&& f) {
+  for (int x = 1; x < domain.domx; x += 2)
+    for (int y = 1; y < domain.domy; y += 2)
+      for (int z = 1; z < domain.domz; z += 2)
+        if (pointvT* v = domain.pointv.find(x, y, z)) f(*v);
 }
 
 // the grids in use, upward first as the linking and surface steps take them; `snot`: the sideways
 // grids are among them
 template <class F>
-void forEachLinkedGrid(RunState& run, bool snot, F&& f) {
-  for (int g : gridsInUse(snot, run.settings.doUpsideDown, GridOrder::upwardFirst)) f(run.point(g));
+void forEachLinkedGrid(const Settings& s, DomainAndGrids& domain, bool snot, F&& f) {
+  for (int g : gridsInUse(snot, s.doUpsideDown, GridOrder::upwardFirst)) f(domain.point(g));
 }
 
 }  // namespace
 
-void printBanner(const RunState& run) {
-  const Settings& s = run.settings;
-  Console& out = run.out;
+void printBanner(const Settings& s, RunServices& services, const RunOutput& output) {
+  Console& out = services.out;
   out.line("Kelvaro " + s.versionID);
-  out.line("Started generation " + formatRfc1123(run.clock.localNow()));
-  out.write("3D model: " + modelFile(s, run) + "\n\n");
+  out.line("Started generation " + formatRfc1123(services.clock.localNow()));
+  out.write("3D model: " + modelFile(s, output) + "\n\n");
   out.line("SNOT = " + formatBool(s.doSNOT));
   if (s.snotWithoutHolders) out.line(kSnotWithoutHoldersText);
   out.line("Hollow interior = " + formatBool(s.doVoid));
@@ -150,48 +149,47 @@ void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const R
   }
 }
 
-void sizeDomain(RunState& run) {
-  const Settings& s = run.settings;
+void sizeDomain(const Settings& s, const MeshAndPictures& mesh, DomainAndGrids& domain, const RunOutput& output) {
   // the model's extent across is scaled to one stud less than the size sent
   const double target = s.desiredMaxDimension - 1;
   double ex = 0, ey = 0, ez = 0;
   bool anyVertex = false;
-  for (const auto& m : run.maxDim) {
+  for (const auto& m : mesh.maxDim) {
     if (!std::isfinite(m[0]) || !std::isfinite(m[1]) || !std::isfinite(m[2]))
-      fatal("The model " + modelFile(s, run) + " has coordinates that are not finite numbers.");
+      fatal("The model " + modelFile(s, output) + " has coordinates that are not finite numbers.");
     if (m[0] > -1e12) anyVertex = true;
     ex = std::max(ex, m[0]);
     ey = std::max(ey, m[1]);
     ez = std::max(ez, m[2]);
   }
-  if (!anyVertex) fatal("The model " + modelFile(s, run) + " has no vertices.");
+  if (!anyVertex) fatal("The model " + modelFile(s, output) + " has no vertices.");
   double across = s.maxHeightMode ? std::max({ex, ey, ez}) : std::max(ex, ez);
   // the perturbation turn leaves a flat model about 1e-7 of its size across: that is no extent
   if (!s.objScale && !(across > 1e-6 * std::max({ex, ey, ez})))
-    fatal("The model " + modelFile(s, run) + " has no extent to scale to the target size.");
+    fatal("The model " + modelFile(s, output) + " has no extent to scale to the target size.");
   // whole model units, kept as doubles: a stray coordinate far out must not wrap an int
   const double domx = std::round(ex), domy = std::round(ey), domz = std::round(ez);
   if (s.mosaic) {
     // the mosaic's grid model is laid out on its wall already
-    mosaicFrame(run);
+    mosaicFrame(mesh, domain);
   } else {
-    run.univScale = target / across;
-    if (s.objScale) run.univScale = s.objScaleFactor / run.utilityScale;
-    if (!(run.univScale > 0) || !std::isfinite(run.univScale))
-      fatal("The model " + modelFile(s, run) + " cannot be scaled to a positive size.");
-    run.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / run.univScale);
-    run.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / run.univScale);
-    run.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / run.univScale);
+    domain.univScale = target / across;
+    if (s.objScale) domain.univScale = s.objScaleFactor / mesh.utilityScale;
+    if (!(domain.univScale > 0) || !std::isfinite(domain.univScale))
+      fatal("The model " + modelFile(s, output) + " cannot be scaled to a positive size.");
+    domain.studOffsetI = 0.5 * (ex - std::floor(ex)) + std::round(2 / domain.univScale);
+    domain.studOffsetJ = 0.5 * (ey - std::floor(ey)) + std::round(2 / domain.univScale);
+    domain.studOffsetK = 0.5 * (ez - std::floor(ez)) + std::round(2 / domain.univScale);
   }
-  double sx = std::round(domx * run.univScale) + 4;
-  double sy = std::round(domy * run.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
-  double sz = std::round(domz * run.univScale) + 4;
+  double sx = std::round(domx * domain.univScale) + 4;
+  double sy = std::round(domy * domain.univScale) + 4 + (s.landscape ? maxLsObjectHeight : 0);
+  double sz = std::round(domz * domain.univScale) + 4;
   if (!(sx <= kMaxDomainStuds && sy <= kMaxDomainStuds && sz <= kMaxDomainStuds))
     fatal("The domain of " + formatNumber(sx) + " x " + formatNumber(sy) + " x " + formatNumber(sz) +
           " studs is too large to build.");
-  run.domx = static_cast<int>(sx);
-  run.domy = static_cast<int>(sy);
-  run.domz = static_cast<int>(sz);
+  domain.domx = static_cast<int>(sx);
+  domain.domy = static_cast<int>(sy);
+  domain.domz = static_cast<int>(sz);
 }
 
 namespace {
@@ -213,47 +211,48 @@ void partAndColourData(RunState& run) {
 }
 
 // links the grids made (`snot`: the sideways grids too)
-void linkGrids(RunState& run, bool snot) {
-  forEachLinkedGrid(run, snot, [&](OrientationGrid& g) { voxelStamp(g); });
+void linkGrids(const Settings& s, DomainAndGrids& domain, bool snot) {
+  forEachLinkedGrid(s, domain, snot, [&](OrientationGrid& g) { voxelStamp(g); });
 }
 
-void orientationWithoutSNOT(RunState& run) {
-  bool landscape = run.settings.landscape;
-  forEachMasterVoxel(run, [&](pointvT& v) {
+void orientationWithoutSNOT(const Settings& s, DomainAndGrids& domain) {
+  bool landscape = s.landscape;
+  forEachMasterVoxel(domain, [&](pointvT& v) {
     if (v.s == 1) v.or_ = 5;
   });
   if (!landscape)
-    forEachMasterVoxel(run, [&](pointvT& v) {
+    forEachMasterVoxel(domain, [&](pointvT& v) {
       if (v.or_ == 0) v.or_ = 5;
     });
 }
 
 void orientationWithSNOT(RunState& run) {
   const Settings& s = run.settings;
-  orient(s, run);
+  DomainAndGrids& domain = run;
+  orient(s, domain);
   if (!s.landscape) {
     run.out.line("Processing voxel orientations");
-    snotPostprocessExterior(run);
-    snotPostprocessExterior(run);
-    snotPostprocessInterior(run);
+    snotPostprocessExterior(domain);
+    snotPostprocessExterior(domain);
+    snotPostprocessInterior(domain);
   }
   if (!s.doUpsideDown)
-    forEachMasterVoxel(run, [&](pointvT& v) {
+    forEachMasterVoxel(domain, [&](pointvT& v) {
       if (v.or_ == 6) v.or_ = 5;
     });
   run.out.line("Optimizing interior");
   run.out.line("");
-  replacementInterior(run);
+  replacementInterior(domain);
   if (s.landscape) {
-    lsVoxelCascade(run);
-    lsSNOT(run, run);
+    lsVoxelCascade(domain);
+    lsSNOT(run, domain);
   }
-  levelSmooth(run);
+  levelSmooth(domain);
   if (s.landscape && s.snotWithoutHolders) {
     // nothing could hold a sideways voxel: every voxel builds upright, as water does
-    forEachMasterVoxel(run, [&](pointvT& v) { v.or_ = 5; });
+    forEachMasterVoxel(domain, [&](pointvT& v) { v.or_ = 5; });
   } else if (!s.landscape) {
-    holdSideways(run, sidewaysHolders(run));
+    holdSideways(domain, sidewaysHolders(run));
   }
 }
 
@@ -271,7 +270,7 @@ void voxeliseMesh(RunState& run) {
     // a model without a solid voxel has nothing to turn sideways
     run.snotInUse = s.doSNOT && run.solidVoxels > 0;
     if (run.snotInUse) orientationWithSNOT(run);
-    else orientationWithoutSNOT(run);
+    else orientationWithoutSNOT(s, domain);
     if (s.landscape) {
       lsElevation(mesh, domain, st, scratch.interpolationArr);
       lsEdgeSNOT(domain, st);
@@ -284,18 +283,18 @@ void voxeliseMesh(RunState& run) {
       fiveGen(run, scratch.pointInMesh);
       edgeFill(run.md, run.point(5));
     }
-    linkGrids(run, run.snotInUse);
+    linkGrids(s, domain, run.snotInUse);
     if (run.snotInUse) run.out.line("Analyzing SNOT connections");
-    forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { snotInterior(run, g); });
+    forEachLinkedGrid(s, domain, run.snotInUse, [&](OrientationGrid& g) { snotInterior(domain, g); });
     snotInterior2(run);
   }
   // the mesh and material data are no longer needed
   run.faces.clear();
   run.mtlIndex.clear();
   run.imgIndex.clear();
-  linkGrids(run, run.snotInUse);
+  linkGrids(s, domain, run.snotInUse);
   run.out.line("Eliminating collisions");
-  forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run.md, domain, g); });
+  forEachLinkedGrid(s, domain, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run.md, domain, g); });
   if (s.doVoid && !s.landscape) {
     run.out.line("Hollowing interior");
     voidInterior(run);
@@ -304,7 +303,7 @@ void voxeliseMesh(RunState& run) {
     lsFill5(run);
     if (run.snotInUse)
       for (int g = 1; g <= 4; ++g) lsFillN(run, run.point(g));
-    forEachLinkedGrid(run, run.snotInUse, [&](OrientationGrid& g) { lsFixTiles(run.md, domain, g); });
+    forEachLinkedGrid(s, domain, run.snotInUse, [&](OrientationGrid& g) { lsFixTiles(run.md, domain, g); });
     voidInterior(run);
     lsMaterialEdgeFeather(run.rng, st, run.point(5));
     lsPatch(run.rng, domain, st);
@@ -325,10 +324,9 @@ std::uint64_t cells(int n0, int n1, int n2) {
 
 }  // namespace
 
-std::uint64_t gridBytes(const RunState& run) {
-  const Settings& s = run.settings;
-  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
-  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+std::uint64_t gridBytes(const Settings& s, const DomainAndGrids& domain) {
+  const int X = domain.domx + to, Y = domain.domy + to, Z = domain.domz + to;
+  const int PX = platesFor(domain.domx) + to, PY = platesFor(domain.domy) + to, PZ = platesFor(domain.domz) + to;
   const std::uint64_t up = cells(X, PY, Z), across = cells(X, PZ, Y), deep = cells(Z, PX, Y);
   std::uint64_t bytes = up * (sizeof(pointvT) + sizeof(pointT));
   if (s.landscape) bytes += cells(X + 4, PY + 4, Z + 4) * sizeof(std::uint16_t) + up;  // materials, studs
@@ -340,39 +338,38 @@ std::uint64_t gridBytes(const RunState& run) {
   return bytes;
 }
 
-std::string memoryRefusal(const RunState& run, const MemoryNeed& need, const MemoryRoom& room) {
+std::string memoryRefusal(const DomainAndGrids& domain, const MemoryNeed& need, const MemoryRoom& room) {
   const MemoryShortfall shortfall = memoryShortfall(need, room);
   if (shortfall.why.empty()) return "";
-  return "A run on a domain of " + domainText(run) + " needs " + formatGigabytes(shortfall.need) +
+  return "A run on a domain of " + domainText(domain) + " needs " + formatGigabytes(shortfall.need) +
          " of memory, but " + shortfall.why + ".";
 }
 
-void allocateGrids(RunState& run) { allocateGrids(run, memoryNeed(memoryDrivers(run))); }
+void allocateGrids(RunState& run) { allocateGrids(run.settings, run, memoryNeed(memoryDrivers(run))); }
 
-void allocateGrids(RunState& run, const MemoryNeed& need) {
-  const Settings& s = run.settings;
-  const int X = run.domx + to, Y = run.domy + to, Z = run.domz + to;
-  const int PX = platesFor(run.domx) + to, PY = platesFor(run.domy) + to, PZ = platesFor(run.domz) + to;
+void allocateGrids(const Settings& s, DomainAndGrids& domain, const MemoryNeed& need) {
+  const int X = domain.domx + to, Y = domain.domy + to, Z = domain.domz + to;
+  const int PX = platesFor(domain.domx) + to, PY = platesFor(domain.domy) + to, PZ = platesFor(domain.domz) + to;
   // refused before anything is allocated: a run the memory cannot hold would work for minutes
   // and then end in the middle of its work, or not at all
-  const std::string refusal = memoryRefusal(run, need, memoryRoom());
+  const std::string refusal = memoryRefusal(domain, need, memoryRoom());
   if (!refusal.empty()) fatal(refusal);
-  assignGrid(run.pointv, X, PY, Z);
+  assignGrid(domain.pointv, X, PY, Z);
   // the material of each master voxel matters to landscapes only; other runs never touch it
   if (s.landscape)
-    assignGrid(run.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
+    assignGrid(domain.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
   else
-    run.pointvL.clear();
+    domain.pointvL.clear();
   auto make = [&](int id, int n0, int n1, int n2) {
-    OrientationGrid& g = run.point(id);
+    OrientationGrid& g = domain.point(id);
     g.linked = false;
     assignGrid(g.cells, n0, n1, n2);
   };
-  for (auto& g : run.grids) {
+  for (auto& g : domain.grids) {
     g.cells.clear();
     g.linked = false;
   }
-  for (auto& studs : run.pointLSD) studs.clear();
+  for (auto& studs : domain.pointLSD) studs.clear();
   make(5, X, PY, Z);
   if (s.doSNOT) {
     make(1, X, PZ, Y);
@@ -380,16 +377,16 @@ void allocateGrids(RunState& run, const MemoryNeed& need) {
     make(3, X, PZ, Y);
     make(4, Z, PX, Y);
     if (s.landscape) {
-      run.pointLSD[0].assign(X, PZ, Y, 1);
-      run.pointLSD[1].assign(Z, PX, Y, 1);
-      run.pointLSD[2].assign(X, PZ, Y, 1);
-      run.pointLSD[3].assign(Z, PX, Y, 1);
-      run.pointLSD[4].assign(X, PY, Z, 1);
+      domain.pointLSD[0].assign(X, PZ, Y, 1);
+      domain.pointLSD[1].assign(Z, PX, Y, 1);
+      domain.pointLSD[2].assign(X, PZ, Y, 1);
+      domain.pointLSD[3].assign(Z, PX, Y, 1);
+      domain.pointLSD[4].assign(X, PY, Z, 1);
     }
     if (s.doUpsideDown) make(6, X, PY, Z);
   } else if (s.landscape) {
     // the surface tiles, the skin and the objects read the upward grid's stud flags
-    run.pointLSD[4].assign(X, PY, Z, 1);
+    domain.pointLSD[4].assign(X, PY, Z, 1);
   }
 }
 
@@ -410,44 +407,47 @@ void step(const std::string& making, F&& f) {
 
 void runGeneration(RunState& run, const std::vector<std::string>& args) {
   const Settings& s = run.settings;
+  MeshAndPictures& mesh = run;
+  DomainAndGrids& domain = run;
+  RunOutput& output = run;
   step("the generation preferences and the catalogues", [&] { readJSON(run, args); });
   // the asset folder must take the working file before any work is done
-  run.f = std::make_shared<WorkingFile>(s.tempFileName);
-  if (s.mosaic) step("the mosaic model", [&] { mosaicSetup(run); });
+  output.f = std::make_shared<WorkingFile>(s.tempFileName);
+  if (s.mosaic) step("the mosaic model", [&] { mosaicSetup(s, run.clock, output); });
   if (s.landscape) run.rng.seed(100);
 
-  printBanner(run);
+  printBanner(s, run, output);
   step("the landscape data", [&] {
     if (s.landscape) lsSetup(run);
   });
-  step("the model " + modelFile(s, run) + " and its pictures", [&] { importModel(s, run.out, run, run); });
+  step("the model " + modelFile(s, output) + " and its pictures", [&] { importModel(s, run.out, mesh, output); });
   if (s.landscape) lsCheckTerrainMaterials(run);
 
   KvvsModel kvvs;  // the voxels of a KVVS model, in file order
   if (s.doKVVS) {
-    step("the voxels of " + modelFile(s, run), [&] { kvvs = parseKVVS(run.settings, run.out, run); });
+    step("the voxels of " + modelFile(s, output), [&] { kvvs = parseKVVS(s, run.out, domain); });
   } else {
-    sizeDomain(run);
+    sizeDomain(s, mesh, domain, output);
   }
 
-  step("the grids of a domain of " + domainText(run) + " (" + formatGigabytes(gridBytes(run)) + ")", [&] {
+  step("the grids of a domain of " + domainText(domain) + " (" + formatGigabytes(gridBytes(s, domain)) + ")", [&] {
     // what the whole run needs beside what the process holds: printed, then checked before the
     // grids are made
     MemoryDrivers drivers = memoryDrivers(run);
     if (s.doKVVS) drivers.insideCells = static_cast<double>(kvvs.voxels.size());
     const MemoryNeed need = memoryNeed(drivers);
     if (!s.doKVVS) run.out.write(memoryRecommendation(need, memoryRoom()));
-    allocateGrids(run, need);
+    allocateGrids(s, domain, need);
   });
   run.out.line("Instantiated datasets");
   step("the part data", [&] {
     partAndColourData(run);
-    linkGrids(run, s.doSNOT);
+    linkGrids(s, domain, s.doSNOT);
   });
 
   step("the voxels of the model", [&] {
     if (s.doKVVS) {
-      createKVVSStructure(run.md, run, kvvs);
+      createKVVSStructure(run.md, domain, kvvs);
       if (s.doVoid && !s.landscape) {
         run.out.line("Hollowing interior");
         voidInterior(run);

@@ -16,21 +16,21 @@ void runGeneration(RunState& run, const std::vector<std::string>& args);
 // the banner; the model import with the material and picture loading, which sets how the cells
 // take their colours (`colorsFromModel`, `colorsFromMTL`); the domain size from the imported
 // extents.
-void printBanner(const RunState& run);
+void printBanner(const Settings& s, RunServices& services, const RunOutput& output);
 void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
-void sizeDomain(RunState& run);
+void sizeDomain(const Settings& s, const MeshAndPictures& mesh, DomainAndGrids& domain, const RunOutput& output);
 
 // The bytes of the grids allocateGrids makes for the run's domain and settings.
-std::uint64_t gridBytes(const RunState& run);
+std::uint64_t gridBytes(const Settings& s, const DomainAndGrids& domain);
 
 // Why the run cannot have the memory it needs beside what the process holds, in one sentence
 // naming the domain, the need that does not fit and the room; empty when it fits.
-std::string memoryRefusal(const RunState& run, const MemoryNeed& need, const MemoryRoom& room);
+std::string memoryRefusal(const DomainAndGrids& domain, const MemoryNeed& need, const MemoryRoom& room);
 
 // Allocates the grids for the domain in the run's settings, in the order the run needs them;
 // fatal, before allocating anything, when the machine or the process's limit cannot hold what
 // the run needs (`need`, estimated by memoryNeed; without it, estimated here).
-void allocateGrids(RunState& run, const MemoryNeed& need);
+void allocateGrids(const Settings& s, DomainAndGrids& domain, const MemoryNeed& need);
 void allocateGrids(RunState& run);
 
 // Runs a generation as the program does: fatal errors become one time-stamped line on `err`

@@ -29,11 +29,10 @@ std::vector<PartId> priorityOrder(const RunCatalogue& catalogue) {
 
 // A part takes part in a pass when it is active and its type is laid in that pass (in a
 // landscape, by a type laid there). The placeholders never replace themselves.
-bool laidIn(const RunState& run, PartId id, SchedulePass pass) {
-  const PartDef& rec = run.md[id];
+bool laidIn(const Settings& s, const RunCatalogue& catalogue, PartId id, SchedulePass pass) {
+  const PartDef& rec = catalogue.md[id];
   const PartTypeRule& rule = partTypeRule(rec.type);
-  return rec.a && rule.laidIn(pass) && (rule.inLandscape || !run.settings.landscape) &&
-         !isPlaceholderPart(run, id);
+  return rec.a && rule.laidIn(pass) && (rule.inLandscape || !s.landscape) && !isPlaceholderPart(catalogue, id);
 }
 
 const std::array<int, 5>& codesOf(int gridId) { return rd[static_cast<std::size_t>(gridId - 1)]; }
@@ -52,23 +51,24 @@ void place(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid&
 void layPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, std::span<const int> grids,
              SchedulePass pass) {
   for (PartId id : parts)
-    if (laidIn(run, id, pass))
+    if (laidIn(run.settings, run, id, pass))
       for (int g : grids) place(run, scratch, id, run.point(g));
 }
 
 void snotPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, bool firstPass) {
+  const Settings& s = run.settings;
   for (PartId id : parts)
-    if (laidIn(run, id, SchedulePass::brackets)) replaceSB(run, scratch, id, run.point(5), codesOf(5), false);
+    if (laidIn(s, run, id, SchedulePass::brackets)) replaceSB(run, scratch, id, run.point(5), codesOf(5), false);
   for (PartId id : parts)
-    if (laidIn(run, id, SchedulePass::sideways))
-      for (int g : gridsInUse(run, run.settings)) replaceSNOT(run, scratch, id, run.point(g), codesOf(g), firstPass);
+    if (laidIn(s, run, id, SchedulePass::sideways))
+      for (int g : gridsInUse(run, s)) replaceSNOT(run, scratch, id, run.point(g), codesOf(g), firstPass);
 }
 
 // Grids the run does not use are emptied once the first sideways pass is over.
-void emptyUnusedGrids(RunState& run) {
-  const std::span<const int> inUse = gridsInUse(run, run.settings);
+void emptyUnusedGrids(const Settings& s, DomainAndGrids& domain) {
+  const std::span<const int> inUse = gridsInUse(domain, s);
   for (int g = 1; g <= 6; ++g)
-    if (std::find(inUse.begin(), inUse.end(), g) == inUse.end()) run.point(g).cells.clear();
+    if (std::find(inUse.begin(), inUse.end(), g) == inUse.end()) domain.point(g).cells.clear();
 }
 
 void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
@@ -79,7 +79,7 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
   lsObjectReplaceAll(run);
   lsSkin(run, run.point(5));
   for (PartId id : parts)
-    if (laidIn(run, id, SchedulePass::skin)) replaceNSkin(run, scratch, id, codesOf(5));
+    if (laidIn(run.settings, run, id, SchedulePass::skin)) replaceNSkin(run, scratch, id, codesOf(5));
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
 
   // sideways parts and brackets first
   if (run.snotInUse) snotPass(run, scratch, parts, true);
-  emptyUnusedGrids(run);
+  emptyUnusedGrids(s, run);
   const std::span<const int> grids = gridsInUse(run, s);
 
   // curved slopes before the exposed plate placeholders become tile placeholders

@@ -16,9 +16,9 @@ constexpr std::array<int, 6> orderList = {5, 1, 2, 3, 4, 6};
 constexpr double kNoKey = -1.452;  // a value no height key takes
 constexpr std::string_view kStep = "\n0 STEP";
 
-WorkingFile& workingFile(RunState& run) {
-  if (!run.f) fatal("The working file is not open for writing.");
-  return *run.f;
+WorkingFile& workingFile(RunOutput& output) {
+  if (!output.f) fatal("The working file is not open for writing.");
+  return *output.f;
 }
 
 // the pieces of a text cut at every line break, without the piece before the first break
@@ -57,23 +57,23 @@ double objectLineKey(std::string_view line) {
   return decimalOrZero(line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
-void placeBuffer(RunState& run, std::string_view s) {
-  if (run.settings.instructions) run.outputBuffer.append(s);
-  else workingFile(run).write(s);
+void placeBuffer(const Settings& s, RunOutput& output, std::string_view text) {
+  if (s.instructions) output.outputBuffer.append(text);
+  else workingFile(output).write(text);
 }
 
-void fileWriteInstructions(RunState& run) {
-  WorkingFile& f = workingFile(run);
-  const int partsPerStep = run.settings.partsPerStep;
+void fileWriteInstructions(const Settings& s, RunOutput& output) {
+  WorkingFile& f = workingFile(output);
+  const int partsPerStep = s.partsPerStep;
 
   // the buffered lines, grouped by grid id with their keys
   std::array<bufferTS, 6> groups;
   std::size_t k = 0;
-  forEachLine(run.outputBuffer, [&](std::string_view line) {
-    if (k < run.outputSNOT.size() && k < run.outputRelativeY.size()) {
-      int g = run.outputSNOT[k];
+  forEachLine(output.outputBuffer, [&](std::string_view line) {
+    if (k < output.outputSNOT.size() && k < output.outputRelativeY.size()) {
+      int g = output.outputSNOT[k];
       if (g >= 1 && g <= 6)
-        groups[static_cast<std::size_t>(g - 1)].push_back({std::string(line), run.outputRelativeY[k]});
+        groups[static_cast<std::size_t>(g - 1)].push_back({std::string(line), output.outputRelativeY[k]});
     }
     ++k;
   });
@@ -95,12 +95,12 @@ void fileWriteInstructions(RunState& run) {
     }
     if (!countRuleHolds(placed, partsPerStep)) f.write(kStep);
   }
-  if (!run.settings.landscape) return;
+  if (!s.landscape) return;
 
   if (!countRuleHolds(placed, partsPerStep)) f.write(kStep);
   // the objects, the last one produced first; each object from the bottom up (LDraw's y points
   // down), so that a builder sets a trunk before its crown
-  for (auto it = run.outputLSBuffer.rbegin(); it != run.outputLSBuffer.rend(); ++it) {
+  for (auto it = output.outputLSBuffer.rbegin(); it != output.outputLSBuffer.rend(); ++it) {
     bufferTS lines;
     forEachLine(it->b, [&](std::string_view line) {
       lines.push_back({std::string(line), objectLineKey(line)});

@@ -32,7 +32,7 @@ bool countRuleHolds(long long placed, int partsPerStep);
 // decimal number, 0 when it is not one.
 double objectLineKey(std::string_view line);
 
-void placeBuffer(RunState& run, std::string_view s);
-void fileWriteInstructions(RunState& run);
+void placeBuffer(const Settings& s, RunOutput& output, std::string_view text);
+void fileWriteInstructions(const Settings& s, RunOutput& output);
 
 }  // namespace kelvaro

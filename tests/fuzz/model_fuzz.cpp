@@ -42,13 +42,13 @@ void readModel(RunState& run) {
   if (s.fileFormat == "kvvs") {
     s.doKVVS = true;
     parseKVVS(run.settings, run.out, run);
-    gridBytes(run);
+    gridBytes(run.settings, run);
     return;
   }
   if (s.fileFormat == "obj") objParse(run.settings, run.out, run, run);
   else stlParse(run.settings, run, run);
-  sizeDomain(run);
-  gridBytes(run);
+  sizeDomain(run.settings, run, run, run);
+  gridBytes(run.settings, run);
 }
 
 }  // namespace

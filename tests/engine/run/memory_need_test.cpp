@@ -77,7 +77,7 @@ TEST(MemoryDrivers, CountTheCellsInsideTheModelItsSurfaceAndTheGrids) {
     EXPECT_NEAR(d.surface, 2 * (dx * dy + dy * dz + dz * dx), 1e-3) << c.name;
     EXPECT_NEAR(d.enclosedCells, 2.5 * dx * dy * dz, 1e-3) << c.name;
     EXPECT_EQ(d.faces, 12u) << c.name;
-    EXPECT_EQ(d.gridBytes, gridBytes(b.fx.run)) << c.name;
+    EXPECT_EQ(d.gridBytes, gridBytes(b.fx.run.settings, b.fx.run)) << c.name;
     EXPECT_EQ(d.upwardCells, std::uint64_t(c.domx + to) * (platesFor(c.domy) + to) * (c.domz + to)) << c.name;
     EXPECT_EQ(d.gridCells, d.upwardCells) << c.name;
   }

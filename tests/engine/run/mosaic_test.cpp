@@ -74,7 +74,7 @@ TEST_F(Mosaic, TheModeRulesMakeAFlatColouredWallStudsUp) {
 }
 
 TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
-  mosaicSetup(run);
+  mosaicSetup(run.settings, run.clock, run);
   EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
   EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09.obj");  // the run's time
   EXPECT_EQ(modelFile(run.settings, run), run.tempMosaicObjPath) << "the model the run imports";
@@ -103,7 +103,7 @@ TEST_F(Mosaic, TheFractionOfTheWidthIsDroppedAndAFileOfTheSameNameIsLeftAlone) {
   const std::string other(3000000, 'x');
   testing::writeBytes(dir.path() / "KelvaroTempObj14.05.09.obj", other);
   run.settings.desiredMaxDimension = 40.9;
-  mosaicSetup(run);
+  mosaicSetup(run.settings, run.clock, run);
   EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09-1.obj");
   auto lines = linesOf(run.tempMosaicObjPath);
   EXPECT_EQ(withPrefix(lines, "vt ").size(), 40u * 67);
@@ -192,7 +192,7 @@ TEST_F(Mosaic, APictureThatCannotBeReadEndsTheRunBeforeAnyFileIsWritten) {
   for (const auto& c : cases) {
     run.settings.textureFile = c.file;
     try {
-      mosaicSetup(run);
+      mosaicSetup(run.settings, run.clock, run);
       ADD_FAILURE() << c.file;
     } catch (const FatalError& e) {
       std::string want = "Failed to read the mosaic picture " + c.file + ": " + c.message;
@@ -204,7 +204,7 @@ TEST_F(Mosaic, APictureThatCannotBeReadEndsTheRunBeforeAnyFileIsWritten) {
 
 TEST_F(Mosaic, ATemporaryModelThatCannotBeCreatedEndsTheRun) {
   run.settings.assetPath = (dir.path() / "no such folder").string() + "/";
-  EXPECT_THROW(mosaicSetup(run), FatalError);
+  EXPECT_THROW(mosaicSetup(run.settings, run.clock, run), FatalError);
 }
 
 // A picture too tall for a wall is refused before anything is written.
@@ -215,7 +215,7 @@ TEST_F(Mosaic, TooTallWallsAreRefusedBeforeAnyFileIsWritten) {
   run.settings.textureFile = tall.string();
   run.settings.desiredMaxDimension = 1;
   try {
-    mosaicSetup(run);
+    mosaicSetup(run.settings, run.clock, run);
     ADD_FAILURE() << "a wall of 7502 plates";
   } catch (const FatalError& e) {
     EXPECT_EQ(std::string(e.what()), "The mosaic would be 7502 plates tall; a mosaic is at most 7500 plates (3000 studs) tall.");

@@ -91,7 +91,7 @@ TEST(RunDriver, PrintsTheBannerInOrder) {
     s.rx = -0.0;
     s.doColor = true;
     s.desiredMaxDimension = 30;
-    printBanner(fx.run);
+    printBanner(fx.run.settings, fx.run, fx.run);
     EXPECT_EQ(fx.out.text, std::string("Kelvaro 2.3\nStarted generation Sat, 04 Apr 2026 14:05:09 UTC\n"
                                        "3D model: /models/cat.obj\n\n") +
                                c.middle +
@@ -113,7 +113,7 @@ struct Domain {
     fx.run.maxDim = {extents, extents};
     if (extents[0] > 0) fx.run.maxDim[1] = {extents[0] / 2, extents[1] / 2, extents[2] / 2};
     if (adjust) adjust(fx.run);
-    error = fatalMessage([&] { sizeDomain(fx.run); });
+    error = fatalMessage([&] { sizeDomain(fx.run.settings, fx.run, fx.run, fx.run); });
   }
   std::array<int, 3> size() const { return {fx.run.domx, fx.run.domy, fx.run.domz}; }
 };

@@ -33,12 +33,12 @@ std::string writeSteps(const std::vector<Line>& lines, int partsPerStep, bool la
   for (const auto& l : lines) {
     t.run.outputSNOT.push_back(l.grid);
     t.run.outputRelativeY.push_back(l.key);
-    placeBuffer(t.run, "\n" + l.text);
+    placeBuffer(t.run.settings, t.run, "\n" + l.text);
   }
   for (const auto& o : objects) t.run.outputLSBuffer.push_back({o, 0, 0, 0});
   auto path = dir.path() / "steps.ldr";
   t.run.f = std::make_shared<WorkingFile>(path.string());
-  fileWriteInstructions(t.run);
+  fileWriteInstructions(t.run.settings, t.run);
   t.run.f->close();
   std::string text;
   readWholeFile(path, text);
