@@ -4,8 +4,10 @@
 // settings); a stage that only reads takes the state, or the parts it reads, as a const
 // reference. Nothing lives in globals, so a test can run many generations in one process.
 //
-// Naming: fields keep the model's own short names (`s`, `p`, `c`, `pa`, `sv`, ...). The field
-// `or` (grid id / orientation code) is spelled `or_`, because `or` is a C++ keyword.
+// Naming: the records' fields have short names, each explained where it is declared (`s` state,
+// `p` part, `c` colour, `pa` occupied cells, `sv` side studs, ...; the glossary of
+// ARCHITECTURE.md lists them). The field that holds a grid id or an orientation code is spelled
+// `or_`, because `or` is a C++ keyword.
 #include <array>
 #include <cassert>
 #include <chrono>

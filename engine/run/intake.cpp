@@ -132,7 +132,9 @@ std::string readPreferencesText(Console& out, const std::vector<std::string>& ar
   return text;
 }
 
-// keys 1 to 21
+// The keys before the colour and part lists, in the order they are read ("mosaic" to "shell"):
+// the modes, the hollowing and support grid, the turns, the asset folder, the model file and its
+// size, how it is coloured, brick mode and the shell.
 void readModelKeys(const Prefs& p, Settings& s) {
   s.mosaic = p.boolean("mosaic");
   s.landscape = p.boolean("kvl");
@@ -211,7 +213,10 @@ bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
 
 void makePartRecords(const Settings& s, RunCatalogue& catalogue) { defineParts(s, catalogue); }
 
-// keys 24 to 44
+// The keys after the colour and part lists, in the order they are read ("vid" to
+// "obj_scale_factor"): the version, tiles, the connectivity rounds and culling, the height mode,
+// the building steps, the neutral colour, the colour smoothing, the availability check and
+// prices, and the model's own units.
 void readBuildKeys(const Prefs& p, Settings& s) {
   s.versionID = p.text("vid");
   s.tileSurface = p.boolean("tile");
