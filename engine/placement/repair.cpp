@@ -548,4 +548,25 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   return rebuild.turned();
 }
 
+void removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
+                        PlacementScratch& scratch, int maxLength) {
+  const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
+  for (std::size_t c = 0; c < chains; ++c) {
+    const std::uint32_t begin = st.chainStart[c], end = st.chainStart[c + 1];
+    if (static_cast<long>(end - begin) > maxLength) continue;
+    for (std::uint32_t k = begin; k < end; ++k) {
+      const piID id = st.idOf(catalogue, st.chainMembers[k]);
+      const PartDef& rec = catalogue.md[id.p];
+      catalogue.md.retire(id.p, id.i);
+      if (id.or_ < 1 || id.or_ > 6) continue;
+      Grid3<pointT>& cells = domain.point(id.or_).cells;
+      for (const Pt& pt : rotationOf(rec.pa, id.q % 10 - 1))
+        if (pointT* cell = cells.find(long(id.x) + pt.x(), long(id.y) + pt.y(), long(id.z) + pt.z()))
+          cell->s = cellEmpty;
+    }
+  }
+  // cells became empty again: the anchors near empty cells must be measured anew
+  scratch.cellsEmptiedAgain();
+}
+
 }  // namespace kelvaro

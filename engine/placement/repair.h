@@ -42,4 +42,15 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
 std::vector<std::array<int, 4>> breakPartAdjacents(RunCatalogue& catalogue, DomainAndGrids& domain,
                                                    ConnectivityState& st, const piID& inst);
 
+// The fragment removal pass and its switches: off in every run (no setting turns it on). When on,
+// run completion calls it after the repair iterations while some instance is still disconnected.
+inline constexpr bool kRemoveFragments = false;
+inline constexpr int kMaxAllowableFragmentSize = 4;
+
+// Retires every instance of each chunk of the last analysis (kept chunks included) that has at
+// most maxLength instances and marks its cells empty (occupant and colour stay); the placers'
+// marks of empty cells are taken anew.
+void removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
+                        PlacementScratch& scratch, int maxLength);
+
 }  // namespace kelvaro

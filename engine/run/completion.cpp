@@ -226,6 +226,10 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
                               looseMemory.tried.clear();
                             },
                             turnLoose});
+  if constexpr (kRemoveFragments) {
+    if (s.connectivity && !connectivity.disconnected.empty())
+      removeDisconnected(catalogue, domain, connectivity, scratch, kMaxAllowableFragmentSize);
+  }
   cullSuperfluous(s, run.out, [&] { return cull(s, catalogue, domain, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(catalogue, domain);

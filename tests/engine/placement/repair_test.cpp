@@ -132,5 +132,38 @@ TEST(RebuildLoose, ARegionTouchingNoHeldCellIsLeftAlone) {
   EXPECT_EQ(s.direction(loose), 4);
 }
 
+TEST(RemoveDisconnected, RetiresEveryChunkNoLongerThanTheLimitKeptOrNot) {
+  // two stacks of two placeholders and one single placeholder: chunks of 2, 2 and 1, the first
+  // stack kept
+  struct Case {
+    int maxLength;
+    std::vector<bool> live;  // per placeholder instance, in the order laid
+  } cases[] = {
+      {0, {true, true, true, true, true}},
+      {1, {true, true, true, true, false}},
+      {2, {false, false, false, false, false}},
+  };
+  const std::array<std::array<int, 3>, 5> cells = {{{1, 0, 1}, {1, 1, 1}, {3, 0, 3}, {3, 1, 3}, {5, 0, 5}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxLength);
+    GridFixture f(8, 4, 8);
+    ConnectivityState st;
+    for (const auto& p : cells) f.cell(5, p[0], p[1], p[2], '#');
+    f.run.settings.connectivityChunks = 1;
+    processConnectivity(f.run, f.run, st);
+    ASSERT_EQ(analyzeConnectivity(f.run.settings, f.run.out, st, false), 3);
+
+    removeDisconnected(f.run, f.run, st, f.placement, c.maxLength);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const pointT* cell = f.run.point(5).cells.find(cells[k][0], cells[k][1], cells[k][2]);
+      ASSERT_NE(cell, nullptr);
+      EXPECT_EQ(f.run.md.placements(f.plate)[k].loc.v, c.live[k]) << k;
+      // a removed part's cell is empty again but keeps its occupant
+      EXPECT_EQ(cell->s == cellEmpty, !c.live[k]) << k;
+      EXPECT_EQ(f.run.occupant(*cell).i, static_cast<int>(k));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro
