@@ -1,7 +1,6 @@
 // Connectivity speed: the connection scan, chunk analysis, repair iterations and cull over a
 // large hollow solid after placement, and the bunny at 200 studs with SNOT, connectivity and cull
 // through the whole engine run. Peak resident memory is reported as a counter.
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
@@ -32,7 +32,6 @@ using namespace kelvaro;
 namespace fs = std::filesystem;
 
 using namespace kelvaro::bench;
-
 
 // An ellipsoid of placeholders in the upward grid, in horizontal colour bands, void inside the
 // given fraction of its radii.

@@ -17,9 +17,8 @@ int main(int argc, char** argv) {
   try {
     const Preferences prefs = readPreferences(argv[1]);
     const Workload w = workloadOf(prefs, readModel(prefs));
-    nlohmann::json out{{"domain", w.domain}, {"cells", w.cells},   {"subFaces", w.subFaces},
-                       {"vertices", w.vertices}, {"parts", w.parts}, {"snot", w.snot},
-                       {"seconds", runSeconds(w)}};
+    nlohmann::json out{{"domain", w.domain}, {"cells", w.cells}, {"subFaces", w.subFaces},  {"vertices", w.vertices},
+                       {"parts", w.parts},   {"snot", w.snot},   {"seconds", runSeconds(w)}};
     std::cout << out.dump() << "\n";
     return 0;
   } catch (const EstimatorError& e) {

@@ -1,9 +1,10 @@
 // Allocation of the run's grids for a large domain, with every orientation grid in use (SNOT and
 // upside-down building), and the process's peak resident memory afterwards.
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/base/clock.h"
 #include "engine/base/console.h"

@@ -1,14 +1,13 @@
 // Landscape runs: the whole engine on the largest terrain the terrain sculptor makes (30 x 30
 // data points at 48 studs), with the preferences of a landscape run from the desktop program and
 // the landscape data of the asset folder. Reports the peak resident memory of the process.
-#include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
-
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
@@ -30,8 +29,8 @@ void landscapeRun(benchmark::State& state) {
   const std::string style = kStyles[state.range(1)];
   // one folder per process and case: two bench runs at once (two builds compared side by side)
   // must not write each other's terrain
-  const fs::path folder = fs::temp_directory_path() / ("kelvaro-bench-terrain-" + std::to_string(state.range(0)) +
-                                                       "-" + style + "-" + std::to_string(::getpid()));
+  const fs::path folder = fs::temp_directory_path() / ("kelvaro-bench-terrain-" + std::to_string(state.range(0)) + "-" +
+                                                       style + "-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const std::string error = terrainshapes::writeShape(folder, shape, 30, 30, 4, style);
   if (!error.empty()) {

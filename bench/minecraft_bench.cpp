@@ -1,10 +1,10 @@
 // The Minecraft region converter on a generated landscape of 3 x 3 chunks: rolling grass over
 // dirt and stone, a lake with sandy shores and trees, converted between heights 56 and 80 with
 // the shipped block models; and the merge passes alone over a field of plates of that size.
-#include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <random>
+
+#include <benchmark/benchmark.h>
 
 #include "frontend/tools/core/minecraft.h"
 #include "frontend/tools/core/minecraft_blocks.h"
@@ -17,7 +17,8 @@ using namespace kelvaro::frontend;
 namespace mc = kelvaro::testing::mc;
 
 int groundHeight(int x, int z) {
-  return 64 + static_cast<int>(std::lround(4 * std::sin(x / 7.0) + 3 * std::cos(z / 5.0) + 2 * std::sin((x + z) / 11.0)));
+  return 64 +
+         static_cast<int>(std::lround(4 * std::sin(x / 7.0) + 3 * std::cos(z / 5.0) + 2 * std::sin((x + z) / 11.0)));
 }
 
 // the block at column x, height y and row z of the landscape
@@ -34,7 +35,8 @@ std::string landscapeBlock(int x, int y, int z) {
     for (int dz = -1; dz <= 1; ++dz) {
       const int tx = x + dx, tz = z + dz;
       const int th = groundHeight(tx, tz);
-      if (tx % 13 == 6 && tz % 11 == 5 && th >= 63 && (y == th + 4 || y == th + 5) && !(dx == 0 && dz == 0 && y == th + 4))
+      if (tx % 13 == 6 && tz % 11 == 5 && th >= 63 && (y == th + 4 || y == th + 5) &&
+          !(dx == 0 && dz == 0 && y == th + 4))
         return "minecraft:oak_leaves";
     }
   return "minecraft:air";

@@ -1,9 +1,9 @@
 // Near-anchor index builds: the indices of every radius (empty cells and foreign master voxels)
 // of the upward grid made from scratch over a solid ellipsoid of plate placeholders whose
 // master voxels are built in a mix of directions.
-#include <benchmark/benchmark.h>
-
 #include <chrono>
+
+#include <benchmark/benchmark.h>
 
 #include "bench_support.h"
 #include "engine/base/catalog.h"

@@ -1,7 +1,6 @@
 // Placement speed: plates and bricks merged over a large solid of placeholders (the placement
 // schedule alone), and the bunny at 200 studs with SNOT through the whole engine run without
 // connectivity and cull. Peak resident memory is reported as a counter.
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -9,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"
@@ -30,7 +30,6 @@ using namespace kelvaro;
 namespace fs = std::filesystem;
 
 using namespace kelvaro::bench;
-
 
 // A solid ellipsoid of placeholders in the upward grid, in horizontal colour bands.
 void fillEllipsoid(RunState& run, int rx, int ry, int rz) {

@@ -2,14 +2,14 @@
 // painted once, the previous page deleted. The part page is measured with the whole catalogue and
 // with a catalogue ten times as large (each standard-set part copied under new numbers), to show
 // that the cost grows with the rows and stays small. Runs on the offscreen platform at 1920x1080.
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QCoreApplication>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
 
 #include "bench_support.h"
 #include "frontend/pages.h"
@@ -56,7 +56,10 @@ fs::path privateHome() {
       if (n == "Logs" || n == "kconfigs.txt" || n.rfind("KelvaroWorking", 0) == 0) continue;
       fs::copy(e.path(), dir / n, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
     }
-    std::atexit([] { std::error_code ec; fs::remove_all(home, ec); });
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(home, ec);
+    });
     return dir;
   }();
   return home;

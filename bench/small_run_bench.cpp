@@ -3,7 +3,6 @@
 // fixed costs (model import, grid set-up, fresh pages) are a large share of the run, so the
 // page faults of each run are reported beside the time. Runs in one process reuse the heap:
 // the faults of a fresh process are higher (bench/run-models measures those).
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include "bench_support.h"

@@ -4,7 +4,6 @@
 // stage as counters. The orientation grids are not allocated: none of these stages reads them.
 // Peak memory (maximum resident set of the process so far) is a counter in MiB. Set
 // KELVARO_BUNNY to use another STL file.
-#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -12,6 +11,8 @@
 #include <filesystem>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "engine/base/clock.h"
 #include "engine/base/console.h"

@@ -3,12 +3,12 @@
 // interior fill passes with their gap fills, the solid-cell counts and the tile fixing. The
 // seconds of each step and the placeholders made are counters; peak memory is in GB.
 // Arguments: "base_size", upside-down (0 or 1).
-#include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <filesystem>
 #include <utility>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "bench_support.h"
 #include "engine/base/clock.h"

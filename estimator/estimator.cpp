@@ -234,8 +234,8 @@ std::string estimateLine(double t) {
   }
   const double hours = std::round((wholeMinutes - std::fmod(wholeMinutes, 60)) / 60);
   const double minutes = wholeMinutes - 60 * hours;
-  return formatNumber(hours) + ":" + (minutes < 10 ? "0" : "") + formatNumber(minutes) + ":" + (seconds < 10 ? "0" : "") +
-         formatNumber(seconds) + "," + formatNumber(t) + "\n";
+  return formatNumber(hours) + ":" + (minutes < 10 ? "0" : "") + formatNumber(minutes) + ":" +
+         (seconds < 10 ? "0" : "") + formatNumber(seconds) + "," + formatNumber(t) + "\n";
 }
 
 int runEstimator(const std::vector<std::string>& args, Console& out, Console& err) {

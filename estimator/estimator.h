@@ -34,14 +34,14 @@ class EstimatorError : public std::runtime_error {
 
 // The estimator preferences: one JSON object of eight keys.
 struct Preferences {
-  bool doColor = false;             // "color"
-  bool doSNOT = false;              // "SNOT"
-  std::string fileFormat;           // "format": "obj" or "stl"
-  std::int64_t pdp = 0;             // "active", truncated toward zero
+  bool doColor = false;                  // "color"
+  bool doSNOT = false;                   // "SNOT"
+  std::string fileFormat;                // "format": "obj" or "stl"
+  std::int64_t pdp = 0;                  // "active", truncated toward zero
   std::int64_t desiredMaxDimension = 0;  // "dim", truncated toward zero
-  std::string filePath;             // "path"
-  bool objScale = false;            // "obj_scale"
-  double objScaleFactor = 0;        // "obj_scale_factor"
+  std::string filePath;                  // "path"
+  bool objScale = false;                 // "obj_scale"
+  double objScaleFactor = 0;             // "obj_scale_factor"
 };
 
 // Reads the preferences text; throws EstimatorError naming the first key that is missing, null,
@@ -67,8 +67,8 @@ Model readModel(const Preferences& prefs);
 // What a generation's run time grows with, as far as it can be known before the run.
 struct Workload {
   std::array<double, 3> domain{0, 0, 0};  // the engine's domain in studs, x, y (up), z; 0 without one
-  double cells = 0;                        // its volume, domain x * y * z
-  double subFaces = 0;                     // pieces the engine cuts the surface into before voxelising
+  double cells = 0;                       // its volume, domain x * y * z
+  double subFaces = 0;                    // pieces the engine cuts the surface into before voxelising
   double vertices = 0;
   double parts = 0;  // "active"
   bool snot = false;

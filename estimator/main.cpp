@@ -8,7 +8,6 @@
 #include "engine/base/lines.h"
 #include "estimator/estimator.h"
 
-
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   kelvaro::StdoutConsole out;

@@ -4,8 +4,9 @@
 // the store first; a text that gives no number the entry takes keeps the page. Which control
 // holds which setting and the limits are the core's (advanced_settings.h); the page lays the
 // controls out with their help texts.
-#include <QPointer>
 #include <memory>
+
+#include <QPointer>
 
 #include "frontend/core/advanced_settings.h"
 #include "frontend/core/generation_settings.h"
@@ -24,10 +25,10 @@ enum class Row { tick, help, entry, heading, linkEntry };
 
 struct Option {
   Row kind;
-  const char* control;  // the tick or the entry
-  const char* text;     // the tick's, label's or heading's text, or the help text
-  int spaceAbove = 0;   // unscaled
-  int indent = 0;       // unscaled left margin
+  const char* control;       // the tick or the entry
+  const char* text;          // the tick's, label's or heading's text, or the help text
+  int spaceAbove = 0;        // unscaled
+  int indent = 0;            // unscaled left margin
   bool centred = false;      // help: centred across both columns
   bool halfWrap = false;     // help: centre-justified, wrapped at half the width
   bool marketplace = false;  // help: the marketplace's address and a full stop follow
@@ -150,12 +151,9 @@ std::optional<AdvancedValues> shownValues(const AdvancedPage& p) {
   if (!p.list) return std::nullopt;
   AdvancedValues out;
   for (std::size_t k = 0; k < p.controls.size(); ++k) {
-    if (PictureCheck* t = p.tick(k))
-      out.emplace_back(t->ticked());
-    else if (QLineEdit* e = p.entry(k))
-      out.emplace_back(e->text().toStdString());
-    else
-      return std::nullopt;
+    if (PictureCheck* t = p.tick(k)) out.emplace_back(t->ticked());
+    else if (QLineEdit* e = p.entry(k)) out.emplace_back(e->text().toStdString());
+    else return std::nullopt;
   }
   return out;
 }

@@ -1,5 +1,7 @@
 #include "frontend/app.h"
 
+#include <cstring>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -10,11 +12,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
-#include <cstring>
 
 #include "frontend/application.h"
 #include "frontend/child_run.h"
@@ -63,8 +64,8 @@ struct PictureFile {
 };
 
 const PictureFile pictureFiles[] = {
-    {&Pictures::kvlp2, "kvlp.png", 130},     {&Pictures::terr2, "terrain.png", 220},
-    {&Pictures::sculpt2, "sculpt.png", 220}, {&Pictures::instruct2, "KVN4.png", 220},
+    {&Pictures::kvlp2, "kvlp.png", 130},      {&Pictures::terr2, "terrain.png", 220},
+    {&Pictures::sculpt2, "sculpt.png", 220},  {&Pictures::instruct2, "KVN4.png", 220},
     {&Pictures::boxE2, "boxE.png", 44 * 0.7}, {&Pictures::boxEs2, "boxE.png", 22 * 0.7},
     {&Pictures::boxC2, "boxC.png", 44 * 0.7}, {&Pictures::boxCs2, "boxC.png", 22 * 0.7},
     {&Pictures::boxS2, "boxS.png", 44 * 0.7},
@@ -272,7 +273,9 @@ bool App::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void App::openFolder(const std::filesystem::path& folder) { desktop.openFolder(QString::fromStdString(folder.string())); }
+void App::openFolder(const std::filesystem::path& folder) {
+  desktop.openFolder(QString::fromStdString(folder.string()));
+}
 
 void App::link() { desktop.openUrl(web.colorReference); }
 

@@ -3,6 +3,10 @@
 // model (a page clears everything but those two and builds itself anew), the key bindings that
 // fire whichever widget has the focus, the mouse wheel routed to the page's list, the interface
 // pictures, and the seams for file dialogs and web pages.
+#include <functional>
+#include <map>
+#include <memory>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QObject>
@@ -10,9 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
-#include <functional>
-#include <map>
-#include <memory>
 
 #include "frontend/child_run.h"
 #include "frontend/core/layout.h"
@@ -29,8 +30,8 @@ class Dialogs {
   virtual ~Dialogs() = default;
   // filters as Qt writes them ("Obj files (*.obj);;All files (*)"); empty when cancelled
   virtual QString openFile(QWidget* parent, const QString& title, const QString& filters) = 0;
-  virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                           const QString& filter, const QString& defaultSuffix) = 0;
+  virtual QString saveFile(QWidget* parent, const QString& title, const QString& suggestedName, const QString& filter,
+                           const QString& defaultSuffix) = 0;
   // a message the user must see at once (the program cannot start, a folder cannot be written)
   virtual void message(QWidget* parent, const QString& title, const QString& text) = 0;
 };

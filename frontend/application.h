@@ -2,9 +2,10 @@
 // The desktop program's application object: the last resort for a failure that reaches the event
 // loop. Such a failure goes to the handler the window installs (the fatal page and the log), so
 // the program never aborts; without a handler it is printed on standard error.
-#include <QApplication>
 #include <exception>
 #include <functional>
+
+#include <QApplication>
 
 namespace kelvaro::frontend {
 

@@ -3,13 +3,14 @@
 // argument as argv (no shell), standard output read line by line as it arrives, on the window's
 // one thread. Standard error is read too: appended to the interface log as it comes, and its last
 // lines kept, so that a program that ends with a message can have it shown.
+#include <functional>
+#include <string>
+
 #include <QByteArray>
 #include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <functional>
-#include <string>
 
 namespace kelvaro::frontend {
 

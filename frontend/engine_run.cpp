@@ -1,11 +1,12 @@
 #include "frontend/engine_run.h"
 
-#include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <memory>
 #include <optional>
 #include <system_error>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
 
 #include "frontend/child_run.h"
 #include "frontend/core/engine_prefs.h"
@@ -91,11 +92,12 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
     // a picture moved or deleted since it was picked is the user's to mend: said like the engine's reasons
     const std::string& picture = mosaic ? s.mosaicFile : s.textureFile;
     std::error_code ec;
-    std::string reason = fs::exists(picture, ec)
-                             ? "The picture \"" + picture + "\" cannot be read, or its PNG copy cannot be written to the "
-                               "asset folder."
-                             : "The picture \"" + picture + "\" is not there any more: it was moved or deleted after it "
-                               "was picked.";
+    std::string reason = fs::exists(picture, ec) ? "The picture \"" + picture +
+                                                       "\" cannot be read, or its PNG copy cannot be written to the "
+                                                       "asset folder."
+                                                 : "The picture \"" + picture +
+                                                       "\" is not there any more: it was moved or deleted after it "
+                                                       "was picked.";
     (callbacks.unsuccessful ? callbacks.unsuccessful : callbacks.failed)(reason);
     return;
   }
@@ -111,8 +113,9 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
 
   show(app, callbacks, "Launching sculpture engine");
   app.writeError("\n\n\nStarting generation: " + s.filePath + "\n\n");
-  auto* child = new ChildRun(QString::fromStdString((assets / "KelvaroCore").string()), QString::fromStdString(*argument),
-                             QString::fromStdString(state.log.path().string()), &app);
+  auto* child =
+      new ChildRun(QString::fromStdString((assets / "KelvaroCore").string()), QString::fromStdString(*argument),
+                   QString::fromStdString(state.log.path().string()), &app);
   app.setChild(child);
   auto lines = std::make_shared<EngineLines>();
   auto result = std::make_shared<std::string>();

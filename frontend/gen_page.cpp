@@ -125,12 +125,9 @@ void buildGenPage(App& app) {
 
 void showRunBack(App& app, RunBack back) {
   switch (back) {
-    case RunBack::terrain:
-      return terrainSculptor(app);
-    case RunBack::snotSettings:
-      return snotSpecs(app);
-    case RunBack::studsUpSettings:
-      return suSpecs(app);
+    case RunBack::terrain: return terrainSculptor(app);
+    case RunBack::snotSettings: return snotSpecs(app);
+    case RunBack::studsUpSettings: return suSpecs(app);
   }
 }
 
@@ -151,8 +148,9 @@ void genPage(App& app) {
       preferencesArgument(jsonText(estimatorPrefs(s, app.catalogs)), state.folders.assets, files->paths, error);
   if (!argument) return unreadableNotice(app, error);
   app.writeError("\n\n\nStarting estimation: " + s.filePath + "\n\n");
-  auto* child = new ChildRun(QString::fromStdString((state.folders.assets / "KelvaroEstimator").string()),
-                             QString::fromStdString(*argument), QString::fromStdString(state.log.path().string()), &app);
+  auto* child =
+      new ChildRun(QString::fromStdString((state.folders.assets / "KelvaroEstimator").string()),
+                   QString::fromStdString(*argument), QString::fromStdString(state.log.path().string()), &app);
   app.setChild(child);
   auto estimate = std::make_shared<std::optional<Estimate>>();
   auto gotLine = std::make_shared<bool>(false);

@@ -1,5 +1,8 @@
 #include "frontend/kit.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetrics>
 #include <QPainter>
@@ -10,8 +13,6 @@
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QWidgetItem>
-#include <algorithm>
-#include <cmath>
 
 namespace kelvaro::frontend {
 
@@ -132,8 +133,7 @@ void widenForSpans(std::vector<int>& size, const std::vector<int>& weight, const
 
 // shares out the difference between the room and the slots' sum by weight; a shortfall is
 // taken from slots with weight, in proportion, down to their minimum sizes
-void shareByWeight(std::vector<int>& size, const std::vector<int>& weight, const std::vector<int>& minimum,
-                   int room) {
+void shareByWeight(std::vector<int>& size, const std::vector<int>& weight, const std::vector<int>& minimum, int room) {
   int sum = 0;
   for (int v : size) sum += v;
   int diff = room - sum;
@@ -356,8 +356,12 @@ QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, con
 
 WrapButton::WrapButton(const QString& text, const QFont& font, int widthChars, int heightLines, int wrapLength,
                        const QString& fg, const QString& bg, QWidget* parent)
-    : QAbstractButton(parent), widthChars_(widthChars), heightLines_(heightLines), wrapLength_(wrapLength),
-      fg_(fg), bg_(bg) {
+    : QAbstractButton(parent),
+      widthChars_(widthChars),
+      heightLines_(heightLines),
+      wrapLength_(wrapLength),
+      fg_(fg),
+      bg_(bg) {
   setText(text);
   setFont(font);
   setCursor(Qt::PointingHandCursor);

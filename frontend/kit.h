@@ -2,6 +2,9 @@
 // The widget kit every page is built from: fonts and colours of the interface, grid placement
 // with weights, minimum sizes and padding, a button that wraps its text and is sized in
 // characters and lines, the picture check box, and the scrolled list.
+#include <functional>
+#include <vector>
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QFont>
@@ -11,8 +14,6 @@
 #include <QPixmap>
 #include <QScrollArea>
 #include <QString>
-#include <functional>
-#include <vector>
 
 #include "frontend/core/layout.h"
 
@@ -61,13 +62,36 @@ struct Place {
   Stick sticky = Stick::none;
   int padLeft = 0, padRight = 0, padTop = 0, padBottom = 0;
 
-  Place& span(int cols) { colSpan = cols; return *this; }
-  Place& rows(int r) { rowSpan = r; return *this; }
-  Place& stick(Stick s) { sticky = s; return *this; }
-  Place& padx(int both) { padLeft = padRight = both; return *this; }
-  Place& padx(int l, int r) { padLeft = l; padRight = r; return *this; }
-  Place& pady(int both) { padTop = padBottom = both; return *this; }
-  Place& pady(int t, int b) { padTop = t; padBottom = b; return *this; }
+  Place& span(int cols) {
+    colSpan = cols;
+    return *this;
+  }
+  Place& rows(int r) {
+    rowSpan = r;
+    return *this;
+  }
+  Place& stick(Stick s) {
+    sticky = s;
+    return *this;
+  }
+  Place& padx(int both) {
+    padLeft = padRight = both;
+    return *this;
+  }
+  Place& padx(int l, int r) {
+    padLeft = l;
+    padRight = r;
+    return *this;
+  }
+  Place& pady(int both) {
+    padTop = padBottom = both;
+    return *this;
+  }
+  Place& pady(int t, int b) {
+    padTop = t;
+    padBottom = b;
+    return *this;
+  }
 };
 
 // The window's grid, laid out as the pages were designed: every row and column takes what its
@@ -116,19 +140,23 @@ class WrapLabel : public QLabel {
 };
 
 // A label (a WrapLabel) in the interface's colours.
-QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, const QString& bg,
-                  int wrapLength = 0, Qt::Alignment align = Qt::AlignCenter);
+QLabel* makeLabel(const QString& text, const QFont& font, const QString& fg, const QString& bg, int wrapLength = 0,
+                  Qt::Alignment align = Qt::AlignCenter);
 
 // A push button whose text wraps at wrapLength pixels, sized as widthChars average characters by
 // heightLines lines of its font (0 sizes it to its text).
 class WrapButton : public QAbstractButton {
   Q_OBJECT
  public:
-  WrapButton(const QString& text, const QFont& font, int widthChars, int heightLines, int wrapLength,
-             const QString& fg, const QString& bg, QWidget* parent = nullptr);
+  WrapButton(const QString& text, const QFont& font, int widthChars, int heightLines, int wrapLength, const QString& fg,
+             const QString& bg, QWidget* parent = nullptr);
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
-  void setBorder(int width, const QString& color) { borderWidth_ = width; borderColor_ = QColor(color); update(); }
+  void setBorder(int width, const QString& color) {
+    borderWidth_ = width;
+    borderColor_ = QColor(color);
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -1,7 +1,8 @@
 // Kelvaro: the desktop program. Usage: Kelvaro [--home ASSET_FOLDER]
-#include <QString>
 #include <cstdio>
 #include <exception>
+
+#include <QString>
 
 #include "frontend/application.h"
 #include "frontend/program.h"

@@ -24,9 +24,8 @@ WrapButton* actionButton(App& app, const QString& name, const QString& text, dou
   auto* b = new WrapButton(text, app.font(size), widthChars, heightLines,
                            wrapLength < 0 ? app.layout.px(250) : wrapLength, colour::black, bg);
   b->setObjectName(name);
-  QObject::connect(b, &QAbstractButton::clicked, b, [action = std::move(action)] {
-    QTimer::singleShot(0, qApp, action);
-  });
+  QObject::connect(b, &QAbstractButton::clicked, b,
+                   [action = std::move(action)] { QTimer::singleShot(0, qApp, action); });
   return b;
 }
 
@@ -59,8 +58,8 @@ QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std:
   return panel;
 }
 
-PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QString& text, bool ticked,
-                      const QString& fg, const QString& bg, int spacing, Qt::Alignment textAlign) {
+PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QString& text, bool ticked, const QString& fg,
+                      const QString& bg, int spacing, Qt::Alignment textAlign) {
   row = new QWidget;
   fillBackground(row, bg);
   auto* line = new QHBoxLayout(row);

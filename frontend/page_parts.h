@@ -33,9 +33,8 @@ QWidget* labelledPanel(App& app, double widthFraction, const QString& text, std:
 // A picture check box that toggles itself, with its text (14 points, `fg`, aligned in its label
 // as `textAlign`) beside it, on a row of colour `bg` with `spacing` between the two; only the box
 // toggles.
-PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QString& text, bool ticked,
-                      const QString& fg, const QString& bg, int spacing,
-                      Qt::Alignment textAlign = Qt::AlignLeft | Qt::AlignVCenter);
+PictureCheck* tickRow(App& app, QWidget*& row, const QString& name, const QString& text, bool ticked, const QString& fg,
+                      const QString& bg, int spacing, Qt::Alignment textAlign = Qt::AlignLeft | Qt::AlignVCenter);
 
 // A label for the message of a refused value: wraps at `width` pixels, empty until it is needed.
 QLabel* fieldMessageLabel(App& app, const QString& name, double size, int width);

@@ -1,10 +1,12 @@
 #include "frontend/program.h"
 
-#include <QApplication>
-#include <QScreen>
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
-#include <unistd.h>
+
+#include <QApplication>
+#include <QScreen>
 
 #include "frontend/application.h"
 #include "frontend/core/engine_prefs.h"
@@ -23,8 +25,7 @@ void startFailed(const Folders& folders, Dialogs& dialogs, const std::string& er
   std::fprintf(stderr, "Kelvaro: %s\n", error.c_str());
   dialogs.message(nullptr, "Kelvaro cannot start",
                   QString::fromStdString(error + "\n\nThe file belongs to Kelvaro's installation in \"" +
-                                         folders.assets.string() +
-                                         "\"; installing Kelvaro again puts it back."));
+                                         folders.assets.string() + "\"; installing Kelvaro again puts it back."));
 }
 
 }  // namespace
@@ -87,8 +88,7 @@ void showProgram(Program& program) {
   app.pictures = imageLoad(program.state->folders.assets, app.layout.ws);
   startPage(app);
   if (!program.startWarning.empty())
-    program.dialogs->message(app.root(), "Kelvaro cannot save anything",
-                             QString::fromStdString(program.startWarning));
+    program.dialogs->message(app.root(), "Kelvaro cannot save anything", QString::fromStdString(program.startWarning));
 }
 
 }  // namespace kelvaro::frontend

@@ -34,14 +34,15 @@ WrapButton* bigButton(App& app, const QString& name, const QString& text, std::f
 void fatalPage(App& app, std::exception_ptr failure) {
   app.writeError("Posted sculpture generation fatal error", failure);
   pageFrame(app, {}, {}, 1);
-  QString text = "\n\nA fatal error occured during generation.\n"
-                 "Please help to improve Kelvaro by reporting this error to " +
-                 app.web.supportMail +
-                 ".\n"
-                 "If you do so, please attach the most recent Interface Log and Matrix Log files in the Logs folder. "
-                 "Press n to access this folder.\n"
-                 "Additionally, please attach your .obj or .stl file and, if applicable, the associated .mtl file and "
-                 "any image textures.\n\n";
+  QString text =
+      "\n\nA fatal error occured during generation.\n"
+      "Please help to improve Kelvaro by reporting this error to " +
+      app.web.supportMail +
+      ".\n"
+      "If you do so, please attach the most recent Interface Log and Matrix Log files in the Logs folder. "
+      "Press n to access this folder.\n"
+      "Additionally, please attach your .obj or .stl file and, if applicable, the associated .mtl file and "
+      "any image textures.\n\n";
   QLabel* l = makeLabel(text, app.font(20, FontStyle::plain), colour::failure, colour::page, app.layout.ww - 40);
   l->setObjectName("fatal");
   place(app.grid(), l, 1, 0);
@@ -77,8 +78,7 @@ void postGen(App& app, bool engineReason = false) {
     place(app.grid(), w->save, 4, 0, Place().span(2));
     app.bindKey("Return", [&app, w] { saveModel(app, *w); });
   } else {
-    place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0,
-          Place().span(2));
+    place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0, Place().span(2));
     app.bindKey("Return", [&app] { startPage(app); });
   }
   QLabel* text =

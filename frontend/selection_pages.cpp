@@ -1,10 +1,11 @@
 #include "frontend/selection_pages.h"
 
+#include <algorithm>
+
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <algorithm>
 
 #include "frontend/core/selection.h"
 #include "frontend/page_parts.h"
@@ -19,9 +20,9 @@ struct RowLook {
   int height = 0;
   int width = 0;
   QPixmap empty, ticked;
-  QRect box;                   // the box within a row
-  std::vector<QRect> cells;    // the text or swatch cells within a row
-  QSize swatch;                // the swatch's size, drawn at the left of its cell
+  QRect box;                 // the box within a row
+  std::vector<QRect> cells;  // the text or swatch cells within a row
+  QSize swatch;              // the swatch's size, drawn at the left of its cell
 };
 
 namespace {
@@ -72,7 +73,8 @@ class SelectionList : public QWidget {
   const RowLook& look() const { return look_; }
 
   void addRow(std::size_t k, const QString& name, std::vector<SelectionRow::Cell> cells) {
-    auto* row = new SelectionRow(look_, std::move(cells), [this, k] { change(k); }, this);
+    auto* row = new SelectionRow(
+        look_, std::move(cells), [this, k] { change(k); }, this);
     row->setObjectName(name);
     row->setTicked(flags(k).flag(set_));
     row->setGeometry(0, static_cast<int>(count_) * look_.height, look_.width, look_.height);
@@ -181,8 +183,7 @@ Place Spot::at(const Layout& layout) const {
   return p;
 }
 
-SelectionRow::SelectionRow(const RowLook& look, std::vector<Cell> cells, std::function<void()> toggle,
-                           QWidget* parent)
+SelectionRow::SelectionRow(const RowLook& look, std::vector<Cell> cells, std::function<void()> toggle, QWidget* parent)
     : QWidget(parent), look_(look), cells_(std::move(cells)), toggle_(std::move(toggle)) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -214,8 +215,7 @@ void SelectionRow::paintEvent(QPaintEvent*) {
   for (std::size_t k = 0; k < cells_.size() && k < look_.cells.size(); ++k) {
     const QRect& cell = look_.cells[k];
     if (cells_[k].swatch.isValid()) {
-      QRect s(cell.left(), (look_.height - look_.swatch.height()) / 2,
-              look_.swatch.width(), look_.swatch.height());
+      QRect s(cell.left(), (look_.height - look_.swatch.height()) / 2, look_.swatch.width(), look_.swatch.height());
       p.fillRect(s, cells_[k].swatch);
     } else {
       QRect text = cell.adjusted(2, 0, -2, 0);
@@ -235,9 +235,10 @@ PartPage standardPartPage() {
   s.rowAction = "change";
   s.columnWeights = {2, 1, 1};
   s.panelPadRight = 20;
-  const char* categories[] = {"bricks", "plates", "wedge plates", "slopes and inverted slopes",
-                              "wedge slopes", "curved slopes", "tiles", "snot"};
-  const char* words[] = {"bricks", "plates", "wedge plates", "slopes", "wedge slopes", "curved slopes", "tiles", "SNOT"};
+  const char* categories[] = {"bricks",       "plates",        "wedge plates", "slopes and inverted slopes",
+                              "wedge slopes", "curved slopes", "tiles",        "snot"};
+  const char* words[] = {"bricks",       "plates",        "wedge plates", "slopes",
+                         "wedge slopes", "curved slopes", "tiles",        "SNOT"};
   for (int k = 0; k < 8; ++k) {
     for (int status : {1, 0}) {
       s.groups.push_back({QString(status ? "Activate all %1" : "Deactivate all %1").arg(words[k]),
@@ -270,7 +271,12 @@ PartPage mosaicPartPage(PageAction back, PageAction returnKey) {
   s.groupWidthChars = 30;
   s.groupPadX = s.groupPadY = 10;
   s.groupPadUnscaled = true;
-  s.save = {"Save and return", "mosaicGen", 20, FontStyle::bold, 20, 2,
+  s.save = {"Save and return",
+            "mosaicGen",
+            20,
+            FontStyle::bold,
+            20,
+            2,
             Spot{3, 0, 2, Stick::bottom | Stick::left, 203, 0, 0, 20}};
   s.back = std::move(back);
   s.returnKey = std::move(returnKey);
@@ -310,7 +316,12 @@ ColorPage mosaicColorPage(PageAction back, PageAction returnKey) {
   s.rowAction = "cchangem";
   s.columnMinWidths = {625, 625};
   s.groups = colorGroups("cactm", "cdeactm");
-  s.save = {"Save and return", "mosaicGen", 17, FontStyle::bold, 50, 2,
+  s.save = {"Save and return",
+            "mosaicGen",
+            17,
+            FontStyle::bold,
+            50,
+            2,
             Spot{6, 1, 1, Stick::bottom | Stick::right, 0, 200, 0, 20}};
   s.back = std::move(back);
   s.returnKey = std::move(returnKey);
@@ -383,9 +394,9 @@ void colorSelectionPage(App& app, const ColorPage& page) {
   for (std::size_t k : colorRows(app.catalogs, page.set)) {
     const ColorRecord& c = app.catalogs.colors[k];
     QColor swatch(std::clamp(c.rgb[0], 0, 255), std::clamp(c.rgb[1], 0, 255), std::clamp(c.rgb[2], 0, 255));
-    content->addRow(k, QString("%1(%2)").arg(page.rowAction, QString::fromStdString(c.code)),
-                    {{QString(), swatch}, {QString::number(c.legoNumber), {}},
-                     {QString::fromStdString(c.bricklinkName), {}}});
+    content->addRow(
+        k, QString("%1(%2)").arg(page.rowAction, QString::fromStdString(c.code)),
+        {{QString(), swatch}, {QString::number(c.legoNumber), {}}, {QString::fromStdString(c.bricklinkName), {}}});
   }
   placeList(app, content);
 

@@ -5,12 +5,13 @@
 // sculpture's pages (`aspecs`, `cspecs`) edit the "standard" set; the wall mosaic's pages are the
 // same pages on the "mosaic" set, with their own title, side panel and exit (mosaicPartPage,
 // mosaicColorPage below).
-#include <QPixmap>
-#include <QString>
-#include <QWidget>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
 
 #include "frontend/app.h"
 #include "frontend/core/catalog.h"
@@ -55,19 +56,19 @@ struct PartGroupButton {
 struct PartPage {
   SetId set = SetId::standard;
   QString title;
-  QString rowAction;                // object names of the rows: rowAction(part number), "change(3005)"
-  std::vector<int> columnWeights;   // the window's columns; header, logo and title span all of them
-  double panelPadRight = 20;        // room right of the side panel, times ws
+  QString rowAction;               // object names of the rows: rowAction(part number), "change(3005)"
+  std::vector<int> columnWeights;  // the window's columns; header, logo and title span all of them
+  double panelPadRight = 20;       // room right of the side panel, times ws
   std::vector<PartGroupButton> groups;
   double groupFontSize = 18;
   FontStyle groupStyle = FontStyle::plain;
   int groupWidthChars = 24;
   double groupPadX = 4, groupPadY = 5;  // around each group button
   bool groupPadUnscaled = false;
-  PageButton save;                  // "Save and return"
-  PageAction enter;                 // runs first when the page opens (may be empty)
-  PageAction back;                  // "Save and return"
-  PageAction returnKey;             // the Return key
+  PageButton save;       // "Save and return"
+  PageAction enter;      // runs first when the page opens (may be empty)
+  PageAction back;       // "Save and return"
+  PageAction returnKey;  // the Return key
 };
 
 // A group button of the colour page: 1 basic, 2 currently produced (basic included), 3 legacy.
@@ -83,8 +84,8 @@ struct ColorGroupButton {
 struct ColorPage {
   SetId set = SetId::standard;
   QString title = "Select colors for generation";
-  QString rowAction;                 // "cchange" gives rows named "cchange(15)"
-  std::vector<int> columnWeights;    // empty: no weights
+  QString rowAction;                    // "cchange" gives rows named "cchange(15)"
+  std::vector<int> columnWeights;       // empty: no weights
   std::vector<double> columnMinWidths;  // nominal, times ws; empty: none
   std::vector<ColorGroupButton> groups;
   PageButton save;
@@ -117,8 +118,8 @@ class SelectionRow : public QWidget {
   Q_OBJECT
  public:
   struct Cell {
-    QString text;       // shown left-aligned in a cell of a fixed width
-    QColor swatch;      // valid: a swatch instead of a text
+    QString text;   // shown left-aligned in a cell of a fixed width
+    QColor swatch;  // valid: a swatch instead of a text
   };
   SelectionRow(const RowLook& look, std::vector<Cell> cells, std::function<void()> toggle, QWidget* parent);
   bool ticked() const { return ticked_; }

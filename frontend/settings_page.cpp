@@ -2,10 +2,11 @@
 // grid, the rotation and downward studs. The page draws its GenerationSettings model and hands it
 // the clicks: its boxes write the store at once; its text fields are read into the store whenever
 // the page is left, and a text that gives no number the field takes keeps the page.
-#include <QApplication>
-#include <QPointer>
 #include <array>
 #include <memory>
+
+#include <QApplication>
+#include <QPointer>
 
 #include "frontend/core/generation_settings.h"
 #include "frontend/page_parts.h"

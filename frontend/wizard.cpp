@@ -27,14 +27,10 @@ void note(App& app, int row, const QString& text, double size, int wrap) {
 
 void show(App& app, WizardPage page) {
   switch (page) {
-    case WizardPage::fileType:
-      return sculptFileType(app);
-    case WizardPage::colouring:
-      return fileOBJColor(app);
-    case WizardPage::style:
-      return snotMode(app);
-    case WizardPage::settings:
-      return genSpecs(app);
+    case WizardPage::fileType: return sculptFileType(app);
+    case WizardPage::colouring: return fileOBJColor(app);
+    case WizardPage::style: return snotMode(app);
+    case WizardPage::settings: return genSpecs(app);
   }
 }
 
@@ -49,12 +45,9 @@ struct ModelDialog {
 };
 ModelDialog dialogOf(ModelFormat f) {
   switch (f) {
-    case ModelFormat::obj:
-      return {"Select .obj", "Obj files (*.obj);;All files (*)"};
-    case ModelFormat::stl:
-      return {"Select .stl", "Stl files (*.stl);;All files (*)"};
-    case ModelFormat::kvvs:
-      break;
+    case ModelFormat::obj: return {"Select .obj", "Obj files (*.obj);;All files (*)"};
+    case ModelFormat::stl: return {"Select .stl", "Stl files (*.stl);;All files (*)"};
+    case ModelFormat::kvvs: break;
   }
   return {"Select an .kvvs file", "KVVS files (*.kvvs);;All files (*)"};
 }

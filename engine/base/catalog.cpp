@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/base/fatal.h"
@@ -158,32 +159,32 @@ std::string getPartsInformation(const Settings& s, RunCatalogue& catalogue) {
   std::string problem = readJsonObject(assetFile(s, "parts.json"), doc);
   if (!problem.empty()) return problem;
   for (auto it = doc.begin(); it != doc.end(); ++it) try {
-    partInfo info;
-    const json& e = it.value();
-    if (e.is_object()) {
-      info.Category = readString(e, "category");
-      info.Name = readString(e, "name");
-      info.TechnicalCategory = readString(e, "technicalCategory");
-      info.Pa = readVariants(e, "pa");
-      info.Aa = readVariants(e, "aa");
-      info.Pv = readVariants(e, "pv");
-      info.Av = readVariants(e, "av");
-      info.Tubes = readVariants(e, "tubes");
-      info.Studs = readVariants(e, "studs");
-      if (auto sv = e.find("sv"); sv != e.end()) info.Sv = readPoints(*sv);
-      info.Sl = readInt(e, "sl");
-      info.Ss = readInt(e, "ss");
-      info.D = readNumbers(e, "d");
-      if (auto h = e.find("hide"); h != e.end() && h->is_boolean()) info.Hide = h->get<bool>();
-      for (double d : info.D)
-        if (!(std::fabs(d) <= kMaxPartExtent))
-          throw OutOfRange{"the size " + formatNumber(d) + " of \"d\" is not a number from -" +
-                           formatNumber(kMaxPartExtent) + " to " + formatNumber(kMaxPartExtent)};
+      partInfo info;
+      const json& e = it.value();
+      if (e.is_object()) {
+        info.Category = readString(e, "category");
+        info.Name = readString(e, "name");
+        info.TechnicalCategory = readString(e, "technicalCategory");
+        info.Pa = readVariants(e, "pa");
+        info.Aa = readVariants(e, "aa");
+        info.Pv = readVariants(e, "pv");
+        info.Av = readVariants(e, "av");
+        info.Tubes = readVariants(e, "tubes");
+        info.Studs = readVariants(e, "studs");
+        if (auto sv = e.find("sv"); sv != e.end()) info.Sv = readPoints(*sv);
+        info.Sl = readInt(e, "sl");
+        info.Ss = readInt(e, "ss");
+        info.D = readNumbers(e, "d");
+        if (auto h = e.find("hide"); h != e.end() && h->is_boolean()) info.Hide = h->get<bool>();
+        for (double d : info.D)
+          if (!(std::fabs(d) <= kMaxPartExtent))
+            throw OutOfRange{"the size " + formatNumber(d) + " of \"d\" is not a number from -" +
+                             formatNumber(kMaxPartExtent) + " to " + formatNumber(kMaxPartExtent)};
+      }
+      catalogue.pdp[it.key()] = std::move(info);
+    } catch (const OutOfRange& e) {
+      return "parts.json: part " + it.key() + ": " + e.what;
     }
-    catalogue.pdp[it.key()] = std::move(info);
-  } catch (const OutOfRange& e) {
-    return "parts.json: part " + it.key() + ": " + e.what;
-  }
   return "";
 }
 
@@ -194,18 +195,18 @@ std::string getColorData(const Settings& s, RunCatalogue& catalogue) {
   std::string problem = readJsonObject(assetFile(s, "colors.json"), doc);
   if (!problem.empty()) return problem;
   for (auto it = doc.begin(); it != doc.end(); ++it) try {
-    color col;
-    const json& e = it.value();
-    if (e.is_object()) {
-      col.Name = readString(e, "bricklinkName");
-      col.RGB = readNumbers(e, "rgb");
-      col.Category = readInt(e, "category");
-      col.LEGONumber = readInt(e, "legoNumber");
+      color col;
+      const json& e = it.value();
+      if (e.is_object()) {
+        col.Name = readString(e, "bricklinkName");
+        col.RGB = readNumbers(e, "rgb");
+        col.Category = readInt(e, "category");
+        col.LEGONumber = readInt(e, "legoNumber");
+      }
+      catalogue.cdPre[it.key()] = col;
+    } catch (const OutOfRange& e) {
+      return "colors.json: colour " + it.key() + ": " + e.what;
     }
-    catalogue.cdPre[it.key()] = col;
-  } catch (const OutOfRange& e) {
-    return "colors.json: colour " + it.key() + ": " + e.what;
-  }
   for (const auto& [key, col] : catalogue.cdPre) catalogue.cd[wholeIntOrZero(key)] = col;
   return "";
 }
@@ -253,8 +254,7 @@ void checkCatalogues(const RunCatalogue& catalogue, const std::string& partsProb
             " (a line that is not a colour code counts as 0)");
   }
   for (const auto& [code, col] : catalogue.cd)
-    if (!listed.count(code))
-      fatal("colorPriority.tsv does not list colour " + formatNumber(code) + " of colors.json");
+    if (!listed.count(code)) fatal("colorPriority.tsv does not list colour " + formatNumber(code) + " of colors.json");
 }
 
 void normaliseColors(RunCatalogue& catalogue) {

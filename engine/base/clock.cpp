@@ -7,8 +7,7 @@ namespace kelvaro {
 namespace {
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string two(int v) {
   char buf[16];
@@ -39,28 +38,23 @@ LocalTime SystemClock::local(TimePoint t) const {
 }
 
 std::string formatRfc1123(const LocalTime& t) {
-  return std::string(weekdayName(t)) + ", " + two(t.day) + " " + monthName(t) + " " +
-         std::to_string(t.year) + " " + two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) +
-         " " + t.zone;
+  return std::string(weekdayName(t)) + ", " + two(t.day) + " " + monthName(t) + " " + std::to_string(t.year) + " " +
+         two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " " + t.zone;
 }
 
 std::string formatHeaderDate(const LocalTime& t) {
-  return std::string(weekdayName(t)) + ", " + monthName(t) + " " + two(t.day) + ", " +
-         std::to_string(t.year);
+  return std::string(weekdayName(t)) + ", " + monthName(t) + " " + two(t.day) + ", " + std::to_string(t.year);
 }
 
 std::string formatHeaderTime(const LocalTime& t) {
   return two(t.hour) + ":" + two(t.minute) + ":" + two(t.second) + " " + t.zone;
 }
 
-std::string formatDotTime(const LocalTime& t) {
-  return two(t.hour) + "." + two(t.minute) + "." + two(t.second);
-}
+std::string formatDotTime(const LocalTime& t) { return two(t.hour) + "." + two(t.minute) + "." + two(t.second); }
 
 std::string formatLogStamp(const LocalTime& t) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
-                t.minute, t.second);
+  std::snprintf(buf, sizeof buf, "%04d/%02d/%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
 }
 

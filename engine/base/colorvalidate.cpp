@@ -13,10 +13,10 @@
 
 namespace kelvaro {
 
-const std::vector<int> cValC = {15,  19,  14,  25,  4,   2,   1,   6,   7,   8,   0,   47,  40,  33,  43,
-                                42,  36,  46,  34,  92,  27,  10,  3,   73,  5,   378, 379, 77,  320, 272,
-                                80,  484, 28,  26,  313, 288, 72,  71,  70,  85,  78,  57,  226, 29,  212,
-                                191, 308, 84,  323, 321, 31,  322, 30,  326, 100167, 353, 368};
+const std::vector<int> cValC = {15,  19,  14, 25,  4,   2,   1,   6,  7,   8,      0,   47,  40,  33,  43,
+                                42,  36,  46, 34,  92,  27,  10,  3,  73,  5,      378, 379, 77,  320, 272,
+                                80,  484, 28, 26,  313, 288, 72,  71, 70,  85,     78,  57,  226, 29,  212,
+                                191, 308, 84, 323, 321, 31,  322, 30, 326, 100167, 353, 368};
 
 namespace {
 
@@ -171,8 +171,8 @@ void colorValidateLoad(const Settings& s, Console& out, RunCatalogue& catalogue)
     d.tq = count(f.values[5]);
     if (d.max <= 0 || d.uq <= 0) continue;
     const PartDef& rec = catalogue.md[id];
-    double volume = isBoxType(rec.type) ? rec.x * rec.y * rec.z
-                                                         : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
+    double volume =
+        isBoxType(rec.type) ? rec.x * rec.y * rec.z : static_cast<double>(rec.pa.empty() ? 0 : rec.pa.front().size());
     d.valid = pricePairValid(s, volume, d.avg, d.uq, d.tq);
     key.assign(partNumber).append("-").append(formatNumber(static_cast<long long>(f.color)));
     catalogue.cValData[key] = d;
@@ -227,7 +227,8 @@ bool colorValidate(const RunState& run, PartId part, int color) {
   const ColorValidityTable* t = run.colorValidity.get();
   if (color < 0) {
     if (placeholdersUncoloured(run)) return s.neutralColor >= 0 && colorValidate(run, part, s.neutralColor);
-    if (t && part >= 0 && static_cast<std::size_t>(part) < t->parts) return !t->excluded[static_cast<std::size_t>(part)];
+    if (t && part >= 0 && static_cast<std::size_t>(part) < t->parts)
+      return !t->excluded[static_cast<std::size_t>(part)];
     return !contains(run.excludedParts, run.md.name(part));
   }
   if (!t) return colorValidate(run, run.md.name(part), color);

@@ -17,18 +17,18 @@ namespace kelvaro {
 extern const std::vector<int> cValC;
 
 struct ColorValidityTable {
-  std::vector<std::int32_t> column;   // colour code -> column, -1 without data (codes 0 .. size-1)
+  std::vector<std::int32_t> column;  // colour code -> column, -1 without data (codes 0 .. size-1)
   std::int32_t columns = 0;
-  std::vector<std::uint8_t> valid;    // [part id * columns + column]: 1 for a valid pair
-  std::vector<std::uint8_t> excluded; // [part id]: 1 when the part is in excludedParts
-  std::size_t parts = 0;              // part ids covered by the table
+  std::vector<std::uint8_t> valid;     // [part id * columns + column]: 1 for a valid pair
+  std::vector<std::uint8_t> excluded;  // [part id]: 1 when the part is in excludedParts
+  std::size_t parts = 0;               // part ids covered by the table
 };
 
 // One line of "kvcvd.kec", decoded.
 struct KecLine {
   bool wellFormed = false;  // three fields and six values
   std::string part;
-  std::int64_t color = 0;   // decoded colour code
+  std::int64_t color = 0;  // decoded colour code
   double min = 0, max = 0, avg = 0, qavg = 0;
   std::int64_t uq = 0, tq = 0;
 };

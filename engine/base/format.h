@@ -13,8 +13,8 @@ namespace kelvaro {
 std::string formatNumber(double value);
 std::string formatNumber(long long value);
 template <class I>
-  requires std::is_integral_v<I> && (!std::is_same_v<I, bool>) && (!std::is_same_v<I, long long>)
-std::string formatNumber(I value) {
+requires std::is_integral_v<I> &&(!std::is_same_v<I, bool>)&&(!std::is_same_v<I, long long>)std::string
+    formatNumber(I value) {
   return formatNumber(static_cast<long long>(value));
 }
 inline std::string formatBool(bool value) { return value ? "true" : "false"; }

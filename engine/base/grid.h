@@ -41,12 +41,8 @@ class Grid3 {
   int len1() const { return n1_; }
   int len2() const { return n2_; }
 
-  bool inBounds(long a, long b, long c) const {
-    return a >= 0 && b >= 0 && c >= 0 && a < n0_ && b < n1_ && c < n2_;
-  }
-  std::size_t index(int a, int b, int c) const {
-    return (static_cast<std::size_t>(a) * n1_ + b) * n2_ + c;
-  }
+  bool inBounds(long a, long b, long c) const { return a >= 0 && b >= 0 && c >= 0 && a < n0_ && b < n1_ && c < n2_; }
+  std::size_t index(int a, int b, int c) const { return (static_cast<std::size_t>(a) * n1_ + b) * n2_ + c; }
   // checked access: throws outside the grid
   T& operator()(long a, long b, long c) { return cells_[checkedIndex(a, b, c)]; }
   const T& operator()(long a, long b, long c) const { return cells_[checkedIndex(a, b, c)]; }

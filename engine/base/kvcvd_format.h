@@ -71,9 +71,11 @@ inline std::optional<Row> splitCsv(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     auto comma = line.find(',', start);
-    std::string_view field = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    std::string_view field =
+        line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-    while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r')) field.remove_suffix(1);
+    while (!field.empty() && (field.back() == ' ' || field.back() == '\t' || field.back() == '\r'))
+      field.remove_suffix(1);
     f.emplace_back(field);
     if (comma == std::string_view::npos) break;
     start = comma + 1;
@@ -100,8 +102,9 @@ inline Encoded encodeRow(const Row& r) {
     if (!e) return {"", "price \"" + *p + "\" is not a non-negative decimal with at most four decimals"};
     prices += *e + ", ";
   }
-  return {"[" + r.part + "-" + *encodeColor(*code) + "-" + prices + std::to_string(*uq) + ", " + std::to_string(*tq) + "]",
-          ""};
+  return {
+      "[" + r.part + "-" + *encodeColor(*code) + "-" + prices + std::to_string(*uq) + ", " + std::to_string(*tq) + "]",
+      ""};
 }
 
 }  // namespace kelvaro::kvcvd

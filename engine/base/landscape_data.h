@@ -20,16 +20,16 @@ namespace kelvaro {
 // material the table does not name) reads the defaults below: no colours, not upright, no
 // allowed part, no skin, no tiles, no objects, no patches.
 struct LsMaterialRow {
-  std::vector<int> colors;              // plate colours
-  int snot = 0;                         // 5: always built upright
-  std::vector<std::string> parts;       // allowed part numbers, in list order
-  std::vector<std::uint8_t> allowed;    // the same by part id (1 allowed)
+  std::vector<int> colors;            // plate colours
+  int snot = 0;                       // 5: always built upright
+  std::vector<std::string> parts;     // allowed part numbers, in list order
+  std::vector<std::uint8_t> allowed;  // the same by part id (1 allowed)
   double skinProbability = 0;
   std::vector<std::string> skinParts;
-  std::vector<PartId> skinPartIds;      // the same by part id (-1 for a number without record)
+  std::vector<PartId> skinPartIds;  // the same by part id (-1 for a number without record)
   std::vector<int> skinColors;
-  double vegetationProbability = 0;     // read, used by no pass
-  std::vector<int> vc;                  // read, used by no pass
+  double vegetationProbability = 0;  // read, used by no pass
+  std::vector<int> vc;               // read, used by no pass
   double tileProbability = 0;
   int feather = 0;                      // 1: never feathered
   double disrupt = 0;                   // template-part disruption probability
@@ -44,18 +44,18 @@ using LsMatrix = std::array<double, 9>;
 using LsCell = std::array<int, 3>;
 
 struct lsObjectDataT {
-  std::vector<int> c;                            // colour per part line
-  std::array<std::vector<LsVec3>, 4> l;          // position per part line, per quarter turn
-  std::array<std::vector<LsMatrix>, 4> r;        // matrix per part line, per quarter turn
-  std::vector<double> or_;                       // origin (empty without origin line)
-  std::vector<std::string> id;                   // part number per part line
-  std::array<std::vector<LsCell>, 4> col;        // occupied cells per quarter turn
-  std::map<std::string, std::vector<int>> sc;    // colour alternatives by part number
-  std::map<std::string, double> sp;              // keep probability by part number
-  std::array<std::vector<LsCell>, 4> gnd;        // ground cells per quarter turn
-  double p = 0;                                  // placement probability
-  std::vector<std::string> alt;                  // alternative objects
-  int rr = 0;                                    // non-zero: no quarter turns
+  std::vector<int> c;                          // colour per part line
+  std::array<std::vector<LsVec3>, 4> l;        // position per part line, per quarter turn
+  std::array<std::vector<LsMatrix>, 4> r;      // matrix per part line, per quarter turn
+  std::vector<double> or_;                     // origin (empty without origin line)
+  std::vector<std::string> id;                 // part number per part line
+  std::array<std::vector<LsCell>, 4> col;      // occupied cells per quarter turn
+  std::map<std::string, std::vector<int>> sc;  // colour alternatives by part number
+  std::map<std::string, double> sp;            // keep probability by part number
+  std::array<std::vector<LsCell>, 4> gnd;      // ground cells per quarter turn
+  double p = 0;                                // placement probability
+  std::vector<std::string> alt;                // alternative objects
+  int rr = 0;                                  // non-zero: no quarter turns
 };
 
 struct lsObjectPlacementT {
@@ -89,9 +89,7 @@ struct LandscapeData {
 
   std::vector<lsObjectPlacementT> lsObjectPartPlacementArr;
 
-  const LsMaterialRow* row(std::uint16_t id) const {
-    return id < present.size() && present[id] ? &rows[id] : nullptr;
-  }
+  const LsMaterialRow* row(std::uint16_t id) const { return id < present.size() && present[id] ? &rows[id] : nullptr; }
 };
 
 inline std::uint64_t lsCoordKey(int mx, int mz) {

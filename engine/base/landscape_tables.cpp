@@ -35,9 +35,7 @@ int lsElevationAt(const LandscapeData& ls, int mx, int mz) {
   return it == ls.lsElevations.end() ? 0 : it->second;
 }
 
-bool lsHasElevation(const LandscapeData& ls, int mx, int mz) {
-  return ls.lsElevations.count(lsCoordKey(mx, mz)) != 0;
-}
+bool lsHasElevation(const LandscapeData& ls, int mx, int mz) { return ls.lsElevations.count(lsCoordKey(mx, mz)) != 0; }
 
 int lsColor(RunState& run, const pointT& point) {
   const LandscapeData& ls = run;

@@ -8,7 +8,7 @@ namespace {
 
 // placeholder matrices by grid id (row grid id - 1)
 constexpr std::array<std::string_view, 6> kPlaceholderMatrices = {
-    " 1 0 0 0 0 1 0 -1 0", " 0 1 0 0 0 1 1 0 0", " -1 0 0 0 0 1 0 1 0",
+    " 1 0 0 0 0 1 0 -1 0",  " 0 1 0 0 0 1 1 0 0", " -1 0 0 0 0 1 0 1 0",
     " 0 -1 0 0 0 1 -1 0 0", " 1 0 0 0 1 0 0 0 1", " 1 0 0 0 -1 0 0 0 -1",
 };
 
@@ -49,7 +49,9 @@ std::string wholePosition(long long x, long long y, long long z) {
   return text;
 }
 
-std::string roundedPosition(double x, double y, double z) { return wholePosition(intRound(x), intRound(y), intRound(z)); }
+std::string roundedPosition(double x, double y, double z) {
+  return wholePosition(intRound(x), intRound(y), intRound(z));
+}
 
 std::string exactPosition(double x, double y, double z) {
   std::string text;
@@ -69,9 +71,7 @@ std::string matrixText(const std::array<double, 9>& m) {
   return text;
 }
 
-std::array<long long, 3> upwardCellTop(int x, int y, int z) {
-  return {20LL * x + 10, -(8LL * y + 8), 20LL * z + 10};
-}
+std::array<long long, 3> upwardCellTop(int x, int y, int z) { return {20LL * x + 10, -(8LL * y + 8), 20LL * z + 10}; }
 
 std::string_view placeholderMatrix(int gridId) {
   if (gridId < 1 || gridId > 6) return {};

@@ -71,7 +71,8 @@ void adviseHeapGrowth() {
 MemoryRoom memoryRoom() {
   MemoryRoom room;
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages > 0 && pageSize > 0) room.physical = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+  if (pages > 0 && pageSize > 0)
+    room.physical = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) room.addressLimit = limit.rlim_cur;
   // the first two figures of statm: the pages mapped now, and those of them in memory

@@ -51,7 +51,8 @@ piID RunCatalogue::occupant(const pointT& cell) const {
   // object's mark
   assert(cell.p == noPartId || cell.p == objectCellMarkId ||
          (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()));
-  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size()) return placed[static_cast<std::size_t>(cell.i)].anchor;
+  if (cell.i >= 0 && static_cast<std::size_t>(cell.i) < placed.size())
+    return placed[static_cast<std::size_t>(cell.i)].anchor;
   piID id;
   id.p = cell.p;
   id.i = cell.i;

@@ -92,50 +92,50 @@ const PointList& rotationOf(const Rotations& lists, int r);
 
 // ---- placed parts ---------------------------------------------------------------------------
 struct piID {
-  PartId p = noPartId;  // part number (interned)
-  std::int32_t i = 0;   // instance index
+  PartId p = noPartId;               // part number (interned)
+  std::int32_t i = 0;                // instance index
   std::int32_t x = 0, y = 0, z = 0;  // anchor cell in the part's grid
-  std::int32_t q = 0;   // orientation code (1 for placeholders)
-  std::int32_t or_ = 0; // grid id of the part's grid
+  std::int32_t q = 0;                // orientation code (1 for placeholders)
+  std::int32_t or_ = 0;              // grid id of the part's grid
 };
 
 // Where a placed instance stands for the LDraw writer and the finishing passes.
 struct partInstance {
-  double x = 0, y = 0, z = 0;  // reference point in units of its grid (0 for placeholders)
-  std::int32_t or_ = 0;        // orientation code (0 for placeholders)
-  PartType t = PartType::none; // part type (none for placeholders)
-  bool top = false;            // some cell directly above the part is empty
-  bool v = true;               // live
+  double x = 0, y = 0, z = 0;   // reference point in units of its grid (0 for placeholders)
+  std::int32_t or_ = 0;         // orientation code (0 for placeholders)
+  PartType t = PartType::none;  // part type (none for placeholders)
+  bool top = false;             // some cell directly above the part is empty
+  bool v = true;                // live
 };
 
 // ---- the catalogue: one definition per part number ------------------------------------------
 // A part as this run builds with it, made once by the catalogue code (engine/base/catalog.h) and
 // read-only afterwards: sizes, type, and the offset lists of its cells in each quarter turn.
 struct PartDef {
-  std::string number;             // the part number
-  std::string n;                  // name
-  PartType type = PartType::none; // its type, from the catalogue's "technicalCategory"
-  bool a = false;                 // active in this run
-  double x = 0, y = 0, z = 0;     // sizes "d": studs, plates, studs
-  int sl = 0;                     // the plate level (0-4) its side studs sit at
-  int ss = 0;                     // its sides with side studs: 1, 2, or 3 for both
+  std::string number;              // the part number
+  std::string n;                   // name
+  PartType type = PartType::none;  // its type, from the catalogue's "technicalCategory"
+  bool a = false;                  // active in this run
+  double x = 0, y = 0, z = 0;      // sizes "d": studs, plates, studs
+  int sl = 0;                      // the plate level (0-4) its side studs sit at
+  int ss = 0;                      // its sides with side studs: 1, 2, or 3 for both
   // offset lists from the anchor cell, one per quarter turn 0-3 (box parts: `pa`, `tubes` and
   // `studs` of their box; `aa`, `pv` and `av` keep one list; parts outside the priority list
   // keep one list of each)
-  Rotations pa{PointList{}};      // cells the part occupies
-  Rotations aa{PointList{}};      // air cells it claims (they must be empty)
-  Rotations pv{PointList{}};      // cells that must be solid
-  Rotations av{PointList{}};      // cells that must be empty
-  Rotations sv{PointList{}};      // side-stud points (turned only for PartType::snot)
-  Rotations tubes{PointList{}};   // bottom tube points
-  Rotations studs{PointList{}};   // top stud points
+  Rotations pa{PointList{}};     // cells the part occupies
+  Rotations aa{PointList{}};     // air cells it claims (they must be empty)
+  Rotations pv{PointList{}};     // cells that must be solid
+  Rotations av{PointList{}};     // cells that must be empty
+  Rotations sv{PointList{}};     // side-stud points (turned only for PartType::snot)
+  Rotations tubes{PointList{}};  // bottom tube points
+  Rotations studs{PointList{}};  // top stud points
 };
 
 // ---- placements: one record per placed instance ---------------------------------------------
 struct Placement {
-  piID anchor;                              // the instance: part, index, anchor cell, code, grid
-  partInstance loc;                         // its reference point, code, type, top flag, live flag
-  std::int32_t c = neutralColorPlaceholder; // its colour (a placeholder's is its cell's)
+  piID anchor;                               // the instance: part, index, anchor cell, code, grid
+  partInstance loc;                          // its reference point, code, type, top flag, live flag
+  std::int32_t c = neutralColorPlaceholder;  // its colour (a placeholder's is its cell's)
   bool live() const { return loc.v; }
 };
 using Placements = std::vector<Placement>;
@@ -195,7 +195,7 @@ struct pointT {
   PartId p = noPartId;                       // occupant part number
   std::uint8_t s = cellEmpty;                // state
   std::uint8_t spare = 0;
-  std::uint16_t lsm = 0;                     // landscape material id (0 = "0")
+  std::uint16_t lsm = 0;  // landscape material id (0 = "0")
 };
 static_assert(sizeof(pointT) <= 16, "grid cells stay compact");
 
@@ -256,8 +256,8 @@ struct textureCoordinate {
 struct face {
   vertex a, b, c;
   textureCoordinate ta, tb, tc;
-  vertex g;        // centroid
-  std::string m;   // material name
+  vertex g;       // centroid
+  std::string m;  // material name
 };
 
 // A decoded picture: [x][y] of r, g, b (0-255), x left to right, y top to bottom.
@@ -276,9 +276,9 @@ struct Picture {
 };
 
 struct mtlMaterial {
-  bool tex = false;   // has a picture
-  bool kd = false;    // has a diffuse colour
-  std::string img;    // picture key
+  bool tex = false;  // has a picture
+  bool kd = false;   // has a diffuse colour
+  std::string img;   // picture key
   double r = 0, g = 0, b = 0;
   bool mapped = false;  // img names a prepared copy from the image map, not a name from the MTL file
 };
@@ -382,7 +382,8 @@ struct DomainAndGrids {
 
   // grids: index grid id - 1 (point1 ... point6), each with its id from the start; an unused
   // grid is empty
-  std::array<OrientationGrid, 6> grids{{{1, false, {}}, {2, false, {}}, {3, false, {}}, {4, false, {}}, {5, false, {}}, {6, false, {}}}};
+  std::array<OrientationGrid, 6> grids{
+      {{1, false, {}}, {2, false, {}}, {3, false, {}}, {4, false, {}}, {5, false, {}}, {6, false, {}}}};
   OrientationGrid& point(int gridId) {
     assert(gridId >= 1 && gridId <= 6 && grids[static_cast<std::size_t>(gridId - 1)].id == gridId);
     return grids[static_cast<std::size_t>(gridId - 1)];
@@ -392,8 +393,8 @@ struct DomainAndGrids {
     return grids[static_cast<std::size_t>(gridId - 1)];
   }
   Grid3<pointvT> pointv;
-  Grid3<std::uint16_t> pointvL;                    // landscape material id per master voxel
-  std::array<Grid3<std::uint8_t>, 5> pointLSD;     // stud flags of grids 1-5 (landscape + SNOT)
+  Grid3<std::uint16_t> pointvL;                 // landscape material id per master voxel
+  std::array<Grid3<std::uint8_t>, 5> pointLSD;  // stud flags of grids 1-5 (landscape + SNOT)
   // the run builds sideways, on grids 1-4 (and 6 upside down): SNOT was asked for and the model
   // has solid voxels to orient (set once by the voxelisation; the grids were made by the setting)
   bool snotInUse = false;

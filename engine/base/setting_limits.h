@@ -76,10 +76,19 @@ inline constexpr SettingLimit kPartsPerStepLimit = {"i_parts", LimitKind::whole,
 inline constexpr SettingLimit kNeutralColourLimit = {"neutral", LimitKind::colour};
 
 // every entry
-inline constexpr std::array<const SettingLimit*, 14> kSettingLimits = {
-    &kBaseSizeLimit,   &kWallLimit,          &kFloorLimit,        &kGridLimit,        &kMosaicWidthLimit,
-    &kObjScaleFactorLimit, &kPriceCapLimit,  &kPricePerVolumeLimit, &kPricePerVolumeThresholdLimit,
-    &kCullPassesLimit, &kConnectivityIterationsLimit, &kConnectivityChunksLimit, &kPartsPerStepLimit,
-    &kNeutralColourLimit};
+inline constexpr std::array<const SettingLimit*, 14> kSettingLimits = {&kBaseSizeLimit,
+                                                                       &kWallLimit,
+                                                                       &kFloorLimit,
+                                                                       &kGridLimit,
+                                                                       &kMosaicWidthLimit,
+                                                                       &kObjScaleFactorLimit,
+                                                                       &kPriceCapLimit,
+                                                                       &kPricePerVolumeLimit,
+                                                                       &kPricePerVolumeThresholdLimit,
+                                                                       &kCullPassesLimit,
+                                                                       &kConnectivityIterationsLimit,
+                                                                       &kConnectivityChunksLimit,
+                                                                       &kPartsPerStepLimit,
+                                                                       &kNeutralColourLimit};
 
 }  // namespace kelvaro

@@ -5,7 +5,6 @@
 // run state's part it belongs to, never a change of these.
 #include <map>
 #include <string>
-
 #include <string_view>
 
 namespace kelvaro {
@@ -20,11 +19,11 @@ struct Settings {
   int voidX = 0, voidZ = 0;  // "wall"
   int voidY = 0;             // "floor"
   bool doUpsideDown = false;
-  double rx = 0, ry = 0, rz = 0;  // radians; rx and rz with the sign of the settings reversed
-  std::string assetPath;          // "ap", ends with a path separator
-  std::string fileFormat;         // "obj", "stl", "kvvs"
-  std::string textureFile;        // "image"
-  double desiredMaxDimension = 0; // "base_size"
+  double rx = 0, ry = 0, rz = 0;   // radians; rx and rz with the sign of the settings reversed
+  std::string assetPath;           // "ap", ends with a path separator
+  std::string fileFormat;          // "obj", "stl", "kvvs"
+  std::string textureFile;         // "image"
+  double desiredMaxDimension = 0;  // "base_size"
   std::string filePath;
   bool doMTL = false;    // "material"
   bool doColor = false;  // "color"

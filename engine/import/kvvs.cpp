@@ -37,8 +37,8 @@ std::vector<std::string> splitBlanks(const std::string& line) {
 constexpr std::int64_t kMaxStored = std::int64_t{1} << 62;
 
 // A field decoded with its transform; a stored number out of range ends the run.
-std::int64_t decodeField(const kvvs::FieldTransform& transform, const std::string& field,
-                         const std::string& path, long line) {
+std::int64_t decodeField(const kvvs::FieldTransform& transform, const std::string& field, const std::string& path,
+                         long line) {
   std::string text = field;
   std::erase(text, '\n');
   const std::int64_t stored = wholeNumber(text).value_or(0);
@@ -71,7 +71,8 @@ KvvsModel readKVVS(const std::string& path) {
     if (fields.size() < 2) badFile(path, h + 1, "a header line needs a label and a number");
     *extent[h] = decodeField(*header[h], fields[1], path, h + 1);
     if (*extent[h] <= 0 || *extent[h] > kMaxExtent)
-      badFile(path, h + 1, "the domain size " + formatNumber(*extent[h]) + " is outside 1 to " + formatNumber(kMaxExtent));
+      badFile(path, h + 1,
+              "the domain size " + formatNumber(*extent[h]) + " is outside 1 to " + formatNumber(kMaxExtent));
   }
   const std::int64_t plates = platesFor(static_cast<int>(model.y));
   std::unordered_set<CellKey, CellKeyHash> seen;
@@ -91,8 +92,9 @@ KvvsModel readKVVS(const std::string& path) {
               "voxel (" + formatNumber(p.mx) + ", " + formatNumber(p.my) + ", " + formatNumber(p.mz) +
                   ") lies outside the declared domain");
     if (!seen.insert(CellKey{p.mx, p.my, p.mz}).second)
-      badFile(path, at,
-              "voxel (" + formatNumber(p.mx) + ", " + formatNumber(p.my) + ", " + formatNumber(p.mz) + ") is listed twice");
+      badFile(
+          path, at,
+          "voxel (" + formatNumber(p.mx) + ", " + formatNumber(p.my) + ", " + formatNumber(p.mz) + ") is listed twice");
     model.voxels.push_back(std::move(p));
   }
   return model;

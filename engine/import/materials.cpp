@@ -68,7 +68,7 @@ std::string pictureBaseName(const std::string& key) {
 }
 
 std::optional<std::filesystem::path> materialPicturePath(const Settings& s, const RunOutput& output,
-                                                        const mtlMaterial& m) {
+                                                         const mtlMaterial& m) {
   if (m.mapped) return std::filesystem::path(m.img);
   std::filesystem::path name(m.img);
   if (!staysInsideFolder(name)) return std::nullopt;

@@ -17,7 +17,7 @@ std::string pictureBaseName(const std::string& key);
 // stands; a name from the MTL file inside the model's folder. A name that would leave the
 // model's folder (empty, ".", "..", absolute, or with ".." parts) gives nothing.
 std::optional<std::filesystem::path> materialPicturePath(const Settings& s, const RunOutput& output,
-                                                        const mtlMaterial& m);
+                                                         const mtlMaterial& m);
 
 // Reads the MTL file into mtlIndex and sets imageCount; false when the file cannot be opened.
 bool mtlParse(const Settings& s, Console& out, MeshAndPictures& mesh, const std::string& path);

@@ -76,9 +76,7 @@ std::string materialName(std::string_view line) {
   return name.empty() ? std::string(kUnspecifiedMaterial) : name;
 }
 
-std::string at(const std::string& path, long line) {
-  return path + " line " + formatNumber(line) + ": ";
-}
+std::string at(const std::string& path, long line) { return path + " line " + formatNumber(line) + ": "; }
 
 // an index as written, counted from 1; a negative one counts back from the entries so far
 std::int64_t resolveIndex(long long written, std::size_t countSoFar) {
@@ -214,17 +212,15 @@ class ObjReader {
 };
 
 // the texture coordinate of corner k of a face (k from 0), or zero when the file has none
-textureCoordinate cornerTexture(const ObjModel& m, const ObjFace& f, std::uint32_t k,
-                                const std::string& path) {
+textureCoordinate cornerTexture(const ObjModel& m, const ObjFace& f, std::uint32_t k, const std::string& path) {
   if (m.texCoords.empty()) return {};
   std::int64_t t = m.corners[f.firstCorner + k].t;
   // the first three corners take coordinate 1 together when the first gives none
   if (k < 3 && m.corners[f.firstCorner].t == kNoTextureIndex) t = 1;
   if (t == kNoTextureIndex) t = 1;
   if (t < 1 || t > static_cast<std::int64_t>(m.texCoords.size()))
-    fatal(at(path, f.line) + "the face names texture coordinate " +
-          formatNumber(static_cast<long long>(t)) + ", but the file has " +
-          formatNumber(static_cast<long long>(m.texCoords.size())) + " texture coordinates");
+    fatal(at(path, f.line) + "the face names texture coordinate " + formatNumber(static_cast<long long>(t)) +
+          ", but the file has " + formatNumber(static_cast<long long>(m.texCoords.size())) + " texture coordinates");
   return m.texCoords[static_cast<std::size_t>(t - 1)];
 }
 
@@ -287,9 +283,7 @@ void objParse(const Settings& s, Console& out, MeshAndPictures& mesh, const RunO
       auto corner = [&](std::uint32_t k) -> const vertex& {
         return vs[static_cast<std::size_t>(m.corners[f.firstCorner + k].v - 1)];
       };
-      auto tex = [&](std::uint32_t k) {
-        return useTexture ? cornerTexture(m, f, k, path) : textureCoordinate{};
-      };
+      auto tex = [&](std::uint32_t k) { return useTexture ? cornerTexture(m, f, k, path) : textureCoordinate{}; };
       // a fan around the first corner: (1, 2, 3), then (k - 1, k, 1)
       list.push_back(faceC(corner(0), corner(1), corner(2), tex(0), tex(1), tex(2), material));
       for (std::uint32_t k = 3; k < f.cornerCount; ++k)

@@ -47,9 +47,9 @@ struct ObjModel {
   std::vector<ObjCorner> corners;
   std::vector<ObjFace> faces;
   std::vector<std::string> materials{kUnspecifiedMaterial};
-  int objectLines = 0;     // "o" lines
-  int countedGroups = 0;   // group lines, counted once per run of faces
-  int faceRuns = 0;        // runs of face lines
+  int objectLines = 0;           // "o" lines
+  int countedGroups = 0;         // group lines, counted once per run of faces
+  int faceRuns = 0;              // runs of face lines
   bool negativeIndices = false;  // some face's first corner counts back from the end
   bool hasTexture = false;       // the file has a "vt" line
   // objects of the model: the larger of the object lines and the counted groups, but never

@@ -69,8 +69,7 @@ void readText(const std::string& path, const std::string& bytes, std::vector<ver
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     splitFields(text, fields);
     if (fields.empty() || fields[0] != "vertex") continue;
-    if (fields.size() < 4)
-      fatal(path + " line " + formatNumber(line) + ": a vertex needs three coordinates");
+    if (fields.size() < 4) fatal(path + " line " + formatNumber(line) + ": a vertex needs three coordinates");
     vertex v{modelNumber(fields[1]), modelNumber(fields[2]), modelNumber(fields[3])};
     if (!finite(v))
       fatal(path + " line " + formatNumber(line) + ": the vertex has a coordinate that is not a finite number");

@@ -132,8 +132,8 @@ void vertexTransformS(std::vector<vertex>& vertices, bool landscape) {
   if (!landscape) perturb(vertices);
 }
 
-face faceC(const vertex& a, const vertex& b, const vertex& c, const textureCoordinate& ta,
-           const textureCoordinate& tb, const textureCoordinate& tc, const std::string& material) {
+face faceC(const vertex& a, const vertex& b, const vertex& c, const textureCoordinate& ta, const textureCoordinate& tb,
+           const textureCoordinate& tc, const std::string& material) {
   face f;
   f.a = a;
   f.b = b;

@@ -55,7 +55,7 @@ Maxima vertexTransforma(std::vector<vertex>& vertices, double a, double b, doubl
 void vertexTransformS(std::vector<vertex>& vertices, bool landscape);
 
 // A face with its centroid.
-face faceC(const vertex& a, const vertex& b, const vertex& c, const textureCoordinate& ta,
-           const textureCoordinate& tb, const textureCoordinate& tc, const std::string& material);
+face faceC(const vertex& a, const vertex& b, const vertex& c, const textureCoordinate& ta, const textureCoordinate& tb,
+           const textureCoordinate& tc, const std::string& material);
 
 }  // namespace kelvaro

@@ -51,7 +51,8 @@ void lsObjectReplace(RunRandom& rng, DomainAndGrids& domain, LandscapeData& st, 
           key = rec->alt[static_cast<std::size_t>(randBetween(rng, 0, static_cast<std::int64_t>(rec->alt.size()) - 1))];
           rec = &recordOf(st, key);
         }
-        if (s.s != cellSolid || g.atUnchecked(x, y, z).s != cellEmpty || !upright(x, y, z) || !stud(x, y - 1, z)) continue;
+        if (s.s != cellSolid || g.atUnchecked(x, y, z).s != cellEmpty || !upright(x, y, z) || !stud(x, y - 1, z))
+          continue;
         if (!(rng.uniformDouble() < rec->p)) continue;
         // one quarter turn is tried, from a random start in the turn table
         const int k = kArr[static_cast<std::size_t>(randBetween(rng, 0, 3))];
@@ -141,7 +142,8 @@ std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& 
       if (auto keep = d.sp.find(id); keep != d.sp.end() && !(rng.uniformDouble() < keep->second)) continue;
       int colour = d.c[i];
       if (auto alt = d.sc.find(id); alt != d.sc.end() && !alt->second.empty())
-        colour = alt->second[static_cast<std::size_t>(randBetween(rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
+        colour = alt->second[static_cast<std::size_t>(
+            randBetween(rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
       // the part's offset counts from the bottom face of the cell above the ground
       const LsVec3& at = d.l[k][i];
       appendElementLine(text, colour,

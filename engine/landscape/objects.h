@@ -3,6 +3,7 @@
 // element lines of every placement when the model is written.
 #include <string>
 #include <vector>
+
 #include "engine/base/model.h"
 
 namespace kelvaro {

@@ -159,8 +159,8 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
   if (!in.isOpen()) return d;  // the caller tests that the file opens
   std::string line;
   long firstPartLine = 0;  // origin and part lines come in any order; the origin is applied at the end
-  int section = 1;  // 1 comments, 2 parts and origin, 3 cells, 4 colours, 5 keep, 6 ground,
-                    // 7 probability, 8 alternatives; 9: only turn lines are read
+  int section = 1;         // 1 comments, 2 parts and origin, 3 cells, 4 colours, 5 keep, 6 ground,
+                           // 7 probability, 8 alternatives; 9: only turn lines are read
   auto begins = [&](std::string_view prefix) { return std::string_view(line).substr(0, prefix.size()) == prefix; };
   auto belongs = [&](int s) {
     switch (s) {
@@ -177,8 +177,9 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
   };
   auto need = [&](const std::vector<std::string_view>& f, std::size_t n, const char* what) {
     if (f.size() < n)
-      lineFault(path, in.lineNumber(),
-                std::string(what) + " needs " + std::to_string(n) + " fields, this one has " + std::to_string(f.size()));
+      lineFault(
+          path, in.lineNumber(),
+          std::string(what) + " needs " + std::to_string(n) + " fields, this one has " + std::to_string(f.size()));
   };
   auto cell = [](const std::vector<std::string_view>& f) {
     return LsCell{wholeIntOrZero(f[1]), wholeIntOrZero(f[2]), wholeIntOrZero(f[3])};
@@ -243,7 +244,8 @@ lsObjectDataT readLandscapeObject(const std::string& pathText) {
     }
   }
 
-  if (firstPartLine != 0 && d.or_.empty()) lineFault(path, firstPartLine, "the object has part lines but no origin line");
+  if (firstPartLine != 0 && d.or_.empty())
+    lineFault(path, firstPartLine, "the object has part lines but no origin line");
 
   // the quarter turns of the matrices
   const bool turn = d.rr == 0;

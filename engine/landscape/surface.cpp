@@ -73,7 +73,8 @@ void lsSkin(RunState& run, OrientationGrid& grid) {
         const LsMaterialRow* row = st.row(c.lsm);
         // a material without skin parts or colours has no skin and draws nothing
         if (!row || row->skinParts.empty() || row->skinColors.empty()) continue;
-        const std::string& partNumber = row->skinParts[static_cast<std::size_t>(run.rng.uniformInt(row->skinParts.size()))];
+        const std::string& partNumber =
+            row->skinParts[static_cast<std::size_t>(run.rng.uniformInt(row->skinParts.size()))];
         const int colour = row->skinColors[static_cast<std::size_t>(run.rng.uniformInt(row->skinColors.size()))];
         const PartId part = run.md.intern(partNumber);
         if (!colorValidate(run, part, colour)) continue;

@@ -18,8 +18,10 @@ namespace kelvaro {
 namespace {
 
 // the neighbours examined for an instance: the five face neighbours but the one below
-constexpr std::array<std::array<int, 3>, 5> kUprightNeighbours = {{{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};
-constexpr std::array<std::array<int, 3>, 5> kSidewaysNeighbours = {{{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}}};
+constexpr std::array<std::array<int, 3>, 5> kUprightNeighbours = {
+    {{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}}};
+constexpr std::array<std::array<int, 3>, 5> kSidewaysNeighbours = {
+    {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 std::vector<std::uint8_t> partFlags(const PartTable& md, const ls::List& numbers) {
   std::vector<std::uint8_t> flags(md.size(), 0);
@@ -32,8 +34,7 @@ std::vector<std::uint8_t> partFlags(const PartTable& md, const ls::List& numbers
 
 std::vector<std::uint8_t> plateTypes(const PartTable& md) {
   std::vector<std::uint8_t> flags(md.size(), 0);
-  for (std::size_t id = 0; id < md.size(); ++id)
-    flags[id] = md[static_cast<PartId>(id)].type == PartType::plate;
+  for (std::size_t id = 0; id < md.size(); ++id) flags[id] = md[static_cast<PartId>(id)].type == PartType::plate;
   return flags;
 }
 
@@ -74,7 +75,8 @@ void lsRecolorInterior(RunCatalogue& catalogue, const DomainAndGrids& domain) {
           const pointT* n = cells.find(x + d[0], y + d[1], z + d[2]);
           if (!n) continue;  // outside the grid: neither covers nor exposes
           if (n->p == p && n->i == s.i) continue;
-          const bool covers = n->p != objectCellMarkId && (n->s == cellSolid || n->s == cellVoid) && !flagged(groove, n->p);
+          const bool covers =
+              n->p != objectCellMarkId && (n->s == cellSolid || n->s == cellVoid) && !flagged(groove, n->p);
           if (!covers) {
             exposed = true;
             break;
@@ -93,7 +95,8 @@ void lsRecolorPlates(PartTable& md, OrientationGrid& grid) {
   const std::vector<std::uint8_t> plates = plateTypes(md);
   Grid3<pointT>& g = grid.cells;
   const int X = g.len0() - mo - to, Y = g.len1() - mo - to, Z = g.len2() - mo - to;
-  constexpr std::array<std::array<int, 3>, 6> faces = {{{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+  constexpr std::array<std::array<int, 3>, 6> faces = {
+      {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
   for (int x = mo; x < X; ++x)
     for (int y = mo; y < Y; ++y)
       for (int z = mo; z < Z; ++z) {

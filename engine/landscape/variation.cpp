@@ -98,7 +98,8 @@ void lsPatchApply(RunRandom& rng, const DomainAndGrids& domain, const LandscapeD
   if (grid.empty()) return;
   forEachMaterialCell(grid, [&](pointT& c, int x, int, int z) {
     if (x >= domain.domx || z >= domain.domz || x >= st.patchX || z >= st.patchZ) return;
-    if (!st.patchArr[static_cast<std::size_t>(x) * static_cast<std::size_t>(st.patchZ) + static_cast<std::size_t>(z)]) return;
+    if (!st.patchArr[static_cast<std::size_t>(x) * static_cast<std::size_t>(st.patchZ) + static_cast<std::size_t>(z)])
+      return;
     const LsMaterialRow* row = st.row(c.lsm);
     if (!row || row->patchIds.empty()) return;
     c.lsm = row->patchIds[static_cast<std::size_t>(rng.uniformInt(row->patchIds.size()))];

@@ -38,8 +38,8 @@ std::optional<std::array<int, 3>> smallestCellOf(const RunState& run, const Orie
 
 }  // namespace
 
-std::optional<std::array<GridCell, 2>> sbChecker(const RunState& run, const OrientationGrid& point, int quad,
-                                                 int mx, int my, int mz) {
+std::optional<std::array<GridCell, 2>> sbChecker(const RunState& run, const OrientationGrid& point, int quad, int mx,
+                                                 int my, int mz) {
   const int facedId = vsArr[4][static_cast<std::size_t>(quad)];
   const OrientationGrid& faced = run.point(facedId);
   if (faced.empty() || !faced.linked) return std::nullopt;
@@ -60,8 +60,8 @@ std::optional<std::array<GridCell, 2>> sbChecker(const RunState& run, const Orie
   return cells;
 }
 
-std::optional<std::array<GridCell, 2>> sbSNOT(const RunState& run, const OrientationGrid& point, int mx, int my,
-                                              int mz, int quad) {
+std::optional<std::array<GridCell, 2>> sbSNOT(const RunState& run, const OrientationGrid& point, int mx, int my, int mz,
+                                              int quad) {
   if (my % 5 != 4) return std::nullopt;
   return sbChecker(run, point, quad, mx, my, mz);
 }

@@ -27,13 +27,13 @@ inline constexpr std::array<std::array<bool, 2>, 4> kBracketAnchorParity = {
 // takes: the master voxel V three plates above the anchor must be solid and built in the faced
 // grid; with (x0, y0, z0) the smallest indices of V's cells in that grid, the cells are
 // (x0, y0 + 2, z0) and (x0 + 1, y0 + 2, z0). Both must hold plate placeholders. Nothing changes.
-std::optional<std::array<GridCell, 2>> sbChecker(const RunState& run, const OrientationGrid& point, int quad,
-                                                 int mx, int my, int mz);
+std::optional<std::array<GridCell, 2>> sbChecker(const RunState& run, const OrientationGrid& point, int quad, int mx,
+                                                 int my, int mz);
 
 // The layer rule (the anchor on the top plate of a master voxel's five-plate cycle) and the
 // reserved-cell test.
-std::optional<std::array<GridCell, 2>> sbSNOT(const RunState& run, const OrientationGrid& point, int mx, int my,
-                                              int mz, int quad);
+std::optional<std::array<GridCell, 2>> sbSNOT(const RunState& run, const OrientationGrid& point, int mx, int my, int mz,
+                                              int quad);
 
 // Fit test of the four turns of a bracket at an anchor of grid 5: only the turn of the anchor's
 // parity class is tried; its air cells must be empty, its occupied cells tile placeholders of the

@@ -38,8 +38,7 @@ struct FitRules {
 
 // One cell of a box test: adopt a colour while the colour is neutral, then fit the cell.
 // Returns false when the cell does not fit (a cell outside the grid never fits).
-inline bool fitCell(const Grid3<pointT>& cells, PartId plate, long a, long b, long c, bool adopt,
-                    int& colour) {
+inline bool fitCell(const Grid3<pointT>& cells, PartId plate, long a, long b, long c, bool adopt, int& colour) {
   const pointT* cell = cells.find(a, b, c);
   if (!cell) return false;
   if (adopt && colour == neutralColorPlaceholder && cell->c != neutralColorPlaceholder) colour = cell->c;
@@ -93,8 +92,8 @@ inline bool cellsFit(const Grid3<pointT>& cells, PartId plate, int colour, int m
 }
 
 // `colourIfNone`: the colour is wanted even when neither box fits (placers only read it to place)
-BoxFit fitBox(const FitRules& r, ColorMemo& memo, const Grid3<pointT>& cells, int mx, int my, int mz,
-              int x, int y, int z, bool colourIfNone = true) {
+BoxFit fitBox(const FitRules& r, ColorMemo& memo, const Grid3<pointT>& cells, int mx, int my, int mz, int x, int y,
+              int z, bool colourIfNone = true) {
   BoxFit fit;
   const pointT* anchor = cells.find(mx, my, mz);
   if (!anchor) return fit;
@@ -195,8 +194,8 @@ void placeBox(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid&
 
 // Places the preferred box at an anchor when it fits; true when something was placed.
 bool placeAt(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
-             ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst,
-             int codeUnturned, int codeTurned, int gridId) {
+             ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst, int codeUnturned,
+             int codeTurned, int gridId) {
   BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z, false);
   bool unturned = unturnedFirst ? fit.freex : (!fit.freez && fit.freex);
   bool turned = unturnedFirst ? (!fit.freex && fit.freez) : fit.freez;
@@ -212,8 +211,8 @@ bool placeAt(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid& 
 }
 
 struct ScanPlan {
-  int step = 1;        // layer step
-  int layerEnd = 0;    // layers below this
+  int step = 1;      // layer step
+  int layerEnd = 0;  // layers below this
   bool flip = false;
   int codeUnturned = 0, codeTurned = 0;
   int recordedGrid = 0;  // grid id written into every placed id
@@ -317,8 +316,8 @@ bool ColorMemo::lookUp(int color) {
 
 // ---- the fit test and the placement ---------------------------------------------------------
 
-BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z,
-              const OrientationGrid& point, PartId part) {
+BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z, const OrientationGrid& point,
+              PartId part) {
   const FitRules rules(run, part, point.id);
   ColorMemo memo(run, part);
   return fitBox(rules, memo, point.cells, mx, my, mz, x, y, z);
@@ -355,9 +354,7 @@ bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part) {
   return name == platePlaceholder || name == tilePlaceholder;
 }
 
-bool isLastGridOfPass(const RunState& run, int gridId) {
-  return gridId == gridsInUse(run, run.settings).back();
-}
+bool isLastGridOfPass(const RunState& run, int gridId) { return gridId == gridsInUse(run, run.settings).back(); }
 
 void reportPlacement(RunState& run, PartId partId, int gridId) {
   const std::int32_t placed = run.md.count(partId);
@@ -422,9 +419,8 @@ void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int m
   const BoxExtents box = boxOf(rec);
   if (!box.usable()) return;
   ColorMemo memo(run, part);
-  placeAt(run.md, rec, part, point, rules, memo, box, mx, my, mz, true,
-          rd[static_cast<std::size_t>(point.id - 1)][3], rd[static_cast<std::size_t>(point.id - 1)][2],
-          point.id);
+  placeAt(run.md, rec, part, point, rules, memo, box, mx, my, mz, true, rd[static_cast<std::size_t>(point.id - 1)][3],
+          rd[static_cast<std::size_t>(point.id - 1)][2], point.id);
 }
 
 void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const std::array<int, 5>& pu) {
@@ -450,7 +446,8 @@ void brickTransform(PartTable& md, OrientationGrid& point) {
   for (int my = 0; my < dy - 2; my += 3)
     for (int mx = 0; mx < dx; ++mx)
       for (int mz = 0; mz < dz; ++mz) {
-        pointT* band[3] = {&cells.atUnchecked(mx, my, mz), &cells.atUnchecked(mx, my + 1, mz), &cells.atUnchecked(mx, my + 2, mz)};
+        pointT* band[3] = {&cells.atUnchecked(mx, my, mz), &cells.atUnchecked(mx, my + 1, mz),
+                           &cells.atUnchecked(mx, my + 2, mz)};
         if (band[0]->s != cellSolid && band[1]->s != cellSolid && band[2]->s != cellSolid) continue;
         int colour = neutralColorPlaceholder;
         bool found = false;

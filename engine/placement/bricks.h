@@ -22,8 +22,8 @@ struct BoxFit {
 
 // Fit test of a part's box (x studs along the first axis, y plates, z studs along the third)
 // at anchor (mx, my, mz), unturned and turned a quarter. The anchor holds a plate placeholder.
-BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z,
-              const OrientationGrid& point, PartId part);
+BoxFit isFree(const RunState& run, int mx, int my, int mz, int x, int y, int z, const OrientationGrid& point,
+              PartId part);
 
 // Whether some cell directly above a box (extents as placed) is empty.
 bool isTopN(const OrientationGrid& point, int mx, int my, int mz, int x, int y, int z);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 
 #include "engine/base/format.h"
 #include "engine/base/grid_memory.h"
@@ -169,7 +169,8 @@ piID getSNOTConnected(const RunCatalogue& catalogue, const DomainAndGrids& domai
   if (nearest.s == cellAirClaimed) return none;
   // a stud holds a part only by its underside: the cell must be the part's lowest along its studs
   const std::size_t plateStride = static_cast<std::size_t>(other.cells.len2());
-  const std::size_t layer = (static_cast<std::size_t>(nearestIndex) / plateStride) % static_cast<std::size_t>(other.cells.len1());
+  const std::size_t layer =
+      (static_cast<std::size_t>(nearestIndex) / plateStride) % static_cast<std::size_t>(other.cells.len1());
   if (layer > 0 && nearest.p != noPartId) {
     const pointT& under = other.cells.raw()[static_cast<std::size_t>(nearestIndex) - plateStride];
     if (under.p == nearest.p && under.i == nearest.i) return none;
@@ -199,7 +200,8 @@ std::array<const std::vector<int>*, 3> masterVoxelAxes(const DomainAndGrids& dom
   for (int axis = 0; axis < 3; ++axis) {
     const auto& lists = axes[static_cast<std::size_t>(axis)];
     const int v = master[static_cast<std::size_t>(masterAxesOf(gridId)[static_cast<std::size_t>(axis)])];
-    if (v >= 0 && static_cast<std::size_t>(v) < lists.size()) out[static_cast<std::size_t>(axis)] = &lists[static_cast<std::size_t>(v)];
+    if (v >= 0 && static_cast<std::size_t>(v) < lists.size())
+      out[static_cast<std::size_t>(axis)] = &lists[static_cast<std::size_t>(v)];
   }
   return out;
 }
@@ -313,7 +315,10 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
       for (std::size_t j = 0; j < sv.size() && j < av.size(); ++j) {
         // the stud enters only a part built in the direction it points: the master voxel it
         // points into may have turned since the part was placed
-        const int want = sv[j].n >= 4 ? vsArr[static_cast<std::size_t>(s.or_ - 1)][static_cast<std::size_t>(((r + sv[j].v[3]) % 4 + 4) % 4)] : 0;
+        const int want =
+            sv[j].n >= 4
+                ? vsArr[static_cast<std::size_t>(s.or_ - 1)][static_cast<std::size_t>(((r + sv[j].v[3]) % 4 + 4) % 4)]
+                : 0;
         const pointvT* into =
             masterVoxelOf(domain, domain.point(s.or_), s.x + sv[j].x(), s.y + sv[j].y(), s.z + sv[j].z());
         if (!into || into->or_ != want) continue;

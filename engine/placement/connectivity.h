@@ -57,12 +57,12 @@ class LinkTable {
 // The results of the last scan and analysis. Instances are numbered densely per scan; an
 // instance's number is its part's base plus its instance index.
 struct ConnectivityState {
-  std::vector<std::int64_t> base;          // per part id: first number of its instances
-  LinkTable con;                           // per number: links, in the order found
-  std::vector<std::uint32_t> currentParts; // live instances in visiting order
-  std::vector<std::uint32_t> chainStart;   // chains: members chainMembers[start[k] .. start[k+1])
+  std::vector<std::int64_t> base;           // per part id: first number of its instances
+  LinkTable con;                            // per number: links, in the order found
+  std::vector<std::uint32_t> currentParts;  // live instances in visiting order
+  std::vector<std::uint32_t> chainStart;    // chains: members chainMembers[start[k] .. start[k+1])
   std::vector<std::uint32_t> chainMembers;
-  std::vector<std::uint32_t> disconnected; // instances outside the kept chunks, chunk by chunk
+  std::vector<std::uint32_t> disconnected;       // instances outside the kept chunks, chunk by chunk
   std::shared_ptr<ConnectivityScratch> scratch;  // lookup tables of the side-stud search
 
   std::uint32_t numberOf(const piID& id) const {
@@ -72,7 +72,6 @@ struct ConnectivityState {
   bool known(PartId p, std::int64_t i) const;
   piID idOf(const RunCatalogue& catalogue, std::uint32_t number) const;
 };
-
 
 // The cells of grid `gridId` inside master voxel `master`, one ascending index list per grid
 // axis: the cells are every combination of the three (the frames are separable). Empty lists

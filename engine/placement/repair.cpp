@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 
-
 // The placer of an active part that is no placeholder, by its type; none for any other part.
 Placer placerOf(const RunCatalogue& catalogue, PartId id) {
   const PartDef& rec = catalogue.md[id];
@@ -119,8 +118,8 @@ std::vector<std::array<int, 4>> breakAdjacents(RunCatalogue& catalogue, DomainAn
   };
   for (const Pt& pt : rotationOf(catalogue.md[inst.p].pa, inst.q % 10 - 1))
     for (const auto& d : kNeighbours) {
-      const pointT* cell = cells.find(long(inst.x) + pt.x() + d[0], long(inst.y) + pt.y() + d[1],
-                                      long(inst.z) + pt.z() + d[2]);
+      const pointT* cell =
+          cells.find(long(inst.x) + pt.x() + d[0], long(inst.y) + pt.y() + d[1], long(inst.z) + pt.z() + d[2]);
       if (!cell) continue;
       const PartId p = cell->p;
       if (p == noPartId || p == plate || p == tile) continue;
@@ -222,7 +221,8 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   // parts laid at the anchors over the grids in use, in brick mode the last parts over grid 5
   const bool flip = iteration % 2 == 1;
   static constexpr int upward[] = {5};
-  const std::span<const int> grids = s.brickMode ? std::span<const int>(upward) : gridsInUse(run, s, GridOrder::upwardFirst);
+  const std::span<const int> grids =
+      s.brickMode ? std::span<const int>(upward) : gridsInUse(run, s, GridOrder::upwardFirst);
   const RepairStep again = s.brickMode ? RepairStep::last : RepairStep::anchors;
   for (const auto& [id, step] : steps)
     if (step == again)
@@ -232,7 +232,8 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
 namespace {
 
 // the stud direction of each grid id, in studs of the upright frame
-constexpr std::array<std::array<int, 3>, 7> kStudWay = {{{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+constexpr std::array<std::array<int, 3>, 7> kStudWay = {
+    {{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
 constexpr std::array<int, 7> kOppositeWay = {0, 3, 4, 1, 2, 6, 5};
 constexpr std::array<std::size_t, 7> kAxisOf = {0, 2, 0, 2, 0, 1, 1};
 
@@ -481,8 +482,7 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
       ++count[static_cast<std::size_t>(built)];
       // whether it was loose in each direction it would turn to
       const std::uint8_t mask = memory.tried[run.pointv.index(m[0], m[1], m[2])];
-      for (int g = 1; g <= 6; ++g)
-        tried[static_cast<std::size_t>(g)] += g != built && (mask & directionBit(g)) != 0;
+      for (int g = 1; g <= 6; ++g) tried[static_cast<std::size_t>(g)] += g != built && (mask & directionBit(g)) != 0;
       for (int way = 1; way <= 6; ++way) {
         const auto& d = kStudWay[static_cast<std::size_t>(way)];
         const std::array<int, 3> n{m[0] + 2 * d[0], m[1] + 2 * d[1], m[2] + 2 * d[2]};
@@ -495,8 +495,8 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
         } else if (other == 0) {
           // only where the cells on both sides touch can a part of one hold the other, and side
           // by side only where a part of one colour can lie across both
-          const SharedFace shared = sharedFace(run.md, run, st, m, built, n, w->or_,
-                                                  kAxisOf[static_cast<std::size_t>(way)]);
+          const SharedFace shared =
+              sharedFace(run.md, run, st, m, built, n, w->or_, kAxisOf[static_cast<std::size_t>(way)]);
           if (shared.area == 0) continue;
           for (int g = 1; g <= 6; ++g) {
             const int weight = holdWeight(g, w->or_, way, holders);
@@ -536,9 +536,8 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   std::array<std::vector<std::array<int, 3>>, 6> byGrid;
   for (const auto& a : rebuild.anchors()) byGrid[static_cast<std::size_t>(a[3])].push_back({a[0], a[1], a[2]});
   for (auto& cells : byGrid) {
-    std::sort(cells.begin(), cells.end(), [](const auto& a, const auto& b) {
-      return std::tie(a[1], a[0], a[2]) < std::tie(b[1], b[0], b[2]);
-    });
+    std::sort(cells.begin(), cells.end(),
+              [](const auto& a, const auto& b) { return std::tie(a[1], a[0], a[2]) < std::tie(b[1], b[0], b[2]); });
     cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   }
   for (PartId id : boxes)

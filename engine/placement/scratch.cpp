@@ -34,8 +34,7 @@ RunBits runBits(const pointT* c, int n, PartId p, PartId p2) {
 #if defined(__SSE2__)
   // four cells at a time: their occupant and state words gathered into two vectors, compared
   // lane by lane and read back as four bits each (the same tests as one by one)
-  static_assert(sizeof(pointT) == 16 && offsetof(pointT, p) == 8 && offsetof(pointT, s) == 12 &&
-                sizeof(PartId) == 4);
+  static_assert(sizeof(pointT) == 16 && offsetof(pointT, p) == 8 && offsetof(pointT, s) == 12 && sizeof(PartId) == 4);
   const __m128i part = _mm_set1_epi32(p), part2 = _mm_set1_epi32(p2), state = _mm_set1_epi32(cellEmpty),
                 low = _mm_set1_epi32(0xff);
   auto bits = [](__m128i equal) { return std::uint64_t(_mm_movemask_ps(_mm_castsi128_ps(equal))); };
@@ -177,12 +176,9 @@ void orWindow(std::uint64_t* a, std::size_t n, std::size_t width, std::size_t co
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t lo = i >= rr ? i - rr : 0, hi = std::min(n - 1, i + rr);
     std::uint64_t* o = a + i * width;
-    if (lo / k != hi / k)
-      each(o, sfx + lo * width, a + hi * width);
-    else if (lo % k == 0)
-      each(o, a + hi * width, nullptr);
-    else
-      each(o, sfx + lo * width, nullptr);
+    if (lo / k != hi / k) each(o, sfx + lo * width, a + hi * width);
+    else if (lo % k == 0) each(o, a + hi * width, nullptr);
+    else each(o, sfx + lo * width, nullptr);
   }
 }
 

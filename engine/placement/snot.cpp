@@ -90,8 +90,8 @@ QuadFlags snotfreeWith(const RunState& run, const PlaceholderIds& ph, const Mast
 
 }  // namespace
 
-bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad,
-               int snotLevel, int snotQuad) {
+bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad, int snotLevel,
+               int snotQuad) {
   return sideStudFits(masterVoxelOf(run, grid, mx, my, mz), grid, my, quad, snotLevel, snotQuad);
 }
 
@@ -138,8 +138,7 @@ SideFit::SideFit(const PartDef& rec, const OrientationGrid& grid, PartId plate, 
 QuadFlags SideFit::levelTurns(int my) const {
   QuadFlags level{true, true, true, true};
   for (std::size_t q = 0; q < 4; ++q)
-    for (const Stud& st : studs_[q])
-      level[q] = level[q] && studAtLevel(grid_, my + st.at.y(), rec_.sl);
+    for (const Stud& st : studs_[q]) level[q] = level[q] && studAtLevel(grid_, my + st.at.y(), rec_.sl);
   return level;
 }
 
@@ -151,8 +150,8 @@ QuadFlags SideFit::test(const MasterLookup& master, int mx, int my, int mz, int 
     PlaceholderIds ph;
     ph.plate = plate_;
     for (int q = 0; q < 4; ++q)
-      free[q] = level[static_cast<std::size_t>(q)] &&
-                sideTurnFits(ph, master, mx, my, mz, rec_, grid_, needFull_, colour, q);
+      free[q] =
+          level[static_cast<std::size_t>(q)] && sideTurnFits(ph, master, mx, my, mz, rec_, grid_, needFull_, colour, q);
     return free;
   }
   const pointT* anchor = &grid_.cells.atUnchecked(mx, my, mz);
@@ -182,8 +181,7 @@ void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, Orient
   if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.sv)) return;
   const bool effFirst = firstPass || run.settings.tileSurface;
   const int g = grid.id;
-  const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to,
-            dz = grid.cells.len2() - mo - to;
+  const int dx = grid.cells.len0() - mo - to, dy = grid.cells.len1() - mo - to, dz = grid.cells.len2() - mo - to;
   const MasterLookup& master = masterLookup(run, scratch, grid);
   const Settings& s = run.settings;
   // snotfree with the tests compiled for this grid and the colour answers kept for the scan

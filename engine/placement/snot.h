@@ -14,20 +14,16 @@ namespace kelvaro {
 // vsArr[g - 1][k]: the grid whose stud direction is the outward direction of side k of a part
 // standing in grid g (side 0 toward increasing third index, 1 toward decreasing first index,
 // 2 toward decreasing third index, 3 toward increasing first index).
-inline constexpr std::array<std::array<int, 4>, 6> vsArr = {{{5, 4, 6, 2},
-                                                             {5, 1, 6, 3},
-                                                             {5, 2, 6, 4},
-                                                             {5, 3, 6, 1},
-                                                             {1, 2, 3, 4},
-                                                             {1, 4, 3, 2}}};
+inline constexpr std::array<std::array<int, 4>, 6> vsArr = {
+    {{5, 4, 6, 2}, {5, 1, 6, 3}, {5, 2, 6, 4}, {5, 3, 6, 1}, {1, 2, 3, 4}, {1, 4, 3, 2}}};
 
 // Whether a side stud of a part in turn `quad`, carried on side `snotQuad`, may point into cell
 // (mx, my, mz): the cell's master voxel is solid, built in the stud's direction, and the cell
 // lies at plate `snotLevel` of the master voxels' five-plate cycle. In the grids whose plate
 // axis runs against the world axis (2, 3, 6) the plate is counted from the far end and the level
 // is mirrored (4 - level).
-bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad,
-               int snotLevel, int snotQuad);
+bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad, int snotLevel,
+               int snotQuad);
 
 // Fit test of the four turns of a sideways part: air cells empty, occupied cells plate
 // placeholders of the anchor's colour (in full master voxels on a first pass), side studs by
@@ -63,8 +59,8 @@ class SideFit {
   bool needFull_;
   std::array<std::vector<Stud>, 4> studs_;
   std::array<CellTests, 4> cells_;
-  std::array<int, 3> fastLo_{0, 0, 0}, fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                                              std::numeric_limits<int>::max()};
+  std::array<int, 3> fastLo_{0, 0, 0},
+      fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 };
 
 // Grid scan of a sideways part; the turn placed is the first fitting of 0, 1, 2, 3. pu is the

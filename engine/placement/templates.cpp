@@ -19,9 +19,7 @@ namespace {
 constexpr std::array<int, 4> kSlopeTurnOrder = {0, 2, 1, 3};
 
 pointT* cellAt(OrientationGrid& grid, long x, long y, long z) { return grid.cells.find(x, y, z); }
-const pointT* cellAt(const OrientationGrid& grid, long x, long y, long z) {
-  return grid.cells.find(x, y, z);
-}
+const pointT* cellAt(const OrientationGrid& grid, long x, long y, long z) { return grid.cells.find(x, y, z); }
 
 // the cell at anchor + offset, or nullptr outside the grid (a negative index never fits)
 const pointT* offsetCell(const OrientationGrid& grid, int mx, int my, int mz, const Pt& o) {
@@ -107,7 +105,8 @@ QuadFlags sfreeAt(const RunState& run, const PlaceholderIds& ph, const MasterLoo
   if (run.colorsValidated && !colorValidate(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   for (int q = 0; q < 4; ++q)
-    free[q] = turnStatesFit(grid, ph.plate, mx, my, mz, rec, q, colour) && turnInRegion(master, grid, mx, my, mz, rec, q);
+    free[q] =
+        turnStatesFit(grid, ph.plate, mx, my, mz, rec, q, colour) && turnInRegion(master, grid, mx, my, mz, rec, q);
   return free;
 }
 
@@ -156,8 +155,8 @@ QuadFlags TemplateFit::test(const MasterLookup& master, int mx, int my, int mz, 
         mz <= fastHi_[2])) {
     // an offset of some turn may leave the grid: the checked tests
     for (int q = 0; q < 4; ++q)
-      free[q] = turnStatesFit(grid_, plate_, mx, my, mz, rec_, q, colour) &&
-                turnInRegion(master, grid_, mx, my, mz, rec_, q);
+      free[q] =
+          turnStatesFit(grid_, plate_, mx, my, mz, rec_, q, colour) && turnInRegion(master, grid_, mx, my, mz, rec_, q);
     return free;
   }
   const pointT* anchor = &grid_.cells.atUnchecked(mx, my, mz);
@@ -240,8 +239,7 @@ void replaceSlope(RunState& run, PlacementScratch& scratch, PartId partId, Orien
   const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
-  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
-    return;
+  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av)) return;
   const int g = grid.id;
   const auto& row = rd[static_cast<std::size_t>(g - 1)];
   const Settings& s = run.settings;
@@ -289,8 +287,7 @@ void replaceSi(RunState& run, PlacementScratch& scratch, PartId partId, Orientat
   const PlaceholderIds ph = placeholderIds(run.md);
   if (grid.empty() || partId == ph.plate || partId == ph.tile) return;
   const PartDef& rec = run.md[partId];
-  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av))
-    return;
+  if (!hasFourTurns(rec.pa) || !hasFourTurns(rec.aa) || !hasFourTurns(rec.pv) || !hasFourTurns(rec.av)) return;
   if (!grid.cells.inBounds(mx, my, mz)) return;
   const QuadFlags free = sfreeWith(run, scratch, ph, mx, my, mz, rec, grid, partId);
   const auto& row = rd[static_cast<std::size_t>(grid.id - 1)];

@@ -98,7 +98,8 @@ CellTests CellTests::takeShared(std::array<CellTests, N>& lists) {
     return std::find(l.tests_.begin(), l.tests_.end(), t) != l.tests_.end();
   };
   for (const Test& t : lists[0].tests_)
-    if (!holds(shared, t) && std::all_of(lists.begin() + 1, lists.end(), [&](const CellTests& l) { return holds(l, t); }))
+    if (!holds(shared, t) &&
+        std::all_of(lists.begin() + 1, lists.end(), [&](const CellTests& l) { return holds(l, t); }))
       shared.tests_.push_back(t);
   for (CellTests& l : lists) {
     std::erase_if(l.tests_, [&](const Test& t) { return holds(shared, t); });
@@ -152,8 +153,8 @@ class TemplateFit {
   CellTests shared_;
   std::array<CellTests, 4> turns_;
   // the anchors at which every turn's offsets lie inside the grid
-  std::array<int, 3> fastLo_{0, 0, 0}, fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(),
-                                              std::numeric_limits<int>::max()};
+  std::array<int, 3> fastLo_{0, 0, 0},
+      fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 };
 
 // Writes a placement about to be made into the grid as the part's next instance: makes the part

@@ -12,16 +12,15 @@
 namespace kelvaro {
 namespace {
 
-bool stateFits(const MasterLookup& master, const OrientationGrid& grid, long x, long y, long z,
-               std::uint8_t state) {
+bool stateFits(const MasterLookup& master, const OrientationGrid& grid, long x, long y, long z, std::uint8_t state) {
   const pointT* c = grid.cells.find(x, y, z);
   if (!c || c->s != state) return false;
   const pointvT* v = master.of(x, y, z);
   return v && v->or_ == grid.id;
 }
 
-QuadFlags tfreeWith(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my,
-                    int mz, const PartDef& rec, const OrientationGrid& grid, PartId partId) {
+QuadFlags tfreeWith(const RunState& run, const PlaceholderIds& ph, const MasterLookup& master, int mx, int my, int mz,
+                    const PartDef& rec, const OrientationGrid& grid, PartId partId) {
   QuadFlags free{false, false, false, false};
   const pointT* anchor = grid.cells.find(mx, my, mz);
   if (!anchor) return free;
@@ -37,16 +36,13 @@ QuadFlags tfreeWith(const RunState& run, const PlaceholderIds& ph, const MasterL
     }
     if (ok)
       for (const Pt& o : rec.aa[q])
-        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
-          break;
+        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty))) break;
     if (ok)
       for (const Pt& o : rec.pv[q])
-        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellSolid)))
-          break;
+        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellSolid))) break;
     if (ok)
       for (const Pt& o : rec.av[q])
-        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty)))
-          break;
+        if (!(ok = stateFits(master, grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z(), cellEmpty))) break;
     free[q] = ok;
   }
   return free;

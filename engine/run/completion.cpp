@@ -44,8 +44,7 @@ void reportPlaceholder(Console& out, const PartTable& md, RunOutput& output, con
   if (id < 0 || md.count(id) <= 0) return;
   const Placements& placed = md.placements(id);
   long live = std::count_if(placed.begin(), placed.end(), [](const Placement& p) { return p.live(); });
-  if (live > 0)
-    out.write("Placed " + formatNumber(live) + " of part " + number + " " + name + "\n");
+  if (live > 0) out.write("Placed " + formatNumber(live) + " of part " + number + " " + name + "\n");
   output.partsPlaced[1] += 1;
 }
 
@@ -194,8 +193,7 @@ void improveConnectivity(const Settings& s, Console& out, const ConnectivityStag
     }
     if (remaining > 0) remaining = stages.analyze(true);
   }
-  if (remaining < start)
-    out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
+  if (remaining < start) out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
 }
 
 void cullSuperfluous(const Settings& s, Console& out, const std::function<long()>& cullPass) {
@@ -203,8 +201,7 @@ void cullSuperfluous(const Settings& s, Console& out, const std::function<long()
   long culled = 0;
   for (int pass = 0; pass < s.cullPasses; ++pass) culled += cullPass();
   if (culled > 0)
-    out.write("\nRemoved " + formatNumber(culled) +
-                  " aesthetically and structurally superfluous parts\n\n");
+    out.write("\nRemoved " + formatNumber(culled) + " aesthetically and structurally superfluous parts\n\n");
 }
 
 void finishRun(RunState& run, PlacementScratch& scratch) {
@@ -217,15 +214,16 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   LooseRebuildMemory looseMemory;
   std::function<long()> turnLoose;
   if (run.snotInUse && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
-  improveConnectivity(s, run.out, {[&] { processConnectivity(run, run, connectivity); },
-                            [&](bool print) { return analyzeConnectivity(s, run.out, connectivity, print); },
-                            [&](int iteration) {
-                              reconnect(run, connectivity, scratch, iteration);
-                              // the parts around the loose ones are rebuilt: a direction a region
-                              // was loose in before may hold it now
-                              looseMemory.tried.clear();
-                            },
-                            turnLoose});
+  improveConnectivity(s, run.out,
+                      {[&] { processConnectivity(run, run, connectivity); },
+                       [&](bool print) { return analyzeConnectivity(s, run.out, connectivity, print); },
+                       [&](int iteration) {
+                         reconnect(run, connectivity, scratch, iteration);
+                         // the parts around the loose ones are rebuilt: a direction a region
+                         // was loose in before may hold it now
+                         looseMemory.tried.clear();
+                       },
+                       turnLoose});
   if constexpr (kRemoveFragments) {
     if (s.connectivity && !connectivity.disconnected.empty())
       removeDisconnected(catalogue, domain, connectivity, scratch, kMaxAllowableFragmentSize);
@@ -252,8 +250,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
     std::filesystem::remove(run.tempMosaicObjPath, ignored);
   }
   run.out.line("FINISHED");
-  run.out.write(file + " (8965429) " + formatNumber(run.partsPlaced[0]) + " (8965429) " +
-                finalText + "\n");
+  run.out.write(file + " (8965429) " + formatNumber(run.partsPlaced[0]) + " (8965429) " + finalText + "\n");
 }
 
 }  // namespace kelvaro

@@ -91,7 +91,8 @@ HiddenParts hiddenParts(const RunState& run) {
       const pointT* n = cells.find(x, y, z);
       if (!n) return false;
       if (n->s == cellSolid)
-        return n->p != objectCellMarkId && n->p >= 0 && (isPlaceholder(ph, n->p) || partTypeRule(run.md[n->p].type).fillsCells);
+        return n->p != objectCellMarkId && n->p >= 0 &&
+               (isPlaceholder(ph, n->p) || partTypeRule(run.md[n->p].type).fillsCells);
       if (n->s == cellVoid) return true;
       if (!masters) return false;
       const auto m = masterIndexOf(run, grid.id, x, y, z);

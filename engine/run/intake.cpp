@@ -59,8 +59,7 @@ class Prefs {
   const json& get(const std::string& key, const char* want) const {
     auto it = doc_.find(key);
     if (it == doc_.end()) {
-      if (notObject_)
-        prefsError("the text is not a JSON object, so the key " + quoted(key) + " is missing");
+      if (notObject_) prefsError("the text is not a JSON object, so the key " + quoted(key) + " is missing");
       prefsError("the key " + quoted(key) + " is missing; it must be " + want);
     }
     if (it->is_null()) prefsError("the key " + quoted(key) + " is null; it must be " + want);
@@ -168,8 +167,7 @@ void activateColors(RunCatalogue& catalogue, const Prefs& p) {
   for (std::size_t k = 0; k < colors.size(); ++k) {
     const json& v = colors[k];
     std::string what = "element " + std::to_string(k) + " of \"colors\"";
-    if (!v.is_number())
-      prefsError(what + " must be a number, not " + jsonTypeName(v));
+    if (!v.is_number()) prefsError(what + " must be a number, not " + jsonTypeName(v));
     int code = Prefs::truncated(v.get<double>(), what);
     catalogue.cd[code].active = true;  // an unknown code gets an entry with only the flag
   }
@@ -177,8 +175,7 @@ void activateColors(RunCatalogue& catalogue, const Prefs& p) {
 
 bool brickModeKeeps(const std::string& number, const partInfo& info) {
   if (info.Category == "bricks") return true;
-  return std::find(brickModeIncludes.begin(), brickModeIncludes.end(), number) !=
-         brickModeIncludes.end();
+  return std::find(brickModeIncludes.begin(), brickModeIncludes.end(), number) != brickModeIncludes.end();
 }
 
 // Part activation follows the brick mode the run ends with: SNOT (outside a KVVS run) and mosaic
@@ -191,13 +188,12 @@ bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
   for (std::size_t k = 0; k < parts.size(); ++k) {
     const json& v = parts[k];
     if (!v.is_string())
-      prefsError("element " + std::to_string(k) + " of \"parts\" must be a string, not " +
-                 jsonTypeName(v));
+      prefsError("element " + std::to_string(k) + " of \"parts\" must be a string, not " + jsonTypeName(v));
     const std::string number = v.get<std::string>();
     auto it = catalogue.pdp.find(number);
     if (it == catalogue.pdp.end())
-      prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
-                 s.assetPath + "parts.json");
+      prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " + s.assetPath +
+                 "parts.json");
     if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
     brickSent = brickSent || partTypeFromText(it->second.TechnicalCategory) == PartType::brick;
   }
@@ -246,8 +242,7 @@ void readImageMap(const Prefs& p, Settings& s) {
   s.imageMap.clear();
   for (auto it = map.begin(); it != map.end(); ++it) {
     if (!it->is_string())
-      prefsError("the entry " + quoted(it.key()) + " of \"image_map\" must be a string, not " +
-                 jsonTypeName(*it));
+      prefsError("the entry " + quoted(it.key()) + " of \"image_map\" must be a string, not " + jsonTypeName(*it));
     s.imageMap[it.key()] = it->get<std::string>();
   }
 }
@@ -287,9 +282,9 @@ void applyModeRules(Settings& s, RunServices& services, const RunCatalogue& cata
     s.cullVoid = false;
     s.doSupportGrid = false;
   }
-  s.tempFileName = (std::filesystem::path(s.assetPath) /
-                    ("KelvaroWorking" + formatDotTime(services.clock.localNow()) + ".ldr"))
-                       .string();
+  s.tempFileName =
+      (std::filesystem::path(s.assetPath) / ("KelvaroWorking" + formatDotTime(services.clock.localNow()) + ".ldr"))
+          .string();
 }
 
 // What the values are checked against beside the settings: the colour codes of the catalogue
@@ -321,8 +316,7 @@ void checkLimit(const SettingLimit& limit, V value) {
 // so a value the run never reads (a support grid step while hollowing is off) is not refused.
 void checkValues(const Settings& s, const IntakeFacts& facts) {
   if (s.fileFormat != "obj" && s.fileFormat != "stl" && s.fileFormat != "kvvs")
-    prefsError("the key \"format\" must be \"obj\", \"stl\" or \"kvvs\", not " +
-               quoted(s.fileFormat));
+    prefsError("the key \"format\" must be \"obj\", \"stl\" or \"kvvs\", not " + quoted(s.fileFormat));
   if (!s.doKVVS && (!s.objScale || s.mosaic))
     checkLimit(s.mosaic ? kMosaicWidthLimit : kBaseSizeLimit, s.desiredMaxDimension);
   if (!s.doKVVS && s.objScale && !s.mosaic) checkLimit(kObjScaleFactorLimit, s.objScaleFactor);
@@ -349,12 +343,12 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
                " must be the code of a colour of the colour catalogue " + s.assetPath + "colors.json, not " +
                formatNumber(s.neutralColor));
   if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
-    prefsError("the key \"presmooth_radius\" must not be negative, not " +
-               formatNumber(s.colorSmoothRadius));
+    prefsError("the key \"presmooth_radius\" must not be negative, not " + formatNumber(s.colorSmoothRadius));
   // brick mode builds with bricks: without one it would stack 1 x 1 bricks only
   if (s.brickMode && !s.doKVVS && !facts.brickSent)
-    prefsError("brick mode (the key \"brick\") builds with bricks, but the key \"parts\" holds no part of the "
-               "technical category \"brick\"");
+    prefsError(
+        "brick mode (the key \"brick\") builds with bricks, but the key \"parts\" holds no part of the "
+        "technical category \"brick\"");
 }
 
 }  // namespace

@@ -12,10 +12,9 @@ namespace kelvaro {
 
 // Part numbers that brick mode keeps besides the parts of category "bricks".
 inline constexpr std::array<const char*, 33> brickModeIncludes = {
-    "3040", "4286",  "60477", "3039", "3045",  "3046",  "3038",  "3037", "23949",
-    "4445", "3298",  "4161",  "3675", "99301", "3297",  "30363", "60481", "3678b",
-    "4460b", "3684c", "3685", "3665", "4287",  "2341",  "3660",  "3747b", "2449",
-    "6565", "6564",  "30505", "41768", "41767", "2577"};
+    "3040", "4286", "60477", "3039",  "3045",  "3046",  "3038",  "3037",  "23949", "4445",  "3298",
+    "4161", "3675", "99301", "3297",  "30363", "60481", "3678b", "4460b", "3684c", "3685",  "3665",
+    "4287", "2341", "3660",  "3747b", "2449",  "6565",  "6564",  "30505", "41768", "41767", "2577"};
 
 // Exit status of a run stopped by bad preferences (a missing key, a wrong type, a bad value).
 inline constexpr int kPreferencesErrorStatus = 2;

@@ -6,7 +6,6 @@
 #include "engine/base/memory.h"
 #include "engine/run/run.h"
 
-
 int main(int argc, char** argv) {
   kelvaro::useHugePageHeap();
   std::vector<std::string> args(argv + 1, argv + argc);

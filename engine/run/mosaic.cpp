@@ -1,10 +1,9 @@
 #include "engine/run/mosaic.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-
-#include <algorithm>
 #include <map>
 #include <numeric>
 #include <unordered_map>
@@ -16,8 +15,8 @@
 #include "engine/base/format.h"
 #include "engine/base/model.h"
 #include "engine/import/picture.h"
-#include "engine/run/intake.h"
 #include "engine/placement/bricks.h"
+#include "engine/run/intake.h"
 #include "engine/run/result_file.h"
 #include "engine/voxel/placeholders.h"
 
@@ -182,8 +181,8 @@ void mosaicSetup(const Settings& s, Clock& clock, RunOutput& output) {
   // The temporary model is this run's own: written unseen and named when whole, under the
   // run's time and the first free number, so that a mosaic beside it never reads it half-written
   // and a model left over from an earlier run is never read in its place.
-  ResultFile model("the temporary mosaic model", s.assetPath,
-                   tempMosaicObjName + formatDotTime(clock.localNow()), ".obj");
+  ResultFile model("the temporary mosaic model", s.assetPath, tempMosaicObjName + formatDotTime(clock.localNow()),
+                   ".obj");
   errno = 0;
   if (!writeMosaicObj(model.stream(), wall, picture.width, picture.height)) model.fail("write", errno ? errno : EIO);
   output.tempMosaicObjPath = model.publish();

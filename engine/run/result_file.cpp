@@ -19,8 +19,8 @@ bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISD
 
 }  // namespace
 
-ResultFile::ResultFile(std::string description, std::filesystem::path folder, std::string stem,
-                       std::string extension, bool unnamed)
+ResultFile::ResultFile(std::string description, std::filesystem::path folder, std::string stem, std::string extension,
+                       bool unnamed)
     : description_(std::move(description)),
       folder_(std::move(folder)),
       stem_(std::move(stem)),
@@ -78,9 +78,8 @@ std::string ResultFile::publish() {
   for (int n = 0;; ++n) {
     path = folder_ / (n == 0 ? stem_ + extension_ : stem_ + "-" + std::to_string(n) + extension_);
     // a link never replaces an existing entry: a name taken meanwhile gives EEXIST
-    const int r = hidden_.empty()
-                      ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
-                      : ::link((folder_ / hidden_).c_str(), path.c_str());
+    const int r = hidden_.empty() ? ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                                  : ::link((folder_ / hidden_).c_str(), path.c_str());
     if (r == 0) break;
     if (errno != EEXIST || n >= kMaxNumber) fail("name", errno);
   }

@@ -32,9 +32,9 @@
 #include "engine/voxel/fills.h"
 #include "engine/voxel/gap_fill.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/holding.h"
 #include "engine/voxel/hollowing.h"
 #include "engine/voxel/kvvs_grid.h"
-#include "engine/voxel/holding.h"
 #include "engine/voxel/orientation.h"
 #include "engine/voxel/solidity.h"
 #include "engine/voxel/subdivision.h"
@@ -356,10 +356,8 @@ void allocateGrids(const Settings& s, DomainAndGrids& domain, const MemoryNeed& 
   if (!refusal.empty()) fatal(refusal);
   assignGrid(domain.pointv, X, PY, Z);
   // the material of each master voxel matters to landscapes only; other runs never touch it
-  if (s.landscape)
-    assignGrid(domain.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
-  else
-    domain.pointvL.clear();
+  if (s.landscape) assignGrid(domain.pointvL, X + 4, PY + 4, Z + 4, std::uint16_t{0});
+  else domain.pointvL.clear();
   auto make = [&](int id, int n0, int n1, int n2) {
     OrientationGrid& g = domain.point(id);
     g.linked = false;
@@ -476,8 +474,7 @@ void removeTemporaryModel(const RunState& run) {
 }
 }  // namespace
 
-int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
-              Random& random) {
+int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock, Random& random) {
   RunState run(out, clock, random);
   std::string message;
   int status = 1;

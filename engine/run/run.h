@@ -35,7 +35,6 @@ void allocateGrids(RunState& run);
 
 // Runs a generation as the program does: fatal errors become one time-stamped line on `err`
 // and the exit status. Returns the exit status.
-int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock,
-              Random& random);
+int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock, Random& random);
 
 }  // namespace kelvaro

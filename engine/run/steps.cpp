@@ -102,9 +102,7 @@ void fileWriteInstructions(const Settings& s, RunOutput& output) {
   // down), so that a builder sets a trunk before its crown
   for (auto it = output.outputLSBuffer.rbegin(); it != output.outputLSBuffer.rend(); ++it) {
     bufferTS lines;
-    forEachLine(it->b, [&](std::string_view line) {
-      lines.push_back({std::string(line), objectLineKey(line)});
-    });
+    forEachLine(it->b, [&](std::string_view line) { lines.push_back({std::string(line), objectLineKey(line)}); });
     std::stable_sort(lines.begin(), lines.end(), [](const bufferT& a, const bufferT& b) { return a.y > b.y; });
     for (const bufferT& line : lines) {
       writeLine(line.b);

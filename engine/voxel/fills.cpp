@@ -31,13 +31,11 @@ constexpr std::array<FillFrame, 6> kFrames = {{
 }};
 
 bool inMaster(const DomainAndGrids& domain, const std::array<int, 3>& m) {
-  return m[0] >= 0 && m[1] >= 0 && m[2] >= 0 && m[0] < domain.pointv.len0() &&
-         m[1] < domain.pointv.len1() && m[2] < domain.pointv.len2();
+  return m[0] >= 0 && m[1] >= 0 && m[2] >= 0 && m[0] < domain.pointv.len0() && m[1] < domain.pointv.len1() &&
+         m[2] < domain.pointv.len2();
 }
 
-std::string percent(long done, long total) {
-  return formatNumber(static_cast<double>(done * 10000 / total) / 100);
-}
+std::string percent(long done, long total) { return formatNumber(static_cast<double>(done * 10000 / total) / 100); }
 
 }  // namespace
 
@@ -63,11 +61,13 @@ MasterLinks::MasterLinks(const DomainAndGrids& domain, const OrientationGrid& gr
     auto& inside = inside_[static_cast<std::size_t>(a)];
     inside.resize(table.size());
     for (std::size_t k = 0; k < table.size(); ++k) inside[k] = table[k] > 0 && table[k] < len;
-    const std::array<std::ptrdiff_t, 3> stride{static_cast<std::ptrdiff_t>(masterLen_[1]) * masterLen_[2], masterLen_[2], 1};
+    const std::array<std::ptrdiff_t, 3> stride{static_cast<std::ptrdiff_t>(masterLen_[1]) * masterLen_[2],
+                                               masterLen_[2], 1};
     auto& offset = offset_[static_cast<std::size_t>(a)];
     offset.resize(table.size());
     for (std::size_t k = 0; k < table.size(); ++k)
-      offset[k] = linked_ && inside[k] ? table[k] * stride[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])] : -1;
+      offset[k] =
+          linked_ && inside[k] ? table[k] * stride[static_cast<std::size_t>(axes_[static_cast<std::size_t>(a)])] : -1;
   }
 }
 
@@ -129,8 +129,9 @@ void fillGridWith(RunState& run, int gridId, const Inside& inside) {
   // indices read once.
   const std::array<int, 3>& axes = links.axes();
   const std::array<int, 3> masterLen{run.pointv.len0(), run.pointv.len1(), run.pointv.len2()};
-  const std::array<std::size_t, 3> stride{static_cast<std::size_t>(run.pointv.len1()) * static_cast<std::size_t>(run.pointv.len2()),
-                                          static_cast<std::size_t>(run.pointv.len2()), 1};
+  const std::array<std::size_t, 3> stride{
+      static_cast<std::size_t>(run.pointv.len1()) * static_cast<std::size_t>(run.pointv.len2()),
+      static_cast<std::size_t>(run.pointv.len2()), 1};
   const pointvT* const master = run.pointv.raw().data();
   // The cells of a row in runs that share their master index along the row (two cells a master
   // voxel), without the cells whose index lies outside the master grid. A run whose master voxel

@@ -56,9 +56,7 @@ class MasterLinks {
   // which master axis (0 x, 1 y, 2 z) the grid's first, second and third index feed
   const std::array<int, 3>& axes() const { return axes_; }
   // the master index that cell index k of the grid's axis `axis` (0-2) feeds (k up to the length)
-  int masterAt(int axis, int k) const {
-    return byAxis_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(k)];
-  }
+  int masterAt(int axis, int k) const { return byAxis_[static_cast<std::size_t>(axis)][static_cast<std::size_t>(k)]; }
 
  private:
   bool inTable(int axis, int k) const {

@@ -81,8 +81,7 @@ auto* linkedMasterVoxel(Domain& domain, const OrientationGrid& grid, int mx, int
 inline pointvT* masterVoxelOf(DomainAndGrids& domain, const OrientationGrid& grid, int mx, int my, int mz) {
   return detail::linkedMasterVoxel(domain, grid, mx, my, mz);
 }
-inline const pointvT* masterVoxelOf(const DomainAndGrids& domain, const OrientationGrid& grid, int mx, int my,
-                                    int mz) {
+inline const pointvT* masterVoxelOf(const DomainAndGrids& domain, const OrientationGrid& grid, int mx, int my, int mz) {
   return detail::linkedMasterVoxel(domain, grid, mx, my, mz);
 }
 

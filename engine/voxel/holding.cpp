@@ -8,7 +8,8 @@ namespace kelvaro {
 namespace {
 
 // the world direction of each grid id's studs, and the axis it lies on
-constexpr std::array<std::array<int, 3>, 7> kStudWay = {{{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
+constexpr std::array<std::array<int, 3>, 7> kStudWay = {
+    {{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}}};
 constexpr std::array<int, 7> kAxis = {-1, 2, 0, 2, 0, 1, 1};
 constexpr std::array<int, 7> kOpposite = {0, 3, 4, 1, 2, 6, 5};
 
@@ -90,9 +91,8 @@ long uprightThin(const MasterBlock& block) {
 // rule 2: small patches of one sideways direction
 long uprightSmallPatches(const MasterBlock& block) {
   std::vector<std::int32_t> label;
-  const auto sizes = block.label(label, [](const pointvT& v, const pointvT& w, int) {
-    return sideways(v.or_) && w.or_ == v.or_;
-  });
+  const auto sizes =
+      block.label(label, [](const pointvT& v, const pointvT& w, int) { return sideways(v.or_) && w.or_ == v.or_; });
   long turned = 0;
   block.forEach([&](pointvT& v, int i, int j, int k) {
     if (sideways(v.or_) && sizes[static_cast<std::size_t>(label[block.index(i, j, k)])] < kSmallestSidewaysPatch) {
@@ -110,15 +110,15 @@ long uprightUnheld(const MasterBlock& block, const SidewaysHolders& holders) {
   long turned = 0;
   for (;;) {
     std::vector<std::int32_t> held;
-    const auto heldSizes = block.label(held, [&](const pointvT& v, const pointvT& w, int way) {
-      return voxelsHold(v.or_, w.or_, way, holders);
-    });
+    const auto heldSizes = block.label(
+        held, [&](const pointvT& v, const pointvT& w, int way) { return voxelsHold(v.or_, w.or_, way, holders); });
     // each object's largest holding set: the first of the largest, in visiting order
     std::vector<std::int32_t> largest(objectSizes.size(), -1);
     block.forEach([&](pointvT&, int i, int j, int k) {
       const std::size_t n = block.index(i, j, k);
       std::int32_t& best = largest[static_cast<std::size_t>(object[n])];
-      if (best < 0 || heldSizes[static_cast<std::size_t>(held[n])] > heldSizes[static_cast<std::size_t>(best)]) best = held[n];
+      if (best < 0 || heldSizes[static_cast<std::size_t>(held[n])] > heldSizes[static_cast<std::size_t>(best)])
+        best = held[n];
     });
     // a sideways voxel outside the largest set turns upright; so does one of the largest set
     // that touches an upright voxel outside it, which only an upright voxel can hold
@@ -160,8 +160,9 @@ bool voxelsHold(int a, int b, int u, const SidewaysHolders& holders) {
   if (a < 1 || a > 6 || b < 1 || b > 6 || u < 1 || u > 6) return false;
   const int axis = kAxis[static_cast<std::size_t>(u)];
   // a side stud of the first voxel's parts enters the underside of the second, or the reverse
-  if (holders.sideStuds && ((b == u && kAxis[static_cast<std::size_t>(a)] != axis) ||
-                            (a == kOpposite[static_cast<std::size_t>(u)] && kAxis[static_cast<std::size_t>(b)] != axis)))
+  if (holders.sideStuds &&
+      ((b == u && kAxis[static_cast<std::size_t>(a)] != axis) ||
+       (a == kOpposite[static_cast<std::size_t>(u)] && kAxis[static_cast<std::size_t>(b)] != axis)))
     return true;
   // a bracket on an upright voxel carries the sideways voxel above it
   if (holders.brackets && ((a == 5 && u == 5 && b >= 1 && b <= 4) || (b == 5 && u == 6 && a >= 1 && a <= 4)))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace kelvaro {
 namespace {
 
@@ -36,13 +35,11 @@ struct NeighbourRule {
 
 // Stud faces outward: a neighbour whose studs point away from the voxel lends its direction.
 constexpr NeighbourRule kInteriorRules[] = {
-    {0, 0, -2, 3, 3}, {0, 0, 2, 1, 1}, {-2, 0, 0, 2, 2},
-    {2, 0, 0, 4, 4},  {0, 2, 0, 5, 5}, {0, -2, 0, 6, 6},
+    {0, 0, -2, 3, 3}, {0, 0, 2, 1, 1}, {-2, 0, 0, 2, 2}, {2, 0, 0, 4, 4}, {0, 2, 0, 5, 5}, {0, -2, 0, 6, 6},
 };
 // An empty voxel in front of a neighbour's stud face takes that neighbour's direction.
 constexpr NeighbourRule kExteriorRules[] = {
-    {0, 0, 2, 3, 3}, {0, 0, -2, 1, 1}, {2, 0, 0, 2, 2},
-    {-2, 0, 0, 4, 4}, {0, -2, 0, 5, 5}, {0, 2, 0, 6, 6},
+    {0, 0, 2, 3, 3}, {0, 0, -2, 1, 1}, {2, 0, 0, 2, 2}, {-2, 0, 0, 4, 4}, {0, -2, 0, 5, 5}, {0, 2, 0, 6, 6},
 };
 
 template <std::size_t N>

@@ -7,9 +7,7 @@
 
 namespace kelvaro {
 
-PlaceholderIds placeholderIds(PartTable& md) {
-  return {md.intern(platePlaceholder), md.intern(tilePlaceholder)};
-}
+PlaceholderIds placeholderIds(PartTable& md) { return {md.intern(platePlaceholder), md.intern(tilePlaceholder)}; }
 
 PlaceholderIds knownPlaceholderIds(const RunCatalogue& catalogue) {
   return {catalogue.md.find(platePlaceholder), catalogue.md.find(tilePlaceholder)};

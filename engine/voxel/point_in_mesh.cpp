@@ -181,8 +181,9 @@ void prepareObject(const MeshAndPictures& mesh, ObjectCrossSections& obj, int ob
   const double mean = heights / static_cast<double>(bounded.size());
   const std::size_t most = std::min<std::size_t>(4 * bounded.size(), kMaxBuckets);
   const double wanted = mean > 0 ? (obj.zmax - obj.zmin) / mean : static_cast<double>(most);
-  obj.zbuckets = static_cast<int>(
-      wanted >= static_cast<double>(most) ? most : std::max<std::size_t>(1, static_cast<std::size_t>(wanted >= 1 ? wanted : 1)));
+  obj.zbuckets = static_cast<int>(wanted >= static_cast<double>(most)
+                                      ? most
+                                      : std::max<std::size_t>(1, static_cast<std::size_t>(wanted >= 1 ? wanted : 1)));
   obj.z0 = obj.zmin;
   obj.zscale = obj.zmax > obj.zmin ? obj.zbuckets / (obj.zmax - obj.zmin) : 0;
   if (!finite(obj.zscale)) obj.zscale = 0;
@@ -259,8 +260,7 @@ double across(double x, double y, double dx, double dy) { return dy * x - dx * y
 // within `bound` of the origin on x and y the margin below exceeds that, and the rounding of q
 // and of the span's ends, more than a thousand times over; other points are tested against every
 // segment.
-void buildRayIndex(const std::vector<CrossSectionSegment>& segs, double bound, double dx, double dy,
-                   RayIndex& index) {
+void buildRayIndex(const std::vector<CrossSectionSegment>& segs, double bound, double dx, double dy, RayIndex& index) {
   std::vector<std::uint32_t> kept;
   std::vector<double> lo(segs.size()), hi(segs.size());
   for (std::size_t i = 0; i < segs.size(); ++i) {

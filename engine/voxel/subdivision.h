@@ -31,15 +31,15 @@ inline constexpr int interpolationDepthLimit = 9;
 struct InterpolationArr {
   bool built = false;
   double requiredDensity = interpolationRequiredDensityStuds;  // model units once built
-  std::vector<std::size_t> counts;                              // sub-faces per object
+  std::vector<std::size_t> counts;                             // sub-faces per object
 };
 
 // One sub-face as a pass reads it.
 struct InterpolatedFace {
-  vertex a, b, c;                    // corners, model units
-  textureCoordinate ta, tb, tc;      // their texture coordinates
-  vertex g;                          // centroid
-  const face* source = nullptr;      // the model face it was cut from
+  vertex a, b, c;                                     // corners, model units
+  textureCoordinate ta, tb, tc;                       // their texture coordinates
+  vertex g;                                           // centroid
+  const face* source = nullptr;                       // the model face it was cut from
   const std::string& m() const { return source->m; }  // material name
 };
 
@@ -152,8 +152,7 @@ void forEachInterpolatedFace(const MeshAndPictures& mesh, const InterpolationArr
   auto emit = [&](int piece) {
     if constexpr (std::is_invocable_v<Visit&, std::size_t, const InterpolatedFace&, int>)
       visit(index++, static_cast<const InterpolatedFace&>(f), piece);
-    else
-      visit(index++, static_cast<const InterpolatedFace&>(f));
+    else visit(index++, static_cast<const InterpolatedFace&>(f));
   };
   auto leaves = [&](const detail::Tri<tex>(&pieces)[4]) {
     for (int k = 0; k < 4; ++k) {
@@ -185,10 +184,8 @@ void forEachInterpolatedFace(const MeshAndPictures& mesh, const InterpolationArr
       emit(kWholeFace);
       continue;
     }
-    if constexpr (tex)
-      detail::bta(detail::Tri<true>{src.a, src.b, src.c, src.ta, src.tb, src.tc}, 0, limit, leaves);
-    else
-      detail::bta(detail::Tri<false>{src.a, src.b, src.c}, 0, limit, leaves);
+    if constexpr (tex) detail::bta(detail::Tri<true>{src.a, src.b, src.c, src.ta, src.tb, src.tc}, 0, limit, leaves);
+    else detail::bta(detail::Tri<false>{src.a, src.b, src.c}, 0, limit, leaves);
   }
 }
 

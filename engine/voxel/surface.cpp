@@ -56,7 +56,6 @@ int roundColor(const RunCatalogue& catalogue, const std::array<double, 3>& rgb) 
   return colorRound(catalogue, rgb);
 }
 
-
 }  // namespace
 
 namespace {
@@ -64,9 +63,15 @@ namespace {
 // The frame of surfaceCell for one grid, with the run's constants read once.
 struct SurfaceFrame {
   SurfaceFrame(const Settings& s, const DomainAndGrids& domain, int gridId, int lenL, int lenM)
-      : offI(domain.studOffsetI), offJ(domain.studOffsetJ), offK(domain.studOffsetK), us(domain.univScale),
+      : offI(domain.studOffsetI),
+        offJ(domain.studOffsetJ),
+        offK(domain.studOffsetK),
+        us(domain.univScale),
         // the sideways and downward grids count plates without the half-plate shift in landscape mode
-        add((s.landscape && gridId != 5) ? 0.0 : 0.5), g(gridId), L(lenL), M(lenM) {}
+        add((s.landscape && gridId != 5) ? 0.0 : 0.5),
+        g(gridId),
+        L(lenL),
+        M(lenM) {}
 
   // the cell of point (x, y, z) in model units; false when an index is negative or the grid id
   // is not 1-6
@@ -107,7 +112,11 @@ namespace {
 class SurfacePass {
  public:
   SurfacePass(RunState& run, OrientationGrid& grid)
-      : run_(run), grid_(grid), g_(orientID(grid)), ph_(placeholderIds(run.md)), links_(run, grid),
+      : run_(run),
+        grid_(grid),
+        g_(orientID(grid)),
+        ph_(placeholderIds(run.md)),
+        links_(run, grid),
         frame_(run.settings, run, g_, grid.cells.len0(), grid.cells.len1()) {
     if (run.settings.landscape) materials_.emplace(run);
     if (run.snotInUse) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
@@ -118,7 +127,9 @@ class SurfacePass {
     faces_ = faces;
     run_.out.write(line("0.00"));
   }
-  void endObject() { run_.out.write("Resurfaced 100.00% of faces" + where_ + " for object " + formatNumber(object_) + "\n\n"); }
+  void endObject() {
+    run_.out.write("Resurfaced 100.00% of faces" + where_ + " for object " + formatNumber(object_) + "\n\n");
+  }
 
   // the k-th face (from 0) of the current object
   void face(long k, const std::array<const vertex*, 3>& corners, const std::array<const textureCoordinate*, 3>& tex,
@@ -136,7 +147,8 @@ class SurfacePass {
       if (!links_.linkInto(mx, my, mz, vox) || run_.pointv.atUnchecked(vox[0], vox[1], vox[2]).or_ != g_) continue;
       // a tile where the cell above lies in a region of another stud direction
       int above = 0;
-      if (std::array<int, 3> va; links_.linkInto(mx, my + 1, mz, va)) above = run_.pointv.atUnchecked(va[0], va[1], va[2]).or_;
+      if (std::array<int, 3> va; links_.linkInto(mx, my + 1, mz, va))
+        above = run_.pointv.atUnchecked(va[0], va[1], va[2]).or_;
       const bool tile = above != 0 && above != g_;
       makePlaceholder(run_.md, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
       if (s.landscape) {
@@ -275,8 +287,8 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
   // own cells (set solid at once, so later corners see them taken) and the master voxels'
   // directions, which no surface pass changes. Colours are pure functions of the face.
-  auto walk = [&]<bool uprightOnly>(std::bool_constant<uprightOnly>, std::size_t o, std::size_t k, const InterpolatedFace& f,
-                                    int piece) {
+  auto walk = [&]<bool uprightOnly>(std::bool_constant<uprightOnly>, std::size_t o, std::size_t k,
+                                    const InterpolatedFace& f, int piece) {
     const vertex* corners[3] = {&f.a, &f.b, &f.c};
     const textureCoordinate* tex[3] = {&f.ta, &f.tb, &f.tc};
     ColorSource src;
@@ -291,8 +303,8 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
       const double Z = (corners[j]->z + offK) * us;
       // with the upward grid alone, only the indices its frame reads (the others stay 0: corners
       // equal on the indices read map to the same cell)
-      const CornerIndices ci = uprightOnly ? CornerIndices{S(X), 0, S(Z), 0, P(Y), 0}
-                                           : CornerIndices{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
+      const CornerIndices ci =
+          uprightOnly ? CornerIndices{S(X), 0, S(Z), 0, P(Y), 0} : CornerIndices{S(X), S(Y), S(Z), P(X), P(Y), P(Z)};
       if (recent.seen(ci)) continue;
       for (PerGrid& pg : per) {
         std::array<int, 3> c;

@@ -27,8 +27,7 @@ const AdvancedControl controls[] = {
     {"eNeutral", &Store::neutralColor, "Color LDraw ID number", &kNeutralColourLimit},
     {"pcheapest", &Store::cheapest},
     {"pconnectivity", &Store::connectivity},
-    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity",
-     &kConnectivityIterationsLimit},
+    {"eConIt", &Store::connectivityIterations, "Iterations of optimizing connectivity", &kConnectivityIterationsLimit},
     {"eConC", &Store::connectivityChunks, "Chunks", &kConnectivityChunksLimit},
     {"pbrick", &Store::brickMode},
     {"pobjScale", &Store::objScale},
@@ -67,12 +66,9 @@ AdvancedValues storedAdvancedValues(const Store& store) {
         [&](auto member) {
           const auto& v = store.*member;
           using V = std::decay_t<decltype(v)>;
-          if constexpr (std::is_same_v<V, bool>)
-            out.emplace_back(v);
-          else if constexpr (std::is_same_v<V, Num>)
-            out.emplace_back(v.text());
-          else
-            out.emplace_back(std::to_string(v));
+          if constexpr (std::is_same_v<V, bool>) out.emplace_back(v);
+          else if constexpr (std::is_same_v<V, Num>) out.emplace_back(v.text());
+          else out.emplace_back(std::to_string(v));
         },
         c.var);
   }
@@ -82,8 +78,7 @@ AdvancedValues storedAdvancedValues(const Store& store) {
 std::optional<double> readAdvancedEntry(const AdvancedControl& c, std::string_view text, const Catalogs& catalogs) {
   TypedNumber typed = readTypedNumber(withoutDollarSign(text), fieldRange(*c.limit));
   if (typed.status != TypedNumber::Status::value) return std::nullopt;
-  if (c.limit->kind == LimitKind::colour &&
-      !catalogs.findColor(std::to_string(static_cast<std::int64_t>(typed.value))))
+  if (c.limit->kind == LimitKind::colour && !catalogs.findColor(std::to_string(static_cast<std::int64_t>(typed.value))))
     return std::nullopt;
   return typed.value;
 }
@@ -117,10 +112,8 @@ void takeAdvancedValues(Store& store, const AdvancedValues& shown, const Catalog
           if constexpr (std::is_same_v<V, bool>) {
             v = std::get<bool>(shown[k]);
           } else if (std::optional<double> read = readAdvancedEntry(c, std::get<std::string>(shown[k]), catalogs)) {
-            if constexpr (std::is_same_v<V, Num>)
-              v = Num::real(*read);
-            else
-              v = static_cast<std::int64_t>(*read);
+            if constexpr (std::is_same_v<V, Num>) v = Num::real(*read);
+            else v = static_cast<std::int64_t>(*read);
           }
         },
         c.var);

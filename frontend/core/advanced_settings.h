@@ -44,7 +44,8 @@ AdvancedValues storedAdvancedValues(const Store& store);
 // after the number are ignored ("$0.30", "0.30$"); nullopt for text that is no number of the
 // entry's kind (an emptied entry included), a number outside its limit, or a colour code that is
 // not in the colour catalogue.
-std::optional<double> readAdvancedEntry(const AdvancedControl& control, std::string_view text, const Catalogs& catalogs);
+std::optional<double> readAdvancedEntry(const AdvancedControl& control, std::string_view text,
+                                        const Catalogs& catalogs);
 
 // The first entry whose text gives no number (readAdvancedEntry), with its message naming the
 // entry and what it takes. An entry is read whatever its tick shows: what was typed into it is

@@ -137,7 +137,8 @@ Catalogs loadCatalogs(const std::filesystem::path& assetDir) {
   auto colorsFile = assetDir / "colors.json";
   Json colors = readJson(colorsFile);
   for (const auto& [code, record] : colors.items()) {
-    if (!record.is_object()) throw CatalogError("\"" + colorsFile.string() + "\": colour \"" + code + "\" is no record");
+    if (!record.is_object())
+      throw CatalogError("\"" + colorsFile.string() + "\": colour \"" + code + "\" is no record");
     ColorRecord c;
     c.code = code;
     c.codeValue = std::atoi(code.c_str());

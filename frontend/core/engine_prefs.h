@@ -72,7 +72,7 @@ struct RunPictures {
 };
 
 // Fills the document for one run, in the order its members were first added.
-void fillEp(OrderedJson& ep, const Store& store, const Catalogs& catalogs, const std::string& assetText,
-            bool mosaic, const RunPictures& pictures);
+void fillEp(OrderedJson& ep, const Store& store, const Catalogs& catalogs, const std::string& assetText, bool mosaic,
+            const RunPictures& pictures);
 
 }  // namespace kelvaro::frontend

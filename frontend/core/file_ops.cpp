@@ -68,8 +68,8 @@ std::string randomTag() {
 
 // Opens a file that did not exist before, under the first free name of stem + extension, then
 // stem-XXXXXXXX + extension.
-FileStatus createExclusive(const fs::path& folder, std::string_view stem, std::string_view extension,
-                           unsigned mode, Descriptor& fd, fs::path& created) {
+FileStatus createExclusive(const fs::path& folder, std::string_view stem, std::string_view extension, unsigned mode,
+                           Descriptor& fd, fs::path& created) {
   constexpr int attempts = 64;
   for (int i = 0; i < attempts; ++i) {
     std::string name(stem);
@@ -117,8 +117,7 @@ void removeQuietly(const fs::path& file) { ::unlink(file.c_str()); }
 
 // Copies `from` into a new exclusive file in `folder` (named after `hint`) with the source's
 // permission bits; nothing is left behind on failure.
-FileStatus copyToExclusive(const fs::path& from, const fs::path& folder, const std::string& hint,
-                           fs::path& created) {
+FileStatus copyToExclusive(const fs::path& from, const fs::path& folder, const std::string& hint, fs::path& created) {
   Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return failure(errno, "cannot read", from);
   struct stat st {};

@@ -26,9 +26,8 @@ FileStatus readWholeFile(const std::filesystem::path& file, std::string& bytes);
 // then "stem-XXXXXXXX + extension" with random letters while a name is taken. The bytes are
 // written, flushed to disk and the file closed; `created` receives its path. On failure nothing
 // is left behind. `mode` are the permission bits (before the umask).
-FileStatus writeExclusiveFile(const std::filesystem::path& folder, std::string_view stem,
-                              std::string_view extension, std::string_view bytes,
-                              std::filesystem::path& created, unsigned mode = 0666);
+FileStatus writeExclusiveFile(const std::filesystem::path& folder, std::string_view stem, std::string_view extension,
+                              std::string_view bytes, std::filesystem::path& created, unsigned mode = 0666);
 
 // Replaces (or creates) `target` with `bytes` as one step: an exclusive temporary file beside it
 // is written, flushed and closed, then renamed over the target, keeping an existing target's
@@ -77,8 +76,8 @@ struct PlacedFile {
 // taken with a no-replace move, and a name taken meanwhile by someone else moves on to the next
 // number. Across file systems the source is copied once into the folder first. On failure the
 // source is kept.
-PlacedFile placeResult(const std::filesystem::path& from, const std::filesystem::path& folder,
-                       std::string_view stem, std::string_view extension);
+PlacedFile placeResult(const std::filesystem::path& from, const std::filesystem::path& folder, std::string_view stem,
+                       std::string_view extension);
 
 // The files one run makes for itself (picture copies, a preferences file): removed by
 // removeAll, and at the latest when this goes, whatever happened.

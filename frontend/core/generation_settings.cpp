@@ -48,10 +48,8 @@ void store(Store& s, const TypedField& f, double v) {
   std::visit(
       [&](auto member) {
         auto& target = s.*member;
-        if constexpr (std::is_same_v<std::decay_t<decltype(target)>, Num>)
-          target = Num::real(v);
-        else
-          target = static_cast<std::int64_t>(v);
+        if constexpr (std::is_same_v<std::decay_t<decltype(target)>, Num>) target = Num::real(v);
+        else target = static_cast<std::int64_t>(v);
       },
       f.target);
 }
@@ -110,15 +108,11 @@ const char* GenerationSettings::presetLabel(int row) { return presetLabels[row];
 
 bool GenerationSettings::fieldEnabled(Field f) const {
   switch (f) {
-    case Field::size:
-      return !store_.objScale;  // sized by the model's units instead
+    case Field::size: return !store_.objScale;  // sized by the model's units instead
     case Field::wall:
-    case Field::floor:
-      return store_.doVoid;
-    case Field::grid:
-      return store_.doSupportGrid;
-    default:
-      return true;
+    case Field::floor: return store_.doVoid;
+    case Field::grid: return store_.doSupportGrid;
+    default: return true;
   }
 }
 
@@ -131,10 +125,8 @@ std::string GenerationSettings::storedText(Field f) const {
   return std::visit(
       [&](auto member) {
         const auto& v = store_.*member;
-        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Num>)
-          return v.text();
-        else
-          return std::to_string(v);
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Num>) return v.text();
+        else return std::to_string(v);
       },
       typed(f).target);
 }
@@ -166,10 +158,8 @@ void resetRefusedGenerationValues(Store& s) {
         [&](auto member) {
           const auto& v = s.*member;
           double value;
-          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Num>)
-            value = v.value();
-          else
-            value = static_cast<double>(v);
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Num>) value = v.value();
+          else value = static_cast<double>(v);
           if (!std::isfinite(value) || !f.range.holds(value)) s.*member = defaults.*member;
         },
         f.target);
@@ -206,8 +196,7 @@ std::optional<std::string> brickModeRefusal(const Store& store, const Catalogs& 
                     : row >= 1 && row <= GenerationSettings::presetRows
                         ? "\"" + std::string(GenerationSettings::presetLabel(static_cast<int>(row))) + "\""
                         : std::string("the part set");
-  return "Brick-height building needs bricks, but " + set +
-         " has none: choose bricks or turn it off in Advanced.";
+  return "Brick-height building needs bricks, but " + set + " has none: choose bricks or turn it off in Advanced.";
 }
 
 }  // namespace kelvaro::frontend

@@ -154,7 +154,8 @@ std::string literalText(const Literal& v) {
     case Literal::Kind::whole: return std::to_string(v.whole);
     case Literal::Kind::real: return doubleText(v.real);
     case Literal::Kind::flag: return v.whole ? "True" : "False";
-    case Literal::Kind::text: return (v.text.find('\'') == std::string::npos ? "'" + v.text + "'" : "\"" + v.text + "\"");
+    case Literal::Kind::text:
+      return (v.text.find('\'') == std::string::npos ? "'" + v.text + "'" : "\"" + v.text + "\"");
     case Literal::Kind::list: {
       std::string out = "[";
       for (std::size_t k = 0; k < v.items.size(); ++k) {

@@ -18,8 +18,8 @@ nlohmann::ordered_json estimatorPrefs(const Store& s, const Catalogs& catalogs) 
   p["dim"] = s.desiredMaxDimension;
   p["path"] = s.filePath;
   p["obj_scale"] = s.objScale && !s.doLandscape;  // a landscape is sized by the sculptor
-  p["obj_scale_factor"] = s.objScaleFactor.isInt ? nlohmann::ordered_json(s.objScaleFactor.i)
-                                                  : nlohmann::ordered_json(s.objScaleFactor.d);
+  p["obj_scale_factor"] =
+      s.objScaleFactor.isInt ? nlohmann::ordered_json(s.objScaleFactor.i) : nlohmann::ordered_json(s.objScaleFactor.d);
   return p;
 }
 

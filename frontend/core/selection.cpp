@@ -36,8 +36,7 @@ bool colorInGroup(const ColorRecord& color, int group) {
   return color.category == group || (color.category == 1 && group == 2);
 }
 
-std::vector<std::size_t> partGroupSwitches(const Catalogs& catalogs, SetId set, const std::string& category,
-                                           bool on) {
+std::vector<std::size_t> partGroupSwitches(const Catalogs& catalogs, SetId set, const std::string& category, bool on) {
   std::vector<std::size_t> out;
   for (std::size_t k : catalogs.partSet(set)) {
     const PartRecord& p = catalogs.parts[k];

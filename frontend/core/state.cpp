@@ -6,7 +6,8 @@ namespace kelvaro::frontend {
 
 std::string Folders::assetText() const {
   std::string s = assets.string();
-  if (s.empty() || s.back() != std::filesystem::path::preferred_separator) s += std::filesystem::path::preferred_separator;
+  if (s.empty() || s.back() != std::filesystem::path::preferred_separator)
+    s += std::filesystem::path::preferred_separator;
   return s;
 }
 
@@ -21,7 +22,9 @@ Folders foldersFor(const std::filesystem::path& home) {
 }
 
 FrontState::FrontState(Folders f, Catalogs c)
-    : folders(std::move(f)), started(Clock::now()), log(interfaceLogPath(folders.logs, started)),
+    : folders(std::move(f)),
+      started(Clock::now()),
+      log(interfaceLogPath(folders.logs, started)),
       catalogs(std::move(c)) {}
 
 }  // namespace kelvaro::frontend

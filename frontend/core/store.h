@@ -93,19 +93,19 @@ struct Store {
   bool doFRColor = false;             // find and replace in one colour only
   std::string ldrawFile = "frt.ldr";  // the LDraw file of find and replace
   std::string studioFile = "frt.io";
-  bool frft = false;        // from a pick until the first replacement after it: the next one starts a new chain
-  std::string currFrLdraw;  // empty until a find-and-replace chain has written its file
-  std::int64_t dx = 30;     // the terrain's data points across
-  std::int64_t dz = 30;     // and down
-  double har = 4;           // the terrain's width : height factor
-  std::int64_t lscRad = 5;  // the sculptor's brush radius in data points
-  std::int64_t lscSharp = 50;         // the brush's strength, 0 to 100
-  std::string oneMat = "Lush Plain";  // the terrain's landscape style, a name of `lsMaterials`
-  bool firstLS = true;                // the sculptor has not been opened yet: it opens with a random hill
-  Terrain terrain;  // the sculptor's height map, dx by dz; kept while the program runs
-  std::int64_t ystart = 64;                                              // the Minecraft converter's lowest layer
-  std::int64_t yend = 200;                                               // and its highest
-  std::string mcfile = "region/r.6.-2.mca";                              // its region file, in the asset folder
+  bool frft = false;           // from a pick until the first replacement after it: the next one starts a new chain
+  std::string currFrLdraw;     // empty until a find-and-replace chain has written its file
+  std::int64_t dx = 30;        // the terrain's data points across
+  std::int64_t dz = 30;        // and down
+  double har = 4;              // the terrain's width : height factor
+  std::int64_t lscRad = 5;     // the sculptor's brush radius in data points
+  std::int64_t lscSharp = 50;  // the brush's strength, 0 to 100
+  std::string oneMat = "Lush Plain";         // the terrain's landscape style, a name of `lsMaterials`
+  bool firstLS = true;                       // the sculptor has not been opened yet: it opens with a random hill
+  Terrain terrain;                           // the sculptor's height map, dx by dz; kept while the program runs
+  std::int64_t ystart = 64;                  // the Minecraft converter's lowest layer
+  std::int64_t yend = 200;                   // and its highest
+  std::string mcfile = "region/r.6.-2.mca";  // its region file, in the asset folder
   std::vector<std::pair<std::int64_t, std::int64_t>> chunks = {{0, 0}};  // its chunks
   bool doRectangle = false;                                              // a rectangle of chunks instead of the list
   std::array<std::int64_t, 4> rctBounds = {0, 0, 2, 2};                  // that rectangle's corners

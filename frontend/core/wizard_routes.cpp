@@ -11,12 +11,9 @@ namespace {
 // the format's ending, whose text after the point is the store's `fileFormat`
 const char* endingOf(ModelFormat f) {
   switch (f) {
-    case ModelFormat::obj:
-      return ".obj";
-    case ModelFormat::stl:
-      return ".stl";
-    case ModelFormat::kvvs:
-      break;
+    case ModelFormat::obj: return ".obj";
+    case ModelFormat::stl: return ".stl";
+    case ModelFormat::kvvs: break;
   }
   return ".kvvs";
 }
@@ -44,10 +41,8 @@ bool usableRemembered(const PathSetting& p, const char* ending) {
 // after the colouring: the style page, or in landscape mode the SNOT settings
 WizardPage afterColouring(Store& s, bool picture) {
   if (!s.doLandscape) return WizardPage::style;
-  if (picture)
-    s.doSNOT = true;
-  else
-    chooseStyle(s, Style::snot);
+  if (picture) s.doSNOT = true;
+  else chooseStyle(s, Style::snot);
   return WizardPage::settings;
 }
 
@@ -94,12 +89,9 @@ const char* modelRefusal(ModelFormat format, const std::string& path) {
 WizardPage takeModel(Store& s, ModelFormat format, const std::string& path) {
   takeModelPath(s, path);
   switch (format) {
-    case ModelFormat::obj:
-      return WizardPage::colouring;
-    case ModelFormat::stl:
-      return WizardPage::style;
-    case ModelFormat::kvvs:
-      break;
+    case ModelFormat::obj: return WizardPage::colouring;
+    case ModelFormat::stl: return WizardPage::style;
+    case ModelFormat::kvvs: break;
   }
   // a voxel model is no landscape, and is built studs up
   s.doLandscape = false;

@@ -2,10 +2,11 @@
 // filter, and Replace, which runs one replacement of the chain and shows its outcome. The work
 // itself is `findReplace` of the tool's logic, and the page's rules over the store are in
 // find_replace_fields.h; a failure's real cause goes to the interface log.
-#include <QFontMetrics>
-#include <QPointer>
 #include <algorithm>
 #include <stdexcept>
+
+#include <QFontMetrics>
+#include <QPointer>
 
 #include "frontend/core/wizard_routes.h"
 #include "frontend/page_parts.h"
@@ -59,12 +60,9 @@ std::string textOf(const QPointer<QLineEdit>& e) { return e ? e->text().toStdStr
 
 QLineEdit* entryOf(const FrWidgets& w, FrField field) {
   switch (field) {
-    case FrField::find:
-      return w.find;
-    case FrField::replace:
-      return w.replace;
-    case FrField::color:
-      return w.color;
+    case FrField::find: return w.find;
+    case FrField::replace: return w.replace;
+    case FrField::color: return w.color;
   }
   return nullptr;
 }

@@ -3,10 +3,11 @@
 // program is built with the converter switched on. The conversion itself is frontend_core's; it
 // runs on a thread of its own so that the window keeps repainting, and reports back to this
 // thread.
-#include <QPointer>
-#include <QThread>
 #include <atomic>
 #include <memory>
+
+#include <QPointer>
+#include <QThread>
 
 #include "frontend/page_parts.h"
 #include "frontend/pages.h"
@@ -78,10 +79,11 @@ class MinecraftRun : public QObject {
     thread_ = QThread::create([this, request = std::move(request)] {
       MinecraftOutcome outcome = kelvaroMinecraft(request, [this](int percent) {
         if (stop_) throw MinecraftError("The conversion was stopped.");
-        QMetaObject::invokeMethod(this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, percent] { progress(percent); }, Qt::QueuedConnection);
       });
-      QMetaObject::invokeMethod(this, [this, outcome = std::move(outcome)] { finished(outcome); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this, [this, outcome = std::move(outcome)] { finished(outcome); }, Qt::QueuedConnection);
     });
     thread_->setParent(this);
     thread_->start();
@@ -100,8 +102,7 @@ class MinecraftRun : public QObject {
     page_->run = nullptr;
     deleteLater();
     if (outcome.result) postGenMC(app_, *outcome.result);
-    else
-      conversionFailed(app_, page_, outcome.error);
+    else conversionFailed(app_, page_, outcome.error);
   }
 
   App& app_;

@@ -3,9 +3,10 @@
 // picture under the next free name) and the result page. The sizes, names and checks are the
 // mosaic logic's (mosaic.h, and mosaic_fields.h for the store); a failed run returns to the
 // settings page with the reason as its title.
+#include <stdexcept>
+
 #include <QPointer>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 #include "frontend/core/prefs.h"
 #include "frontend/core/wizard_routes.h"
@@ -164,8 +165,8 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& rea
   auto w = std::make_shared<MosaicWidgets>();
 
   w->back = backButton(app, "backSM", [&app] { startPage(app); });
-  w->title = makeLabel(failureTitle.empty() ? QString(mosaicTitle) : QString::fromStdString(failureTitle),
-                       app.font(43), failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
+  w->title = makeLabel(failureTitle.empty() ? QString(mosaicTitle) : QString::fromStdString(failureTitle), app.font(43),
+                       failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
   w->title->setObjectName("textTM");
   w->message = fieldMessageLabel(app, "reasonTM", 17, L.px(1200));
   w->message->setText(QString::fromStdString(reason));

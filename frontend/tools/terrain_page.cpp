@@ -3,15 +3,16 @@
 // sliders and the landscape style; "Proceed" writes the terrain files into the asset folder and
 // hands them to the generation page with landscape mode on. The terrain lives in the settings
 // store, so the generation and result pages' Back return to it unchanged.
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSlider>
-#include <algorithm>
-#include <memory>
-#include <stdexcept>
 
 #include "frontend/core/wizard_routes.h"
 #include "frontend/page_parts.h"
@@ -186,7 +187,8 @@ void processTerrain(App& app, const std::shared_ptr<Controls>& c) {
     app.writeError("Could not write the terrain files", std::make_exception_ptr(std::runtime_error(st.error)));
     // the page has no free row: the title makes way for the reason
     if (c->title) {
-      c->title->setText(QString("The terrain could not be saved for generation: %1").arg(QString::fromStdString(st.error)));
+      c->title->setText(
+          QString("The terrain could not be saved for generation: %1").arg(QString::fromStdString(st.error)));
       c->title->setFont(app.font(16));
       c->title->setWordWrap(true);
       c->title->setFixedWidth(app.layout.px(1000));
@@ -256,9 +258,10 @@ void terrainSculptor(App& app) {
   c->dz = slider(app, rows, 2, "dzSlider", "Vertical data points", 5, 30, static_cast<int>(s.dz));
   c->radius = slider(app, rows, 3, "radiusSlider", "Brush radius", 1, 8, static_cast<int>(s.lscRad));
   c->strength = slider(app, rows, 4, "strengthSlider", "Brush strength", 0, 100, static_cast<int>(s.lscSharp));
-  c->factor = slider(app, rows, 5, "factorSlider", "Width : height factor", 2, 50, static_cast<int>(roundHalfEven(s.har * 10)));
-  c->length = slider(app, rows, 6, "lengthSlider", "Model length (studs)", 8, 48,
-                     static_cast<int>(s.desiredMaxDimension));
+  c->factor =
+      slider(app, rows, 5, "factorSlider", "Width : height factor", 2, 50, static_cast<int>(roundHalfEven(s.har * 10)));
+  c->length =
+      slider(app, rows, 6, "lengthSlider", "Model length (studs)", 8, 48, static_cast<int>(s.desiredMaxDimension));
   rows->addWidget(panelLabel(app, "Landscape style"), 7, 0, Qt::AlignLeft | Qt::AlignVCenter);
   c->style = new QComboBox;
   c->style->setObjectName("styleMenu");

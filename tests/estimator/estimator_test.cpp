@@ -33,7 +33,7 @@ std::string writeFile(const TempDir& dir, const std::string& name, const std::st
 }
 
 json prefsFor(const std::string& path, const std::string& format = "obj") {
-  return json{{"color", false}, {"SNOT", false}, {"format", format}, {"active", 100},
+  return json{{"color", false}, {"SNOT", false}, {"format", format},   {"active", 100},
               {"dim", 40},      {"path", path},  {"obj_scale", false}, {"obj_scale_factor", 1}};
 }
 
@@ -161,14 +161,10 @@ TEST(EstimateLine, PrintsClockFieldsAndTheShortestSeconds) {
     double t;
     const char* line;
   } cases[] = {
-      {600, "0:10:00,600\n"},
-      {59.4, "0:00:59,59.4\n"},
-      {3725.2, "1:02:05,3725.2\n"},
-      {18.054, "0:00:18,18.054\n"},
-      {0.125, "0:00:00,0.125\n"},
-      {0, "0:00:00,0\n"},
-      {300, "0:05:00,300\n"},
-      {1.5e6, "416:40:00,1.5e+06\n"},
+      {600, "0:10:00,600\n"},       {59.4, "0:00:59,59.4\n"},
+      {3725.2, "1:02:05,3725.2\n"}, {18.054, "0:00:18,18.054\n"},
+      {0.125, "0:00:00,0.125\n"},   {0, "0:00:00,0\n"},
+      {300, "0:05:00,300\n"},       {1.5e6, "416:40:00,1.5e+06\n"},
       {119.7, "0:02:00,119.7\n"},    // 59.7 s round up into the next minute
       {3599.6, "1:00:00,3599.6\n"},  // ... and into the next hour
       {61, "0:01:01,61\n"},
@@ -310,12 +306,27 @@ TEST(ReadModel, SharesTheEngineReadersVertexRules) {
       {"OBJ vertex lines give their first three numbers", "a.obj", "v 1 2 3 4\nv 3 5 9 1\n", "obj", {3, 4, 7}, 2, {}},
       {"OBJ reading goes on after an empty line", "b.obj", "v 0 0 0\n\nv 1 1 1\n", "obj", {2, 2, 2}, 2, {}},
       {"OBJ with CR LF and tabs", "c.obj", "v\t0 0 0\r\nv 2\t4 6\r\n", "obj", {3, 5, 7}, 2, {}},
-      {"OBJ faces are fans of triangles", "d.obj",
-       "v 0 0 0\nv 3 0 0\nv 3 4 0\nv 0 4 0\nv -1 2 0\nf 1 2 3 4 5\nf 1 2 3\n", "obj", {5, 5, 1}, 5, {5, 5, 4, 5}},
-      {"every STL corner counts, three to a triangle", "a.stl",
+      {"OBJ faces are fans of triangles",
+       "d.obj",
+       "v 0 0 0\nv 3 0 0\nv 3 4 0\nv 0 4 0\nv -1 2 0\nf 1 2 3 4 5\nf 1 2 3\n",
+       "obj",
+       {5, 5, 1},
+       5,
+       {5, 5, 4, 5}},
+      {"every STL corner counts, three to a triangle",
+       "a.stl",
        "solid s\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 0 1\nendsolid\n",
-       "stl", {3, 2, 2}, 6, {std::sqrt(2.0), std::sqrt(5.0)}},
-      {"indented STL text", "b.stl", "solid s\r\n  facet\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n", "stl", {5, 3, 2}, 2, {}},
+       "stl",
+       {3, 2, 2},
+       6,
+       {std::sqrt(2.0), std::sqrt(5.0)}},
+      {"indented STL text",
+       "b.stl",
+       "solid s\r\n  facet\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n",
+       "stl",
+       {5, 3, 2},
+       2,
+       {}},
   };
   for (const auto& c : cases) {
     Preferences p;
@@ -380,7 +391,9 @@ TEST(Estimator, FailuresPrintNothingAndExitWithTwo) {
            " line 2: the face names vertex 2, but the file has 1 vertices\n"},
       {"truncated binary STL",
        {prefsFor(truncated, "stl").dump()},
-       "model: " + truncated + ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 2 triangles, which need 184 bytes, and the file has 89\n"},
+       "model: " + truncated +
+           ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header "
+           "counts 2 triangles, which need 184 bytes, and the file has 89\n"},
       {"missing STL",
        {prefsFor((dir.path() / "none.stl").string(), "stl").dump()},
        "model: open " + (dir.path() / "none.stl").string() + ": No such file or directory\n"},

@@ -1,13 +1,14 @@
 // The advanced settings page: every option is shown from the store, taken back on every way out
 // (an entry's text read whole or refused), and reaches the engine's argument.
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QtTest>
-#include <functional>
-#include <string>
-#include <vector>
 
 #include "frontend/core/advanced_settings.h"
 #include "frontend/core/engine_prefs.h"
@@ -21,9 +22,9 @@ namespace {
 
 const char* const entryNames[] = {"ePriceCap", "ePriceVolCap", "ePriceVolCapLim", "eCullPasses", "ePPS",
                                   "eNeutral",  "eConIt",       "eConC",           "eObjScale"};
-const char* const tickNames[] = {"pcolorValidate", "plimitPricePerVolume", "ptileSurface", "pcullVoid",
-                                 "pinstructions",  "pmaxHeightMode",       "pcheapest",    "pconnectivity",
-                                 "pbrick",         "pobjScale",            "pshellOnly"};
+const char* const tickNames[] = {
+    "pcolorValidate", "plimitPricePerVolume", "ptileSurface", "pcullVoid", "pinstructions", "pmaxHeightMode",
+    "pcheapest",      "pconnectivity",        "pbrick",       "pobjScale", "pshellOnly"};
 
 QLineEdit* entry(App& app, const char* name) {
   auto* e = find<QLineEdit>(app, name);
@@ -102,11 +103,16 @@ class AdvancedPageTest : public QObject {
       const char* member;
       bool startsOn;
     } cases[] = {
-        {"pcolorValidate", "validate", true}, {"plimitPricePerVolume", "v_limit", false},
-        {"ptileSurface", "tile", false},      {"pcullVoid", "c_void", false},
-        {"pinstructions", "instructions", false}, {"pmaxHeightMode", "height", false},
-        {"pcheapest", "cheapest", false},     {"pconnectivity", "connectivity", false},
-        {"pbrick", "brick", false},           {"pobjScale", "obj_scale", false},
+        {"pcolorValidate", "validate", true},
+        {"plimitPricePerVolume", "v_limit", false},
+        {"ptileSurface", "tile", false},
+        {"pcullVoid", "c_void", false},
+        {"pinstructions", "instructions", false},
+        {"pmaxHeightMode", "height", false},
+        {"pcheapest", "cheapest", false},
+        {"pconnectivity", "connectivity", false},
+        {"pbrick", "brick", false},
+        {"pobjScale", "obj_scale", false},
         {"pshellOnly", "shell", false},
     };
     TempHome home;
@@ -239,13 +245,27 @@ class AdvancedPageTest : public QObject {
       const char* entry;
       const char* typed;
     } cases[] = {
-        {"ePriceCap", "0.009"},      {"ePriceCap", "0.$3$0"},      {"ePriceCap", "$$1"},
-        {"ePriceVolCap", "0"},       {"ePriceVolCapLim", "1001"},  {"ePriceVolCapLim", "-1"},
-        {"eCullPasses", "11"},       {"eCullPasses", "0"},         {"ePPS", "5001"},
-        {"ePPS", "2147483648"},      {"ePPS", "3.5"},              {"eNeutral", "16"},
-        {"eNeutral", "99999"},       {"eNeutral", "-1"},           {"eConIt", "33"},
-        {"eConIt", "10000000000000000000"}, {"eConC", "0"},        {"eConC", "501"},
-        {"eObjScale", "0.00009"},    {"eObjScale", "10000.1"},     {"eObjScale", "1e300"},
+        {"ePriceCap", "0.009"},
+        {"ePriceCap", "0.$3$0"},
+        {"ePriceCap", "$$1"},
+        {"ePriceVolCap", "0"},
+        {"ePriceVolCapLim", "1001"},
+        {"ePriceVolCapLim", "-1"},
+        {"eCullPasses", "11"},
+        {"eCullPasses", "0"},
+        {"ePPS", "5001"},
+        {"ePPS", "2147483648"},
+        {"ePPS", "3.5"},
+        {"eNeutral", "16"},
+        {"eNeutral", "99999"},
+        {"eNeutral", "-1"},
+        {"eConIt", "33"},
+        {"eConIt", "10000000000000000000"},
+        {"eConC", "0"},
+        {"eConC", "501"},
+        {"eObjScale", "0.00009"},
+        {"eObjScale", "10000.1"},
+        {"eObjScale", "1e300"},
     };
     TempHome home;
     Started s = openPage(home);

@@ -12,6 +12,11 @@
 //
 // Recording and comparing use a fixed home folder, /tmp/kelvaro-page-pictures-<size>, so that the
 // paths some pages show are the same in every run.
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <optional>
+
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QImage>
@@ -21,10 +26,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
-#include <algorithm>
-#include <fstream>
-#include <functional>
-#include <optional>
 
 #include "frontend/selection_pages.h"
 #include "support/minecraft_region_writer.h"
@@ -96,11 +97,16 @@ QString widgetLines(QWidget* root, const fs::path& home) {
     QFont f = w->font();
     QString line = QString("%1 at %2,%3 %4x%5 %6%7 font %8/%9%10%11")
                        .arg(pathOf(w, root))
-                       .arg(at.x()).arg(at.y()).arg(at.width()).arg(at.height())
+                       .arg(at.x())
+                       .arg(at.y())
+                       .arg(at.width())
+                       .arg(at.height())
                        .arg(w->isVisibleTo(root) ? "shown" : "hidden")
                        .arg(w->isEnabled() ? "" : " disabled")
-                       .arg(f.family()).arg(f.pixelSize())
-                       .arg(f.bold() ? " bold" : "").arg(f.italic() ? " italic" : "");
+                       .arg(f.family())
+                       .arg(f.pixelSize())
+                       .arg(f.bold() ? " bold" : "")
+                       .arg(f.italic() ? " italic" : "");
     if (auto* c = qobject_cast<PictureCheck*>(w)) line += c->ticked() ? " ticked" : " unticked";
     if (auto* r = qobject_cast<SelectionRow*>(w)) line += r->ticked() ? " ticked" : " unticked";
     if (w->property("refused").toBool()) line += " refused";
@@ -144,8 +150,9 @@ std::string engineWith(const std::string& lines, const std::string& result) {
          lines + "echo \"" + result + "\"\n";
 }
 
-const char* okResult = "$w (8965429) 12 (8965429) Created a model with dimensions 4 x 5 x 6 studs using 12 elements "
-                       "in 3 shapes.\\$Time elapsed: 2s";
+const char* okResult =
+    "$w (8965429) 12 (8965429) Created a model with dimensions 4 x 5 x 6 studs using 12 elements "
+    "in 3 shapes.\\$Time elapsed: 2s";
 
 void waitFor(const std::function<bool()>& ready, const char* what) {
   if (!QTest::qWaitFor(ready, 30000)) qFatal("the page does not come: %s", what);
@@ -425,8 +432,7 @@ class PagePicturesTest : public QObject {
       page(s.app(), "result-too-small");
     }
     {
-      Started s = afterRun(
-          "echo '2024/05/01 09:07:03 The model /m/cube.obj has no vertices.' >&2\nexit 1", "text");
+      Started s = afterRun("echo '2024/05/01 09:07:03 The model /m/cube.obj has no vertices.' >&2\nexit 1", "text");
       page(s.app(), "result-engine-reason");
     }
     Started s = afterRun(engineWith("", "$w (8965429) 1"), "fatal");
@@ -453,7 +459,8 @@ class PagePicturesTest : public QObject {
       page(s.app(), "mosaic-width-refused");
     }
     {
-      fakeProgram(home_, "KelvaroCore", "echo '2026/12/16 08:41:07 cannot read the picture: not a picture' >&2\nexit 1");
+      fakeProgram(home_, "KelvaroCore",
+                  "echo '2026/12/16 08:41:07 cannot read the picture: not a picture' >&2\nexit 1");
       Started s = mosaicSettings();
       click(s.app(), "genBM");
       waitFor([&] { return !find<QLabel>(s.app(), "reasonTM")->text().isEmpty(); }, "mosaic reason");

@@ -1,17 +1,18 @@
 // The estimate and the engine run through the window, with scripted console programs: the
 // generation page and its notice, the result pages and their logs, the fatal page, saving, and a
 // long run that keeps the window alive and stops when the window closes.
+#include "frontend/core/runs.h"
+
+#include <csignal>
+#include <fstream>
+
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QtTest>
-#include <csignal>
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
-#include "frontend/core/runs.h"
 #include "frontend/engine_run.h"
 #include "support/ui_support.h"
 
@@ -23,8 +24,9 @@ namespace {
 // an engine that writes a working file and prints the given lines after it; RESULT in a line
 // stands for the working file's path
 std::string engineScript(const std::vector<std::string>& lines) {
-  std::string s = "w=\"$here/KelvaroWorking01.02.03.ldr\"\n"
-                  "printf '0 Kelvaro model\\n1 15 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\\n' > \"$w\"\n";
+  std::string s =
+      "w=\"$here/KelvaroWorking01.02.03.ldr\"\n"
+      "printf '0 Kelvaro model\\n1 15 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat\\n' > \"$w\"\n";
   for (const std::string& line : lines) {
     // the shell sees the line in double quotes: "$" stays a "$"
     std::string l;
@@ -71,8 +73,7 @@ class RunsTest : public QObject {
 
   void generate(Started& s, const char* waitFor = "text") {
     click(s.app(), "genButton");
-    if (!QTest::qWaitFor([&] { return find(s.app(), waitFor) != nullptr; }, 20000))
-    {
+    if (!QTest::qWaitFor([&] { return find(s.app(), waitFor) != nullptr; }, 20000)) {
       QStringList all;
       for (auto* l : s.app().root()->findChildren<QLabel*>()) all << l->objectName() + "=" + l->text().left(40);
       qFatal("the run does not end; visible %d; child %p; labels: %s; log: %s", s.app().root()->isVisible(),
@@ -358,8 +359,7 @@ class RunsTest : public QObject {
   }
 
   void aPictureOtherThanPngOrJpegIsSentAsATemporaryPngCopy() {
-    fakeProgram(home_->path(), "KelvaroCore",
-                engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    fakeProgram(home_->path(), "KelvaroCore", engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
     Started s = atGenerationPage();
     fs::path bmp = home_->path() / "m" / "pear.bmp";
     QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(bmp.string()), "BMP");
@@ -375,7 +375,8 @@ class RunsTest : public QObject {
   void aRunsPictureCopiesAreItsOwnAndGoWhateverHappens() {
     // the engine lists the copies it was given while it runs
     const std::string listCopies = "ls \"$here\" | grep -E '^(kvtp|KelvaroTempPng)' > \"$here/copies\"\n";
-    fakeProgram(home_->path(), "KelvaroCore", listCopies + engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    fakeProgram(home_->path(), "KelvaroCore",
+                listCopies + engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
     Started s = atGenerationPage();
     fs::path folder = home_->path() / "m";
     QImage(2, 2, QImage::Format_RGB32).save(QString::fromStdString((folder / "wood.png").string()), "PNG");
@@ -387,7 +388,8 @@ class RunsTest : public QObject {
       std::vector<std::string> names;
       for (const auto& e : fs::directory_iterator(home_->path())) {
         std::string n = e.path().filename().string();
-        if ((n.rfind("kvtp", 0) == 0 || n.rfind("KelvaroTempPng", 0) == 0) && n != "KelvaroTempPngT.png") names.push_back(n);
+        if ((n.rfind("kvtp", 0) == 0 || n.rfind("KelvaroTempPng", 0) == 0) && n != "KelvaroTempPngT.png")
+          names.push_back(n);
       }
       return names;
     };
@@ -481,11 +483,12 @@ class RunsTest : public QObject {
     store.textureFile = bmp.string();
     heard = false;
     bool copyGone = false;
-    halvernd(s.app(), false, {[&](const std::string&) {
-                                heard = true;
-                                copyGone = !fs::exists(copy);
-                              },
-                              [&](const std::string&) { heard = true; }});
+    halvernd(s.app(), false,
+             {[&](const std::string&) {
+                heard = true;
+                copyGone = !fs::exists(copy);
+              },
+              [&](const std::string&) { heard = true; }});
     QTRY_VERIFY_WITH_TIMEOUT(heard, 20000);
     QCOMPARE(nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"))["image"].get<std::string>(),
              copy.string());

@@ -1,10 +1,11 @@
 // A sculpture from the start page to the saved file, through the real window with the real
 // estimator and engine: a small textured OBJ model with its MTL materials, studs up.
+#include <regex>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QtTest>
-#include <regex>
 
 #include "support/ui_support.h"
 

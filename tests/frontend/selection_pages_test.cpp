@@ -1,17 +1,18 @@
 // The part and colour selection pages: rows in the list files' order, ticks that follow the
 // flags, group buttons that switch exactly their members, the selection sent to the engine and
 // kept across a restart, and the same pages on the mosaic set.
-#include <QScrollBar>
-#include <QtTest>
+#include "frontend/selection_pages.h"
+
 #include <fstream>
 #include <map>
 #include <set>
 
+#include <QScrollBar>
+#include <QtTest>
 #include <nlohmann/json.hpp>
 
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/json_text.h"
-#include "frontend/selection_pages.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;
@@ -114,7 +115,6 @@ std::vector<std::string> inListOrder(const std::vector<std::string>& members, co
   return out;
 }
 
-
 }  // namespace
 
 class SelectionPagesTest : public QObject {
@@ -189,9 +189,14 @@ class SelectionPagesTest : public QObject {
     const struct {
       const char* word;
       const char* category;
-    } groups[] = {{"bricks", "bricks"}, {"plates", "plates"}, {"wedge plates", "wedge plates"},
-                  {"slopes", "slopes and inverted slopes"}, {"wedge slopes", "wedge slopes"},
-                  {"curved slopes", "curved slopes"}, {"tiles", "tiles"}, {"SNOT", "snot"}};
+    } groups[] = {{"bricks", "bricks"},
+                  {"plates", "plates"},
+                  {"wedge plates", "wedge plates"},
+                  {"slopes", "slopes and inverted slopes"},
+                  {"wedge slopes", "wedge slopes"},
+                  {"curved slopes", "curved slopes"},
+                  {"tiles", "tiles"},
+                  {"SNOT", "snot"}};
     TempHome home;
     Started s = startProgram(home.path());
     App& app = s.app();

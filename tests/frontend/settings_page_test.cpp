@@ -1,11 +1,12 @@
 // The generation settings page: preset rows, hollowing and the support grid, downward studs, and
 // the fields read into the store whenever the page is left.
+#include <cmath>
+#include <functional>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-#include <cmath>
-#include <functional>
 
 #include "support/ui_support.h"
 
@@ -251,7 +252,8 @@ class SettingsPageTest : public QObject {
       QCOMPARE(f->selectedText(), f->text());  // ready to be typed again
       const Store fresh;
       QCOMPARE(s.store().desiredMaxDimension, fresh.desiredMaxDimension);
-      QCOMPARE(s.store().voidX + s.store().voidY + s.store().supportGrid, fresh.voidX + fresh.voidY + fresh.supportGrid);
+      QCOMPARE(s.store().voidX + s.store().voidY + s.store().supportGrid,
+               fresh.voidX + fresh.voidY + fresh.supportGrid);
       // the fields before the refused one are read as they show (a whole angle then kept as a decimal)
       QVERIFY(s.store().rxM.value() == fresh.rxM.value() && s.store().ryM.value() == fresh.ryM.value() &&
               s.store().rzM.value() == fresh.rzM.value());
@@ -331,10 +333,12 @@ class SettingsPageTest : public QObject {
       const char* message;  // nullptr: the estimate starts
     } cases[] = {
         {"stud3", false, plates},
-        {"stud2", false, "Brick-height building needs bricks, but \"1x1 plates only\" has none: "
-                         "choose bricks or turn it off in Advanced."},
-        {"stud7", false, "Brick-height building needs bricks, but \"Wedge plates\" has none: "
-                         "choose bricks or turn it off in Advanced."},
+        {"stud2", false,
+         "Brick-height building needs bricks, but \"1x1 plates only\" has none: "
+         "choose bricks or turn it off in Advanced."},
+        {"stud7", false,
+         "Brick-height building needs bricks, but \"Wedge plates\" has none: "
+         "choose bricks or turn it off in Advanced."},
         {"stud4", false, nullptr},
         {"stud3", true, nullptr},
     };
@@ -414,8 +418,9 @@ class SettingsPageTest : public QObject {
     QTest::qWait(1500);
     QVERIFY(find(app, "sculptureTileButton"));
     QVERIFY(!find(app, "estimate"));
-    QVERIFY(readFile(s.program->state->log.path()).find("Stopped the running child program because its page was left") !=
-            std::string::npos);
+    QVERIFY(
+        readFile(s.program->state->log.path()).find("Stopped the running child program because its page was left") !=
+        std::string::npos);
   }
 
   void returnInAnyFieldActsAsProceed() {

@@ -1,5 +1,10 @@
 // The window, its splash, the page model, the keys that fire in text fields, the interface log and
 // the start-up failures of the desktop program.
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <system_error>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -7,10 +12,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QtTest>
-#include <cerrno>
-#include <fstream>
-#include <set>
-#include <system_error>
 
 #include "frontend/application.h"
 #include "frontend/core/version.h"
@@ -71,14 +72,16 @@ class ShellTest : public QObject {
     genSpecs(app);
     settle();
     for (QWidget* w : app.root()->findChildren<QWidget*>())
-      if (w->isVisible() && w->parentWidget() == app.root()) QVERIFY2(window.contains(box(w)), qPrintable(w->objectName()));
+      if (w->isVisible() && w->parentWidget() == app.root())
+        QVERIFY2(window.contains(box(w)), qPrintable(w->objectName()));
     QVERIFY(box(find(app, "genB")).bottom() < window.bottom());
 
     // generation page: the buttons above the output box, which stands clear of the bottom edge
     click(app, "genB");
     QTRY_VERIFY(find(app, "outputB"));
     QRect out = box(find(app, "outputB"));
-    for (const char* name : {"backButton", "genButton", "estimate"}) QVERIFY2(box(find(app, name)).bottom() + 1 < out.top(), name);  // space between
+    for (const char* name : {"backButton", "genButton", "estimate"})
+      QVERIFY2(box(find(app, name)).bottom() + 1 < out.top(), name);  // space between
     QVERIFY(out.bottom() < window.bottom());
   }
 

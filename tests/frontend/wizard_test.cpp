@@ -92,9 +92,9 @@ class WizardTest : public QObject {
       bool accepted;
       bool (*next)(App&);
     } cases[] = {
-        {"a.obj", "fileOBJ", true, onColouringPage},   {"B.OBJ", "fileOBJ", true, onColouringPage},
+        {"a.obj", "fileOBJ", true, onColouringPage},     {"B.OBJ", "fileOBJ", true, onColouringPage},
         {"c.obj.bak", "fileOBJ", false, onFileTypePage}, {"d.stl", "fileSTL", true, onStylePage},
-        {"e.Stl", "fileSTL", true, onStylePage},       {"f.obj", "fileSTL", false, onFileTypePage},
+        {"e.Stl", "fileSTL", true, onStylePage},         {"f.obj", "fileSTL", false, onFileTypePage},
     };
     for (const auto& c : cases) {
       Started s = startProgram(home_->path());

@@ -32,12 +32,12 @@ std::string binaryStl(const float (*corners)[9], std::uint32_t n) {
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   const std::filesystem::path dir = argv[1];
-  const std::string cube =
-      "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 0 0 2\nv 2 0 2\nv 2 2 2\nv 0 2 2\n";
+  const std::string cube = "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nv 0 0 2\nv 2 0 2\nv 2 2 2\nv 0 2 2\n";
   write(dir / "obj" / "cube.obj", cube + "f 1 2 3 4\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n");
   write(dir / "obj" / "groups.obj",
-        "mtllib m.mtl\no a\n" + cube + "vt 0 0\nvt 1 0\nvt 1 1\ng one\nusemtl red\nf 1/1 2/2 3/3\n"
-        "# object b\ng two\nusemtl blue\nf 5/1/1 6/2/2 7/3/3 8/1/1\nf 1//1 5//1 8//1\n");
+        "mtllib m.mtl\no a\n" + cube +
+            "vt 0 0\nvt 1 0\nvt 1 1\ng one\nusemtl red\nf 1/1 2/2 3/3\n"
+            "# object b\ng two\nusemtl blue\nf 5/1/1 6/2/2 7/3/3 8/1/1\nf 1//1 5//1 8//1\n");
   write(dir / "obj" / "negative.obj", "o a\n" + cube + "vt 0.5 0.5\nf -8/-1 -7/-1 -6/-1\no b\nv 9 9 9\nf -1 -2 -3\n");
   write(dir / "stl" / "text.stl",
         "solid t\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n\tvertex 10 0 0\r\n   vertex 0 10 5\n"

@@ -21,7 +21,8 @@ void write(const std::filesystem::path& file, const mc::Bytes& bytes) {
 // a section of the first n names of a palette of n, the index of each block its position mod n
 mc::Section widthSection(int bits, std::size_t n) {
   mc::Section s;
-  for (std::size_t i = 0; i < n; ++i) s.palette.push_back(i == 0 ? "minecraft:air" : "minecraft:stone" + std::to_string(i));
+  for (std::size_t i = 0; i < n; ++i)
+    s.palette.push_back(i == 0 ? "minecraft:air" : "minecraft:stone" + std::to_string(i));
   s.palette[1 % n] = "minecraft:stone";
   s.indices.resize(4096);
   for (std::size_t i = 0; i < 4096; ++i) s.indices[i] = static_cast<std::uint16_t>((i * 7) % n);
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   sparse.extra = "block_states data pale Name";
   mc::Chunk widths;
   widths.lightSectionsAround = false;
-  const std::pair<int, std::size_t> w[] = {{4, 16}, {5, 20}, {6, 40}, {7, 100}, {8, 200}, {10, 600}, {11, 1500}, {12, 2100}};
+  const std::pair<int, std::size_t> w[] = {{4, 16},  {5, 20},   {6, 40},    {7, 100},
+                                           {8, 200}, {10, 600}, {11, 1500}, {12, 2100}};
   for (const auto& [bits, n] : w) widths.sections.push_back(widthSection(bits, n));
 
   write(dir / "layered.mca", mc::regionFile(std::map<std::pair<int, int>, mc::Chunk>{{{0, 0}, layered}}));

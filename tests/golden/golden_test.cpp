@@ -6,8 +6,6 @@
 //   scripts/update-golden [BUILD_DIR]
 // (it runs this binary with KELVARO_UPDATE_GOLDEN=1, which writes the files instead of comparing)
 // and review the difference with git diff before committing it.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "support/core_fixtures.h"
@@ -98,8 +97,8 @@ nlohmann::json baseSettings() {
 
 struct GoldenCase {
   const char* name;
-  const char* model;  // "sphere" or "torus"
-  const char* settings;  // changes to the base settings, as JSON
+  const char* model;            // "sphere" or "torus"
+  const char* settings;         // changes to the base settings, as JSON
   const char* addParts = "[]";  // parts switched on besides the base list, as a JSON array
 };
 void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
@@ -148,8 +147,8 @@ std::string firstDifference(const std::string& expected, const std::string& actu
     const bool he = static_cast<bool>(std::getline(e, le)), ha = static_cast<bool>(std::getline(a, la));
     if (!he && !ha) return "texts differ only in line ends";
     if (!he || !ha || le != la)
-      return "line " + std::to_string(line) + ":\n  expected: " + (he ? le : "<end>") + "\n  actual:   " +
-             (ha ? la : "<end>");
+      return "line " + std::to_string(line) + ":\n  expected: " + (he ? le : "<end>") +
+             "\n  actual:   " + (ha ? la : "<end>");
   }
 }
 
@@ -160,10 +159,8 @@ TEST_P(Golden, OutputAndWrittenModelAreUnchanged) {
   testing::TempDir dir;
   testing::copyCatalogueAssets(dir.path());
   const fs::path model = dir.path() / (std::string(c.model) + ".obj");
-  if (std::string(c.model) == "sphere")
-    writeSphere(model, 50.0, 24, 48);
-  else
-    writeTorus(model, 60.0, 22.0, 48, 24);
+  if (std::string(c.model) == "sphere") writeSphere(model, 50.0, 24, 48);
+  else writeTorus(model, 60.0, 22.0, 48, 24);
 
   nlohmann::json prefs = baseSettings();
   prefs.update(nlohmann::json::parse(c.settings));
@@ -192,8 +189,8 @@ TEST_P(Golden, OutputAndWrittenModelAreUnchanged) {
     writeFile(ldrFile, written);
     GTEST_SKIP() << "expected files written: " << outFile << ", " << ldrFile;
   }
-  ASSERT_TRUE(fs::exists(outFile) && fs::exists(ldrFile)) << "no expected files for " << c.name
-                                                          << "; run scripts/update-golden";
+  ASSERT_TRUE(fs::exists(outFile) && fs::exists(ldrFile))
+      << "no expected files for " << c.name << "; run scripts/update-golden";
   const std::string expectedOut = readFile(outFile), expectedLdr = readFile(ldrFile);
   EXPECT_TRUE(out == expectedOut) << "standard output differs from " << outFile << ", "
                                   << firstDifference(expectedOut, out);

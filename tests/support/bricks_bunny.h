@@ -1,11 +1,10 @@
 #pragma once
 // Generations of the bunny kept in memory, so that tests can examine the grids and records.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/fatal.h"
@@ -63,8 +62,7 @@ inline std::unique_ptr<Generation> generate(const nlohmann::json& prefs) {
 // The working file of a finished generation, read back by the model checker.
 inline ldrawcheck::Report checkWrittenModel(const RunState& run) {
   const auto catalogue = ldrawcheck::Catalogue::load(fs::path(run.settings.assetPath) / "parts.json");
-  return ldrawcheck::checkFile(run.settings.tempFileName, catalogue,
-                               ldrawcheck::Domain{run.domx, run.domy, run.domz});
+  return ldrawcheck::checkFile(run.settings.tempFileName, catalogue, ldrawcheck::Domain{run.domx, run.domy, run.domz});
 }
 
 }  // namespace kelvaro::testing

@@ -44,11 +44,8 @@ struct FixtureColor {
 };
 
 inline constexpr FixtureColor kFixtureColors[] = {
-    {15, "White", {255, 255, 255}},
-    {0, "Black", {27, 42, 52}},
-    {71, "Light Bluish Gray", {160, 165, 169}},
-    {1, "Blue", {0, 85, 191}},
-    {36, "Trans-Red", {201, 26, 9}},
+    {15, "White", {255, 255, 255}}, {0, "Black", {27, 42, 52}},      {71, "Light Bluish Gray", {160, 165, 169}},
+    {1, "Blue", {0, 85, 191}},      {36, "Trans-Red", {201, 26, 9}},
 };
 
 inline void writeText(const std::filesystem::path& path, const std::string& text) {
@@ -113,25 +110,49 @@ inline void preloadFixtureCatalogue(RunState& run) {
 inline nlohmann::json basePreferences(const std::string& assetFolder, const std::string& model) {
   nlohmann::json p = nlohmann::json::parse(readFile(assetDir() + "tst.json"));
   p.update(nlohmann::json{
-      {"ap", assetFolder},    {"filepath", model},
-      {"material", false},    {"color", false},      {"image_map", nlohmann::json::object()},
-      {"colors", nlohmann::json::array()},           {"parts", nlohmann::json::array()},
-      {"tile", false},        {"connectivity", false}, {"c_iterations", 2},
-      {"c_void", false},      {"c_v_passes", 3},
-      {"validate", false},    {"v_pricecap", 0.55},  {"cheapest", false},
+      {"ap", assetFolder},
+      {"filepath", model},
+      {"material", false},
+      {"color", false},
+      {"image_map", nlohmann::json::object()},
+      {"colors", nlohmann::json::array()},
+      {"parts", nlohmann::json::array()},
+      {"tile", false},
+      {"connectivity", false},
+      {"c_iterations", 2},
+      {"c_void", false},
+      {"c_v_passes", 3},
+      {"validate", false},
+      {"v_pricecap", 0.55},
+      {"cheapest", false},
   });
   return p;
 }
 
 // The 44 keys read in every run, in reading order ("image_map" is read only with MTL colour).
 inline const std::vector<std::string>& everyReadKey() {
-  static const std::vector<std::string> keys = {
-      "mosaic", "kvl", "grid", "support", "snot", "hollow", "wall", "floor", "upside_down",
-      "xrot", "yrot", "zrot", "ap", "format", "image", "base_size", "filepath", "material",
-      "color", "brick", "shell", "colors", "parts", "vid", "tile", "connectivity",
-      "c_iterations", "c_chunks", "c_void", "c_v_passes", "height", "instructions", "i_parts",
-      "neutral", "presmooth", "presmooth_radius", "validate", "v_pricecap", "cheapest",
-      "v_limit", "v_pvcap", "v_ppv_threshold", "obj_scale", "obj_scale_factor"};
+  static const std::vector<std::string> keys = {"mosaic",       "kvl",
+                                                "grid",         "support",
+                                                "snot",         "hollow",
+                                                "wall",         "floor",
+                                                "upside_down",  "xrot",
+                                                "yrot",         "zrot",
+                                                "ap",           "format",
+                                                "image",        "base_size",
+                                                "filepath",     "material",
+                                                "color",        "brick",
+                                                "shell",        "colors",
+                                                "parts",        "vid",
+                                                "tile",         "connectivity",
+                                                "c_iterations", "c_chunks",
+                                                "c_void",       "c_v_passes",
+                                                "height",       "instructions",
+                                                "i_parts",      "neutral",
+                                                "presmooth",    "presmooth_radius",
+                                                "validate",     "v_pricecap",
+                                                "cheapest",     "v_limit",
+                                                "v_pvcap",      "v_ppv_threshold",
+                                                "obj_scale",    "obj_scale_factor"};
   return keys;
 }
 

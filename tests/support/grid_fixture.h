@@ -71,13 +71,15 @@ struct GridRun : RunFixture<Generator> {
 // colour letters of the fixtures
 inline int colourOf(char ch) {
   switch (ch) {
-    case '#': case 't': return neutralColorPlaceholder;
-    case 'r': case 'T': return 4;   // red
-    case 'y': return 14;            // yellow
-    case 'g': return 2;             // green
-    case 'b': return 1;             // blue
-    case 'w': return 15;            // white
-    case 'k': return 0;             // black
+    case '#':
+    case 't': return neutralColorPlaceholder;
+    case 'r':
+    case 'T': return 4;   // red
+    case 'y': return 14;  // yellow
+    case 'g': return 2;   // green
+    case 'b': return 1;   // blue
+    case 'w': return 15;  // white
+    case 'k': return 0;   // black
     case 'i': return lsInteriorColorPlaceholder;
     case 'c': return lsColumnColorPlaceholder;
     default: throw std::invalid_argument(std::string("no colour letter ") + ch);
@@ -112,8 +114,8 @@ class GridFixture : public GridRun<> {
 
   // A part record listed in priority order after the parts added before it (the two
   // placeholders always come last). Plates and bricks get their box point lists.
-  PartId addPart(const std::string& number, const std::string& type, double x, double y, double z,
-                 char symbol, bool active = true) {
+  PartId addPart(const std::string& number, const std::string& type, double x, double y, double z, char symbol,
+                 bool active = true) {
     PartId id = addRecord(number, type, x, y, z, "Name " + number, symbol);
     run.md.define(number).a = active;
     order_.push_back(number);
@@ -144,7 +146,8 @@ class GridFixture : public GridRun<> {
       case '.': return;
       case 'v': c.s = cellVoid; return;
       case 'a': c.s = cellAirClaimed; return;
-      case 't': case 'T': placeholderOf(tile, gridId, mx, my, mz, colourOf(ch)); return;
+      case 't':
+      case 'T': placeholderOf(tile, gridId, mx, my, mz, colourOf(ch)); return;
       default: placeholderOf(plate, gridId, mx, my, mz, colourOf(ch)); return;
     }
   }
@@ -212,8 +215,7 @@ class GridFixture : public GridRun<> {
     rec.n = name;
     rec.a = true;
     symbols_[id] = symbol;
-    if (rec.type == PartType::plate || rec.type == PartType::brick || number == platePlaceholder)
-      turnDefinition(rec);
+    if (rec.type == PartType::plate || rec.type == PartType::brick || number == platePlaceholder) turnDefinition(rec);
     return id;
   }
   void rebuildPriority() {

@@ -1,13 +1,13 @@
 #pragma once
 // Helpers of the import tests: a run state with captured output, fixture files in a fresh
 // folder, and a binary STL writer.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/fatal.h"
 #include "engine/base/model.h"

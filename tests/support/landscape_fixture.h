@@ -47,7 +47,8 @@ class LoggingRandom final : public Random {
   }
 };
 
-inline const char* const kTableHeader = "material,colours,upright,parts,skin,skin colours,about,veg,vc,tile,feather,disrupt,objects,patches\n";
+inline const char* const kTableHeader =
+    "material,colours,upright,parts,skin,skin colours,about,veg,vc,tile,feather,disrupt,objects,patches\n";
 
 // A run in landscape mode with a scripted generator and its landscape folder.
 struct LandscapeRun : GridRun<LoggingRandom> {

@@ -2,8 +2,6 @@
 // Writes synthetic Minecraft region files for tests, the benchmark and the fuzz seeds: NBT
 // chunks with sections of block-state palettes and packed indices, compressed with zlib, behind
 // the location table of a region file. Header only, so every test program can use it.
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <zlib.h>
 
 namespace kelvaro::testing::mc {
 
@@ -66,9 +66,9 @@ inline int bitsFor(std::size_t n) {
 // layer, 16 to a row, then the column).
 struct Section {
   std::vector<std::string> palette;
-  std::vector<std::uint16_t> indices;      // empty: no "data" array (a one-name palette)
-  int bits = 0;                            // 0: the smallest width for the palette
-  bool paletteFirst = false;               // write "palette" before "data"
+  std::vector<std::uint16_t> indices;                 // empty: no "data" array (a one-name palette)
+  int bits = 0;                                       // 0: the smallest width for the palette
+  bool paletteFirst = false;                          // write "palette" before "data"
   std::optional<std::vector<std::uint64_t>> rawData;  // written as "data" instead of packing
 };
 
@@ -79,10 +79,10 @@ inline Section filled(const std::string& name) { return Section{{name}, {}, 0, f
 inline std::size_t at(int c, int l, int r) { return static_cast<std::size_t>(l * 256 + r * 16 + c); }
 
 struct Chunk {
-  std::vector<Section> sections;           // from the lowest section (height -64) up
-  bool lightSectionsAround = true;         // sections without block states below and above
-  std::string extra;                       // a sign text in the block entities, written after
-                                           // the sections
+  std::vector<Section> sections;    // from the lowest section (height -64) up
+  bool lightSectionsAround = true;  // sections without block states below and above
+  std::string extra;                // a sign text in the block entities, written after
+                                    // the sections
 };
 
 inline void putSection(Bytes& b, const Section& s, int y) {
@@ -201,11 +201,11 @@ inline Bytes zlibCompress(const Bytes& in, int level = 6) {
 struct StoredChunk {
   StoredChunk() = default;
   explicit StoredChunk(Bytes compressed) : payload(std::move(compressed)) {}
-  Bytes payload;                           // the compressed data
+  Bytes payload;  // the compressed data
   unsigned compression = 2;
-  std::optional<std::uint32_t> length;     // the length field; default payload size + 1
-  std::optional<std::uint32_t> offset;     // the location entry's offset in sectors; default
-                                           // where the chunk is written
+  std::optional<std::uint32_t> length;  // the length field; default payload size + 1
+  std::optional<std::uint32_t> offset;  // the location entry's offset in sectors; default
+                                        // where the chunk is written
 };
 
 inline StoredChunk stored(const Chunk& c, int x = 0, int z = 0) { return StoredChunk{zlibCompress(chunkNbt(c, x, z))}; }

@@ -47,8 +47,7 @@ inline void box(std::vector<face>& out, vertex lo, vertex hi) {
 
 // a prism: the polygon (x, y points, in order) extruded from z0 to z1; the caps are fans, which
 // suits convex pieces and polygons whose fan from the first point stays inside
-inline void prism(std::vector<face>& out, const std::vector<std::array<double, 2>>& polygon, double z0,
-                  double z1) {
+inline void prism(std::vector<face>& out, const std::vector<std::array<double, 2>>& polygon, double z0, double z1) {
   const std::size_t n = polygon.size();
   for (std::size_t i = 0; i < n; ++i) {
     const auto& p = polygon[i];
@@ -112,8 +111,7 @@ struct SolidRun {
   RunState& run() { return *state; }
 
   explicit SolidRun(std::unique_ptr<Clock> c = nullptr)
-      : clock(c ? std::move(c)
-                : std::unique_ptr<Clock>(new FixedClock(TimePoint{}, testing::fixedLocalTime()))),
+      : clock(c ? std::move(c) : std::unique_ptr<Clock>(new FixedClock(TimePoint{}, testing::fixedLocalTime()))),
         state(std::make_unique<RunState>(out, *clock, rng)) {}
 
   // sizes the domain and allocates the grids for the run's settings

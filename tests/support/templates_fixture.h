@@ -82,9 +82,8 @@ struct PlacementWorld : GridRun<ScriptedRandom> {
   void setState(int g, int x, int y, int z, CellState s) { cell(g, x, y, z).s = s; }
 
   // a template record registered in the part table, four turns of every list
-  PartId addTemplate(const std::string& number, const std::string& type, const PointList& pa,
-                     const PointList& aa, const PointList& pv, const PointList& av,
-                     std::array<double, 3> offset = {0, 1, 0}) {
+  PartId addTemplate(const std::string& number, const std::string& type, const PointList& pa, const PointList& aa,
+                     const PointList& pv, const PointList& av, std::array<double, 3> offset = {0, 1, 0}) {
     PartId id = run.md.intern(number);
     PartDef& rec = run.md.define(number);
     rec.type = partTypeFromText(type);
@@ -104,9 +103,8 @@ struct PlacementWorld : GridRun<ScriptedRandom> {
   }
 
   // a sideways-part record: occupied and air cells, side-stud points [dx, dy, dz, side], level
-  PartId addSideways(const std::string& number, const std::string& type, const PointList& pa,
-                     const PointList& aa, const PointList& sv, int sl,
-                     std::array<double, 3> offset = {0, 1, 0}) {
+  PartId addSideways(const std::string& number, const std::string& type, const PointList& pa, const PointList& aa,
+                     const PointList& sv, int sl, std::array<double, 3> offset = {0, 1, 0}) {
     PartId id = addTemplate(number, type, pa, aa, {}, {}, offset);
     PartDef& rec = run.md.define(number);
     rec.sl = sl;

@@ -12,7 +12,6 @@
 
 #include "engine/base/fatal.h"
 #include "engine/run/run.h"
-
 #include "support/core_fixtures.h"
 #include "support/testing.h"
 #include "terrain_shapes.h"

@@ -57,8 +57,8 @@ bool rotation(const LsMatrix& m) {
       const double dot = m[3 * a] * m[3 * b] + m[3 * a + 1] * m[3 * b + 1] + m[3 * a + 2] * m[3 * b + 2];
       if (std::fabs(dot - (a == b ? 1 : 0)) > 2e-3) return false;
     }
-  const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                     m[2] * (m[3] * m[7] - m[4] * m[6]);
+  const double det =
+      m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) + m[2] * (m[3] * m[7] - m[4] * m[6]);
   return det > 0;
 }
 
@@ -79,7 +79,7 @@ struct Lint {
   const Inputs& in;
   ldrawshape::Library library;
   std::vector<std::string> problems;
-  std::set<int> colours;                        // colour catalogue
+  std::set<int> colours;                            // colour catalogue
   std::set<std::pair<std::string, int>> available;  // part and colour pairs
 
   void report(const fs::path& file, long line, const std::string& what) {
@@ -142,8 +142,9 @@ struct Lint {
       auto numbers = [&](std::size_t from, std::size_t to, bool whole) {
         for (std::size_t k = from; k < to && k < f.size(); ++k)
           if (!(whole ? isWhole(f[k]) : isNumber(f[k])))
-            report(file, n, "field " + std::to_string(k) + " \"" + f[k] + "\" does not read as a " +
-                                (whole ? "whole number" : "number"));
+            report(file, n,
+                   "field " + std::to_string(k) + " \"" + f[k] + "\" does not read as a " +
+                       (whole ? "whole number" : "number"));
       };
       const char type = line.size() >= 2 && line[1] == ' ' ? line[0] : '\0';
       if (type == '1' && line.find("origin") != std::string::npos) {
@@ -220,8 +221,9 @@ struct Lint {
       for (std::size_t j = 0; j < n && dropped.empty(); ++j)
         if (j != i && optional[j] && known(j) && touching(body[i], body[j])) dropped = where(j);
       report(file, lineOf(i),
-             dropped.empty() ? where(i) + " rests on nothing"
-                             : where(i) + " rests on " + dropped + ", which has a keep probability and may be left out");
+             dropped.empty()
+                 ? where(i) + " rests on nothing"
+                 : where(i) + " rests on " + dropped + ", which has a keep probability and may be left out");
     }
 
     // upright parts sitting on a top: on a stud of it, on the stud grid
@@ -269,7 +271,8 @@ struct Lint {
         if (!known(i) || !known(j)) continue;
         const long shared = ldrawshape::overlap(whole[i], solid[i], whole[j], solid[j]);
         if (shared > ldrawshape::kFitCubes)
-          report(file, lineOf(j), where(i) + " and " + where(j) + " fill the same space (" + std::to_string(shared) + " LDU3)");
+          report(file, lineOf(j),
+                 where(i) + " and " + where(j) + " fill the same space (" + std::to_string(shared) + " LDU3)");
       }
     for (std::size_t i = 0; i < n; ++i) {
       if (!known(i)) continue;
@@ -289,7 +292,8 @@ struct Lint {
                                   z >= 20 * c[2] - 10 && z < 20 * c[2] + 10);
             if (!inCell) ++outside;
           }
-      if (below > kStrayCubes) report(file, lineOf(i), where(i) + " reaches into the ground (" + std::to_string(below) + " LDU3)");
+      if (below > kStrayCubes)
+        report(file, lineOf(i), where(i) + " reaches into the ground (" + std::to_string(below) + " LDU3)");
       if (outside > kStrayCubes)
         report(file, lineOf(i), where(i) + " reaches out of the object's cells (" + std::to_string(outside) + " LDU3)");
     }
@@ -298,7 +302,8 @@ struct Lint {
   // loads one object; its alternatives are added to `pending`
   void checkObject(const std::string& name, std::vector<std::string>& pending) {
     const fs::path file = in.kvlDir / (name + ls::kObjectExtension);
-    if (!fs::exists(file)) return report(in.kvlDir / ls::kDataTableName, 0, "object \"" + name + "\" has no file " + file.string());
+    if (!fs::exists(file))
+      return report(in.kvlDir / ls::kDataTableName, 0, "object \"" + name + "\" has no file " + file.string());
     lsObjectDataT d;
     try {
       d = readLandscapeObject(file.string());
@@ -306,7 +311,8 @@ struct Lint {
       return report(file, 0, std::string("does not load: ") + e.what());
     }
     const std::vector<long> partLines = scanObjectLines(file);
-    if (d.id.size() < 2 || d.id.size() > 60) report(file, 0, "an object has 2 to 60 parts, this one " + std::to_string(d.id.size()));
+    if (d.id.size() < 2 || d.id.size() > 60)
+      report(file, 0, "an object has 2 to 60 parts, this one " + std::to_string(d.id.size()));
     if (d.or_.empty()) report(file, 0, "the object has no origin line");
     if (!(d.p > 0 && d.p <= 1)) report(file, 0, "the placement probability is not in (0, 1]");
     if (d.col[0].empty()) report(file, 0, "the object takes no cells");
@@ -314,11 +320,13 @@ struct Lint {
     for (const std::string& id : parts)
       if (!realPart(id)) report(file, 0, "part " + id + " is not a part of the LDraw library");
     auto knownColour = [&](int c, const std::string& what) {
-      if (c != 16 && !colours.count(c)) report(file, 0, what + " colour " + std::to_string(c) + " is not in the colour catalogue");
+      if (c != 16 && !colours.count(c))
+        report(file, 0, what + " colour " + std::to_string(c) + " is not in the colour catalogue");
     };
     for (int c : d.c) knownColour(c, "part");
     for (const auto& [part, codes] : d.sc) {
-      if (!parts.count(part)) report(file, 0, "colour alternatives for part " + part + ", which the object does not hold");
+      if (!parts.count(part))
+        report(file, 0, "colour alternatives for part " + part + ", which the object does not hold");
       for (int c : codes) knownColour(c, "alternative");
     }
     for (const auto& [part, p] : d.sp)
@@ -362,8 +370,7 @@ struct Lint {
       if (m == ls::defaultLsMatl) report(table, n, "a row named \"0\" replaces the built-in material");
       if (auto it = rows.find(m); it != rows.end())
         report(table, n, "material \"" + m + "\" repeats the row of line " + std::to_string(it->second));
-      else
-        rows[m] = n;
+      else rows[m] = n;
       for (const std::string& c : split(f[1], ';')) checkColour(table, n, c, "plate colour");
       for (const std::string& c : split(f[5], ';')) checkColour(table, n, c, "skin colour");
       for (const std::string& o : split(f[12], ';')) {

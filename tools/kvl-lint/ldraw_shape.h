@@ -31,8 +31,8 @@ struct Placement {
   Matrix matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
-Vec apply(const Placement& p, const Vec& v);        // a point of the part in the frame
-Vec turn(const Matrix& m, const Vec& v);            // a direction of the part in the frame
+Vec apply(const Placement& p, const Vec& v);  // a point of the part in the frame
+Vec turn(const Matrix& m, const Vec& v);      // a direction of the part in the frame
 
 struct Triangle {
   Vec a, b, c;
@@ -44,7 +44,7 @@ struct Stud {
 };
 
 struct Shape {
-  std::vector<Triangle> body;   // without the studs
+  std::vector<Triangle> body;  // without the studs
   std::vector<Triangle> studTriangles;
   std::vector<Stud> studs;
 };

@@ -98,7 +98,8 @@ Connectors elementConnectors(const PartGeometry& geometry, int code, const Point
   const int g = code / 10, k = code % 10;
   if (g < 1 || g > 6 || k < 1 || k > 4) return out;
   const Point& up = kGridWay[static_cast<std::size_t>(g - 1)];
-  for (const CellBox& c : offsetCells(geometry.studs, code, position)) out.studs.push_back({faceMiddle(c, up, false), up});
+  for (const CellBox& c : offsetCells(geometry.studs, code, position))
+    out.studs.push_back({faceMiddle(c, up, false), up});
   const bool bracket = geometry.bracket;
   if (bracket || !geometry.sideStuds.empty()) {
     const std::vector<CellBox> cells = elementCells(geometry, code, position);

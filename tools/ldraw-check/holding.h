@@ -64,10 +64,10 @@ Connectors elementConnectors(const PartGeometry& geometry, int code, const Point
 // The pieces that hold together.
 struct Pieces {
   long count = 0;
-  long largest = 0;                     // the elements of the largest piece
-  std::vector<std::uint32_t> pieceOf;   // per element, its piece: 0 is the largest (of pieces as
-                                        // large, the one of the first element), the others in
-                                        // the order of their first elements
+  long largest = 0;                    // the elements of the largest piece
+  std::vector<std::uint32_t> pieceOf;  // per element, its piece: 0 is the largest (of pieces as
+                                       // large, the one of the first element), the others in
+                                       // the order of their first elements
 };
 
 // The connectors of every element, and the pieces they hold together into.

@@ -1,11 +1,5 @@
 #include "ldraw_check.h"
 
-#include "holding.h"
-
-#include <nlohmann/json.hpp>
-
-#include "engine/base/model.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/base/model.h"
+#include "holding.h"
 
 namespace kelvaro::ldrawcheck {
 
@@ -27,18 +26,14 @@ struct CodeMatrix {
   Matrix m;
 };
 constexpr CodeMatrix kCodes[] = {
-    {11, {1, 0, 0, 0, 0, 1, 0, -1, 0}},  {12, {0, 0, -1, 1, 0, 0, 0, -1, 0}},
-    {13, {-1, 0, 0, 0, 0, -1, 0, -1, 0}}, {14, {0, 0, 1, -1, 0, 0, 0, -1, 0}},
-    {21, {0, 1, 0, 0, 0, 1, 1, 0, 0}},   {22, {0, 1, 0, 1, 0, 0, 0, 0, -1}},
-    {23, {0, 1, 0, 0, 0, -1, -1, 0, 0}}, {24, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
-    {31, {-1, 0, 0, 0, 0, 1, 0, 1, 0}},  {32, {0, 0, 1, 1, 0, 0, 0, 1, 0}},
-    {33, {1, 0, 0, 0, 0, -1, 0, 1, 0}},  {34, {0, 0, -1, -1, 0, 0, 0, 1, 0}},
-    {41, {0, -1, 0, 0, 0, 1, -1, 0, 0}}, {42, {0, -1, 0, 1, 0, 0, 0, 0, 1}},
-    {43, {0, -1, 0, 0, 0, -1, 1, 0, 0}}, {44, {0, -1, 0, -1, 0, 0, 0, 0, -1}},
-    {51, {-1, 0, 0, 0, 1, 0, 0, 0, -1}}, {52, {0, 0, 1, 0, 1, 0, -1, 0, 0}},
-    {53, {1, 0, 0, 0, 1, 0, 0, 0, 1}},   {54, {0, 0, -1, 0, 1, 0, 1, 0, 0}},
-    {61, {1, 0, 0, 0, -1, 0, 0, 0, -1}}, {62, {0, 0, -1, 0, -1, 0, -1, 0, 0}},
-    {63, {-1, 0, 0, 0, -1, 0, 0, 0, 1}}, {64, {0, 0, 1, 0, -1, 0, 1, 0, 0}},
+    {11, {1, 0, 0, 0, 0, 1, 0, -1, 0}},   {12, {0, 0, -1, 1, 0, 0, 0, -1, 0}}, {13, {-1, 0, 0, 0, 0, -1, 0, -1, 0}},
+    {14, {0, 0, 1, -1, 0, 0, 0, -1, 0}},  {21, {0, 1, 0, 0, 0, 1, 1, 0, 0}},   {22, {0, 1, 0, 1, 0, 0, 0, 0, -1}},
+    {23, {0, 1, 0, 0, 0, -1, -1, 0, 0}},  {24, {0, 1, 0, -1, 0, 0, 0, 0, 1}},  {31, {-1, 0, 0, 0, 0, 1, 0, 1, 0}},
+    {32, {0, 0, 1, 1, 0, 0, 0, 1, 0}},    {33, {1, 0, 0, 0, 0, -1, 0, 1, 0}},  {34, {0, 0, -1, -1, 0, 0, 0, 1, 0}},
+    {41, {0, -1, 0, 0, 0, 1, -1, 0, 0}},  {42, {0, -1, 0, 1, 0, 0, 0, 0, 1}},  {43, {0, -1, 0, 0, 0, -1, 1, 0, 0}},
+    {44, {0, -1, 0, -1, 0, 0, 0, 0, -1}}, {51, {-1, 0, 0, 0, 1, 0, 0, 0, -1}}, {52, {0, 0, 1, 0, 1, 0, -1, 0, 0}},
+    {53, {1, 0, 0, 0, 1, 0, 0, 0, 1}},    {54, {0, 0, -1, 0, 1, 0, 1, 0, 0}},  {61, {1, 0, 0, 0, -1, 0, 0, 0, -1}},
+    {62, {0, 0, -1, 0, -1, 0, -1, 0, 0}}, {63, {-1, 0, 0, 0, -1, 0, 0, 0, 1}}, {64, {0, 0, 1, 0, -1, 0, 1, 0, 0}},
 };
 
 // How a step of one cell along a grid's first, second (plate) and third index moves the
@@ -87,8 +82,10 @@ std::optional<CellBox> scanBox(const Domain& d, int g) {
   constexpr int to = 17;
   std::array<int, 3> used{};
   switch (g) {
-    case 1: case 3: used = {d.domx, plates(d.domz), d.domy}; break;
-    case 2: case 4: used = {d.domz, plates(d.domx), d.domy}; break;
+    case 1:
+    case 3: used = {d.domx, plates(d.domz), d.domy}; break;
+    case 2:
+    case 4: used = {d.domz, plates(d.domx), d.domy}; break;
     default: used = {d.domx, plates(d.domy), d.domz}; break;
   }
   if (used[0] <= 0 || used[1] <= 0 || used[2] <= 0) return std::nullopt;
@@ -323,7 +320,8 @@ std::vector<CellBox> elementCells(const PartGeometry& geometry, int code, const 
     const int ex = turned ? geometry.z : geometry.x, ez = turned ? geometry.x : geometry.z;
     for (int h = 0; h < geometry.y; ++h)
       for (int b = 0; b < ex; ++b)
-        for (int w = 0; w < ez; ++w) rel.push_back({b - (ex - 1) / 2.0, double(h - (geometry.y - 1)), w - (ez - 1) / 2.0});
+        for (int w = 0; w < ez; ++w)
+          rel.push_back({b - (ex - 1) / 2.0, double(h - (geometry.y - 1)), w - (ez - 1) / 2.0});
   } else {
     rel = turnedOffsets(geometry.pa, geometry.reference, k);
   }

@@ -37,8 +37,8 @@ struct SideStud {
 // part's grid (first axis, plates toward the studs, third axis) for quarter turn 0.
 struct PartGeometry {
   enum class Kind { box, offsets } kind = Kind::box;
-  int x = 1, y = 1, z = 1;                 // box: studs, plates, studs
-  std::vector<std::array<int, 3>> pa;      // offsets: occupied cells from the anchor
+  int x = 1, y = 1, z = 1;                   // box: studs, plates, studs
+  std::vector<std::array<int, 3>> pa;        // offsets: occupied cells from the anchor
   std::array<double, 3> reference{0, 0, 0};  // offsets: reference offset from the anchor
   // a bracket ("SNOT bracket"): standing in the upward grid on a 2 x 2 footprint, it also takes
   // the two cells of its vertical plate in the sideways grid it faces
@@ -78,20 +78,20 @@ struct CellBox {
 
 // One element line read back.
 struct Element {
-  int line = 0;          // line number in the file, from 1
+  int line = 0;  // line number in the file, from 1
   int colour = 0;
-  std::string part;      // without ".dat"
-  int code = 0;          // orientation code 11-64 recovered from the matrix
+  std::string part;  // without ".dat"
+  int code = 0;      // orientation code 11-64 recovered from the matrix
   std::array<double, 3> position{};
 };
 
 struct Report {
   long elements = 0;
   std::map<std::string, long> partCounts;
-  long occupiedCells = 0;      // cells of all elements of known parts
-  long overlappingCells = 0;   // cells that share space with a cell of another element
+  long occupiedCells = 0;     // cells of all elements of known parts
+  long overlappingCells = 0;  // cells that share space with a cell of another element
   bool domainChecked = false;
-  long cellsOutsideDomain = 0; // cells outside the used range of their grid
+  long cellsOutsideDomain = 0;  // cells outside the used range of their grid
   std::set<std::string> unknownParts;
   std::vector<std::string> problems;  // lines that are not elements the writer makes
   std::vector<Element> elementList;

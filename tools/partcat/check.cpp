@@ -16,8 +16,8 @@
 namespace partcat {
 namespace {
 
-using kelvaro::Pt;
 using kelvaro::PointList;
+using kelvaro::Pt;
 using kelvaro::Rotations;
 
 // The grids of the check: a 40 x 40 x 40-stud domain, so every grid has a first index of
@@ -38,13 +38,30 @@ Mat3 rotationC(int g) {
 }
 
 Mat3 rotationN(int q) {
-  static const double t[6][4][9] = {
-      {{1, 0, 0, 0, 0, 1, 0, -1, 0}, {0, 0, -1, 1, 0, 0, 0, -1, 0}, {-1, 0, 0, 0, 0, -1, 0, -1, 0}, {0, 0, 1, -1, 0, 0, 0, -1, 0}},
-      {{0, 1, 0, 0, 0, 1, 1, 0, 0}, {0, 1, 0, 1, 0, 0, 0, 0, -1}, {0, 1, 0, 0, 0, -1, -1, 0, 0}, {0, 1, 0, -1, 0, 0, 0, 0, 1}},
-      {{-1, 0, 0, 0, 0, 1, 0, 1, 0}, {0, 0, 1, 1, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, -1, 0, 1, 0}, {0, 0, -1, -1, 0, 0, 0, 1, 0}},
-      {{0, -1, 0, 0, 0, 1, -1, 0, 0}, {0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, -1, 0, 0, 0, -1, 1, 0, 0}, {0, -1, 0, -1, 0, 0, 0, 0, -1}},
-      {{-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0, 0, 1, 0, 1, 0, -1, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, -1, 0, 1, 0, 1, 0, 0}},
-      {{1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, -1, 0, -1, 0, -1, 0, 0}, {-1, 0, 0, 0, -1, 0, 0, 0, 1}, {0, 0, 1, 0, -1, 0, 1, 0, 0}}};
+  static const double t[6][4][9] = {{{1, 0, 0, 0, 0, 1, 0, -1, 0},
+                                     {0, 0, -1, 1, 0, 0, 0, -1, 0},
+                                     {-1, 0, 0, 0, 0, -1, 0, -1, 0},
+                                     {0, 0, 1, -1, 0, 0, 0, -1, 0}},
+                                    {{0, 1, 0, 0, 0, 1, 1, 0, 0},
+                                     {0, 1, 0, 1, 0, 0, 0, 0, -1},
+                                     {0, 1, 0, 0, 0, -1, -1, 0, 0},
+                                     {0, 1, 0, -1, 0, 0, 0, 0, 1}},
+                                    {{-1, 0, 0, 0, 0, 1, 0, 1, 0},
+                                     {0, 0, 1, 1, 0, 0, 0, 1, 0},
+                                     {1, 0, 0, 0, 0, -1, 0, 1, 0},
+                                     {0, 0, -1, -1, 0, 0, 0, 1, 0}},
+                                    {{0, -1, 0, 0, 0, 1, -1, 0, 0},
+                                     {0, -1, 0, 1, 0, 0, 0, 0, 1},
+                                     {0, -1, 0, 0, 0, -1, 1, 0, 0},
+                                     {0, -1, 0, -1, 0, 0, 0, 0, -1}},
+                                    {{-1, 0, 0, 0, 1, 0, 0, 0, -1},
+                                     {0, 0, 1, 0, 1, 0, -1, 0, 0},
+                                     {1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                     {0, 0, -1, 0, 1, 0, 1, 0, 0}},
+                                    {{1, 0, 0, 0, -1, 0, 0, 0, -1},
+                                     {0, 0, -1, 0, -1, 0, -1, 0, 0},
+                                     {-1, 0, 0, 0, -1, 0, 0, 0, 1},
+                                     {0, 0, 1, 0, -1, 0, 1, 0, 0}}};
   Mat3 m;
   const double* src = t[q / 10 - 1][q % 10 - 1];
   std::copy(src, src + 9, m.m.begin());
@@ -88,7 +105,10 @@ struct Frame {
   // continuous cell coordinates: cell (a, b, c) covers [a, a + 1) x [b, b + 1) x [c, c + 1)
   std::array<double, 3> cellCoords(Vec3 w) const {
     std::array<double, 3> u{};
-    for (int k = 0; k < 3; ++k) u[static_cast<std::size_t>(k)] = dot(w - c0, e[static_cast<std::size_t>(k)]) / dot(e[static_cast<std::size_t>(k)], e[static_cast<std::size_t>(k)]) + 0.5;
+    for (int k = 0; k < 3; ++k)
+      u[static_cast<std::size_t>(k)] = dot(w - c0, e[static_cast<std::size_t>(k)]) /
+                                           dot(e[static_cast<std::size_t>(k)], e[static_cast<std::size_t>(k)]) +
+                                       0.5;
     return u;
   }
   double ldu(int k) const { return std::sqrt(dot(e[static_cast<std::size_t>(k)], e[static_cast<std::size_t>(k)])); }
@@ -132,8 +152,7 @@ std::set<Cell3> anchored(const PointList& list) {
 }
 
 // 2D overlap of a triangle with the open square (lo, hi) x (lo2, hi2): separating axes
-bool triangleOverlapsSquare(const std::array<std::array<double, 2>, 3>& t, double x0, double x1, double y0,
-                            double y1) {
+bool triangleOverlapsSquare(const std::array<std::array<double, 2>, 3>& t, double x0, double x1, double y0, double y1) {
   auto project = [](const std::array<std::array<double, 2>, 3>& pts, double ax, double ay, double& lo, double& hi) {
     lo = hi = pts[0][0] * ax + pts[0][1] * ay;
     for (const auto& p : pts) {
@@ -191,8 +210,9 @@ void checkBracket(const Frame& f, const Geometry& geo, const World& world, const
   const int start0 = int(std::lround(clo[0])) - kAnchor[0] + (parity[0] ? 1 : 0);
   const int start2 = int(std::lround(clo[2])) - kAnchor[2] + (parity[1] ? 1 : 0);
   if (start0 % 2 != 0 || start2 % 2 != 0)
-    problems.push_back(at + "from an anchor of the turn's parity class the footprint does not start on a master "
-                            "voxel's edge");
+    problems.push_back(at +
+                       "from an anchor of the turn's parity class the footprint does not start on a master "
+                       "voxel's edge");
   double lo = 1e300, hi = -1e300;
   for (const auto& t : geo.triangles)
     for (const Vec3& v : t) {
@@ -202,9 +222,11 @@ void checkBracket(const Frame& f, const Geometry& geo, const World& world, const
       hi = std::max(hi, u[along]);
     }
   if (std::abs(lo - (clo[along] + 0.8)) > tol || std::abs(hi - (clo[along] + 1.2)) > tol)
-    problems.push_back(at + "the vertical plate is not the middle 8 LDraw units of the footprint along the stud "
-                            "direction of grid " + std::to_string(faced) + " (it spans " + num(20 * (lo - clo[along])) +
-                       " .. " + num(20 * (hi - clo[along])) + ")");
+    problems.push_back(at +
+                       "the vertical plate is not the middle 8 LDraw units of the footprint along the stud "
+                       "direction of grid " +
+                       std::to_string(faced) + " (it spans " + num(20 * (lo - clo[along])) + " .. " +
+                       num(20 * (hi - clo[along])) + ")");
   std::set<int> columns;
   for (const Stud& s : geo.studs) {
     const Vec3 dir = m * s.dir;
@@ -215,8 +237,9 @@ void checkBracket(const Frame& f, const Geometry& geo, const World& world, const
     const bool placed = dot(dir, studDir) > 0.99 && std::abs(u[along] - face) <= tol &&
                         std::abs(u[1] - (top + 1.25)) <= kTolLdu / 8 &&
                         (std::abs(column - 0.5) <= tol || std::abs(column - 1.5) <= tol);
-    if (!placed) problems.push_back(at + "a side stud of the bracket does not face grid " + std::to_string(faced) +
-                                    " from the vertical plate's front, centred on a stud column");
+    if (!placed)
+      problems.push_back(at + "a side stud of the bracket does not face grid " + std::to_string(faced) +
+                         " from the vertical plate's front, centred on a stud column");
     else columns.insert(column < 1 ? 0 : 1);
   }
   if (columns.size() != 2)
@@ -312,8 +335,8 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
         const bool sameSize = std::abs((ghi[a] - glo[a]) - (chi[a] - clo[a])) <= tol;
         problems.push_back(at + (sameSize ? std::string("\"d\"") : std::string(sizeList)) + " is wrong: along the " +
                            axisName[a] + " index the part spans cells " + num(glo[a] - kAnchor[a]) + " .. " +
-                           num(ghi[a] - kAnchor[a]) + " from the anchor, the record gives " +
-                           num(clo[a] - kAnchor[a]) + " .. " + num(chi[a] - kAnchor[a]));
+                           num(ghi[a] - kAnchor[a]) + " from the anchor, the record gives " + num(clo[a] - kAnchor[a]) +
+                           " .. " + num(chi[a] - kAnchor[a]));
       }
 
       // studs on top, and side studs
@@ -333,10 +356,12 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
         if (upness > 0.99) {
           auto ub = f.cellCoords(base);
           const double tol = 0.05;
-          bool centred = std::abs(ub[0] - std::floor(ub[0]) - 0.5) < tol && std::abs(ub[2] - std::floor(ub[2]) - 0.5) < tol;
+          bool centred =
+              std::abs(ub[0] - std::floor(ub[0]) - 0.5) < tol && std::abs(ub[2] - std::floor(ub[2]) - 0.5) < tol;
           bool onTop = std::abs(ub[1] - std::round(ub[1])) < tol;
           if (!centred || !onTop)
-            problems.push_back(at + "a stud at cell " + text(c) + " does not sit on the centre of a cell's bottom face");
+            problems.push_back(at + "a stud at cell " + text(c) +
+                               " does not sit on the centre of a cell's bottom face");
           topStuds.insert(c);
         } else if (std::abs(upness) < 0.01) {
           const Vec3 e0 = (1 / f.ldu(0)) * f.e[0], e2 = (1 / f.ldu(2)) * f.e[2];
@@ -412,7 +437,8 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
             problems.push_back(at + "the side stud pointing into cell " + text(st.cell) + " is not in \"sv\"");
         const std::size_t airs = rec.av.size() > r ? rec.av[r].size() : 0;
         if (airs < sv.size())
-          problems.push_back(at + "\"av\" has fewer points than \"sv\" (each side stud faces the \"av\" point of its index)");
+          problems.push_back(
+              at + "\"av\" has fewer points than \"sv\" (each side stud faces the \"av\" point of its index)");
         // level: in the upward grid a side stud must line up with the studs of the sideways grids,
         // 10 or 30 LDraw units above the bottom of a master voxel's five plates
         if (g == 5)

@@ -248,15 +248,14 @@ std::string catalogueJson(const std::vector<PartDescription>& parts) {
   std::string out = "{\n";
   for (std::size_t n = 0; n < parts.size(); ++n) {
     const PartDescription& d = parts[n];
-    std::string s = "  " + quoted(d.number) + ": {\"name\": " + quoted(d.name) + ", \"category\": " +
-                    quoted(d.category) + ", \"technicalCategory\": " + quoted(d.type) +
+    std::string s = "  " + quoted(d.number) + ": {\"name\": " + quoted(d.name) +
+                    ", \"category\": " + quoted(d.category) + ", \"technicalCategory\": " + quoted(d.type) +
                     ", \"hide\": " + (d.hide ? "true" : "false") + ", \"sets\": [";
     for (std::size_t i = 0; i < d.sets.size(); ++i) s += (i ? ", " : "") + quoted(d.sets[i]);
     s += "], \"presets\": [";
     for (std::size_t i = 0; i < d.presets.size(); ++i) s += (i ? ", " : "") + number(d.presets[i]);
     s += "], \"d\": [";
-    if (isBoxType(d.type))
-      s += number(d.size[0]) + ", " + number(d.size[1]) + ", " + number(d.size[2]);
+    if (isBoxType(d.type)) s += number(d.size[0]) + ", " + number(d.size[1]) + ", " + number(d.size[2]);
     else  // the origin seen from the anchor, turned back to rotation 0
       s += number(-d.origin[0]) + ", " + number(d.origin[1]) + ", " + number(-d.origin[2]);
     s += "]";

@@ -34,10 +34,10 @@ Vec3 unit(Vec3 v) {
 bool isStudPrimitive(const std::string& name) {
   // the studs on top of plates, bricks and slopes: solid, open, logo and truncated forms
   static const std::set<std::string> kStuds = {
-      "stud.dat",        "stud2.dat",       "stud2a.dat",      "stud6.dat",       "stud6a.dat",
-      "stud10.dat",      "stud15.dat",      "stud17.dat",      "stud17a.dat",     "stud26.dat",
-      "stud-logo.dat",   "stud-logo2.dat",  "stud-logo3.dat",  "stud-logo4.dat",  "stud-logo5.dat",
-      "stud2-logo.dat",  "stud2-logo2.dat", "stud2-logo3.dat", "stud2-logo4.dat", "stud2-logo5.dat"};
+      "stud.dat",       "stud2.dat",       "stud2a.dat",      "stud6.dat",       "stud6a.dat",
+      "stud10.dat",     "stud15.dat",      "stud17.dat",      "stud17a.dat",     "stud26.dat",
+      "stud-logo.dat",  "stud-logo2.dat",  "stud-logo3.dat",  "stud-logo4.dat",  "stud-logo5.dat",
+      "stud2-logo.dat", "stud2-logo2.dat", "stud2-logo3.dat", "stud2-logo4.dat", "stud2-logo5.dat"};
   return kStuds.count(name) > 0;
 }
 
@@ -89,8 +89,7 @@ const Geometry& Library::load(const std::string& key) {
           continue;
         }
         const Geometry& child = load(sub);
-        for (const auto& t : child.triangles)
-          g.triangles.push_back({m * t[0] + pos, m * t[1] + pos, m * t[2] + pos});
+        for (const auto& t : child.triangles) g.triangles.push_back({m * t[0] + pos, m * t[1] + pos, m * t[2] + pos});
         for (const auto& s : child.studs) g.studs.push_back({m * s.base + pos, unit(m * s.dir)});
         g.missing.insert(g.missing.end(), child.missing.begin(), child.missing.end());
       } else if (type == 3 || type == 4) {
@@ -98,7 +97,9 @@ const Geometry& Library::load(const std::string& key) {
         ls >> colour;
         std::array<Vec3, 4> v;
         int n = type;
-        for (int i = 0; i < n; ++i) ls >> v[static_cast<std::size_t>(i)].x >> v[static_cast<std::size_t>(i)].y >> v[static_cast<std::size_t>(i)].z;
+        for (int i = 0; i < n; ++i)
+          ls >> v[static_cast<std::size_t>(i)].x >> v[static_cast<std::size_t>(i)].y >>
+              v[static_cast<std::size_t>(i)].z;
         if (!ls) continue;
         g.triangles.push_back({v[0], v[1], v[2]});
         if (n == 4) g.triangles.push_back({v[0], v[2], v[3]});

@@ -30,7 +30,8 @@ struct Mat3 {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) {
         double s = 0;
-        for (int k = 0; k < 3; ++k) s += m[static_cast<std::size_t>(i * 3 + k)] * o.m[static_cast<std::size_t>(k * 3 + j)];
+        for (int k = 0; k < 3; ++k)
+          s += m[static_cast<std::size_t>(i * 3 + k)] * o.m[static_cast<std::size_t>(k * 3 + j)];
         r.m[static_cast<std::size_t>(i * 3 + j)] = s;
       }
     return r;

@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
       std::ifstream in(argv[3], std::ios::binary);
       std::string have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (have == want) return 0;
-      std::cout << argv[3] << " is not what the descriptions in " << argv[2]
-                << " generate: run partcat generate\n";
+      std::cout << argv[3] << " is not what the descriptions in " << argv[2] << " generate: run partcat generate\n";
       return 1;
     }
     if (cmd == "check" && argc == 4) {

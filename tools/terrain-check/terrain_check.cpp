@@ -1,12 +1,12 @@
 #include "terrain_check.h"
 
-#include "holding.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <unordered_map>
+
+#include "holding.h"
 
 namespace kelvaro::terraincheck {
 namespace {

@@ -26,18 +26,18 @@ struct Measures {
   long elements = 0;
   long terrainElements = 0;
   long objectParts = 0;
-  long unknownParts = 0;         // neither catalogue parts nor parts of the library
-  long columns = 0;              // stud columns with terrain
-  long sidewaysColumns = 0;      // of them, those whose topmost cell is in a sideways grid
-  long pieces = 0;               // sets of elements that hold together
+  long unknownParts = 0;     // neither catalogue parts nor parts of the library
+  long columns = 0;          // stud columns with terrain
+  long sidewaysColumns = 0;  // of them, those whose topmost cell is in a sideways grid
+  long pieces = 0;           // sets of elements that hold together
   long largestPiece = 0;
-  long floatingObjectParts = 0;  // object parts of pieces without a terrain element
+  long floatingObjectParts = 0;     // object parts of pieces without a terrain element
   std::vector<long> floatingLines;  // their line numbers, from 1
-  long objectTerrainOverlaps = 0;  // object parts sharing cubes with terrain cells
+  long objectTerrainOverlaps = 0;   // object parts sharing cubes with terrain cells
   long objectTerrainCubes = 0;
-  long objectObjectOverlaps = 0;   // pairs of object parts filling the same space
+  long objectObjectOverlaps = 0;  // pairs of object parts filling the same space
   long objectObjectCubes = 0;
-  long terrainOverlapCells = 0;    // terrain cells sharing space with another element's (ldraw-check)
+  long terrainOverlapCells = 0;  // terrain cells sharing space with another element's (ldraw-check)
 };
 
 Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, ldrawshape::Library& library);

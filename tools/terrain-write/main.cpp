@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
   const double har = std::strtod(argv[5], &end);
   const bool harOk = *end == '\0';
   if (!shape || !dxOk || !dzOk || !harOk || dx < 5 || dx > 30 || dz < 5 || dz > 30 || !(har >= 0.2 && har <= 5)) {
-    std::cerr << "terrain-write: the shape is flat, slope, hill, hills, cliff or rough; DX and DZ 5 to 30; FACTOR 0.2 to 5\n";
+    std::cerr
+        << "terrain-write: the shape is flat, slope, hill, hills, cliff or rough; DX and DZ 5 to 30; FACTOR 0.2 to 5\n";
     return 2;
   }
   const std::string error =

@@ -1,15 +1,16 @@
 // Draws the interface pictures of the desktop program: the logo, the three tile pictures and the
 // check-box pictures. Everything is drawn from shapes (no fonts), so the pictures are the same on
 // every machine.
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -70,8 +71,8 @@ const std::vector<std::pair<char, std::vector<const char*>>> glyphs = {
 
 QImage logo() {
   const char* word = "KELVARO";
-  const QColor colours[] = {QColor(201, 26, 9), QColor(242, 205, 55), QColor(0, 85, 191), QColor(35, 120, 65),
-                            QColor(254, 138, 24), QColor(201, 26, 9), QColor(242, 205, 55)};
+  const QColor colours[] = {QColor(201, 26, 9),   QColor(242, 205, 55), QColor(0, 85, 191),  QColor(35, 120, 65),
+                            QColor(254, 138, 24), QColor(201, 26, 9),   QColor(242, 205, 55)};
   const int cell = 16, gap = 8, rows = 7;
   int width = static_cast<int>(std::strlen(word)) * (5 * cell + gap) - gap + 2 * cell;
   Canvas c(width, rows * cell + 2 * cell + 2, Qt::black);
@@ -100,7 +101,7 @@ QImage terrain() {
   for (int col = 0; col < 12; ++col) {
     for (int r = 0; r < heights[col]; ++r) {
       QColor colour = r == heights[col] - 1 ? (heights[col] >= 8 ? QColor(244, 244, 244) : QColor(75, 151, 74))
-                                          : QColor(r < 2 ? 88 : 108, r < 2 ? 57 : 110, r < 2 ? 39 : 104);
+                                            : QColor(r < 2 ? 88 : 108, r < 2 ? 57 : 110, r < 2 ? 39 : 104);
       brick(p, QRectF(6 + col * bw, 205 - (r + 1) * bh, bw - 1, bh - 1), colour, 2);
     }
   }
@@ -179,25 +180,23 @@ QImage boxEmpty() {
 }
 
 QImage boxTicked() {
-  return box(
-      [](QPainter& p) {
-        QPainterPath tick;
-        tick.moveTo(15, 33);
-        tick.lineTo(27, 46);
-        tick.lineTo(50, 17);
-        p.setPen(QPen(QColor(35, 120, 65), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(tick);
-      });
+  return box([](QPainter& p) {
+    QPainterPath tick;
+    tick.moveTo(15, 33);
+    tick.lineTo(27, 46);
+    tick.lineTo(50, 17);
+    p.setPen(QPen(QColor(35, 120, 65), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+  });
 }
 
 QImage boxSelected() {
-  return box(
-      [](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 85, 191));
-        p.drawRoundedRect(QRectF(16, 16, 32, 32), 4, 4);
-      });
+  return box([](QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 85, 191));
+    p.drawRoundedRect(QRectF(16, 16, 32, 32), 4, 4);
+  });
 }
 
 struct Picture {
@@ -206,8 +205,8 @@ struct Picture {
 };
 
 const Picture pictures[] = {
-    {"kvlp.png", logo},       {"terrain.png", terrain}, {"sculpt.png", sculpture}, {"KVN4.png", mosaic},
-    {"boxE.png", boxEmpty},   {"boxC.png", boxTicked},  {"boxS.png", boxSelected},
+    {"kvlp.png", logo},     {"terrain.png", terrain}, {"sculpt.png", sculpture}, {"KVN4.png", mosaic},
+    {"boxE.png", boxEmpty}, {"boxC.png", boxTicked},  {"boxS.png", boxSelected},
 };
 
 }  // namespace

@@ -156,8 +156,8 @@ LocalStamp localStampNow() {
   if (micro < 0) micro += 1000000;
   std::tm local{};
   ::localtime_r(&seconds, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-          static_cast<int>(micro)};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,          local.tm_hour,
+          local.tm_min,         local.tm_sec,     static_cast<int>(micro)};
 }
 
 std::string stampText(const LocalStamp& t) {
@@ -342,8 +342,8 @@ FindReplaceOutcome findReplace(FindReplaceChain& chain, const FindReplaceRequest
   chain.firstTime = false;
   FindReplaceOutcome replaced;
   replaced.status = Status::replaced;
-  replaced.label = frResultText(count, typedPartId(request.find), typedPartId(request.replace), names->baseName,
-                                number, names->folderName);
+  replaced.label = frResultText(count, typedPartId(request.find), typedPartId(request.replace), names->baseName, number,
+                                names->folderName);
   replaced.count = count;
   replaced.resultFile = result;
   return replaced;

@@ -47,8 +47,7 @@ std::vector<std::pair<int, int>> requestedChunks(const MinecraftRequest& request
   if (request.chunks.empty()) throw MinecraftError("The chunk list is empty.");
   for (const auto& [x, z] : request.chunks) {
     if (!inRegion(x) || !inRegion(z))
-      throw MinecraftError("Chunk " + pairText(x, z) +
-                           " lies outside the region: chunk coordinates run from 0 to 31.");
+      throw MinecraftError("Chunk " + pairText(x, z) + " lies outside the region: chunk coordinates run from 0 to 31.");
     out.emplace_back(static_cast<int>(x), static_cast<int>(z));
   }
   return out;

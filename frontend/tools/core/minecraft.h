@@ -19,28 +19,28 @@ namespace kelvaro::frontend {
 inline constexpr long long maxConversionHeight = 1000000;
 
 struct MinecraftRequest {
-  std::filesystem::path regionFile;    // the ".mca" file
-  std::filesystem::path blockFolder;   // the block models, "<name>.ldr"
-  std::filesystem::path outputFolder;  // where the two models are written
-  long long yStart = 64;               // lowest block height converted
-  long long yStop = 200;               // highest block height converted
-  bool rectangle = false;              // the chunks come from `corners` instead of `chunks`
-  std::array<long long, 4> corners{0, 0, 2, 2};            // x0, z0, x1, z1, in chunks
-  std::vector<std::array<long long, 2>> chunks{{0, 0}};     // [x, z] pairs, in chunks
+  std::filesystem::path regionFile;                      // the ".mca" file
+  std::filesystem::path blockFolder;                     // the block models, "<name>.ldr"
+  std::filesystem::path outputFolder;                    // where the two models are written
+  long long yStart = 64;                                 // lowest block height converted
+  long long yStop = 200;                                 // highest block height converted
+  bool rectangle = false;                                // the chunks come from `corners` instead of `chunks`
+  std::array<long long, 4> corners{0, 0, 2, 2};          // x0, z0, x1, z1, in chunks
+  std::vector<std::array<long long, 2>> chunks{{0, 0}};  // [x, z] pairs, in chunks
 };
 
 // The models of one conversion, before they are written.
 struct MinecraftConversion {
-  std::string separated;               // the text of "Chunk Separated.mpd"
-  std::string connected;               // the text of "Chunk Connected.ldr"
-  long long blocks = 0;                // visible blocks written
-  long long separatedPieces = 0;       // the blocks' pieces by their models' "NumOfBricks"
-  long long connectedPieces = 0;       // lines of the connected model
-  std::vector<std::string> excluded;   // block types whose model cannot be read
+  std::string separated;              // the text of "Chunk Separated.mpd"
+  std::string connected;              // the text of "Chunk Connected.ldr"
+  long long blocks = 0;               // visible blocks written
+  long long separatedPieces = 0;      // the blocks' pieces by their models' "NumOfBricks"
+  long long connectedPieces = 0;      // lines of the connected model
+  std::vector<std::string> excluded;  // block types whose model cannot be read
 };
 
 struct MinecraftResult {
-  std::string text;                    // "Placed ... in connected model"
+  std::string text;  // "Placed ... in connected model"
   std::vector<std::string> excluded;
   std::filesystem::path separatedFile, connectedFile;
 };

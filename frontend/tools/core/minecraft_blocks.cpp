@@ -19,9 +19,18 @@ struct Offset {
   double x, y, z;
 };
 
-constexpr std::array<Offset, 12> brick2x2Plates{{{10, 0, 10}, {-10, 0, 10}, {10, 0, -10}, {-10, 0, -10},
-                                                  {10, 8, 10}, {-10, 8, 10}, {10, 8, -10}, {-10, 8, -10},
-                                                  {10, 16, 10}, {-10, 16, 10}, {10, 16, -10}, {-10, 16, -10}}};
+constexpr std::array<Offset, 12> brick2x2Plates{{{10, 0, 10},
+                                                 {-10, 0, 10},
+                                                 {10, 0, -10},
+                                                 {-10, 0, -10},
+                                                 {10, 8, 10},
+                                                 {-10, 8, 10},
+                                                 {10, 8, -10},
+                                                 {-10, 8, -10},
+                                                 {10, 16, 10},
+                                                 {-10, 16, 10},
+                                                 {10, 16, -10},
+                                                 {-10, 16, -10}}};
 constexpr std::array<Offset, 3> brick1x1Plates{{{0, 0, 0}, {0, 8, 0}, {0, 16, 0}}};
 constexpr std::array<Offset, 4> plate2x2Plates{{{10, 0, 10}, {-10, 0, 10}, {10, 0, -10}, {-10, 0, -10}}};
 
@@ -30,10 +39,8 @@ struct Broken {
   std::string_view part;
   std::span<const Offset> plates;
 };
-constexpr std::array<Broken, 4> breakList{{{"3003", brick2x2Plates},
-                                           {"3005", brick1x1Plates},
-                                           {"3022", plate2x2Plates},
-                                           {"87580", plate2x2Plates}}};
+constexpr std::array<Broken, 4> breakList{
+    {{"3003", brick2x2Plates}, {"3005", brick1x1Plates}, {"3022", plate2x2Plates}, {"87580", plate2x2Plates}}};
 
 std::vector<std::string_view> splitBlanks(std::string_view line) {
   std::vector<std::string_view> fields;

@@ -34,14 +34,14 @@ inline constexpr double maxPieceOffset = 100000;
 
 // One recorded piece of a block model, relative to the block's position.
 struct ModelPiece {
-  std::uint32_t part = 0;    // part number, in the conversion's TextIds of parts
+  std::uint32_t part = 0;  // part number, in the conversion's TextIds of parts
   double x = 0, y = 0, z = 0;
   std::uint32_t colour = 0;  // colour text, in the conversion's TextIds of colours
 };
 
 struct BlockModel {
-  bool readable = false;      // the file was opened and every line read
-  std::string copied;         // its lines beginning "1 ", each ended by "\n"
+  bool readable = false;  // the file was opened and every line read
+  std::string copied;     // its lines beginning "1 ", each ended by "\n"
   std::vector<ModelPiece> pieces;
   long long piecesPerBlock = 0;
 };

@@ -29,8 +29,10 @@ constexpr std::size_t fixedSize(std::uint8_t type) {
   switch (type) {
     case tagByte: return 1;
     case tagShort: return 2;
-    case tagInt: case tagFloat: return 4;
-    case tagLong: case tagDouble: return 8;
+    case tagInt:
+    case tagFloat: return 4;
+    case tagLong:
+    case tagDouble: return 8;
     default: return 0;
   }
 }
@@ -180,8 +182,7 @@ void readBlockStates(Cursor& in, SectionStates& section, int depth) {
       paletteSeen = true;
       std::size_t n = 0;
       if (!compoundListHeader(in, n)) in.fail("a palette that is not a list of compounds");
-      if (n > maxPaletteNames)
-        in.fail("a palette of " + std::to_string(n) + " names, more than a section has blocks");
+      if (n > maxPaletteNames) in.fail("a palette of " + std::to_string(n) + " names, more than a section has blocks");
       section.palette.reserve(n);
       for (std::size_t i = 0; i < n; ++i) section.palette.push_back(readPaletteEntry(in, depth + 2));
     } else if (type == tagLongArray && key == "data" && !section.hasData) {
@@ -233,8 +234,7 @@ std::vector<SectionStates> readChunkSections(std::span<const std::uint8_t> chunk
     }
     return sections;
   }
-  throw MinecraftError(
-      "holds no \"sections\" list (chunks saved by game versions before 1.18 are not read).");
+  throw MinecraftError("holds no \"sections\" list (chunks saved by game versions before 1.18 are not read).");
 }
 
 }  // namespace kelvaro::frontend

@@ -18,10 +18,10 @@ inline constexpr int maxNbtDepth = 512;
 
 // The block states of one section. Views point into the chunk data they were read from.
 struct SectionStates {
-  int listIndex = 0;                         // place in the chunk's "sections" list, from 0
-  std::vector<std::string_view> palette;     // "Name" of every palette entry, in palette order
-  bool hasData = false;                      // the section has a "data" array
-  std::span<const std::uint8_t> data;        // its values, 8 big-endian bytes each
+  int listIndex = 0;                      // place in the chunk's "sections" list, from 0
+  std::vector<std::string_view> palette;  // "Name" of every palette entry, in palette order
+  bool hasData = false;                   // the section has a "data" array
+  std::span<const std::uint8_t> data;     // its values, 8 big-endian bytes each
   std::size_t dataCount() const { return data.size() / 8; }
 };
 

@@ -24,7 +24,8 @@ void unpackIndices(std::span<const std::uint8_t> packed, int b, std::span<std::u
     const std::uint8_t* p = packed.data() + 8 * v;
     std::uint64_t value = 0;
     for (int i = 0; i < 8; ++i) value = (value << 8) | p[i];
-    for (int i = 0; i < perValue && k < out.size(); ++i, value >>= b) out[k++] = static_cast<std::uint16_t>(value & mask);
+    for (int i = 0; i < perValue && k < out.size(); ++i, value >>= b)
+      out[k++] = static_cast<std::uint16_t>(value & mask);
   }
 }
 

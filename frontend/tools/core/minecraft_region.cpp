@@ -1,11 +1,11 @@
 #include "frontend/tools/core/minecraft_region.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <system_error>
+
+#include <zlib.h>
 
 namespace kelvaro::frontend {
 

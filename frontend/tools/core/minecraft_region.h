@@ -63,8 +63,8 @@ class FileRegionBytes final : public RegionBytes {
 
 // One entry of the location table.
 struct ChunkLocation {
-  std::uint32_t offset = 0;   // in sectors; 0 means the chunk was never generated
-  std::uint8_t sectors = 0;   // sector count, kept for information only
+  std::uint32_t offset = 0;  // in sectors; 0 means the chunk was never generated
+  std::uint8_t sectors = 0;  // sector count, kept for information only
 };
 
 // The region's location table and its chunks.

@@ -102,7 +102,8 @@ void World::set(int slot, int column, int layer, int row, std::uint16_t type) {
   assert(slot >= 0 && static_cast<std::size_t>(slot) < columns_.size());
   assert(column >= 0 && column < 16 && row >= 0 && row < 16);
   if (layer < low_ || layer > high_) return;
-  columns_[static_cast<std::size_t>(slot)].types[static_cast<std::size_t>(((layer - low_) * 16 + row) * 16 + column)] = type;
+  columns_[static_cast<std::size_t>(slot)].types[static_cast<std::size_t>(((layer - low_) * 16 + row) * 16 + column)] =
+      type;
 }
 
 std::uint16_t World::at(int x, int layer, int z) const {
@@ -114,7 +115,8 @@ std::uint16_t World::at(int x, int layer, int z) const {
   const int slot = slotOf_[static_cast<std::size_t>(cx + 32 * cz)];
   if (slot < 0) return air_;
   const std::uint16_t t =
-      columns_[static_cast<std::size_t>(slot)].types[static_cast<std::size_t>(((layer - low_) * 16 + (w - 16 * cz)) * 16 + (x - 16 * cx))];
+      columns_[static_cast<std::size_t>(slot)]
+          .types[static_cast<std::size_t>(((layer - low_) * 16 + (w - 16 * cz)) * 16 + (x - 16 * cx))];
   return t == BlockTypes::noBlock ? air_ : t;
 }
 

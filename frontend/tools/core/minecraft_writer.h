@@ -40,7 +40,6 @@ struct ResultPair {
 // "Chunk Connected1.ldr", ...), never replacing a file: each is written whole to a temporary file
 // and moved to its name only if the name is still free; a name taken meanwhile moves both on to
 // the next number. On failure nothing is left behind. Throws MinecraftError with the reason.
-ResultPair writeResultPair(const std::filesystem::path& folder, std::string_view separated,
-                           std::string_view connected);
+ResultPair writeResultPair(const std::filesystem::path& folder, std::string_view separated, std::string_view connected);
 
 }  // namespace kelvaro::frontend

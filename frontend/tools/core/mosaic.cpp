@@ -59,9 +59,9 @@ std::optional<MosaicPictureNames> mosaicPictureNames(std::string_view path) {
 std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std::string& cause) {
   const std::vector<std::string> fields = splitResult(std::string(line));
   if (fields.size() != 3) {
-    cause = line.empty() ? "the engine ended without a result line"
-                         : "the result line has " + std::to_string(fields.size()) + " fields instead of 3: " +
-                               std::string(line);
+    cause = line.empty()
+                ? "the engine ended without a result line"
+                : "the result line has " + std::to_string(fields.size()) + " fields instead of 3: " + std::string(line);
     return std::nullopt;
   }
   if (!allDigits(fields[1])) {
@@ -152,8 +152,9 @@ MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const 
     if (inAssets) fs::remove(working, ec);
     return fail(mosaicEmptyTitle, "the engine placed no elements");
   }
-  if (!inAssets) return fail(mosaicFailedTitle, "the working file " + shown(fields->workingFile) +
-                                                     " is not an LDraw file in the asset folder");
+  if (!inAssets)
+    return fail(mosaicFailedTitle,
+                "the working file " + shown(fields->workingFile) + " is not an LDraw file in the asset folder");
 
   std::optional<MosaicSize> size = mosaicSize(width, fields->ratio);
   if (!size) return fail(mosaicFailedTitle, "the mosaic's height is out of range");

@@ -85,7 +85,7 @@ struct MosaicOutcome {
   MosaicSize size;
   std::string partsPlaced;
   std::filesystem::path resultFile;
-  std::string summary;    // result page texts
+  std::string summary;  // result page texts
   std::string savedText;
 };
 MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const MosaicPictureNames& picture,

@@ -126,10 +126,8 @@ std::string kvlHex(double height) {
 
 std::pair<int, int> mapCanvasSize(int dx, int dz, double ws) {
   double cw = 350, ch = 350;
-  if (dx > dz)
-    ch = 350.0 * dz / dx;
-  else
-    cw = 350.0 * dx / dz;
+  if (dx > dz) ch = 350.0 * dz / dx;
+  else cw = 350.0 * dx / dz;
   return {static_cast<int>(ws * cw), static_cast<int>(ws * ch)};
 }
 

@@ -16,8 +16,8 @@ namespace kelvaro::frontend {
 // A height map of dx by dz data points, heights 0 to 100. The chosen landscape style is the
 // sculptor's setting, not the cells': every file written gives all cells that one style.
 struct Terrain {
-  int dx = 30;  // data points across (x, to the right on the map)
-  int dz = 30;  // data points down (z, downward on the map)
+  int dx = 30;                                                      // data points across (x, to the right on the map)
+  int dz = 30;                                                      // data points down (z, downward on the map)
   std::vector<double> heights = std::vector<double>(30 * 30, 0.0);  // x-major: index(x, z)
 
   Terrain() = default;
@@ -55,7 +55,7 @@ void normalizeTerrain(Terrain& terrain);
 class TerrainRandom {
  public:
   virtual ~TerrainRandom() = default;
-  virtual double uniform() = 0;                // in [0, 1)
+  virtual double uniform() = 0;                  // in [0, 1)
   virtual int wholeBetween(int lo, int hi) = 0;  // lo to hi inclusive
 };
 

@@ -1,10 +1,10 @@
 #include "engine/base/catalog.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/fatal.h"
@@ -122,8 +122,7 @@ TEST_F(CatalogFiles, EachBreachOfTheDataStopsTheRunWithAClearMessage) {
       {"empty part catalogue", "parts.json", "{}", "parts.json holds no parts"},
       {"missing colour catalogue", "colors.json", nullptr, "The colour catalogue cannot be loaded: open "},
       {"unparsable colour catalogue", "colors.json", "{,}", "colors.json is not valid JSON"},
-      {"short d", "parts.json",
-       R"({"3024": {"d": [1, 1]}, "3070b": {"d": [0, 1, 0]}, "3001": {"d": [4, 3, 2]}})",
+      {"short d", "parts.json", R"({"3024": {"d": [1, 1]}, "3070b": {"d": [0, 1, 0]}, "3001": {"d": [4, 3, 2]}})",
        "parts.json: part 3024 has 2 \"d\" numbers; it needs at least three"},
       {"d of another type", "parts.json",
        R"({"3024": {"d": [1, "1", 1]}, "3070b": {"d": [0, 1, 0]}, "3001": {"d": [4, 3, 2]}})",
@@ -135,7 +134,8 @@ TEST_F(CatalogFiles, EachBreachOfTheDataStopsTheRunWithAClearMessage) {
        "colors.json: the keys \"+15\" and \"15\" both name colour code 15"},
       {"priority line naming no part", "priority.tsv", "3001\n3024 # placeholder\n3070b\n",
        "priority.tsv line 2: \"3024#placeholder\" is not a part of parts.json"},
-      {"empty priority line", "priority.tsv", "3001\n\n3024\n", "priority.tsv line 2: \"\" is not a part of parts.json"},
+      {"empty priority line", "priority.tsv", "3001\n\n3024\n",
+       "priority.tsv line 2: \"\" is not a part of parts.json"},
       {"colour not listed", "colorPriority.tsv", "15\n25\n", "colorPriority.tsv does not list colour 0 of colors.json"},
       {"colour listed twice", "colorPriority.tsv", "15\n25\n0\n15 # again\n",
        "colorPriority.tsv lists colour 15 twice, on lines 1 and 4"},
@@ -223,7 +223,8 @@ TEST_F(CatalogFiles, DefinitionsTurnTemplateListsFourWaysAndGiveBoxPartsTheirBox
   EXPECT_EQ(snot.pa[1], PointList{pt({-3, 2, 1, 7})});
   EXPECT_EQ(snot.sv, (Rotations{{pt({1, 0, 2, 1})}, {pt({-2, 0, 1, 1})}, {pt({-1, 0, -2, 1})}, {pt({2, 0, -1, 1})}}));
 
-  EXPECT_EQ(run.md[run.md.find("99781")].sv, Rotations{PointList{pt({1, 0, 2, 1})}}) << "a bracket keeps one sv rotation";
+  EXPECT_EQ(run.md[run.md.find("99781")].sv, Rotations{PointList{pt({1, 0, 2, 1})}})
+      << "a bracket keeps one sv rotation";
   // a box part's lists are its box's, 4 x 3 x 2 cells, whatever the catalogue says
   const PartDef& brick = run.md[run.md.find("3001")];
   ASSERT_EQ(brick.pa.size(), 4u);

@@ -1,14 +1,14 @@
 #include "engine/base/colorvalidate.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <charconv>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/base/catalog.h"
 #include "engine/base/helpers.h"
@@ -117,7 +117,7 @@ TEST_F(Validation, StoresTheDecodedValuesAndTheLastLineOfAPair) {
 }
 
 TEST_F(Validation, LinesWithoutAPriceOrSellersLeaveNoEntry) {
-  table(kec("3001", 4, "0", "0", "0.2", "0.1", "300", "5000") +   // max 0
+  table(kec("3001", 4, "0", "0", "0.2", "0.1", "300", "5000") +    // max 0
         kec("3023", 4, "0.1", "0.5", "0.2", "0.1", "0", "5000"));  // uq 0
   load();
   EXPECT_TRUE(run.cValData.empty());
@@ -140,7 +140,7 @@ TEST_F(Validation, ColoursOutsideTheBuiltInListLoadOnlyInLandscapeMode) {
 TEST_F(Validation, PlaceholderColoursFollowTheNeutralColourOrTheExclusions) {
   table(kec("3001", 71, "0.1", "0.5", "0.2", "0.1", "300", "5000") +  // 3001 valid in the neutral colour
         kec("3023", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // 3023 valid, not in 71
-        kec("3040", 71, "0.1", "0.5", "0.2", "0.1", "3", "5000"));     // 3040: no valid colour
+        kec("3040", 71, "0.1", "0.5", "0.2", "0.1", "3", "5000"));    // 3040: no valid colour
   run.cd[4].active = true;
   load();
   ASSERT_EQ(run.excludedParts, (std::vector<std::string>{"3040", "3024", "3070b"}));
@@ -185,10 +185,10 @@ TEST_F(Validation, CheapestColourIsTheLowestValidAverageAmongTheColoursSent) {
 }
 
 TEST_F(Validation, APartValidOnlyInColoursNotSentIsExcludedUnlessTheNeutralColourIsValid) {
-  table(kec("3001", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +    // only in red, not sent
-        kec("3023", 71, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // the neutral colour, not sent
-        kec("3024", 15, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // sent
-        kec("3070b", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000"));   // only in red
+  table(kec("3001", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +   // only in red, not sent
+        kec("3023", 71, "0.1", "0.5", "0.2", "0.1", "300", "5000") +  // the neutral colour, not sent
+        kec("3024", 15, "0.1", "0.5", "0.2", "0.1", "300", "5000") +  // sent
+        kec("3070b", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000"));  // only in red
   run.cd[15].active = true;
   load();
   EXPECT_EQ(run.excludedParts, (std::vector<std::string>{"3001", "3040", "3070b"}));
@@ -221,12 +221,11 @@ TEST_F(Validation, AMissingTableSwitchesValidationOffAfterAccessingData) {
 }
 
 TEST_F(Validation, BrokenLinesAreSkippedAndCountedOnce) {
-  table("3001-341\n" +                                        // two fields
-        std::string("[3001-341-250100, 255000, 252000, 251000, 300]\n") +  // five values
-        kec("9999", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +         // not in the catalogue
-        "[3001-341-250100, 255000, 252000, 251000, 300, 5000-extra]\n" +     // a further "-" ends the field
-        kec("3023", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +
-        "\r\n");                                                              // an empty line: one field
+  table("3001-341\n" +                                                        // two fields
+        std::string("[3001-341-250100, 255000, 252000, 251000, 300]\n") +     // five values
+        kec("9999", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") +           // not in the catalogue
+        "[3001-341-250100, 255000, 252000, 251000, 300, 5000-extra]\n" +      // a further "-" ends the field
+        kec("3023", 4, "0.1", "0.5", "0.2", "0.1", "300", "5000") + "\r\n");  // an empty line: one field
   colorValidateLoad(run.settings, run.out, run);
   EXPECT_EQ(console.text, "Accessing data\nSkipped 4 lines of kvcvd.kec that could not be used\n");
   EXPECT_TRUE(colorValidate(run, "3001", 4));
@@ -257,8 +256,9 @@ TEST_F(Validation, ThePartIdTableGivesTheSameAnswersAsTheKeys) {
       for (PartId id = 0; id < static_cast<PartId>(run.md.size()); ++id)
         for (int c : {-1, -13, 0, 1, 4, 9, 15, 36, 71, 100167, 100168, 5000000}) {
           bool fast = colorValidate(run, id, c);
-          bool byKey = c < 0 ? fast : (run.cValData.count(run.md.name(id) + "-" + std::to_string(c)) &&
-                                       run.cValData.at(run.md.name(id) + "-" + std::to_string(c)).valid);
+          bool byKey = c < 0 ? fast
+                             : (run.cValData.count(run.md.name(id) + "-" + std::to_string(c)) &&
+                                run.cValData.at(run.md.name(id) + "-" + std::to_string(c)).valid);
           EXPECT_EQ(fast, byKey) << run.md.name(id) << " " << c;
           EXPECT_EQ(fast, colorValidate(run, run.md.name(id), c)) << run.md.name(id) << " " << c;
         }
@@ -343,9 +343,9 @@ TEST(KvcvdEncoding, StoresOnlyNonNegativeWholeNumbers) {
       EXPECT_EQ(std::count(e.line.begin(), e.line.end(), '-'), 2) << e.line;
     }
   }
-  EXPECT_EQ(decodeKecLine(kvcvd::encodeRow({"3001", "100167", "0.0001", "9999.9999", "12.5", "3.", "1", "2"}).line).avg, 12.5);
+  EXPECT_EQ(decodeKecLine(kvcvd::encodeRow({"3001", "100167", "0.0001", "9999.9999", "12.5", "3.", "1", "2"}).line).avg,
+            12.5);
 }
-
 
 // ---- the shipped table ----
 
@@ -370,7 +370,8 @@ TEST(ShippedAvailability, CoversEveryCataloguePartAndValidatesWithTheDefaultCap)
   EXPECT_EQ(console.text, "Accessing data\n") << "the shipped table has no broken line";
   std::set<std::string> withData;
   for (const auto& [key, data] : run.cValData) withData.insert(key.substr(0, key.find('-')));
-  for (const auto& [number, info] : run.pdp) EXPECT_TRUE(withData.count(number)) << number << " has no availability data";
+  for (const auto& [number, info] : run.pdp)
+    EXPECT_TRUE(withData.count(number)) << number << " has no availability data";
   // small parts are valid in the common colours; the price cap rules out the largest plates
   for (int c : {0, 15, 71, 72, 4, 1, 14}) {
     EXPECT_TRUE(colorValidate(run, "3005", c)) << c;

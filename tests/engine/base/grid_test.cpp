@@ -22,8 +22,8 @@ TEST(Grid3, DefaultAccessIsCheckedOnEveryAxisAndFindGivesNothingOutside) {
     bool inside;
   };
   const Case cases[] = {
-      {0, 0, 0, true},   {1, 2, 3, true},   {-1, 0, 0, false}, {0, -1, 0, false}, {0, 0, -1, false},
-      {2, 0, 0, false},  {0, 3, 0, false},  {0, 0, 4, false},  {1L << 40, 0, 0, false},
+      {0, 0, 0, true},  {1, 2, 3, true},  {-1, 0, 0, false}, {0, -1, 0, false},       {0, 0, -1, false},
+      {2, 0, 0, false}, {0, 3, 0, false}, {0, 0, 4, false},  {1L << 40, 0, 0, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << k.a << ", " << k.b << ", " << k.c);

@@ -1,10 +1,10 @@
 #include "engine/base/helpers.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/clock.h"
 #include "engine/base/format.h"
@@ -19,10 +19,21 @@ TEST(IntRound, FollowsTheEnginesRoundingRule) {
     double x;
     std::int64_t want;
   } cases[] = {
-      {0.49999999999999994, 0}, {0.5, 1},    {1.5, 2},   {2.5, 3},         {2.4999, 2},
-      {-0.4, 0},                {-0.5, 0},   {-1.5, -1}, {-2.5, -2},       {-2.7, -2},
-      {100.6, 101},             {7.9999999, 7},          {511.74921327834824, 511},
-      {0, 0},                   {3, 3},
+      {0.49999999999999994, 0},
+      {0.5, 1},
+      {1.5, 2},
+      {2.5, 3},
+      {2.4999, 2},
+      {-0.4, 0},
+      {-0.5, 0},
+      {-1.5, -1},
+      {-2.5, -2},
+      {-2.7, -2},
+      {100.6, 101},
+      {7.9999999, 7},
+      {511.74921327834824, 511},
+      {0, 0},
+      {3, 3},
   };
   for (const auto& c : cases) EXPECT_EQ(intRound(c.x), c.want) << formatNumber(c.x);
 }
@@ -44,17 +55,31 @@ TEST(IntRound, AgreesWithTheRemainderFormAcrossMagnitudes) {
                      std::nextafter(static_cast<double>(k), -1e300), std::nextafter(static_cast<double>(k), 1e300)})
       xs.push_back(x);
   }
-  for (double x : {-0.0, 0.0, 0.5, -0.5, 4503599627370495.5, -4503599627370495.5, 4503599627370497.0})
-    xs.push_back(x);
+  for (double x : {-0.0, 0.0, 0.5, -0.5, 4503599627370495.5, -4503599627370495.5, 4503599627370497.0}) xs.push_back(x);
   for (double x : xs) ASSERT_EQ(intRound(x), intRoundByFmod(x)) << formatNumber(x);
 }
 
 // roundHalfAway is std::round bit for bit, signed zeros, NaN and infinities included.
 TEST(RoundHalfAway, IsTheLibraryRoundBitForBit) {
-  std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 0.49999999999999994, -0.49999999999999994, 1.5, -1.5, 2.5,
-                            -2.5, 4503599627370495.5, -4503599627370495.5, 9007199254740993.0, 1e300, -1e300,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
-                            std::numeric_limits<double>::denorm_min(), -0.3};
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            0.49999999999999994,
+                            -0.49999999999999994,
+                            1.5,
+                            -1.5,
+                            2.5,
+                            -2.5,
+                            4503599627370495.5,
+                            -4503599627370495.5,
+                            9007199254740993.0,
+                            1e300,
+                            -1e300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::denorm_min(),
+                            -0.3};
   for (double scale : {1e-3, 0.7, 3.0, 250.0, 12345.678, 4.5e6, 1e12, 4.5e15})
     for (int k = -400; k <= 400; ++k) xs.push_back(scale * k / 37.0);
   for (int k = -2000; k <= 2000; ++k) {
@@ -169,9 +194,8 @@ TEST(DateForms, MatchTheEnginesFormats) {
   struct Case {
     long long ms;
     const char* want;
-  } cases[] = {{0, "0s"},         {499, "0s"},          {500, "1s"},       {59'000, "59s"},
-               {59'600, "1m0s"},  {60'000, "1m0s"},     {3'605'000, "1h0m5s"},
-               {3'600'000, "1h0m0s"}, {61'000, "1m1s"}};
+  } cases[] = {{0, "0s"},        {499, "0s"},           {500, "1s"},           {59'000, "59s"}, {59'600, "1m0s"},
+               {60'000, "1m0s"}, {3'605'000, "1h0m5s"}, {3'600'000, "1h0m0s"}, {61'000, "1m1s"}};
   for (const auto& c : cases) EXPECT_EQ(formatElapsed(milliseconds(c.ms)), c.want) << c.ms;
 }
 
@@ -219,11 +243,11 @@ TEST(LineReading, FileReaderMatchesTheRulesAcrossItsReadBlocks) {
       "",
       "\n",
       "a\n\nb\n",
-      std::string(block - 1, 'p') + "\r\nq\r\n",              // CR at a block's end, LF after it
-      std::string(block - 2, 'p') + "\r\nq",                    // CR LF ends a block
-      std::string(block, 'p') + "\nlast line without an end",    // LF starts a block
-      "a\n" + fits + "\n" + fits + "\nz",                        // the longest lines, across blocks
-      "a\n" + fits + "y",                                         // as long as a line may be, at the end
+      std::string(block - 1, 'p') + "\r\nq\r\n",                    // CR at a block's end, LF after it
+      std::string(block - 2, 'p') + "\r\nq",                        // CR LF ends a block
+      std::string(block, 'p') + "\nlast line without an end",       // LF starts a block
+      "a\n" + fits + "\n" + fits + "\nz",                           // the longest lines, across blocks
+      "a\n" + fits + "y",                                           // as long as a line may be, at the end
       "a\n" + std::string(block / 2, 'x') + "\n" + fits + "yy\nb",  // over-long across a block's end
   };
   testing::TempDir dir;

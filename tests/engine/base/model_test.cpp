@@ -2,9 +2,9 @@
 // occupant a cell names.
 #include "engine/base/model.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kelvaro {
 namespace {

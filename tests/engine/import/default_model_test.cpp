@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/lines.h"
 #include "engine/import/obj_import.h"
@@ -13,7 +13,9 @@
 namespace kelvaro {
 namespace {
 
-std::filesystem::path defaultModel() { return std::filesystem::path(testing::assetDir()) / "default" / "kelvaro-default.obj"; }
+std::filesystem::path defaultModel() {
+  return std::filesystem::path(testing::assetDir()) / "default" / "kelvaro-default.obj";
+}
 
 TEST(DefaultModel, IsTwoClosedTexturedObjects) {
   ObjModel m = readObjModel(defaultModel().string());
@@ -34,7 +36,8 @@ TEST(DefaultModel, IsTwoClosedTexturedObjects) {
       }
     }
     ASSERT_FALSE(edges.empty()) << o;
-    for (const auto& [edge, n] : edges) EXPECT_EQ(n, 2) << "object " << o << " edge " << edge.first << "-" << edge.second;
+    for (const auto& [edge, n] : edges)
+      EXPECT_EQ(n, 2) << "object " << o << " edge " << edge.first << "-" << edge.second;
     EXPECT_EQ(materials, (std::set<std::string>{o == 0 ? "cap" : "stem"}));
   }
 }

@@ -1,8 +1,8 @@
 #include "engine/import/kvvs.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/fatal.h"
 #include "engine/run/ldraw_writer.h"

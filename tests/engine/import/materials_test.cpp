@@ -136,9 +136,14 @@ TEST(PictureBaseName, KeepsWhatFollowsTheLastSeparator) {
   struct Case {
     const char* key;
     const char* want;
-  } cases[] = {{"wood.png", "wood.png"},   {"a/b/wood.png", "wood.png"},   {"a\\b\\wood.png", "wood.png"},
-               {"C:\\x//y.gif", "y.gif"},  {"../../etc/passwd", "passwd"}, {"/abs/p.png", "p.png"},
-               {"dir/", ""},               {"a/..", ".."}};
+  } cases[] = {{"wood.png", "wood.png"},
+               {"a/b/wood.png", "wood.png"},
+               {"a\\b\\wood.png", "wood.png"},
+               {"C:\\x//y.gif", "y.gif"},
+               {"../../etc/passwd", "passwd"},
+               {"/abs/p.png", "p.png"},
+               {"dir/", ""},
+               {"a/..", ".."}};
   for (const auto& c : cases) EXPECT_EQ(pictureBaseName(c.key), c.want) << c.key;
 }
 

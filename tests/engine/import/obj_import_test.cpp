@@ -1,10 +1,10 @@
 #include "engine/import/obj_import.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/import/transforms.h"
 #include "support/import_testing.h"
@@ -13,8 +13,8 @@ namespace kelvaro {
 namespace {
 
 using testing::fatalMessage;
-using testing::TestRun;
 using testing::TempDir;
+using testing::TestRun;
 using testing::writeFile;
 
 // Four vertices of a unit square and one texture coordinate per vertex whose u is the vertex
@@ -48,10 +48,10 @@ struct ObjRun {
 
 TEST(ObjParse, TriangulatesPolygonsAsFansAroundTheFirstCorner) {
   TempDir dir;
-  ObjRun r(writeFile(dir, "fan.obj", std::string(squareHead) +
-                                        "f 1/1 2/2 3/3\n"
-                                        "f 1/1 2/2 3/3 4/4\n"
-                                        "f 1/1 2/2 3/3 4/4 5/5\n"));
+  ObjRun r(writeFile(dir, "fan.obj",
+                     std::string(squareHead) + "f 1/1 2/2 3/3\n"
+                                               "f 1/1 2/2 3/3 4/4\n"
+                                               "f 1/1 2/2 3/3 4/4 5/5\n"));
   ASSERT_EQ(r.error, "");
   using T = std::array<int, 3>;
   EXPECT_EQ(cornerNumbers(r.run()),
@@ -82,8 +82,7 @@ TEST(ObjParse, NegativeIndicesCountBackFromTheLastVertexReadSoFar) {
     }
   }
   // the relative reading reports its own progress
-  EXPECT_EQ(relative.out(),
-            "Objects: 2\nReading vertices\nVertices: 7\nReading texture information and structure \n");
+  EXPECT_EQ(relative.out(), "Objects: 2\nReading vertices\nVertices: 7\nReading texture information and structure \n");
   EXPECT_EQ(absolute.out(),
             "Objects: 2\nCollating objects\nAnalyzing vertices\nVertices: 7\nReading texture information\n"
             "Reading structure for object 1 of 2\nReading structure for object 2 of 2\n");
@@ -91,8 +90,8 @@ TEST(ObjParse, NegativeIndicesCountBackFromTheLastVertexReadSoFar) {
 
 TEST(ReadObjModel, VertexLinesGiveTheirFirstThreeNumbers) {
   TempDir dir;
-  ObjModel m = readObjModel(writeFile(dir, "colours.obj",
-                                      "v 1 2 3 0.5 0.25 1\nv 4 5 6 1\nv\t7\t8\t9\nv 1e1 -2.5E0 .5\n"));
+  ObjModel m =
+      readObjModel(writeFile(dir, "colours.obj", "v 1 2 3 0.5 0.25 1\nv 4 5 6 1\nv\t7\t8\t9\nv 1e1 -2.5E0 .5\n"));
   ASSERT_EQ(m.vertices.size(), 4u);
   EXPECT_EQ(m.vertices[0].x, 1);
   EXPECT_EQ(m.vertices[0].y, 2);
@@ -176,20 +175,18 @@ TEST(ObjParse, MaterialsApplyFromTheNextFaceIntoLaterObjects) {
   std::vector<std::string> got;
   for (const auto& list : r.run().faces)
     for (const face& f : list) got.push_back(f.m);
-  EXPECT_EQ(got, (std::vector<std::string>{"117unspecified", "stone", "stone", "wood", "wood",
-                                           "117unspecified"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"117unspecified", "stone", "stone", "wood", "wood", "117unspecified"}));
 }
 
 TEST(ObjParse, TextureCoordinatesFollowTheCornersWhenColouring) {
   TempDir dir;
   // an empty texture index (two slashes in a row) and a corner without one take coordinate 1
-  std::string path = writeFile(dir, "tex.obj", std::string(squareHead) +
-                                                   "f 1//1 2//1 3//1\nf 2/2 3/3 4\nf 4/4 1/1 2/2 3\n");
+  std::string path =
+      writeFile(dir, "tex.obj", std::string(squareHead) + "f 1//1 2//1 3//1\nf 2/2 3/3 4\nf 4/4 1/1 2/2 3\n");
   ObjRun colour(path, true);
   ASSERT_EQ(colour.error, "");
   using T = std::array<int, 3>;
-  EXPECT_EQ(cornerNumbers(colour.run()),
-            (std::vector<std::vector<T>>{{{1, 1, 1}, {2, 3, 1}, {4, 1, 2}, {2, 1, 4}}}));
+  EXPECT_EQ(cornerNumbers(colour.run()), (std::vector<std::vector<T>>{{{1, 1, 1}, {2, 3, 1}, {4, 1, 2}, {2, 1, 4}}}));
   // without colour every texture coordinate is zero
   ObjRun plain(path, false);
   ASSERT_EQ(plain.error, "");
@@ -203,9 +200,7 @@ TEST(ObjParse, TextureCoordinatesFollowTheCornersWhenColouring) {
 TEST(ObjParse, TransformsTheMeshIntoThePositiveOctantWithTheScaleFactor) {
   TempDir dir;
   // smallest extent 4 (on x as read): factor 50; x and z are exchanged
-  ObjRun r(writeFile(dir, "box.obj",
-                     "v -2 10 5\nv 2 20 25\nv 0 15 10\nf 1 2 3\n"),
-           false);
+  ObjRun r(writeFile(dir, "box.obj", "v -2 10 5\nv 2 20 25\nv 0 15 10\nf 1 2 3\n"), false);
   ASSERT_EQ(r.error, "");
   EXPECT_NEAR(r.run().utilityScale, 50, 1e-4);
   ASSERT_EQ(r.run().maxDim.size(), 2u);
@@ -238,14 +233,16 @@ TEST(ObjParse, BadFilesEndTheRunWithAMessageNamingFileAndLine) {
     std::string text;
     std::string message;  // after the path
   } cases[] = {
-      {"face naming a missing vertex", v3 + "f 1 2 4\n", " line 4: the face names vertex 4, but the file has 3 vertices"},
+      {"face naming a missing vertex", v3 + "f 1 2 4\n",
+       " line 4: the face names vertex 4, but the file has 3 vertices"},
       {"vertex index 0", v3 + "f 0 1 2\n", " line 4: the face names vertex 0, but the file has 3 vertices"},
       {"unreadable vertex index", v3 + "f a b c\n", " line 4: the face names vertex 0, but the file has 3 vertices"},
       {"negative index before its vertex", "v 0 0 0\nf -1 -2 -3\n" + v3,
        " line 2: the face names vertex -2, but only 1 vertices come before it"},
       {"face with two corners", v3 + "f 1 2\n", " line 4: a face needs at least three corners"},
       {"vertex with two numbers", "v 1 2\n", " line 1: a vertex needs three coordinates"},
-      {"not-a-number coordinate", v3 + "v nan 0 0\n", " line 4: the vertex has a coordinate that is not a finite number"},
+      {"not-a-number coordinate", v3 + "v nan 0 0\n",
+       " line 4: the vertex has a coordinate that is not a finite number"},
       {"infinite coordinate", "\n\nv 1e999 0 0\n", " line 3: the vertex has a coordinate that is not a finite number"},
       {"texture coordinate out of range", v3 + "vt 0 0\nf 1/1 2/2 3/1\n",
        " line 5: the face names texture coordinate 2, but the file has 1 texture coordinates"},

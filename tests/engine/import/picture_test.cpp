@@ -1,8 +1,8 @@
 #include "engine/import/picture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+
+#include <gtest/gtest.h>
 
 #include "support/picture_fixtures.h"
 #include "support/testing.h"
@@ -23,8 +23,8 @@ TEST(PictureDecoding, OpaqueEightBitPngKeepsExactValuesInColumnRowOrder) {
   auto file = dir.path() / "opaque.png";
   // 3 x 2: rows from the top
   testing::writePng8(file, 3, 2,
-                     {Rgba8{255, 0, 0, 255}, Rgba8{0, 255, 0, 255}, Rgba8{0, 0, 255, 255},
-                      Rgba8{1, 2, 3, 255}, Rgba8{128, 127, 129, 255}, Rgba8{254, 253, 0, 255}});
+                     {Rgba8{255, 0, 0, 255}, Rgba8{0, 255, 0, 255}, Rgba8{0, 0, 255, 255}, Rgba8{1, 2, 3, 255},
+                      Rgba8{128, 127, 129, 255}, Rgba8{254, 253, 0, 255}});
   Picture p;
   std::string error;
   ASSERT_TRUE(decodePictureFile(file, p, error)) << error;
@@ -44,11 +44,8 @@ TEST(PictureDecoding, TranslucentPixelsArePremultipliedAndComeOutDarker) {
     Rgba8 in;
     std::array<int, 3> want;
   } cases[] = {
-      {{255, 255, 255, 128}, {128, 128, 128}},
-      {{200, 100, 50, 128}, {100, 50, 25}},
-      {{255, 0, 10, 0}, {0, 0, 0}},
-      {{77, 160, 240, 255}, {77, 160, 240}},
-      {{255, 254, 1, 1}, {1, 0, 0}},
+      {{255, 255, 255, 128}, {128, 128, 128}}, {{200, 100, 50, 128}, {100, 50, 25}}, {{255, 0, 10, 0}, {0, 0, 0}},
+      {{77, 160, 240, 255}, {77, 160, 240}},   {{255, 254, 1, 1}, {1, 0, 0}},
   };
   testing::TempDir dir;
   std::vector<Rgba8> px;
@@ -78,15 +75,15 @@ TEST(PictureDecoding, SixteenBitChannelsAreTruncatedToEightBits) {
 }
 
 TEST(PictureDecoding, PalettePngWithTransparencyUsesPaletteColours) {
-  auto bytes = testing::pngPaletteBytes(2, 2, {{10, 20, 30}, {255, 255, 255}, {200, 0, 100}},
-                                        {255, 0, 128}, {0, 1, 2, 0});
+  auto bytes =
+      testing::pngPaletteBytes(2, 2, {{10, 20, 30}, {255, 255, 255}, {200, 0, 100}}, {255, 0, 128}, {0, 1, 2, 0});
   Picture p;
   std::string error;
   ASSERT_TRUE(decodePicture(bytes, p, error)) << error;
   ASSERT_EQ(p.width, 2);
   ASSERT_EQ(p.height, 2);
   EXPECT_EQ(rgbAt(p, 0, 0), (std::array<int, 3>{10, 20, 30}));
-  EXPECT_EQ(rgbAt(p, 1, 0), (std::array<int, 3>{0, 0, 0}));    // fully transparent
+  EXPECT_EQ(rgbAt(p, 1, 0), (std::array<int, 3>{0, 0, 0}));     // fully transparent
   EXPECT_EQ(rgbAt(p, 0, 1), (std::array<int, 3>{100, 0, 50}));  // alpha 128
   EXPECT_EQ(rgbAt(p, 1, 1), (std::array<int, 3>{10, 20, 30}));
 }
@@ -144,8 +141,10 @@ TEST(PictureDecoding, BadFilesFailWithAReason) {
     const char* name;
     const char* reasonStart;
   } cases[] = {
-      {"missing.png", "cannot be opened"},   {"folder.png", "cannot be opened"},
-      {"empty.png", "is empty"},             {"text.png", "is not a GIF, JPEG or PNG picture"},
+      {"missing.png", "cannot be opened"},
+      {"folder.png", "cannot be opened"},
+      {"empty.png", "is empty"},
+      {"text.png", "is not a GIF, JPEG or PNG picture"},
       {"picture.bmp", "is not a GIF, JPEG or PNG picture"},
       {"zero.png", "is damaged or truncated"},
   };

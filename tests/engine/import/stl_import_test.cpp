@@ -1,13 +1,13 @@
 #include "engine/import/stl_import.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/import/obj_import.h"
 #include "engine/import/transforms.h"
@@ -18,8 +18,8 @@ namespace {
 
 using testing::binaryStl;
 using testing::fatalMessage;
-using testing::TestRun;
 using testing::TempDir;
+using testing::TestRun;
 using testing::Triangle;
 using testing::writeFile;
 
@@ -122,7 +122,8 @@ TEST(StlParse, MakesOneFaceOfEveryThreeCornersInTheCommonFrame) {
 TEST(StlParse, TakesTheScaleFactorAfterTheUserRotation) {
   // a plate 4 x 100 x 160: turned 45 degrees about y its thin side is no longer the smallest
   TempDir dir;
-  std::string path = writeFile(dir, "plate.stl", binaryStl({{{0, 0, 0, 4, 100, 0, 0, 0, 160}}, {{4, 100, 160, 4, 0, 0, 0, 100, 160}}}));
+  std::string path = writeFile(dir, "plate.stl",
+                               binaryStl({{{0, 0, 0, 4, 100, 0, 0, 0, 160}}, {{4, 100, 160, 4, 0, 0, 0, 100, 160}}}));
   TestRun straight, turned;
   straight.run.settings.filePath = turned.run.settings.filePath = path;
   turned.run.settings.ry = 3.141592653589793 / 4;
@@ -155,11 +156,14 @@ TEST(ReadStlVertices, BadFilesEndTheRunWithAMessageNamingTheFile) {
       {"empty", "", ": the model file is empty"},
       {"shorter than a header", "binary", ": the file is too short for a binary STL file (6 bytes)"},
       {"truncated", full.substr(0, full.size() - 1),
-       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 2 triangles, which need 184 bytes, and the file has 183"},
+       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header "
+       "counts 2 triangles, which need 184 bytes, and the file has 183"},
       {"truncated with a header that begins with solid", binaryStl(twoTriangles, "solid part").substr(0, 150),
-       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 2 triangles, which need 184 bytes, and the file has 150"},
+       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header "
+       "counts 2 triangles, which need 184 bytes, and the file has 150"},
       {"count beyond the file", binaryStl(twoTriangles, "binary", 1000000),
-       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 1000000 triangles, which need 50000084 bytes, and the file has 184"},
+       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header "
+       "counts 1000000 triangles, which need 50000084 bytes, and the file has 184"},
       {"not-a-number corner", binaryStl({{{0, 0, 0, 1, 0, 0, 0, nan, 0}}}),
        ": triangle 1 has a coordinate that is not a finite number"},
       {"infinite corner", binaryStl({twoTriangles[0], {{0, 0, 0, 1, 0, 0, 0, 0, -inf}}}),
@@ -173,8 +177,7 @@ TEST(ReadStlVertices, BadFilesEndTheRunWithAMessageNamingTheFile) {
     EXPECT_EQ(fatalMessage([&] { readStlVertices(path); }), path + c.message) << c.name;
   }
   std::string missing = (dir.path() / "missing.stl").string();
-  EXPECT_EQ(fatalMessage([&] { readStlVertices(missing); }),
-            "open " + missing + ": No such file or directory");
+  EXPECT_EQ(fatalMessage([&] { readStlVertices(missing); }), "open " + missing + ": No such file or directory");
   EXPECT_EQ(fatalMessage([&] { readStlVertices(dir.path().string()); }),
             "open " + dir.path().string() + ": is a directory");
 }

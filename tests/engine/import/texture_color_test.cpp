@@ -1,8 +1,8 @@
 #include "engine/import/texture_color.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "support/picture_fixtures.h"
 
@@ -37,8 +37,7 @@ TEST(Contrast, IncreaseContrastMapsEveryChannelOfEveryPixel) {
   increaseContrast(p);
   for (int x = 0; x < 5; ++x)
     for (int y = 0; y < 3; ++y)
-      for (int c = 0; c < 3; ++c)
-        EXPECT_EQ(p.at(x, y)[c], contrastI(before.at(x, y)[c]));
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(p.at(x, y)[c], contrastI(before.at(x, y)[c]));
 }
 
 // the blur as the plain loop: (2r + 1)^2 reads per pixel
@@ -121,11 +120,25 @@ TEST(TexelLookup, AddressesPixelsFromTheBottomLeft) {
     double u, v;
     int x, y;
   } cases[] = {
-      {0, 0, 0, 3},      {1, 1, 3, 0},       {0.5, 0.5, 2, 2},  {0, 1.25, 0, 1},    {-0.3, 0.5, 0, 2},
-      {-7, -7, 0, 3},    {1.5, 0, 2, 3},     {1.5, 2.6, 2, 1},  {3.4, 3.5, 3, 1},   {100, -2, 3, 3},
-      {0.125, 0, 1, 3},  {0.12, 0, 0, 3},    {0, 0.375, 0, 2},  {0.99, 0.99, 3, 0}, {1, 2, 3, 3},
-      {0, 0.45, 0, 3},   // 0.45 x 4 = 1.8, which intRound takes down to 1: row |4 - 1| = 3
-      {0, 1e300, 0, 3},  {-1e300, 0, 0, 3},  {1e300, 1e300, 3, 3},
+      {0, 0, 0, 3},
+      {1, 1, 3, 0},
+      {0.5, 0.5, 2, 2},
+      {0, 1.25, 0, 1},
+      {-0.3, 0.5, 0, 2},
+      {-7, -7, 0, 3},
+      {1.5, 0, 2, 3},
+      {1.5, 2.6, 2, 1},
+      {3.4, 3.5, 3, 1},
+      {100, -2, 3, 3},
+      {0.125, 0, 1, 3},
+      {0.12, 0, 0, 3},
+      {0, 0.375, 0, 2},
+      {0.99, 0.99, 3, 0},
+      {1, 2, 3, 3},
+      {0, 0.45, 0, 3},  // 0.45 x 4 = 1.8, which intRound takes down to 1: row |4 - 1| = 3
+      {0, 1e300, 0, 3},
+      {-1e300, 0, 0, 3},
+      {1e300, 1e300, 3, 3},
       {std::numeric_limits<double>::quiet_NaN(), 0, 0, 3},
       {0, std::numeric_limits<double>::quiet_NaN(), 0, 3},
       {std::numeric_limits<double>::infinity(), 0, 3, 3},
@@ -162,13 +175,11 @@ TEST(NearestColour, PicksTheNearestActiveColourAndTiesGoToTheEarlierPriority) {
     std::array<double, 3> rgb;
     int want;
   } cases[] = {
-      {{0.9, 0.1, 0.1}, 4},
-      {{1, 1, 0.9}, 15},
-      {{0.5, 0.5, 0.5}, 71},    // the inactive 72 would be exact
-      {{0.4, 0.4, 0.4}, 71},    // 0.04 * 3 from 71, 0.16 * 3 from 0
-      {{0.4, 0.4, 0}, 4},       // 4, 2 and 0 are all 0.32 away: 4 comes first
-      {{0.4, 0, 0.4}, 4},       // 4 and 1 are equally near: 4 comes first
-      {{0, 0.4, 0.4}, 1},       // 1 and 2 equally near: 1 comes first
+      {{0.9, 0.1, 0.1}, 4},    {{1, 1, 0.9}, 15}, {{0.5, 0.5, 0.5}, 71},  // the inactive 72 would be exact
+      {{0.4, 0.4, 0.4}, 71},                                              // 0.04 * 3 from 71, 0.16 * 3 from 0
+      {{0.4, 0.4, 0}, 4},                                                 // 4, 2 and 0 are all 0.32 away: 4 comes first
+      {{0.4, 0, 0.4}, 4},                                                 // 4 and 1 are equally near: 4 comes first
+      {{0, 0.4, 0.4}, 1},                                                 // 1 and 2 equally near: 1 comes first
       {{0.02, 0.02, 0.02}, 0},
   };
   for (const auto& c : cases)

@@ -1,10 +1,10 @@
 #include "engine/import/transforms.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cmath>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace kelvaro {
 namespace {
@@ -12,8 +12,7 @@ namespace {
 using M3 = std::array<std::array<double, 3>, 3>;
 
 std::array<double, 3> mul(const M3& m, const std::array<double, 3>& p) {
-  return {m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2],
-          m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2],
+  return {m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2], m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2],
           m[2][0] * p[0] + m[2][1] * p[1] + m[2][2] * p[2]};
 }
 

@@ -1,8 +1,8 @@
 // Surface tiles, skin, landscape objects and the understructure passes on small fixtures.
+#include <set>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include "engine/landscape/objects.h"
 #include "engine/landscape/setup.h"
@@ -13,8 +13,8 @@
 namespace kelvaro {
 namespace {
 
-using testing::LandscapeRun;
 using ::testing::ElementsAre;
+using testing::LandscapeRun;
 
 // every colour code from 0 to 400 is valid for the two placeholders, but 4 for the tile
 void allowColours(LandscapeRun& t) {
@@ -189,7 +189,8 @@ TEST_F(FlatTerrain, CellsOfPlacedPartsWithoutAStudOnTopLoseTheirStudFlag) {
   // a tile placeholder has no stud
   t.cell(5, 4, 3, 4).p = t.run.md.intern(tilePlaceholder);
   t.cell(5, 4, 3, 4).i = 0;
-  t.run.md.placements(t.cell(5, 4, 3, 4).p).push_back(Placement{piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5}, partInstance{}});
+  t.run.md.placements(t.cell(5, 4, 3, 4).p)
+      .push_back(Placement{piID{t.cell(5, 4, 3, 4).p, 0, 4, 3, 4, 1, 5}, partInstance{}});
   lsClearCoveredStuds(t.run, t.run);
   EXPECT_EQ(stud(2, 3, 2), 1);
   EXPECT_EQ(stud(2, 3, 3), 0);
@@ -271,7 +272,8 @@ class Understructure : public FlatTerrain {
       c.i = 0;
       c.s = cellSolid;
     }
-    for (auto [x, y, z] : {std::array<int, 3>{2, 4, 3}, {2, 4, 4}, {4, 4, 3}, {4, 4, 4}, {3, 5, 3}, {3, 5, 4}, {3, 4, 2}, {3, 4, 5}})
+    for (auto [x, y, z] :
+         {std::array<int, 3>{2, 4, 3}, {2, 4, 4}, {4, 4, 3}, {4, 4, 4}, {3, 5, 3}, {3, 5, 4}, {3, 4, 2}, {3, 4, 5}})
       t.plate(5, x, y, z, ground);
   }
   PartId plate12 = 0, groove = 0;

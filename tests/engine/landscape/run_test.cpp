@@ -1,12 +1,12 @@
 // Whole landscape runs through the engine's driver on terrains written by the terrain writer.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <set>
 #include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "engine/landscape/setup.h"
 #include "engine/run/completion.h"
@@ -119,10 +119,10 @@ INSTANTIATE_TEST_SUITE_P(Terrains, LandscapeStyles,
 
 struct MaterialCase {
   const char* name;
-  const char* code;        // the terrain's material
-  bool headerOnlyTable;    // the landscape data table has no rows
-  bool dropMaterialLine;   // the terrain names no material
-  const char* message;     // what the run ends with
+  const char* code;       // the terrain's material
+  bool headerOnlyTable;   // the landscape data table has no rows
+  bool dropMaterialLine;  // the terrain names no material
+  const char* message;    // what the run ends with
 };
 void PrintTo(const MaterialCase& c, std::ostream* os) { *os << c.name; }
 
@@ -205,7 +205,8 @@ TEST(LandscapeSummary, GivesTheSizeOfTheWrittenModel) {
     const auto r = testing::runTerrain(dir, Shape::flat, code, 48, 30);
     ASSERT_EQ(r->status, 0) << r->error;
     const ldrawshape::Box b = writtenBounds(r->ldr, ldrawcheck::Catalogue::load(dir.path() / "parts.json"));
-    const long x = std::lround(std::ceil((b.hi[0] - b.lo[0]) / 20)), z = std::lround(std::ceil((b.hi[2] - b.lo[2]) / 20));
+    const long x = std::lround(std::ceil((b.hi[0] - b.lo[0]) / 20)),
+               z = std::lround(std::ceil((b.hi[2] - b.lo[2]) / 20));
     const long plates = std::lround(std::ceil((b.hi[1] - b.lo[1]) / 8));
     if (!objects) {
       EXPECT_EQ(x, 48);
@@ -288,8 +289,8 @@ namespace {
 
 TEST(LandscapeWithoutSnot, KeepsTheUpwardStudGridAndScattersObjects) {
   testing::TempDir dir;
-  const auto r = testing::runTerrain(dir, terrainshapes::Shape::flat, "pelennorurukhai", 16, 12, 4, false,
-                                     R"({"snot": false})");
+  const auto r =
+      testing::runTerrain(dir, terrainshapes::Shape::flat, "pelennorurukhai", 16, 12, 4, false, R"({"snot": false})");
   ASSERT_EQ(r->status, 0) << r->error;
   EXPECT_FALSE(r->run.pointLSD[4].empty());
   for (int g = 0; g < 4; ++g) EXPECT_TRUE(r->run.pointLSD[static_cast<std::size_t>(g)].empty());

@@ -1,21 +1,21 @@
 // The landscape data table, the built-in material "0" and the landscape object loader.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "engine/landscape/setup.h"
 
 #include <cmath>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/landscape/setup.h"
 #include "support/core_fixtures.h"
 #include "support/landscape_fixture.h"
 
 namespace kelvaro {
 namespace {
 
-using testing::LandscapeRun;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using testing::LandscapeRun;
 
 std::vector<std::string> names(const RunState& run, const std::vector<std::uint16_t>& ids) {
   std::vector<std::string> out;
@@ -50,10 +50,11 @@ TEST(LandscapeTable, HeaderOnlyRegistersMaterialZeroAlone) {
 
 TEST(LandscapeTable, RowsAreReadUpToTheFirstEmptyLineAndCrLfEndsLikeLf) {
   LandscapeRun t;
-  t.table("grass,2;2;5,5,lsSS+lsCS,0.25,10;27,any text,0.5,1;2,0.75,1,0.125,,\r\n"
-          "sand,,  5,,0.5 ,19,,,,,,,,\r\n"
-          "\r\n"
-          "after,1,5,,,,,,,,,,,\n");
+  t.table(
+      "grass,2;2;5,5,lsSS+lsCS,0.25,10;27,any text,0.5,1;2,0.75,1,0.125,,\r\n"
+      "sand,,  5,,0.5 ,19,,,,,,,,\r\n"
+      "\r\n"
+      "after,1,5,,,,,,,,,,,\n");
   lsSetup(t.run);
   const LandscapeData& st = t.ls();
   EXPECT_THAT(names(t.run, st.lsMaterials), ElementsAre("grass", "sand"));
@@ -76,9 +77,9 @@ TEST(LandscapeTable, RowsAreReadUpToTheFirstEmptyLineAndCrLfEndsLikeLf) {
   EXPECT_TRUE(g.patches.empty());
 
   const LsMaterialRow& s = t.row("sand");
-  EXPECT_THAT(s.colors, ElementsAre(0));       // an empty colour column is the one colour 0
-  EXPECT_EQ(s.snot, 0);                        // a blank before the digit reads 0
-  EXPECT_EQ(s.skinProbability, 0);             // so does a blank after the number
+  EXPECT_THAT(s.colors, ElementsAre(0));  // an empty colour column is the one colour 0
+  EXPECT_EQ(s.snot, 0);                   // a blank before the digit reads 0
+  EXPECT_EQ(s.skinProbability, 0);        // so does a blank after the number
   EXPECT_EQ(s.parts, expanded({&ls::lsT, &ls::lsSN}));
   EXPECT_EQ(st.lsObjectMatCount, 3);
   EXPECT_FALSE(st.row(t.id("after")));
@@ -86,19 +87,22 @@ TEST(LandscapeTable, RowsAreReadUpToTheFirstEmptyLineAndCrLfEndsLikeLf) {
 
 TEST(LandscapeTable, TokensAppendTheirListsInOrderAndTwice) {
   LandscapeRun t;
-  t.table("a,1,0,lsBP+lsWP+lseWP+lsSS+lsWS+lsIS+lsCS+lsT+lsSN+nonsense+,0,1,,0,,0,0,0,,\n"
-          "b,1,0,lsIS+lsIS,0,1,,0,,0,0,0,,\n");
+  t.table(
+      "a,1,0,lsBP+lsWP+lseWP+lsSS+lsWS+lsIS+lsCS+lsT+lsSN+nonsense+,0,1,,0,,0,0,0,,\n"
+      "b,1,0,lsIS+lsIS,0,1,,0,,0,0,0,,\n");
   lsSetup(t.run);
-  EXPECT_EQ(t.row("a").parts, expanded({&ls::lsBP, &ls::lsWP, &ls::lseWP, &ls::lsSS, &ls::lsWS, &ls::lsIS, &ls::lsT, &ls::lsSN}));
+  EXPECT_EQ(t.row("a").parts,
+            expanded({&ls::lsBP, &ls::lsWP, &ls::lseWP, &ls::lsSS, &ls::lsWS, &ls::lsIS, &ls::lsT, &ls::lsSN}));
   EXPECT_EQ(t.row("b").parts, expanded({&ls::lsIS, &ls::lsIS, &ls::lsT, &ls::lsSN}));
 }
 
 TEST(LandscapeTable, ARepeatedNameReplacesItsEntriesAndGetsASecondIndex) {
   LandscapeRun t;
-  t.table("grass,2,5,lsBP,0.5,10,,0,,0.5,0,0,pine,moss\n"
-          "moss,288,0,,0,288,,0,,0,0,0,,\n"
-          "grass,4,0,,0,1,,0,,0,0,0,,\n"
-          "0,15,0,,0,15,,0,,0,0,0,,\n");
+  t.table(
+      "grass,2,5,lsBP,0.5,10,,0,,0.5,0,0,pine,moss\n"
+      "moss,288,0,,0,288,,0,,0,0,0,,\n"
+      "grass,4,0,,0,1,,0,,0,0,0,,\n"
+      "0,15,0,,0,15,,0,,0,0,0,,\n");
   t.object("pine", "0 pine\n6 0.5\n");
   lsSetup(t.run);
   const LandscapeData& st = t.ls();
@@ -119,8 +123,9 @@ TEST(LandscapeTable, ARepeatedNameReplacesItsEntriesAndGetsASecondIndex) {
 
 TEST(LandscapeTable, ObjectsAndTheirAlternativesAreLoadedOnce) {
   LandscapeRun t;
-  t.table("grass,2,0,,0,2,,0,,0,0,0,pine;bush;pine;,\n"
-          "snow,15,0,,0,15,,0,,0,0,0,bush,\n");
+  t.table(
+      "grass,2,0,,0,2,,0,,0,0,0,pine;bush;pine;,\n"
+      "snow,15,0,,0,15,,0,,0,0,0,bush,\n");
   t.object("pine", "0 pine\n6 0.5\n7 fir bush\n");
   t.object("bush", "0 bush\n6 0.25\n7 fir\n");
   t.object("fir", "0 fir\n6 0.125\n7 larch\n");  // larch is never loaded
@@ -160,19 +165,26 @@ TEST_P(LandscapeFaults, EndTheRunNamingFileAndLine) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LandscapeFaults,
     ::testing::Values(
-        FaultCase{"ShortRow", "grass,2,0,,0,2,,0,,0,0,0,\n", "", "KVL Landscape Data.csv:2: ", "needs 14 fields, this one has 13"},
-        FaultCase{"ObjectNameWithSlash", "a,2,0,,0,2,,0,,0,0,0,ok;../etc/x,\n", "", "KVL Landscape Data.csv:2: ", "is a path"},
-        FaultCase{"ObjectNameWithBackslash", "a,2,0,,0,2,,0,,0,0,0,a\\b,\n", "", "KVL Landscape Data.csv:2: ", "is a path"},
+        FaultCase{"ShortRow", "grass,2,0,,0,2,,0,,0,0,0,\n", "",
+                  "KVL Landscape Data.csv:2: ", "needs 14 fields, this one has 13"},
+        FaultCase{"ObjectNameWithSlash", "a,2,0,,0,2,,0,,0,0,0,ok;../etc/x,\n", "",
+                  "KVL Landscape Data.csv:2: ", "is a path"},
+        FaultCase{"ObjectNameWithBackslash", "a,2,0,,0,2,,0,,0,0,0,a\\b,\n", "",
+                  "KVL Landscape Data.csv:2: ", "is a path"},
         FaultCase{"PartLinesWithoutOrigin", "a,2,0,,0,2,,0,,0,0,0,tree,\n",
-                  "0 t\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n1 2 0 -24 0 1 0 0 0 1 0 0 0 1 3005.dat\n", "tree.kvl:2: ",
-                  "the object has part lines but no origin line"},
+                  "0 t\n1 2 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n1 2 0 -24 0 1 0 0 0 1 0 0 0 1 3005.dat\n",
+                  "tree.kvl:2: ", "the object has part lines but no origin line"},
         FaultCase{"ShortPartLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n",
-                  "1 16 0 0 0 origin\n1 2 0 0 0 1 0 0 0 1 0 0 0 3005.dat\n", "tree.kvl:2: ", "a part line needs 15 fields"},
-        FaultCase{"ShortOriginLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "1 0 origin\n", "tree.kvl:1: ", "an origin line needs 5"},
-        FaultCase{"ShortCellLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "1 16 0 0 0 origin\n2 0 1\n", "tree.kvl:2: ", "needs 4 fields"},
+                  "1 16 0 0 0 origin\n1 2 0 0 0 1 0 0 0 1 0 0 0 3005.dat\n",
+                  "tree.kvl:2: ", "a part line needs 15 fields"},
+        FaultCase{"ShortOriginLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "1 0 origin\n",
+                  "tree.kvl:1: ", "an origin line needs 5"},
+        FaultCase{"ShortCellLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "1 16 0 0 0 origin\n2 0 1\n",
+                  "tree.kvl:2: ", "needs 4 fields"},
         FaultCase{"ShortKeepLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "4 3005\n", "tree.kvl:1: ", "a keep line needs 3"},
         FaultCase{"ShortGroundLine", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "5 0 0\n", "tree.kvl:1: ", "needs 4 fields"},
-        FaultCase{"AlternativeIsAPath", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "6 0.5\n7 ok sub/dir\n", "tree.kvl:2: ", "is a path"}),
+        FaultCase{"AlternativeIsAPath", "a,2,0,,0,2,,0,,0,0,0,tree,\n", "6 0.5\n7 ok sub/dir\n",
+                  "tree.kvl:2: ", "is a path"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A file the landscape data needs and does not have: its path is printed and the run ends.
@@ -199,11 +211,12 @@ TEST_P(LandscapeMissingFile, PrintsItsPathAndEndsTheRun) {
   EXPECT_EQ(t.out.text, (t.kvl() / c.missing).string() + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LandscapeMissingFile,
-    ::testing::Values(MissingFileCase{"ObjectFile", "a,2,0,,0,2,,0,,0,0,0,oak,\n", "oak.kvl", "Failed to landscape data"},
-                      MissingFileCase{"Table", nullptr, "KVL Landscape Data.csv", "Failed to load landscape data"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, LandscapeMissingFile,
+                         ::testing::Values(MissingFileCase{"ObjectFile", "a,2,0,,0,2,,0,,0,0,0,oak,\n", "oak.kvl",
+                                                           "Failed to landscape data"},
+                                           MissingFileCase{"Table", nullptr, "KVL Landscape Data.csv",
+                                                           "Failed to load landscape data"}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // ---- object files ----
 

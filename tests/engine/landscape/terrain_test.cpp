@@ -1,12 +1,13 @@
 // Terrain preparation, the landscape fills and the material variation passes: their effects on
 // small fixtures and the number and order of their draws.
+#include "engine/landscape/terrain.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/base/colorvalidate.h"
 #include "engine/landscape/fills.h"
 #include "engine/landscape/setup.h"
-#include "engine/landscape/terrain.h"
 #include "engine/landscape/variation.h"
 #include "engine/voxel/subdivision.h"
 #include "support/landscape_fixture.h"
@@ -14,8 +15,8 @@
 namespace kelvaro {
 namespace {
 
-using testing::LandscapeRun;
 using ::testing::ElementsAre;
+using testing::LandscapeRun;
 
 // a table with materials and their colours; "3024" is valid in colour 2 only
 void setUp(LandscapeRun& t, const std::string& rows) {
@@ -37,9 +38,10 @@ pointT cellOf(LandscapeRun& t, const std::string& material) {
 
 TEST(LsColor, DrawsUntilAValidColourAtMostAHundredTimes) {
   LandscapeRun t;
-  setUp(t, "valid,2;4,0,,0,2,,0,,0,0,0,,\n"
-           "never,4;5,0,,0,2,,0,,0,0,0,,\n"
-           "minus,-1,0,,0,2,,0,,0,0,0,,\n");
+  setUp(t,
+        "valid,2;4,0,,0,2,,0,,0,0,0,,\n"
+        "never,4;5,0,,0,2,,0,,0,0,0,,\n"
+        "minus,-1,0,,0,2,,0,,0,0,0,,\n");
   t.random.ints = {0};
   // the first colour drawn is valid: one draw
   EXPECT_EQ(lsColor(t.run, cellOf(t, "valid")), 2);
@@ -73,7 +75,7 @@ TEST(LsMaterial, NearestCentroidFirstOfEqualsAndZeroWithoutFaces) {
   c.g = {0, 5, 0};
   c.m = "rock";
   t.run.faces = {{a}, {b, c}};
-  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {0, 0, 0})], "sand");   // tie: the earlier face
+  EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {0, 0, 0})], "sand");  // tie: the earlier face
   EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {-0.5, 0, 0})], "grass");
   EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {0, 4, 0})], "rock");
 }
@@ -86,9 +88,9 @@ TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {
   t.run.studOffsetI = t.run.studOffsetJ = t.run.studOffsetK = 0;
   // faces small enough to stay whole (edges below 0.49 studs)
   face f1, f2;
-  f1.a = {3.0, 1.0, 1.0};  // column (intRound(2.5) = 3, intRound(0.5) = 1), plate 2
-  f1.b = {3.1, 1.4, 1.1};  // the same column one plate higher, visited later
-  f1.c = {3.0, 1.2, 0.9};  // column (3, 0)
+  f1.a = {3.0, 1.0, 1.0};   // column (intRound(2.5) = 3, intRound(0.5) = 1), plate 2
+  f1.b = {3.1, 1.4, 1.1};   // the same column one plate higher, visited later
+  f1.c = {3.0, 1.2, 0.9};   // column (3, 0)
   f2.a = {0.0, 1.0, -1.0};  // intRound(-0.5) = 0 and intRound(-1.5) = -1: toward zero
   f2.b = {0.1, 1.0, -1.0};
   f2.c = {0.0, 1.0, -0.9};
@@ -158,8 +160,8 @@ TEST(LsSNOT, MaterialsWithCodeFiveTurnUpright) {
   t.grids(6, 6, 6);
   t.run.pointvL(1, 1, 1) = t.id("water");
   t.run.pointvL(3, 1, 1) = t.id("rock");
-  t.run.pointvL(5, 1, 1) = 0;                 // "0" has code 5 too
-  t.run.pointvL(1, 3, 1) = t.id("missing");   // no row: not upright
+  t.run.pointvL(5, 1, 1) = 0;                // "0" has code 5 too
+  t.run.pointvL(1, 3, 1) = t.id("missing");  // no row: not upright
   for (auto [x, y] : {std::pair{1, 1}, {3, 1}, {5, 1}, {1, 3}}) t.run.pointv(x, y, 1).or_ = 1;
   lsSNOT(t.run, t.run);
   EXPECT_EQ(t.run.pointv(1, 1, 1).or_, 5);
@@ -222,13 +224,13 @@ class LandscapeFills : public ::testing::Test {
 
 TEST_F(LandscapeFills, Fill5RunsDownEachColumnToPlateOneWithItsOwnDraws) {
   t.plate(5, 2, 9, 2, grass);
-  t.plate(5, 2, 6, 2, grass, 4);            // already solid: kept, the fill goes on below it
+  t.plate(5, 2, 6, 2, grass, 4);  // already solid: kept, the fill goes on below it
   t.plate(5, 4, 9, 2, grass);
-  t.cell(5, 4, 5, 2).s = cellVoid;          // stops at a void cell
+  t.cell(5, 4, 5, 2).s = cellVoid;  // stops at a void cell
   t.plate(5, 6, 9, 2, grass);
-  t.master(5, 6, 4, 2).or_ = 1;             // ... and at a cell of a sideways voxel
-  t.plate(5, 0, 9, 0, 0);                   // the material "0" passes down and draws nothing
-  t.master(5, 0, 7, 0).or_ = 0;             // voxels without orientation fill like upright ones
+  t.master(5, 6, 4, 2).or_ = 1;  // ... and at a cell of a sideways voxel
+  t.plate(5, 0, 9, 0, 0);        // the material "0" passes down and draws nothing
+  t.master(5, 0, 7, 0).or_ = 0;  // voxels without orientation fill like upright ones
   lsFill5(t.run);
   for (int y = 1; y <= 8; ++y) {
     EXPECT_EQ(t.cell(5, 2, y, 2).s, cellSolid) << y;
@@ -274,7 +276,7 @@ TEST_F(LandscapeFills, FixTilesOnlyUnderAVoxelOfAnotherDirection) {
   pointT& a = t.plate(5, 2, 4, 2, grass, 15);
   pointT& b = t.plate(5, 4, 4, 4, grass);
   pointT& c = t.plate(5, 6, 4, 6, grass);
-  pointT& d = t.plate(5, 6, 3, 6, grass);   // not a top plate
+  pointT& d = t.plate(5, 6, 3, 6, grass);  // not a top plate
   t.master(5, 2, 5, 2).or_ = 1;
   t.master(5, 4, 5, 4).or_ = 0;
   t.master(5, 6, 5, 6).or_ = 5;
@@ -338,7 +340,9 @@ TEST(LandscapeVariation, PatchSeedsDrawOncePerColumnAndGrowthOnlyBesideAPatch) {
 
 TEST(LandscapeVariation, PatchApplyDrawsOnlyForMaterialsWithPatches) {
   LandscapeRun t;
-  setUp(t, "grass,2,0,,0,2,,0,,0,0,0,,moss;dirt\nrock,2,0,,0,2,,0,,0,0,0,,\nmoss,2,0,,0,2,,0,,0,0,0,,\ndirt,2,0,,0,2,,0,,0,0,0,,\n");
+  setUp(t,
+        "grass,2,0,,0,2,,0,,0,0,0,,moss;dirt\nrock,2,0,,0,2,,0,,0,0,0,,\nmoss,2,0,,0,2,,0,,0,0,0,,\ndirt,2,0,,0,2,,0,,"
+        "0,0,0,,\n");
   t.grids(4, 2, 4, false);
   LandscapeData& st = t.ls();
   st.patchX = 21;

@@ -1,10 +1,11 @@
 // Bracket placement: anchor parity, the layer rule, the region above, and the two cells of the
 // sideways grid that become the bracket's own.
-#include <gtest/gtest.h>
+#include "engine/placement/brackets.h"
 
 #include <climits>
 
-#include "engine/placement/brackets.h"
+#include <gtest/gtest.h>
+
 #include "engine/placement/snot.h"
 #include "support/templates_fixture.h"
 
@@ -151,8 +152,10 @@ TEST(Sbfree, RefusesUnlessEveryConditionHolds) {
       {"region above built upright", [](BracketWorld& b) { b.w.run.pointv(b.v[0], b.v[1], b.v[2]).or_ = 5; }, false},
       {"region above built left", [](BracketWorld& b) { b.w.run.pointv(b.v[0], b.v[1], b.v[2]).or_ = 2; }, false},
       {"region above empty", [](BracketWorld& b) { b.w.run.pointv(b.v[0], b.v[1], b.v[2]).s = 0; }, false},
-      {"second reserved cell held by a part", [](BracketWorld& b) { b.reservedCell(1).p = b.w.run.md.intern("x"); }, false},
-      {"first reserved cell held by a part", [](BracketWorld& b) { b.reservedCell(0).p = b.w.run.md.intern("x"); }, false},
+      {"second reserved cell held by a part", [](BracketWorld& b) { b.reservedCell(1).p = b.w.run.md.intern("x"); },
+       false},
+      {"first reserved cell held by a part", [](BracketWorld& b) { b.reservedCell(0).p = b.w.run.md.intern("x"); },
+       false},
       {"first reserved cell empty", [](BracketWorld& b) { b.reservedCell(0) = pointT{}; }, false},
       {"occupied cell holds a plate placeholder", [](BracketWorld& b) { b.w.cell(5, 2, 4, 4).p = b.w.plate; }, false},
       {"occupied cell of another colour", [](BracketWorld& b) { b.w.cell(5, 2, 4, 4).c = 1; }, false},

@@ -11,8 +11,8 @@ namespace {
 using testing::FixtureOptions;
 using testing::GridFixture;
 
-void placeBoxPlainly(RunState& run, PartId id, OrientationGrid& g, int mx, int my, int mz, int ex, int ey,
-                     int ez, int code, int colour) {
+void placeBoxPlainly(RunState& run, PartId id, OrientationGrid& g, int mx, int my, int mz, int ex, int ey, int ez,
+                     int code, int colour) {
   const PartDef& rec = run.md[id];
   Placement placed;
   partInstance& inst = placed.loc;

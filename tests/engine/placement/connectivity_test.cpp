@@ -84,7 +84,8 @@ TEST(AnalyzeConnectivity, KeepsOnlyMutualLinks) {
   EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 1);
   EXPECT_EQ(f.out.text, "\n2 separate chunks\n50% connected \n1 parts disconnected\n\n");
   // two chunks of one: the one met first in priority order (the cap) is kept
-  EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
+  EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)),
+            (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
 }
 
 // Two stacks of two placeholders and one single placeholder: chunks of 2, 2 and 1.
@@ -148,10 +149,10 @@ TEST(AnalyzeConnectivity, WalksChainsDepthFirstInLinkOrder) {
   ConnectivityState connectivity;
   PartId bar = f.addPart("3623", "plate", 1, 1, 3, 'B');
   f.put(bar, 5, 2, 1, 1, 53);
-  f.cell(5, 2, 2, 1, '#');  // 0, on the bar's first stud
-  f.cell(5, 2, 3, 1, '#');  // 1, above 0
-  f.cell(5, 2, 2, 3, '#');  // 2, on the bar's last stud
-  f.cell(5, 2, 0, 2, '#');  // 3, under the bar's middle tube
+  f.cell(5, 2, 2, 1, '#');      // 0, on the bar's first stud
+  f.cell(5, 2, 3, 1, '#');      // 1, above 0
+  f.cell(5, 2, 2, 3, '#');      // 2, on the bar's last stud
+  f.cell(5, 2, 0, 2, '#');      // 3, under the bar's middle tube
   f.run.mi = {"3024", "3623"};  // placeholders first, so the walk starts at placeholder 0
   processConnectivity(f.run, f.run, connectivity);
   EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 0);
@@ -196,7 +197,8 @@ TEST(Reconnect, RebuildsAFloatingPlateIntoTheModel) {
   f.put(two, 5, 1, 1, 3, 53);
   processConnectivity(f.run, f.run, connectivity);
   ASSERT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 1);
-  EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)), (std::vector<std::pair<std::string, int>>{{"3023", 1}}));
+  EXPECT_EQ(named(f.run, disconnectedParts(f.run, connectivity)),
+            (std::vector<std::pair<std::string, int>>{{"3023", 1}}));
 
   reconnect(f.run, connectivity, f.placement, 0);
   // the floating plate is retired, its cells were freed and the 1x3 plate now bridges them
@@ -245,9 +247,9 @@ TEST(BreakPartAdjacents, BreaksTheInstanceAndItsNeighboursOnce) {
   f.run.md.define(tileBar).pa = {PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}, Pt{{0, 0, 2, 0}, 3}}};
   f.run.md.define(tileBar).pa.resize(4, f.run.md[tileBar].pa[0]);
   const piID inst = f.put(two, 5, 2, 1, 2, 53);
-  f.put(two, 5, 3, 1, 2, 53);         // touches both cells of inst from the side
-  f.put(tileBar, 5, 2, 2, 1, 51);     // lies on top of inst
-  f.cell(5, 2, 1, 4, '#');            // a placeholder neighbour is never broken
+  f.put(two, 5, 3, 1, 2, 53);      // touches both cells of inst from the side
+  f.put(tileBar, 5, 2, 2, 1, 51);  // lies on top of inst
+  f.cell(5, 2, 1, 4, '#');         // a placeholder neighbour is never broken
   auto anchors = breakPartAdjacents(f.run, f.run, connectivity, inst);
   EXPECT_EQ(anchors, (std::vector<std::array<int, 4>>{{2, 1, 2, 4}, {2, 1, 3, 4}}));
   EXPECT_EQ(f.occupants(5, 1, 4, 6), "......\n......\n..###.\n..##..\n");

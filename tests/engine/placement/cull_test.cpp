@@ -1,10 +1,10 @@
 #include "engine/placement/cull.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "engine/placement/connectivity.h"
 #include "support/grid_fixture.h"
@@ -52,7 +52,8 @@ TEST(Cull, RemovesWeaklyLinkedPartsFacingTheHollow) {
     const bool voided = f.at(5, 2, 2, 2).s == cellVoid && f.at(5, 2, 2, 3).s == cellVoid;
     EXPECT_EQ(voided, c.removed);
     EXPECT_EQ(removed, c.removed ? 1 : 0);
-    EXPECT_EQ(f.liveCount(f.plate), long(std::count(c.above, c.above + 2, '#') + std::count(c.below, c.below + 2, '#')));
+    EXPECT_EQ(f.liveCount(f.plate),
+              long(std::count(c.above, c.above + 2, '#') + std::count(c.below, c.below + 2, '#')));
     // the occupant and colour of a culled cell stay
     EXPECT_EQ(f.at(5, 2, 2, 2).p, p);
     EXPECT_EQ(f.at(5, 2, 2, 2).c, 4);
@@ -81,7 +82,8 @@ TEST(Cull, NeverRemovesPartsWithoutStudsAndAlwaysThoseWithoutTubes) {
     PartDef& rec = f.run.md.define(id);
     rec.pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}, Pt{{0, 0, 1, 0}, 3}});
     rec.tubes = id == bare ? rec.pa : Rotations(4, PointList{});
-    rec.studs = id == bare ? Rotations(4, PointList{}) : Rotations(4, PointList{Pt{{0, 1, 0, 0}, 3}, Pt{{0, 1, 1, 0}, 3}});
+    rec.studs =
+        id == bare ? Rotations(4, PointList{}) : Rotations(4, PointList{Pt{{0, 1, 0, 0}, 3}, Pt{{0, 1, 1, 0}, 3}});
   }
   const piID t = f.put(bare, 5, 1, 1, 1, 51);
   const piID k = f.put(noTubes, 5, 3, 1, 1, 51);
@@ -162,7 +164,8 @@ std::set<std::pair<PartId, int>> plainlyCulled(RunState& run, const Connectivity
       if (studs.empty()) continue;
       bool studsVoid = true, tubesVoid = true;
       for (const Pt& o : studs) studsVoid = studsVoid && voidAt(s.x + o.x(), s.y + o.y(), s.z + o.z());
-      for (const Pt& o : rec.tubes[std::size_t(k)]) tubesVoid = tubesVoid && voidAt(s.x + o.x(), s.y + o.y() - 1, s.z + o.z());
+      for (const Pt& o : rec.tubes[std::size_t(k)])
+        tubesVoid = tubesVoid && voidAt(s.x + o.x(), s.y + o.y() - 1, s.z + o.z());
       if (studsVoid || tubesVoid) out.insert({p, s.i});
     }
   }

@@ -1,11 +1,11 @@
 // The compiled fit tests of the offset-list placers agree with their checked forms at every
 // anchor of scrambled grids, grid edges included, however often they are asked.
-#include <gtest/gtest.h>
-
 #include <random>
 
-#include "engine/placement/scratch.h"
+#include <gtest/gtest.h>
+
 #include "engine/placement/bricks.h"
+#include "engine/placement/scratch.h"
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "support/templates_fixture.h"
@@ -60,7 +60,11 @@ TEST(TemplateFit, AgreesWithSfreeAtEveryAnchorOfScrambledGrids) {
   const std::vector<Shape> shapes = {
       {"slope", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0), pt(0, 0, 1), pt(0, 1, 1)}, {pt(0, 2, 1)}, {}, {pt(0, 3, 1)}},
       {"tall", {pt(0, 0, 0), pt(0, 4, 0), pt(0, 8, 0), pt(0, 0, 1)}, {pt(0, 5, 1), pt(0, 7, 1)}, {}, {pt(0, 9, 0)}},
-      {"wedge", {pt(-1, 0, -1), pt(0, 0, 0), pt(0, 0, -1), pt(-1, 0, 0)}, {pt(1, 0, 0)}, {pt(0, -1, 0)}, {pt(-1, 1, 0)}},
+      {"wedge",
+       {pt(-1, 0, -1), pt(0, 0, 0), pt(0, 0, -1), pt(-1, 0, 0)},
+       {pt(1, 0, 0)},
+       {pt(0, -1, 0)},
+       {pt(-1, 1, 0)}},
       {"nothing shared", {pt(1, 0, 0)}, {}, {}, {pt(2, 0, 1)}},
       {"verify only", {}, {}, {pt(0, -1, 0)}, {pt(0, 1, 0)}},
   };
@@ -102,8 +106,11 @@ TEST(SideFit, AgreesWithSnotfreeAtEveryAnchorOfScrambledGrids) {
   // and an air cell, a part whose studs sit on two layers (no layer has every stud at its level)
   const std::vector<Shape> shapes = {
       {"one stud", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0)}, {}, {testing::pt4(0, 1, 1, 0)}, 3},
-      {"two studs", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0), pt(-1, 0, 0), pt(-1, 1, 0), pt(-1, 2, 0)}, {},
-       {testing::pt4(0, 1, 1, 0), testing::pt4(-1, 1, 1, 0)}, 1},
+      {"two studs",
+       {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0), pt(-1, 0, 0), pt(-1, 1, 0), pt(-1, 2, 0)},
+       {},
+       {testing::pt4(0, 1, 1, 0), testing::pt4(-1, 1, 1, 0)},
+       1},
       {"air cell", {pt(0, 0, 0), pt(-1, 0, 0)}, {pt(0, 1, 0)}, {testing::pt4(1, 0, 0, 3)}, 0},
       {"two layers", {pt(0, 0, 0), pt(0, 1, 0)}, {}, {testing::pt4(0, 0, 1, 0), testing::pt4(0, 1, 1, 0)}, 2},
   };

@@ -98,7 +98,7 @@ TEST(RebuildLoose, OnlyTheVoxelsOfARegionBuiltOtherwiseTurn) {
 TEST(RebuildLoose, ARegionLooseInTheDirectionThatHoldsBestKeepsItsDirection) {
   struct Case {
     const char* name;
-    int built;                 // the loose voxel's direction
+    int built;  // the loose voxel's direction
     char colour;
     std::uint8_t triedBefore;  // directions it was loose in in earlier rounds
   } cases[] = {

@@ -1,13 +1,14 @@
 // The placers' lookup tables against what they stand for: the master lookup against the grid
 // frames, and the near-anchor indices against a brute-force search of the grid.
-#include <gtest/gtest.h>
+#include "engine/placement/scratch.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/base/rng.h"
-#include "engine/placement/scratch.h"
 #include "engine/voxel/grid_mapping.h"
 #include "support/grid_fixture.h"
 
@@ -116,9 +117,9 @@ TEST(CellBitLines, DilationSetsEveryCellWithinTheBoxDistanceOfASetCell) {
   struct Shape {
     int n0, n1, n2, radius;
   };
-  for (const Shape sh : {Shape{5, 4, 1, 1}, Shape{4, 6, 63, 2}, Shape{3, 5, 64, 5}, Shape{6, 3, 65, 2},
-                         Shape{4, 4, 130, 5}, Shape{2, 2, 200, 1}, Shape{3, 2, 7, 9}, Shape{24, 12, 66, 3},
-                         Shape{23, 17, 5, 5}, Shape{12, 31, 3, 1}}) {
+  for (const Shape sh :
+       {Shape{5, 4, 1, 1}, Shape{4, 6, 63, 2}, Shape{3, 5, 64, 5}, Shape{6, 3, 65, 2}, Shape{4, 4, 130, 5},
+        Shape{2, 2, 200, 1}, Shape{3, 2, 7, 9}, Shape{24, 12, 66, 3}, Shape{23, 17, 5, 5}, Shape{12, 31, 3, 1}}) {
     Grid3<pointT> cells(sh.n0, sh.n1, sh.n2);
     CellBitLines in;
     in.assign(cells);

@@ -1,9 +1,9 @@
 // Sideways part placement: the side-stud rule, the fit test, passes and reports.
-#include <gtest/gtest.h>
-
 #include "engine/placement/snot.h"
 
 #include <algorithm>
+
+#include <gtest/gtest.h>
 
 #include "engine/placement/connectivity.h"
 #include "support/templates_fixture.h"
@@ -17,8 +17,7 @@ using testing::pt4;
 
 // a 1 x 1 brick with one side stud on side 0, pointing into the cell beside its bottom plate
 PartId addStudBrick(PlacementWorld& w, PointList air = {}) {
-  return w.addSideways("87087", "SNOT", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0)}, air, {pt4(0, 0, 1, 0)}, 2,
-                       {0, 3, 0});
+  return w.addSideways("87087", "SNOT", {pt(0, 0, 0), pt(0, 1, 0), pt(0, 2, 0)}, air, {pt4(0, 0, 1, 0)}, 2, {0, 3, 0});
 }
 
 TEST(VoxelSNOT, StudDirectionFollowsTheGridTheTurnAndTheSide) {
@@ -27,9 +26,9 @@ TEST(VoxelSNOT, StudDirectionFollowsTheGridTheTurnAndTheSide) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {5, 0, 0, 1, true},  {5, 0, 0, 2, false}, {5, 1, 0, 2, true}, {5, 1, 0, 1, false},
-      {5, 3, 2, 2, true},  {6, 1, 1, 3, true},  {6, 1, 1, 4, false}, {1, 0, 0, 5, true},
-      {1, 0, 1, 4, true},  {4, 2, 1, 1, true},  {2, 3, 0, 3, true},
+      {5, 0, 0, 1, true}, {5, 0, 0, 2, false}, {5, 1, 0, 2, true},  {5, 1, 0, 1, false},
+      {5, 3, 2, 2, true}, {6, 1, 1, 3, true},  {6, 1, 1, 4, false}, {1, 0, 0, 5, true},
+      {1, 0, 1, 4, true}, {4, 2, 1, 1, true},  {2, 3, 0, 3, true},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid * 100 + tc.quad * 10 + tc.side);
@@ -48,9 +47,9 @@ TEST(VoxelSNOT, PlateLevelWithinTheFivePlateCycle) {
   // grid 2 in a 16-stud domain has 40 plates in use: plate 35 is plate 4 from the far end, and
   // a part standing there counts the cycle the other way (its level 0 is the world's level 4)
   const std::vector<Case> cases = {
-      {5, 7, 2, true},   {5, 8, 2, false},  {5, 5, 0, true},   {5, 9, 4, true},  {5, 6, 1, true},
-      {5, 8, 3, true},   {2, 35, 0, true},  {2, 35, 4, false}, {2, 35, 2, false}, {2, 37, 2, true},
-      {2, 36, 1, true},  {2, 36, 3, false}, {2, 38, 3, true},  {2, 38, 1, false}, {2, 39, 4, true},
+      {5, 7, 2, true},  {5, 8, 2, false},  {5, 5, 0, true},   {5, 9, 4, true},   {5, 6, 1, true},
+      {5, 8, 3, true},  {2, 35, 0, true},  {2, 35, 4, false}, {2, 35, 2, false}, {2, 37, 2, true},
+      {2, 36, 1, true}, {2, 36, 3, false}, {2, 38, 3, true},  {2, 38, 1, false}, {2, 39, 4, true},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid * 1000 + tc.plate * 10 + tc.level);

@@ -2,11 +2,11 @@
 // in all four quarter turns: a staircase laid under each record's occupied cells (plate or tile
 // placeholders over a ground layer, its air and must-be-empty cells left open) takes the part in
 // exactly those cells, and side studs meet the regions their directions name.
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/catalog.h"
 #include "engine/placement/snot.h"
@@ -23,8 +23,8 @@ using testing::PlacementWorld;
 using Cell = std::tuple<int, int, int>;
 
 TEST(CatalogueTemplates, EveryRecordTakesItsStaircaseInAllFourTurns) {
-  const auto numbers = catalogueParts({"slope", "i slope", "w slope", "c slope", "w plate", "c plate", "c brick",
-                                       "s brick", "tile"});
+  const auto numbers =
+      catalogueParts({"slope", "i slope", "w slope", "c slope", "w plate", "c plate", "c brick", "s brick", "tile"});
   ASSERT_GE(numbers.size(), 25u);
   for (const std::string& number : numbers)
     for (int g : {5, 1, 2, 6})
@@ -48,10 +48,8 @@ TEST(CatalogueTemplates, EveryRecordTakesItsStaircaseInAllFourTurns) {
           if (!pa.count({x, y - 1, z}) && !av.count({x, y - 1, z}) && !aa.count({x, y - 1, z}) &&
               w.cell(g, x, y - 1, z).s == cellEmpty)
             w.placeholder(g, x, y - 1, z, 14);
-        if (tile)
-          replaceT(w.run, w.placement, id, w.grid(g), true);
-        else
-          replaceSlope(w.run, w.placement, id, w.grid(g), true);
+        if (tile) replaceT(w.run, w.placement, id, w.grid(g), true);
+        else replaceSlope(w.run, w.placement, id, w.grid(g), true);
         const pointT& anchor = w.cell(g, mx, my, mz);
         ASSERT_EQ(anchor.p, id);
         std::set<Cell> held;

@@ -1,7 +1,8 @@
 // Template part placement: fit test, recording, top flag, turn order, reports.
+#include "engine/placement/templates.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/placement/templates.h"
 #include "support/templates_fixture.h"
 
 namespace kelvaro {
@@ -75,8 +76,7 @@ TEST(ReplaceSlope, ReferencePointTurnsWithThePart) {
 // a slope-like record: two occupied cells, an air cell over the low one, a solid cell under the
 // anchor and an empty cell over it
 PartId addFullTemplate(PlacementWorld& w) {
-  return w.addTemplate("full", "slope", {pt(0, 0, 0), pt(1, 0, 0)}, {pt(1, 1, 0)}, {pt(0, -1, 0)},
-                       {pt(0, 1, 0)});
+  return w.addTemplate("full", "slope", {pt(0, 0, 0), pt(1, 0, 0)}, {pt(1, 1, 0)}, {pt(0, -1, 0)}, {pt(0, 1, 0)});
 }
 
 TEST(Sfree, EachListIsTestedForItsOwnCondition) {
@@ -141,9 +141,8 @@ TEST(SupdatePosition, RetiresEachPlaceholderInItsOwnRecordAndClaimsAir) {
   w.placeholder(5, 9, 4, 9, 4, true);  // tile placeholder 1, not covered
   w.master(5, 6, 5, 5).sPtCt = 0;
   const PartDef& rec = w.run.md[id];
-  const piID placed =
-      supdatePosition(w.run.settings, w.run.md, w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51,
-                      5);
+  const piID placed = supdatePosition(w.run.settings, w.run.md, w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0],
+                                      w.grid(5), 51, 5);
   EXPECT_EQ(placed.i, 0);
   EXPECT_EQ(placed.q, 51);
   EXPECT_EQ(w.run.md.count(id), 0);  // the caller appends the placement
@@ -173,8 +172,7 @@ TEST(SupdatePosition, AClaimNeverTakesACellThatHoldsSomething) {
   w.placeholder(5, 6, 4, 5, 4);
   w.placeholder(5, 6, 5, 5, 7);  // where the air cell would be
   const PartDef& rec = w.run.md[id];
-  supdatePosition(w.run.settings, w.run.md, w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51,
-                  5);
+  supdatePosition(w.run.settings, w.run.md, w.run, w.placement, 5, 4, 5, id, rec.pa[0], rec.aa[0], w.grid(5), 51, 5);
   EXPECT_EQ(w.cell(5, 6, 5, 5).p, w.plate);
   EXPECT_EQ(w.cell(5, 6, 5, 5).s, cellSolid);
 }
@@ -234,8 +232,8 @@ TEST(ReplaceSlope, ReportsOnTheLastGridOfAPassOnly) {
     bool reported;
   };
   const std::vector<Case> cases = {
-      {5, false, false, true, true},  {5, false, false, false, false}, {5, true, false, true, true},
-      {5, true, true, true, false},   {6, true, true, true, true},     {1, true, false, true, false},
+      {5, false, false, true, true}, {5, false, false, false, false}, {5, true, false, true, true},
+      {5, true, true, true, false},  {6, true, true, true, true},     {1, true, false, true, false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.grid);

@@ -1,8 +1,9 @@
 // Tile placement: surface tiling of exposed plate placeholders and tile parts over tile
 // placeholders.
+#include "engine/placement/tiles.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/placement/tiles.h"
 #include "support/templates_fixture.h"
 
 namespace kelvaro {
@@ -74,8 +75,7 @@ TEST(TileOver, NumbersNewTilePlaceholdersInScanOrder) {
 
 // a 1 x 2 tile: two occupied cells, an empty cell over each
 PartId addTile12(PlacementWorld& w) {
-  return w.addTemplate("3069b", "tile", {pt(0, 0, 0), pt(1, 0, 0)}, {}, {}, {pt(0, 1, 0), pt(1, 1, 0)},
-                       {0.5, 1, 0});
+  return w.addTemplate("3069b", "tile", {pt(0, 0, 0), pt(1, 0, 0)}, {}, {}, {pt(0, 1, 0), pt(1, 1, 0)}, {0.5, 1, 0});
 }
 
 TEST(Tfree, OccupiedCellsMustBeTilePlaceholdersOfTheAnchorColour) {

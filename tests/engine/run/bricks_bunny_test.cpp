@@ -1,14 +1,14 @@
 // The bunny at 60 studs, studs up: plates and bricks replace most of the 1x1 placeholders.
-#include <gtest/gtest.h>
+#include "support/bricks_bunny.h"
 
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/bricks_bunny.h"
 #include "engine/base/fatal.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"

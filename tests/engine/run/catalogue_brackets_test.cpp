@@ -1,10 +1,10 @@
 // The catalogue's brackets, placed and written: a bracket stands on the top of an upright voxel
 // under a sideways one in all four quarter turns, and the model checker, which knows the real
 // parts' shapes, finds its written element clear of every placeholder left around it.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/placement/brackets.h"
 #include "engine/placement/snot.h"

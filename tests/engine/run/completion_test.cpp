@@ -1,18 +1,18 @@
 #include "engine/run/completion.h"
 
-#include <functional>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "support/core_fixtures.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/base/fatal.h"
 #include "engine/base/lines.h"
 #include "engine/run/run.h"
 #include "engine/voxel/placeholders.h"
+#include "support/core_fixtures.h"
 
 namespace kelvaro {
 
@@ -68,11 +68,11 @@ TEST(CheckDims, MeasuresTheCellsOfWrittenElementsOnly) {
   auto& cells = d.run.point(5).cells;
   d.placeholder(5, 2, 3, 1);
   d.placeholder(5, 4, 0, 5);
-  cells(0, 0, 0).s = cellVoid;        // hollowed and claimed cells hold no element
+  cells(0, 0, 0).s = cellVoid;  // hollowed and claimed cells hold no element
   cells(1, 9, 0).s = cellAirClaimed;
-  cells(6, 9, 6).s = cellSolid;       // a solid cell without an element
+  cells(6, 9, 6).s = cellSolid;  // a solid cell without an element
   EXPECT_EQ(checkDims(d.run), (ModelSize{3, 4, 5}));
-  d.run.settings.shellOnly = true;    // the outer wall only: a neutral cell is not written
+  d.run.settings.shellOnly = true;  // the outer wall only: a neutral cell is not written
   cells(4, 0, 5).c = neutralColorPlaceholder;
   EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 1}));
 }
@@ -135,11 +135,20 @@ TEST(Connectivity, RoundsReportsAndImprovement) {
   } cases[] = {
       {"nothing disconnected", 4, {0}, "P A+ ", "\nAnalyzing connectivity\n"},
       {"no iterations asked", 0, {5}, "P A+ ", "\nAnalyzing connectivity\n"},
-      {"7 down to 3 in two rounds", 2, {7, 5, 3}, "P A+ R0 P A- R1 P A+ ",
+      {"7 down to 3 in two rounds",
+       2,
+       {7, 5, 3},
+       "P A+ R0 P A- R1 P A+ ",
        "\nAnalyzing connectivity\n\nImproving connectivity\n\nImproved connectivity by 58%\n"},
-      {"all connected early ends the rounds", 5, {7, 4, 0}, "P A+ R0 P A- R1 P A- ",
+      {"all connected early ends the rounds",
+       5,
+       {7, 4, 0},
+       "P A+ R0 P A- R1 P A- ",
        "\nAnalyzing connectivity\n\nImproving connectivity\n\nImproved connectivity by 100%\n"},
-      {"no improvement, no improvement line", 2, {3, 3, 4}, "P A+ R0 P A- R1 P A+ ",
+      {"no improvement, no improvement line",
+       2,
+       {3, 3, 4},
+       "P A+ R0 P A- R1 P A+ ",
        "\nAnalyzing connectivity\n\nImproving connectivity\n\n"},
   };
   for (const auto& c : cases) {
@@ -168,10 +177,19 @@ TEST(Connectivity, SnotTurnsLooseVoxelsAndRepairsInCyclesWhileTheRoundsTurnSomet
     const char* log;
   } cases[] = {
       {"rounds until one turns nothing, the repair, a cycle that turns nothing ends; the last analysis printed",
-       1, {9, 4, 2, 2, 2}, {5, 3, 0, 0}, "P A+ U P A- U P A- U R0 P A- U A+ "},
-      {"a cycle whose rounds turn something repairs again", 1, {9, 8, 6, 5, 4, 4}, {2, 0, 3, 0, 0},
+       1,
+       {9, 4, 2, 2, 2},
+       {5, 3, 0, 0},
+       "P A+ U P A- U P A- U R0 P A- U A+ "},
+      {"a cycle whose rounds turn something repairs again",
+       1,
+       {9, 8, 6, 5, 4, 4},
+       {2, 0, 3, 0, 0},
        "P A+ U P A- U R0 P A- U P A- U R0 P A- U A+ "},
-      {"the first cycle repairs even when its rounds turn nothing", 2, {9, 7, 6, 6}, {0, 0},
+      {"the first cycle repairs even when its rounds turn nothing",
+       2,
+       {9, 7, 6, 6},
+       {0, 0},
        "P A+ U R0 P A- R1 P A- U A+ "},
       {"nothing loose after a round: no repair and no second report", 2, {9, 0}, {5}, "P A+ U P A- "},
       {"nothing loose after the repair: no more cycles", 2, {9, 8, 0}, {1, 0}, "P A+ U P A- U R0 P A- "},
@@ -301,8 +319,9 @@ TEST_F(Finish, WritesTheFileReportsAndEndsWithTheResultLine) {
             "Placed 1 of part 3070b Tile 1x1\n"
             "\nWriting file\n\n"
             "FINISHED\n" +
-                resultLine("4", "Created a model with dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 "
-                                "shapes.$Time elapsed: 0s"));
+                resultLine("4",
+                           "Created a model with dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 "
+                           "shapes.$Time elapsed: 0s"));
   EXPECT_FALSE(d.run.f);  // closed
 }
 
@@ -313,8 +332,7 @@ TEST_F(Finish, BuildingStepsAndElapsedTime) {
   d.clock.advance(std::chrono::milliseconds(61500));
   finishRun(d.run, d.placement);
   const std::string S = "\n0 STEP";
-  EXPECT_EQ(file(), kHeader +
-                        "\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat" + S +
+  EXPECT_EQ(file(), kHeader + "\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat" + S +
                         "\n1 15 30.0 -8.0 10.0 1 0 0 0 1 0 0 0 1 3024.dat"
                         "\n1 1 50.0 -8.0 50.0 1 0 0 0 1 0 0 0 1 3023.dat"
                         "\n1 4 10.0 -16.0 10.0 1 0 0 0 1 0 0 0 1 3070b.dat" +
@@ -342,8 +360,8 @@ TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
 TEST_F(Finish, NoElementWrittenGivesTheFailureTextAndAHeaderOnlyFile) {
   finishRun(d.run, d.placement);
   EXPECT_EQ(file(), kHeader);
-  EXPECT_EQ(d.out.text, "\nWriting file\n\nFINISHED\n" +
-                            resultLine("0", std::string(kGenerationFailedText) + "$Time elapsed: 0s"));
+  EXPECT_EQ(d.out.text,
+            "\nWriting file\n\nFINISHED\n" + resultLine("0", std::string(kGenerationFailedText) + "$Time elapsed: 0s"));
 }
 
 TEST_F(Finish, MosaicReturnsTheAspectRatioAndRemovesItsTemporaryModel) {
@@ -378,7 +396,8 @@ TEST_F(Finish, ANameTakenByAnotherFileGivesTheNextFreeNameInTheResultLine) {
   std::filesystem::create_directory(dir.path() / "KelvaroWorking14.05.09-1.ldr");
   finishRun(d.run, d.placement);
   const std::string own = (dir.path() / "KelvaroWorking14.05.09-2.ldr").string();
-  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + own + " (8965429) 4 (8965429) Created a model with "
+  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + own +
+                                              " (8965429) 4 (8965429) Created a model with "
                                               "dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 shapes."
                                               "$Time elapsed: 0s\n"));
   std::string text;

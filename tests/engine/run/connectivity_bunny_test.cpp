@@ -1,17 +1,16 @@
 // The bunny at 60 studs with SNOT and connectivity: the model holds together and no two parts
 // share a cell.
-#include <gtest/gtest.h>
-
 #include <filesystem>
-#include <iostream>
 #include <fstream>
+#include <iostream>
 #include <memory>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/bricks_bunny.h"
 #include "engine/base/fatal.h"
 #include "engine/placement/connectivity.h"
+#include "support/bricks_bunny.h"
 #include "support/grid_fixture.h"
 #include "support/testing.h"
 

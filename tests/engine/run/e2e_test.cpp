@@ -1,15 +1,15 @@
 // Whole runs of the engine on a model that yields no element: in this process and as the real
 // program.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <string>
 #include <system_error>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/base/lines.h"
 #include "support/core_fixtures.h"
 #include "support/programs.h"
-#include "engine/base/lines.h"
 
 namespace kelvaro {
 namespace {

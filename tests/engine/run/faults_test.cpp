@@ -1,15 +1,15 @@
 // Inputs that cannot be built and faults around a run: each ends with one time-stamped message
 // and a non-zero status before the work would run away, and no run touches another's files.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <regex>
 
-#include "support/core_fixtures.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/base/lines.h"
 #include "engine/base/setting_limits.h"
 #include "engine/run/intake.h"
+#include "support/core_fixtures.h"
 #include "support/import_testing.h"
 #include "support/programs.h"
 #include "tools/kvvs-write/kvvs_writer.h"
@@ -26,9 +26,9 @@ const std::string kBox =
 
 // a box of 20 units with one stray triangle reaching 3e9 units along x
 std::string wideStl() {
-  std::vector<testing::Triangle> tris = {{{0, 0, 0, 20, 0, 0, 20, 20, 0}},   {{0, 0, 0, 20, 20, 0, 0, 20, 0}},
+  std::vector<testing::Triangle> tris = {{{0, 0, 0, 20, 0, 0, 20, 20, 0}},    {{0, 0, 0, 20, 20, 0, 0, 20, 0}},
                                          {{0, 0, 20, 20, 0, 20, 20, 20, 20}}, {{0, 0, 20, 20, 20, 20, 0, 20, 20}},
-                                         {{0, 0, 0, 0, 0, 20, 0, 20, 20}},   {{0, 0, 0, 3e9f, 0, 0, 0, 1, 0}}};
+                                         {{0, 0, 0, 0, 0, 20, 0, 20, 20}},    {{0, 0, 0, 3e9f, 0, 0, 0, 1, 0}}};
   return testing::binaryStl(tris);
 }
 
@@ -108,15 +108,16 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
          f.prefs["c_v_passes"] = 1e9;
        },
        2,
-       "the key \"c_v_passes\" must be at most " + std::to_string(static_cast<int>(kCullPassesLimit.max)) + ", not 1000000000"},
+       "the key \"c_v_passes\" must be at most " + std::to_string(static_cast<int>(kCullPassesLimit.max)) +
+           ", not 1000000000"},
       {"1e9 connectivity iterations",
        [](Folder& f) {
          f.prefs["connectivity"] = true;
          f.prefs["c_iterations"] = 1e9;
        },
        2,
-       "the key \"c_iterations\" must be at most " + std::to_string(static_cast<int>(kConnectivityIterationsLimit.max)) +
-           ", not 1000000000"},
+       "the key \"c_iterations\" must be at most " +
+           std::to_string(static_cast<int>(kConnectivityIterationsLimit.max)) + ", not 1000000000"},
       {"a mosaic 10000 studs wide",
        [](Folder& f) {
          f.prefs["mosaic"] = true;
@@ -147,7 +148,9 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
        },
        1, "parts.json: part 3023: the point [0,0,-2147483648] lies more than 256 cells from the part's origin"},
       {"a catalogue part sized 1e9",
-       [](Folder& f) { f.editPart("3001", [](nlohmann::json& p) { p["d"] = {1e9, 3, 4}; }); }, 1,
+       [](Folder& f) { f.editPart("3001", [](nlohmann::json& p) {
+                         p["d"] = {1e9, 3, 4};
+                       }); }, 1,
        "parts.json: part 3001: the size 1e+09 of \"d\" is not a number from -256 to 256"},
   };
   for (const auto& c : cases) {
@@ -235,8 +238,9 @@ TEST(Faults, PreferencesInAFileNamedByTheArgument) {
   Folder f;
   const std::string prefsFile = f.file("prefs.json", f.prefs.dump());
   const std::string estimator = testing::assetDir() + "KelvaroEstimator";
-  const nlohmann::json estimate = {{"color", false}, {"SNOT", false}, {"format", "obj"},
-                                   {"active", 10},   {"dim", 30},     {"path", (f.dir.path() / "box.obj").string()},
+  const nlohmann::json estimate = {{"color", false},     {"SNOT", false},
+                                   {"format", "obj"},    {"active", 10},
+                                   {"dim", 30},          {"path", (f.dir.path() / "box.obj").string()},
                                    {"obj_scale", false}, {"obj_scale_factor", 1}};
   const std::string estimateFile = f.file("estimate.json", estimate.dump());
   struct Case {

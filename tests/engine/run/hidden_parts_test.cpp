@@ -5,8 +5,6 @@
 // the colours sent, and the visible surface of the run without them.
 #include "engine/run/hidden_parts.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -15,10 +13,11 @@
 #include <set>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "ldraw_check.h"
 #include "engine/base/lines.h"
+#include "ldraw_check.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {
@@ -66,8 +65,8 @@ TEST(HiddenParts, ACellOfAPartThatCutsThroughItsCellsCoversNothing) {
     const char* type;
     bool hidden;
   } cases[] = {
-      {"plate", true},    {"brick", true},    {"tile", true},     {"SNOT", true},   {"c plate", true},
-      {"slope", false},   {"i slope", false}, {"c slope", false}, {"w plate", false}, {"w slope", false},
+      {"plate", true},  {"brick", true},    {"tile", true},     {"SNOT", true},     {"c plate", true},
+      {"slope", false}, {"i slope", false}, {"c slope", false}, {"w plate", false}, {"w slope", false},
   };
   for (const Case& c : cases) {
     testing::GridFixture f(8, 8, 8);
@@ -229,11 +228,19 @@ TEST(CheapestColours, OnlyTheColoursSentAndTheSurfaceOfTheRunWithout) {
     writeSphere(dir.path() / "sphere.obj", 50, 24, 48);
     std::ifstream in(fs::path(testing::assetDir()) / "tst.json");
     nlohmann::json prefs = nlohmann::json::parse(in);
-    prefs.update({{"ap", dir.withSlash()}, {"filepath", (dir.path() / "sphere.obj").string()}, {"format", "obj"},
-                  {"material", false}, {"color", false}, {"image_map", nlohmann::json::object()},
-                  {"base_size", 16}, {"snot", snot}, {"validate", true}, {"neutral", 71},
+    prefs.update({{"ap", dir.withSlash()},
+                  {"filepath", (dir.path() / "sphere.obj").string()},
+                  {"format", "obj"},
+                  {"material", false},
+                  {"color", false},
+                  {"image_map", nlohmann::json::object()},
+                  {"base_size", 16},
+                  {"snot", snot},
+                  {"validate", true},
+                  {"neutral", 71},
                   // the connectivity repair and the cull would take the two runs apart
-                  {"connectivity", false}, {"c_void", false}});
+                  {"connectivity", false},
+                  {"c_void", false}});
     // light bluish grey, red and yellow: the neutral colour is not the cheapest for most parts
     prefs["colors"] = {71, 4, 14};
     WrittenCells with, without;

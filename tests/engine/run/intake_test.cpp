@@ -1,8 +1,5 @@
 #include "engine/run/intake.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,10 +7,13 @@
 #include <memory>
 #include <string_view>
 
-#include "support/core_fixtures.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
 #include "engine/base/setting_limits.h"
+#include "support/core_fixtures.h"
 
 namespace kelvaro {
 namespace {
@@ -209,7 +209,8 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_FALSE(s.doSNOT);
          EXPECT_TRUE(s.doColor);
        }},
-      {"snot switches brick mode off", {{"snot", true}, {"brick", true}, {"parts", json::array({"41682"})}},
+      {"snot switches brick mode off",
+       {{"snot", true}, {"brick", true}, {"parts", json::array({"41682"})}},
        [](const Settings& s) {
          EXPECT_FALSE(s.brickMode);
          EXPECT_TRUE(s.doSNOT);
@@ -227,13 +228,22 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_TRUE(s.doSNOT);
          EXPECT_TRUE(s.snotWithoutHolders);
        }},
-      {"mosaic switches brick mode off", {{"mosaic", true}, {"brick", true}},
+      {"mosaic switches brick mode off",
+       {{"mosaic", true}, {"brick", true}},
        [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
-      {"brick alone stays on", {{"brick", true}, {"parts", json::array({"3001"})}},
+      {"brick alone stays on",
+       {{"brick", true}, {"parts", json::array({"3001"})}},
        [](const Settings& s) { EXPECT_TRUE(s.brickMode); }},
       {"landscape overrides its options",
-       {{"kvl", true}, {"snot", true}, {"tile", true}, {"connectivity", true}, {"c_void", true},
-        {"hollow", true}, {"support", true}, {"validate", false}, {"cheapest", false}},
+       {{"kvl", true},
+        {"snot", true},
+        {"tile", true},
+        {"connectivity", true},
+        {"c_void", true},
+        {"hollow", true},
+        {"support", true},
+        {"validate", false},
+        {"cheapest", false}},
        [](const Settings& s) {
          EXPECT_TRUE(s.landscape);
          EXPECT_FALSE(s.connectivity);
@@ -246,7 +256,8 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_FALSE(s.doSupportGrid);
          EXPECT_TRUE(s.doSNOT);  // left as sent
        }},
-      {"tile surface lifts the first SNOT pass restrictions", {{"tile", true}},
+      {"tile surface lifts the first SNOT pass restrictions",
+       {{"tile", true}},
        [](const Settings& s) {
          EXPECT_TRUE(s.tileSurface);
          EXPECT_TRUE(s.bypassSNOTFirstPassRestrictions);
@@ -261,7 +272,11 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_TRUE(s.doSupportGrid);
        }},
       {"shell with picture colour switches connectivity, hollowing, cull and support off",
-       {{"shell", true}, {"color", true}, {"connectivity", true}, {"hollow", true}, {"c_void", true},
+       {{"shell", true},
+        {"color", true},
+        {"connectivity", true},
+        {"hollow", true},
+        {"c_void", true},
         {"support", true}},
        [](const Settings& s) {
          EXPECT_TRUE(s.shellOnly);
@@ -333,18 +348,30 @@ TEST_F(Intake, ActivatesPartsByTheBrickModeTheRunEndsWith) {
     json changes;
     std::vector<std::string> active, inactive;
   } cases[] = {
-      {"every listed part without brick mode", {{"brick", false}},
-       {"3001", "3040", "3710", "3023"}, {"3005", "3024", "3070b"}},
-      {"brick mode keeps bricks and its listed parts, and always 3005", {{"brick", true}},
-       {"3001", "3040", "3005"}, {"3710", "3023", "3024"}},
+      {"every listed part without brick mode",
+       {{"brick", false}},
+       {"3001", "3040", "3710", "3023"},
+       {"3005", "3024", "3070b"}},
+      {"brick mode keeps bricks and its listed parts, and always 3005",
+       {{"brick", true}},
+       {"3001", "3040", "3005"},
+       {"3710", "3023", "3024"}},
       {"brick and SNOT: SNOT switches brick mode off, so every listed part",
-       {{"brick", true}, {"snot", true}}, {"3001", "3040", "3710", "3023"}, {"3005", "3024"}},
-      {"brick and mosaic: every listed part", {{"brick", true}, {"mosaic", true}},
-       {"3001", "3040", "3710", "3023"}, {"3005"}},
+       {{"brick", true}, {"snot", true}},
+       {"3001", "3040", "3710", "3023"},
+       {"3005", "3024"}},
+      {"brick and mosaic: every listed part",
+       {{"brick", true}, {"mosaic", true}},
+       {"3001", "3040", "3710", "3023"},
+       {"3005"}},
       {"brick and SNOT in a KVVS run, which keeps brick mode: the brick rule",
-       {{"brick", true}, {"snot", true}, {"format", "kvvs"}}, {"3001", "3040", "3005"}, {"3710", "3023"}},
-      {"KVVS sent without brick: the full list", {{"format", "kvvs"}, {"brick", false}},
-       {"3001", "3040", "3710", "3023"}, {"3005"}},
+       {{"brick", true}, {"snot", true}, {"format", "kvvs"}},
+       {"3001", "3040", "3005"},
+       {"3710", "3023"}},
+      {"KVVS sent without brick: the full list",
+       {{"format", "kvvs"}, {"brick", false}},
+       {"3001", "3040", "3710", "3023"},
+       {"3005"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -412,56 +439,84 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
     std::function<void(json&)> change;
     const char* mentions;
   } cases[] = {
-      {"a colour that is not a number", [](json& p) { p["colors"] = {15, "red"}; }, "\"colors\""},
-      {"a part that is not a text", [](json& p) { p["parts"] = {"3001", 3005}; }, "\"parts\""},
-      {"a part missing from the catalogue", [](json& p) { p["parts"] = {"3001", "99999"}; },
+      {"a colour that is not a number",
+       [](json& p) {
+         p["colors"] = {15, "red"};
+       },
+       "\"colors\""},
+      {"a part that is not a text",
+       [](json& p) {
+         p["parts"] = {"3001", 3005};
+       },
+       "\"parts\""},
+      {"a part missing from the catalogue",
+       [](json& p) {
+         p["parts"] = {"3001", "99999"};
+       },
        "\"99999\""},
-      {"a missing picture map with MTL colour", [](json& p) {
+      {"a missing picture map with MTL colour",
+       [](json& p) {
          p["material"] = true;
          p.erase("image_map");
-       }, "\"image_map\""},
-      {"a picture map that is not an object", [](json& p) {
+       },
+       "\"image_map\""},
+      {"a picture map that is not an object",
+       [](json& p) {
          p["material"] = true;
          p["image_map"] = {"a"};
-       }, "\"image_map\""},
-      {"a picture map entry that is not a text", [](json& p) {
+       },
+       "\"image_map\""},
+      {"a picture map entry that is not a text",
+       [](json& p) {
          p["material"] = true;
          p["image_map"] = {{"a.png", 3}};
-       }, "\"a.png\""},
+       },
+       "\"a.png\""},
       {"a negative target size", [](json& p) { p["base_size"] = -5; }, "\"base_size\""},
       {"a target size of 0", [](json& p) { p["base_size"] = 0; }, "\"base_size\""},
       {"an absurd target size", [](json& p) { p["base_size"] = 1e9; }, "\"base_size\""},
-      {"an absurd target size in a mosaic", [](json& p) {
+      {"an absurd target size in a mosaic",
+       [](json& p) {
          p["mosaic"] = true;
          p["obj_scale"] = true;
          p["base_size"] = 1e9;
-       }, "\"base_size\""},
-      {"a scale factor of 0 in model-units scaling", [](json& p) {
+       },
+       "\"base_size\""},
+      {"a scale factor of 0 in model-units scaling",
+       [](json& p) {
          p["obj_scale"] = true;
          p["obj_scale_factor"] = 0;
-       }, "\"obj_scale_factor\""},
-      {"a support grid step of 0", [](json& p) {
+       },
+       "\"obj_scale_factor\""},
+      {"a support grid step of 0",
+       [](json& p) {
          p["hollow"] = true;
          p["support"] = true;
          p["grid"] = 0.5;
-       }, "\"grid\""},
-      {"a negative smoothing radius", [](json& p) {
+       },
+       "\"grid\""},
+      {"a negative smoothing radius",
+       [](json& p) {
          p["presmooth"] = true;
          p["presmooth_radius"] = -1;
-       }, "\"presmooth_radius\""},
-      {"a whole number beyond the setting's range", [](json& p) { p["c_iterations"] = 1e12; },
-       "\"c_iterations\""},
-      {"chunks of 0.5, read as 0, which would keep no piece", [](json& p) {
+       },
+       "\"presmooth_radius\""},
+      {"a whole number beyond the setting's range", [](json& p) { p["c_iterations"] = 1e12; }, "\"c_iterations\""},
+      {"chunks of 0.5, read as 0, which would keep no piece",
+       [](json& p) {
          p["connectivity"] = true;
          p["c_chunks"] = 0.5;
-       }, "\"c_chunks\" must be at least 1, not 0"},
+       },
+       "\"c_chunks\" must be at least 1, not 0"},
       {"a neutral colour outside the colour catalogue", [](json& p) { p["neutral"] = 99999; },
        "\"neutral\" must be the code of a colour of the colour catalogue"},
       {"a negative neutral colour", [](json& p) { p["neutral"] = -3; }, "\"neutral\""},
-      {"a neutral colour only the list of colours names", [](json& p) {
+      {"a neutral colour only the list of colours names",
+       [](json& p) {
          p["colors"] = {999};
          p["neutral"] = 999;
-       }, "\"neutral\""},
+       },
+       "\"neutral\""},
       {"a colour code beyond range", [](json& p) { p["colors"] = {1e12}; }, "\"colors\""},
       {"an unknown model format", [](json& p) { p["format"] = "ply"; }, "\"format\""},
   };
@@ -504,7 +559,9 @@ TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
     auto with = kReadWith.find(limit);
     ASSERT_NE(with, kReadWith.end()) << "no switches for the limit";
     const bool whole = limit->kind == LimitKind::whole;
-    auto beyond = [&](double bound, double toward) { return whole ? bound + toward : std::nextafter(bound, toward * kUnbounded); };
+    auto beyond = [&](double bound, double toward) {
+      return whole ? bound + toward : std::nextafter(bound, toward * kUnbounded);
+    };
     std::vector<double> taken, refused;
     if (limit->minOpen) {
       taken.push_back(whole ? limit->min + 1 : std::nextafter(limit->min, kUnbounded));
@@ -623,8 +680,7 @@ TEST_F(Intake, UnusedValuesAreNotRefused) {
 }
 
 TEST_F(Intake, TextThatIsNotAJsonObjectStopsAtTheFirstKey) {
-  for (const char* text : {"{", "not json", "[1, 2]", "42", "null", "{\"mosaic\": false,}",
-                           "{\"base_size\": 1e400}"}) {
+  for (const char* text : {"{", "not json", "[1, 2]", "42", "null", "{\"mosaic\": false,}", "{\"base_size\": 1e400}"}) {
     auto o = read(std::string(text));
     ASSERT_TRUE(o.failed) << text;
     EXPECT_EQ(o.status, 2) << text;
@@ -660,8 +716,7 @@ TEST_F(Intake, BrickModeNeedsTheBrick3005InTheCatalogue) {
 }
 
 TEST(IntakeFallback, WithoutPreferencesReadsTheBuiltInTestSettings) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, std::vector<std::string>{""}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     testing::TestRun t;
     readJSON(t.run, args);
     const std::string path = fallbackPreferencesPath();

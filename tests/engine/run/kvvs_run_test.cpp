@@ -1,8 +1,8 @@
 // A KVVS model run from the preferences to the written LDraw file.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "support/core_fixtures.h"
 #include "support/testing.h"
@@ -13,7 +13,6 @@ namespace kelvaro {
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::vector<std::string> resultFields(const std::string& out) {
   auto finished = out.find("FINISHED\n");

@@ -1,17 +1,17 @@
 #include "engine/run/ldraw_writer.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <array>
 #include <sstream>
 
-#include "ldraw_check.h"
-#include "support/core_fixtures.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/base/fatal.h"
 #include "engine/base/lines.h"
 #include "engine/run/steps.h"
 #include "engine/voxel/placeholders.h"
+#include "ldraw_check.h"
+#include "support/core_fixtures.h"
 
 namespace kelvaro {
 namespace {
@@ -39,8 +39,8 @@ struct WriterRun : testing::TestRun {
     cell.c = color;
   }
   // one live instance of a part with an orientation code, reference point and colour
-  void instance(const std::string& number, int code, double x, double y, double z, int color,
-                double height = 1, bool live = true) {
+  void instance(const std::string& number, int code, double x, double y, double z, int color, double height = 1,
+                bool live = true) {
     run.md.define(number).y = height;
     const PartId id = run.md.find(number);
     Placement placed{piID{id, run.md.count(id), 0, 0, 0, code, code / 10}, partInstance{}, color};
@@ -222,7 +222,7 @@ TEST(ElementLine, OnlySolidPlaceholderCellsAreWritten) {
   WriterRun w;
   auto& g = w.grid(5, 3, 2, 3);
   w.placeholder(g, platePlaceholder, 0, 0, 0, 15);
-  g.cells(0, 0, 0).s = cellVoid;                  // culled
+  g.cells(0, 0, 0).s = cellVoid;  // culled
   w.placeholder(g, platePlaceholder, 1, 0, 0, 15);
   w.instance("3023", 53, 1, 0, 0, 15);  // covered by a larger part
   g.cells(1, 0, 0).p = w.run.md.find("3023");
@@ -296,17 +296,17 @@ TEST(ColorResolution, PlaceholderCodesBecomeNeutralOrCheapestColours) {
 // The matrices as LDraw a..i, row by row.
 TEST(RotationMatrices, EveryCodeAndPlaceholderGrid) {
   const std::pair<int, const char*> codes[] = {
-      {11, " 1 0 0 0 0 1 0 -1 0"},  {12, " 0 0 -1 1 0 0 0 -1 0"}, {13, " -1 0 0 0 0 -1 0 -1 0"},
-      {14, " 0 0 1 -1 0 0 0 -1 0"}, {21, " 0 1 0 0 0 1 1 0 0"},   {22, " 0 1 0 1 0 0 0 0 -1"},
-      {23, " 0 1 0 0 0 -1 -1 0 0"}, {24, " 0 1 0 -1 0 0 0 0 1"},  {31, " -1 0 0 0 0 1 0 1 0"},
-      {32, " 0 0 1 1 0 0 0 1 0"},   {33, " 1 0 0 0 0 -1 0 1 0"},  {34, " 0 0 -1 -1 0 0 0 1 0"},
-      {41, " 0 -1 0 0 0 1 -1 0 0"}, {42, " 0 -1 0 1 0 0 0 0 1"},  {43, " 0 -1 0 0 0 -1 1 0 0"},
+      {11, " 1 0 0 0 0 1 0 -1 0"},   {12, " 0 0 -1 1 0 0 0 -1 0"}, {13, " -1 0 0 0 0 -1 0 -1 0"},
+      {14, " 0 0 1 -1 0 0 0 -1 0"},  {21, " 0 1 0 0 0 1 1 0 0"},   {22, " 0 1 0 1 0 0 0 0 -1"},
+      {23, " 0 1 0 0 0 -1 -1 0 0"},  {24, " 0 1 0 -1 0 0 0 0 1"},  {31, " -1 0 0 0 0 1 0 1 0"},
+      {32, " 0 0 1 1 0 0 0 1 0"},    {33, " 1 0 0 0 0 -1 0 1 0"},  {34, " 0 0 -1 -1 0 0 0 1 0"},
+      {41, " 0 -1 0 0 0 1 -1 0 0"},  {42, " 0 -1 0 1 0 0 0 0 1"},  {43, " 0 -1 0 0 0 -1 1 0 0"},
       {44, " 0 -1 0 -1 0 0 0 0 -1"}, {51, " -1 0 0 0 1 0 0 0 -1"}, {52, " 0 0 1 0 1 0 -1 0 0"},
-      {53, " 1 0 0 0 1 0 0 0 1"},   {54, " 0 0 -1 0 1 0 1 0 0"},  {61, " 1 0 0 0 -1 0 0 0 -1"},
+      {53, " 1 0 0 0 1 0 0 0 1"},    {54, " 0 0 -1 0 1 0 1 0 0"},  {61, " 1 0 0 0 -1 0 0 0 -1"},
       {62, " 0 0 -1 0 -1 0 -1 0 0"}, {63, " -1 0 0 0 -1 0 0 0 1"}, {64, " 0 0 1 0 -1 0 1 0 0"},
   };
   for (const auto& [code, want] : codes) EXPECT_EQ(orientationMatrix(code), want) << code;
-  const char* grids[] = {" 1 0 0 0 0 1 0 -1 0", " 0 1 0 0 0 1 1 0 0",  " -1 0 0 0 0 1 0 1 0",
+  const char* grids[] = {" 1 0 0 0 0 1 0 -1 0",  " 0 1 0 0 0 1 1 0 0", " -1 0 0 0 0 1 0 1 0",
                          " 0 -1 0 0 0 1 -1 0 0", " 1 0 0 0 1 0 0 0 1", " 1 0 0 0 -1 0 0 0 -1"};
   for (int g = 1; g <= 6; ++g) {
     EXPECT_EQ(placeholderMatrix(g), grids[g - 1]) << g;

@@ -1,23 +1,22 @@
 #include "engine/run/mosaic.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <map>
-#include <cstdio>
 #include <set>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "ldraw_check.h"
-#include "support/core_fixtures.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
 #include "engine/base/lines.h"
 #include "engine/import/texture_color.h"
+#include "ldraw_check.h"
+#include "support/core_fixtures.h"
 #include "support/picture_fixtures.h"
 #include "support/testing.h"
 
@@ -26,9 +25,7 @@ namespace {
 
 using testing::Rgba8;
 
-std::vector<std::string> linesOf(const std::filesystem::path& path) {
-  return splitLines(testing::readBytes(path));
-}
+std::vector<std::string> linesOf(const std::filesystem::path& path) { return splitLines(testing::readBytes(path)); }
 
 std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
   std::vector<std::string> out;
@@ -157,7 +154,8 @@ TEST(MosaicObj, EveryCellReadsThePixelUnderItsMiddle) {
         std::sscanf(vt[static_cast<std::size_t>(col * c.wall.plates + plate)].c_str(), "vt %lf %lf", &u, &v);
         auto rgb = getPixelRGB(picture, u, v);
         const int x = static_cast<int>(std::floor((col + 0.5) * c.pictureWidth / c.wall.studs));
-        const int y = c.pictureHeight - 1 - static_cast<int>(std::floor((plate + 0.5) * c.pictureHeight / c.wall.plates));
+        const int y =
+            c.pictureHeight - 1 - static_cast<int>(std::floor((plate + 0.5) * c.pictureHeight / c.wall.plates));
         const auto& want = picture.at(x, y);
         if (std::lround(rgb[0] * 255) != want[0] || std::lround(rgb[1] * 255) != want[1] ||
             std::lround(rgb[2] * 255) != want[2])
@@ -174,11 +172,10 @@ TEST(MosaicObj, ATwoStudWallOfOnePlate) {
   ASSERT_NE(f, nullptr);
   ASSERT_TRUE(writeMosaicObj(f, MosaicWall{2, 1}, 4, 1));
   std::fclose(f);
-  EXPECT_EQ(linesOf(path), (std::vector<std::string>{
-                               "v 6 2 0", "v 14 2 0", "v 14 6 0", "v 6 6 0",     //
-                               "v 26 2 0", "v 34 2 0", "v 34 6 0", "v 26 6 0",  //
-                               "vt 0.312500 1.250000", "vt 0.812500 1.250000",  //
-                               "f 1/1/0 2/1/0 3/1/0 4/1/0", "f 5/2/0 6/2/0 7/2/0 8/2/0"}));
+  EXPECT_EQ(linesOf(path), (std::vector<std::string>{"v 6 2 0", "v 14 2 0", "v 14 6 0", "v 6 6 0",    //
+                                                     "v 26 2 0", "v 34 2 0", "v 34 6 0", "v 26 6 0",  //
+                                                     "vt 0.312500 1.250000", "vt 0.812500 1.250000",  //
+                                                     "f 1/1/0 2/1/0 3/1/0 4/1/0", "f 5/2/0 6/2/0 7/2/0 8/2/0"}));
 }
 
 TEST_F(Mosaic, APictureThatCannotBeReadEndsTheRunBeforeAnyFileIsWritten) {
@@ -218,7 +215,8 @@ TEST_F(Mosaic, TooTallWallsAreRefusedBeforeAnyFileIsWritten) {
     mosaicSetup(run.settings, run.clock, run);
     ADD_FAILURE() << "a wall of 7502 plates";
   } catch (const FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), "The mosaic would be 7502 plates tall; a mosaic is at most 7500 plates (3000 studs) tall.");
+    EXPECT_EQ(std::string(e.what()),
+              "The mosaic would be 7502 plates tall; a mosaic is at most 7500 plates (3000 studs) tall.");
   }
   EXPECT_EQ(testing::fileNames(dir.path()), (std::set<std::string>{"tall.png", "wall.png"}));
 }
@@ -234,8 +232,8 @@ TEST(MosaicRun, WidthsOutsideOneTo300StudsEndTheRunBeforeItWritesAnything) {
     double width;
     const char* says;
   } cases[] = {
-      {0.5, "must be at least 1, not 0.5"},       {0.999, "must be at least 1, not 0.999"},
-      {300.5, "must be at most 300, not 300.5"},  {10000, "must be at most 300, not 10000"},
+      {0.5, "must be at least 1, not 0.5"},      {0.999, "must be at least 1, not 0.999"},
+      {300.5, "must be at most 300, not 300.5"}, {10000, "must be at most 300, not 10000"},
       {1e9, "must be at most 300, not 1e+09"},
   };
   for (const Case& c : cases) {
@@ -252,13 +250,12 @@ TEST(MosaicRun, WidthsOutsideOneTo300StudsEndTheRunBeforeItWritesAnything) {
   }
 }
 
-
 // Whole mosaic runs with the shipped catalogue and the parts and colours of the mosaic set, as
 // the desktop program sends them.
 struct MosaicWallRun {
   int pieces = 0;
   long elements = 0;
-  int bottom = std::numeric_limits<int>::min();  // the bottom of the lowest cell in LDraw units (y down)
+  int bottom = std::numeric_limits<int>::min();       // the bottom of the lowest cell in LDraw units (y down)
   std::map<std::pair<double, double>, int> colourAt;  // (height, across) of each element -> colour
   bool clean = false;
 };
@@ -283,9 +280,17 @@ MosaicWallRun runMosaic(const testing::TempDir& dir, int width, int pictureWidth
   const nlohmann::json colourCatalogue = nlohmann::json::parse(testing::readBytes(dir.path() / "colors.json"));
   nlohmann::json parts = mosaicSet(partCatalogue), colours = nlohmann::json::array();
   for (const std::string& code : mosaicSet(colourCatalogue)) colours.push_back(std::stoi(code));
-  prefs.update({{"mosaic", true}, {"image", (dir.path() / "picture.png").string()}, {"base_size", width},
-                {"color", true}, {"parts", parts}, {"colors", colours}, {"validate", true}, {"v_pricecap", 0.85},
-                {"v_limit", true}, {"v_pvcap", 0.12}, {"v_ppv_threshold", 7}});
+  prefs.update({{"mosaic", true},
+                {"image", (dir.path() / "picture.png").string()},
+                {"base_size", width},
+                {"color", true},
+                {"parts", parts},
+                {"colors", colours},
+                {"validate", true},
+                {"v_pricecap", 0.85},
+                {"v_limit", true},
+                {"v_pvcap", 0.12},
+                {"v_ppv_threshold", 7}});
   const testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
   EXPECT_EQ(r.status, 0) << r.err;
   const auto lines = splitLines(r.out);

@@ -1,13 +1,13 @@
 // Files a run makes for others: unseen until complete, then named without replacing anything.
 #include "engine/run/result_file.h"
 
+#include <cstring>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include "support/core_fixtures.h"
 #include "engine/base/fatal.h"
+#include "support/core_fixtures.h"
 
 namespace kelvaro {
 namespace {
@@ -74,8 +74,8 @@ TEST(ResultFile, AFolderThatTakesNoFileIsNamedInTheMessage) {
       ResultFile f("the working file", dir.path() / "gone", "w", ".ldr", unnamed);
       ADD_FAILURE() << "created in a missing folder";
     } catch (const FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), "Could not create the working file in " + (dir.path() / "gone").string() +
-                                           ": " + std::strerror(ENOENT));
+      EXPECT_EQ(std::string(e.what()), "Could not create the working file in " + (dir.path() / "gone").string() + ": " +
+                                           std::strerror(ENOENT));
     }
   }
 }

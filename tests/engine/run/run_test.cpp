@@ -1,27 +1,26 @@
 #include "engine/run/run.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "support/core_fixtures.h"
 #include "engine/import/transforms.h"
+#include "support/core_fixtures.h"
 #include "support/import_testing.h"
 
 namespace kelvaro {
 namespace {
 
+using testing::fatalMessage;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::fatalMessage;
-using testing::TestRun;
 using testing::TempDir;
+using testing::TestRun;
 using testing::writeFile;
 
 constexpr double kPi = 3.141592653589793;
@@ -105,8 +104,7 @@ TEST(RunDriver, PrintsTheBannerInOrder) {
 struct Domain {
   TestRun fx;
   std::string error;
-  Domain(std::array<double, 3> extents, double target, const std::string& file,
-         void (*adjust)(RunState&) = nullptr) {
+  Domain(std::array<double, 3> extents, double target, const std::string& file, void (*adjust)(RunState&) = nullptr) {
     fx.run.settings.filePath = file;
     fx.run.settings.desiredMaxDimension = target;
     // a second, smaller object: the largest value per axis counts
@@ -159,16 +157,20 @@ TEST(SizeDomain, ModelsThatCannotBeScaledEndTheRun) {
       {"no extent across", {0, 50, 0}, nullptr, "The model m.obj has no extent to scale to the target size."},
       {"flat and empty", {0, 0, 0}, nullptr, "The model m.obj has no extent to scale to the target size."},
       {"no vertices", {-1e12, -1e12, -1e12}, nullptr, "The model m.obj has no vertices."},
-      {"no vertices in the model's units", {-1e12, -1e12, -1e12},
-       [](RunState& r) { r.settings.objScale = true; }, "The model m.obj has no vertices."},
+      {"no vertices in the model's units",
+       {-1e12, -1e12, -1e12},
+       [](RunState& r) { r.settings.objScale = true; },
+       "The model m.obj has no vertices."},
       {"not finite", {NAN, 1, 1}, nullptr, "The model m.obj has coordinates that are not finite numbers."},
-      {"zero scale factor", {10, 10, 10},
+      {"zero scale factor",
+       {10, 10, 10},
        [](RunState& r) {
          r.settings.objScale = true;
          r.settings.objScaleFactor = 0;
        },
        "The model m.obj cannot be scaled to a positive size."},
-      {"too large", {10, 10, 10},
+      {"too large",
+       {10, 10, 10},
        [](RunState& r) {
          r.settings.objScale = true;
          r.settings.objScaleFactor = 1e6;
@@ -269,8 +271,8 @@ TEST(ImportModel, CountsMaterialsAndPicturesInTheUsingLine) {
     s.doColor = true;
     importModel(fx.run.settings, fx.run.out, fx.run, fx.run);
     const std::string mtlPath = dir.withSlash() + "cat.mtl";
-    EXPECT_THAT(fx.out.text, HasSubstr("Searching for material information at " + mtlPath + "\n" + mtlPath + "\n" +
-                                       c.lines))
+    EXPECT_THAT(fx.out.text,
+                HasSubstr("Searching for material information at " + mtlPath + "\n" + mtlPath + "\n" + c.lines))
         << c.name;
     EXPECT_TRUE(fx.run.colorsFromMTL) << c.name;
     EXPECT_TRUE(fx.run.colorsFromModel) << c.name;
@@ -294,7 +296,8 @@ TEST(RunDriver, BadModelFilesEndTheRunWithATimeStampedMessage) {
       {"face naming a missing vertex", "f.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "obj",
        " line 4: the face names vertex 4, but the file has 3 vertices"},
       {"truncated binary STL", "t.stl", testing::binaryStl({{{0, 0, 0, 1, 0, 0, 0, 1, 0}}}).substr(0, 120), "stl",
-       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header counts 1 triangles, which need 134 bytes, and the file has 120"},
+       ": the file is neither a text STL file (beginning with \"solid\") nor a whole binary STL file: its header "
+       "counts 1 triangles, which need 134 bytes, and the file has 120"},
       {"not-a-number coordinate", "n.obj", "v 0 0 0\nv NaN 1 0\n", "obj",
        " line 2: the vertex has a coordinate that is not a finite number"},
       {"flat across", "z.stl", "solid\nvertex 0 0 0\nvertex 0 5 0\nvertex 0 9 0\n", "stl",
@@ -315,8 +318,8 @@ TEST(RunDriver, BadModelFilesEndTheRunWithATimeStampedMessage) {
   missing.prefs["filepath"] = (missing.dir.path() / "none.obj").string();
   auto r = missing.run();
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "2026/04/04 14:05:09 open " + (missing.dir.path() / "none.obj").string() +
-                       ": No such file or directory\n");
+  EXPECT_EQ(r.err,
+            "2026/04/04 14:05:09 open " + (missing.dir.path() / "none.obj").string() + ": No such file or directory\n");
 }
 
 }  // namespace

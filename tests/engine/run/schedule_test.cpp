@@ -1,10 +1,10 @@
 // The placement schedule: the passes over the grids in use, each part in priority order.
 #include "engine/run/schedule.h"
 
-#include <gtest/gtest.h>
-
 #include <span>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/grid_fixture.h"
 

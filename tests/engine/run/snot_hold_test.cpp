@@ -1,8 +1,6 @@
 // SNOT sculptures from the part sets users pick hold together, judged by the model checker's
 // rule (a stud holds a part only where it enters the part's underside); a part list that cannot
 // hold a sideways plate builds studs up and says so; a loose model says so in its summary.
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/run/completion.h"
@@ -41,7 +40,8 @@ nlohmann::json presetParts(int preset, bool sideways) {
 }
 
 // The settings of a SNOT sculpture as a user leaves them: hollow, connectivity and cull on.
-nlohmann::json snotPreferences(const fs::path& assets, const fs::path& model, double size, const nlohmann::json& parts) {
+nlohmann::json snotPreferences(const fs::path& assets, const fs::path& model, double size,
+                               const nlohmann::json& parts) {
   nlohmann::json p = testing::bunnyPreferences(assets, size, true);
   p["filepath"] = model.string();
   p["format"] = model.extension() == ".obj" ? "obj" : "stl";
@@ -85,7 +85,8 @@ TEST(SnotFromAPreset, TheBunnyHoldsTogetherWithEveryPresetsPartsAndTheSideStudPa
   for (int preset : {1, 2, 4}) {
     SCOPED_TRACE("preset " + std::to_string(preset));
     testing::TempDir dir;
-    const Checked c = runAndCheck(snotPreferences(copyAssets(dir), testing::bunnyBinary(), 40, presetParts(preset, true)));
+    const Checked c =
+        runAndCheck(snotPreferences(copyAssets(dir), testing::bunnyBinary(), 40, presetParts(preset, true)));
     EXPECT_TRUE(c.report.clean()) << ldrawcheck::summary(c.report);
     EXPECT_GT(c.sidewaysParts, 0) << "sideways parts hold the sideways plates";
     EXPECT_GE(c.report.largestPieceShare, 97.0) << ldrawcheck::summary(c.report);
@@ -139,7 +140,8 @@ void writeSpider(const fs::path& path, bool coloured = false) {
     for (const auto& c : {p, q})
       for (int j = 0; j < m; ++j) {
         const double t = 2 * std::numbers::pi * j / m;
-        vertex(c[0] + r * (std::cos(t) * u[0] + std::sin(t) * w[0]), c[1] + r * (std::cos(t) * u[1] + std::sin(t) * w[1]),
+        vertex(c[0] + r * (std::cos(t) * u[0] + std::sin(t) * w[0]),
+               c[1] + r * (std::cos(t) * u[1] + std::sin(t) * w[1]),
                c[2] + r * (std::cos(t) * u[2] + std::sin(t) * w[2]));
       }
     const int cp = vertex(p[0], p[1], p[2]), cq = vertex(q[0], q[1], q[2]);
@@ -217,7 +219,8 @@ TEST(LooseModel, ARunThatKeepsLessThanNinetyPerCentSaysSoInItsSummary) {
     out << "solid two\n";
     for (double x0 : {0.0, 30.0}) {
       const double s = 10, x1 = x0 + s;
-      const double v[8][3] = {{x0, 0, 0}, {x1, 0, 0}, {x1, s, 0}, {x0, s, 0}, {x0, 0, s}, {x1, 0, s}, {x1, s, s}, {x0, s, s}};
+      const double v[8][3] = {{x0, 0, 0}, {x1, 0, 0}, {x1, s, 0}, {x0, s, 0},
+                              {x0, 0, s}, {x1, 0, s}, {x1, s, s}, {x0, s, s}};
       const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
       for (const auto& q : quads)
         for (const auto& t : {std::array<int, 3>{q[0], q[1], q[2]}, std::array<int, 3>{q[0], q[2], q[3]}}) {
@@ -234,7 +237,8 @@ TEST(LooseModel, ARunThatKeepsLessThanNinetyPerCentSaysSoInItsSummary) {
   prefs["c_void"] = false;
   const Checked two = runAndCheck(prefs);
   const std::string line = resultLine(two.out);
-  EXPECT_TRUE(std::regex_search(line, std::regex(R"(\.\$Only [1-8][0-9]% of the parts hold together; the rest would come loose\.\$Time)")))
+  EXPECT_TRUE(std::regex_search(
+      line, std::regex(R"(\.\$Only [1-8][0-9]% of the parts hold together; the rest would come loose\.\$Time)")))
       << line;
   // one cube holds: no such sentence
   prefs["c_chunks"] = 2;

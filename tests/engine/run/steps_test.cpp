@@ -1,13 +1,13 @@
 #include "engine/run/steps.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 
-#include "support/core_fixtures.h"
+#include <gtest/gtest.h>
+
 #include "engine/base/lines.h"
 #include "engine/run/ldraw_writer.h"
+#include "support/core_fixtures.h"
 
 namespace kelvaro {
 namespace {
@@ -91,17 +91,23 @@ TEST_P(BuildingStepBreaks, FallWhereTheHeightsCountsAndGroupsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BuildingStepBreaks,
-    ::testing::Values(
-        StepCase{"HeightBreaksComeAfterTheFirstLineOfEachNewHeight",
-                 {{5, 0, "L1"}, {5, 0, "L2"}, {5, 0, "L3"}, {5, 8, "L4"}, {5, 8, "L5"}}, 1000,
-                 "\nL1" + S + "\nL2\nL3\nL4" + S + "\nL5" + S + repeat(S, 5)},
-        StepCase{"StepSizeOneGivesOneStepPerLineAndNoneAtGroupEnds", {{5, 0, "A"}, {5, 0, "B"}, {1, 4, "C"}}, 1,
-                 "\nA" + S + "\nB" + S + "\nC" + S},
-        StepCase{"StepSizeOneWithoutElementLinesLeavesTheHeaderAlone", {}, 1, ""},
-        StepCase{"AGroupEndingOnANewHeightEndsWithTwoSteps", {{5, 0, "A"}, {5, 0, "B"}, {5, 8, "C"}}, 100,
-                 "\nA" + S + "\nB\nC" + S + S + repeat(S, 5)},
-        StepCase{"NanKeysSortLastAndAlwaysStartAStep", {{5, kNaN, "n1"}, {5, 8, "b"}, {5, kNaN, "n2"}, {5, 0, "a"}},
-                 1000, "\na" + S + "\nb" + S + "\nn1" + S + "\nn2" + S + S + repeat(S, 5)}),
+    ::testing::Values(StepCase{"HeightBreaksComeAfterTheFirstLineOfEachNewHeight",
+                               {{5, 0, "L1"}, {5, 0, "L2"}, {5, 0, "L3"}, {5, 8, "L4"}, {5, 8, "L5"}},
+                               1000,
+                               "\nL1" + S + "\nL2\nL3\nL4" + S + "\nL5" + S + repeat(S, 5)},
+                      StepCase{"StepSizeOneGivesOneStepPerLineAndNoneAtGroupEnds",
+                               {{5, 0, "A"}, {5, 0, "B"}, {1, 4, "C"}},
+                               1,
+                               "\nA" + S + "\nB" + S + "\nC" + S},
+                      StepCase{"StepSizeOneWithoutElementLinesLeavesTheHeaderAlone", {}, 1, ""},
+                      StepCase{"AGroupEndingOnANewHeightEndsWithTwoSteps",
+                               {{5, 0, "A"}, {5, 0, "B"}, {5, 8, "C"}},
+                               100,
+                               "\nA" + S + "\nB\nC" + S + S + repeat(S, 5)},
+                      StepCase{"NanKeysSortLastAndAlwaysStartAStep",
+                               {{5, kNaN, "n1"}, {5, 8, "b"}, {5, kNaN, "n2"}, {5, 0, "a"}},
+                               1000,
+                               "\na" + S + "\nb" + S + "\nn1" + S + "\nn2" + S + S + repeat(S, 5)}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(BuildingSteps, CountBreaksAfterLines1And49And99) {
@@ -119,8 +125,8 @@ TEST(BuildingSteps, StepSizesOfZeroAndBelowBreakOnlyByHeightAndGroup) {
 
 TEST(BuildingSteps, GroupsFollowGridOrderAndSortByKeyKeepingEqualKeysInOrder) {
   std::vector<Line> lines = {
-      {1, 8, "g1-high"}, {6, -4, "g6"},   {5, 16, "g5-top"}, {1, 0, "g1-low"},
-      {5, 0, "g5-a"},    {5, 0, "g5-b"},  {3, 2, "g3"},      {5, 0, "g5-c"},
+      {1, 8, "g1-high"}, {6, -4, "g6"},  {5, 16, "g5-top"}, {1, 0, "g1-low"},
+      {5, 0, "g5-a"},    {5, 0, "g5-b"}, {3, 2, "g3"},      {5, 0, "g5-c"},
   };
   EXPECT_EQ(writeSteps(lines, 1000),
             "\ng5-a" + S + "\ng5-b\ng5-c\ng5-top" + S + S +  // group 5
@@ -135,12 +141,12 @@ TEST(BuildingSteps, LandscapeObjectsComeLastNewestFirstLowestPartsFirst) {
   std::vector<Line> lines = {{5, 0, "P"}};
   std::vector<std::string> objects = {
       "\n1 2 10 -8 10 M A.dat\n1 2 10 -24 10 M B.dat",  // first object
-      "",                                                // an object all of whose parts were dropped
+      "",                                               // an object all of whose parts were dropped
       "\n1 6 30 -16 30 M C.dat\n1 6 30 x 30 M D.dat\n1 6 30 -40 30 M E.dat",
   };
   EXPECT_EQ(writeSteps(lines, 1000, true, objects),
             "\nP" + S + S + repeat(S, 5) +  // the grid groups
-                S +                          // before the objects
+                S +                         // before the objects
                 "\n1 6 30 x 30 M D.dat\n1 6 30 -16 30 M C.dat\n1 6 30 -40 30 M E.dat" + S + S +
                 "\n1 2 10 -8 10 M A.dat\n1 2 10 -24 10 M B.dat" + S);
 }
@@ -157,9 +163,8 @@ TEST(BuildingSteps, CountRule) {
     long long placed;
     int pps;
     bool want;
-  } cases[] = {{0, 1, true},    {5, 1, true},   {1, 50, false}, {49, 50, true}, {99, 50, true},
-               {50, 50, false}, {0, 0, false},  {7, 0, false},  {0, -1, false}, {3, -5, false},
-               {2, 3, true},    {0, 50, false}};
+  } cases[] = {{0, 1, true},  {5, 1, true},  {1, 50, false}, {49, 50, true}, {99, 50, true}, {50, 50, false},
+               {0, 0, false}, {7, 0, false}, {0, -1, false}, {3, -5, false}, {2, 3, true},   {0, 50, false}};
   for (const auto& c : cases) EXPECT_EQ(countRuleHolds(c.placed, c.pps), c.want) << c.placed << " " << c.pps;
 }
 

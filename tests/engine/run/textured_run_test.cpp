@@ -1,15 +1,15 @@
 // Whole runs of the engine in this process: a cube coloured from its MTL picture, hollowed
 // cubes, and a mosaic.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <map>
 #include <set>
 #include <sstream>
 #include <tuple>
 
-#include "support/core_fixtures.h"
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "engine/base/lines.h"
+#include "support/core_fixtures.h"
 #include "support/picture_fixtures.h"
 
 namespace kelvaro {
@@ -89,9 +89,9 @@ struct EngineRun : ::testing::Test {
 TEST_F(EngineRun, CubeTexturedFromItsMaterialPictureIsWrittenInThePicturesFourColours) {
   // White, Black, Blue and Trans-Red of the catalogue; after the contrast boost they are
   // pure white, black, blue and red, nearest to the same catalogue colours
-  testing::writePng8(dir.path() / "faces.png", 2, 2,
-                     {Rgba8{255, 255, 255, 255}, Rgba8{27, 42, 52, 255}, Rgba8{0, 85, 191, 255},
-                      Rgba8{201, 26, 9, 255}});
+  testing::writePng8(
+      dir.path() / "faces.png", 2, 2,
+      {Rgba8{255, 255, 255, 255}, Rgba8{27, 42, 52, 255}, Rgba8{0, 85, 191, 255}, Rgba8{201, 26, 9, 255}});
   testing::writeText(dir.path() / "cube.mtl", "newmtl skin\nKd 0.5 0.5 0.5\nmap_Kd faces.png\n");
   testing::writeText(dir.path() / "cube.obj", texturedCube(10));
   prefs["material"] = true;

@@ -1,11 +1,10 @@
 // Whole generations through the fill stages: the written model is read back by the model checker.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/fatal.h"
@@ -31,8 +30,8 @@ void writeTriangle(std::ostream& out, std::array<double, 3> a, std::array<double
 void writeCube(const std::filesystem::path& path, double s) {
   std::ofstream out(path);
   out << "solid cube\n";
-  const std::array<std::array<double, 3>, 8> v = {{{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0},
-                                                   {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}}};
+  const std::array<std::array<double, 3>, 8> v = {
+      {{0, 0, 0}, {s, 0, 0}, {s, s, 0}, {0, s, 0}, {0, 0, s}, {s, 0, s}, {s, s, s}, {0, s, s}}};
   const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
   for (const auto& q : quads) {
     writeTriangle(out, v[q[0]], v[q[1]], v[q[2]]);
@@ -185,7 +184,9 @@ TEST(EndToEndWithParts, SlopesAndTilesCoverTheSurfaceWithoutOverlap) {
     EXPECT_TRUE(g.report.clean()) << name << ": " << ldrawcheck::summary(g.report);
     EXPECT_GT(countOfType(g.report, "slope") + countOfType(g.report, "c slope") + countOfType(g.report, "i slope"), 100)
         << name;
-    EXPECT_GT(countOfType(g.report, "tile") + (g.report.partCounts.count("3070b") ? g.report.partCounts.at("3070b") : 0), 100) << name;
+    EXPECT_GT(
+        countOfType(g.report, "tile") + (g.report.partCounts.count("3070b") ? g.report.partCounts.at("3070b") : 0), 100)
+        << name;
     EXPECT_GT(countOfType(g.report, "plate") + countOfType(g.report, "brick"), 100) << name;
   }
 }

@@ -1,10 +1,9 @@
 #include "engine/voxel/fills.h"
 
-#include <gtest/gtest.h>
-
+#include <cmath>
 #include <random>
 
-#include <cmath>
+#include <gtest/gtest.h>
 
 #include "engine/voxel/grid_mapping.h"
 #include "support/fill_fixture.h"
@@ -46,7 +45,8 @@ TEST(MasterLinks, AgreeWithTheGridFramesInEveryGridAndCell) {
             ASSERT_EQ(links.index(a, b, c), masterIndexOf(f.run, id, a, b, c)) << id;
             auto want = masterOf(f.run, g, a, b, c);
             // the storage position of the link, for the cell above the top layer too
-            const std::ptrdiff_t at = want ? &f.run.pointv((*want)[0], (*want)[1], (*want)[2]) - f.run.pointv.raw().data() : -1;
+            const std::ptrdiff_t at =
+                want ? &f.run.pointv((*want)[0], (*want)[1], (*want)[2]) - f.run.pointv.raw().data() : -1;
             ASSERT_EQ(links.offsetAt(a, b, c), at) << "grid " << id << " cell " << a << " " << b << " " << c;
             if (b == g.cells.len1()) continue;
             ASSERT_EQ(links.link(a, b, c), want) << "grid " << id << " cell " << a << " " << b << " " << c;
@@ -99,7 +99,8 @@ TEST(FillGrid, FillsASphereInEveryFrameAtTheSamePlace) {
   for (int id = 1; id <= 6; ++id) {
     EXPECT_NEAR(counts[id - 1], counts[4], counts[4] * 0.05) << "grid " << id;
     // along each grid's plate axis the sample point is a cell face, so allow half a plate there
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(centroids[id - 1][k], centroids[4][k], 0.25) << "grid " << id << " axis " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(centroids[id - 1][k], centroids[4][k], 0.25) << "grid " << id << " axis " << k;
   }
 }
 
@@ -183,12 +184,10 @@ TEST(FillGrid, TilesOnlyInTheStudSideLayerBelowAForeignRegion) {
     int nextOr;
     bool tiles;
   } cases[] = {
-      {5, {3, 3, 3}, {3, 5, 3}, 1, true},  {5, {3, 3, 3}, {3, 5, 3}, 6, true},
-      {5, {3, 3, 3}, {3, 5, 3}, 0, false}, {5, {3, 3, 3}, {3, 5, 3}, 5, false},
-      {4, {3, 3, 3}, {5, 3, 3}, 5, true},  {4, {3, 3, 3}, {5, 3, 3}, 4, false},
-      {1, {3, 3, 3}, {3, 3, 5}, 2, true},  {3, {3, 3, 5}, {3, 3, 3}, 5, true},
-      {3, {3, 3, 5}, {3, 3, 3}, 0, false}, {2, {5, 3, 3}, {3, 3, 3}, 5, true},
-      {6, {3, 5, 3}, {3, 3, 3}, 5, true},  {6, {3, 5, 3}, {3, 3, 3}, 6, false},
+      {5, {3, 3, 3}, {3, 5, 3}, 1, true},  {5, {3, 3, 3}, {3, 5, 3}, 6, true}, {5, {3, 3, 3}, {3, 5, 3}, 0, false},
+      {5, {3, 3, 3}, {3, 5, 3}, 5, false}, {4, {3, 3, 3}, {5, 3, 3}, 5, true}, {4, {3, 3, 3}, {5, 3, 3}, 4, false},
+      {1, {3, 3, 3}, {3, 3, 5}, 2, true},  {3, {3, 3, 5}, {3, 3, 3}, 5, true}, {3, {3, 3, 5}, {3, 3, 3}, 0, false},
+      {2, {5, 3, 3}, {3, 3, 3}, 5, true},  {6, {3, 5, 3}, {3, 3, 3}, 5, true}, {6, {3, 5, 3}, {3, 3, 3}, 6, false},
   };
   for (const auto& t : cases) {
     FillRun f(8, 8, 8, FillRun::snotUpsideDown);
@@ -267,8 +266,8 @@ TEST(FillGrid, ProgressLinesOfTheSidewaysAndDownwardPasses) {
     FillRun f(4, 4, 4, FillRun::snotUpsideDown);
     fillGrid(f.run, id, everywhere());
     const std::string w = words[id - 1];
-    EXPECT_EQ(f.out.text, "Assessed 0.00% of points for " + w + " orientation\nAssessed 100.00% of points for " +
-                              w + " orientation\n\n");
+    EXPECT_EQ(f.out.text, "Assessed 0.00% of points for " + w + " orientation\nAssessed 100.00% of points for " + w +
+                              " orientation\n\n");
   }
   FillRun f(3, 3, 3, FillRun::snot, true);
   fillGrid(f.run, 2, everywhere());  // three slices of the first axis

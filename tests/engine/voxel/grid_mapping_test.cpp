@@ -1,9 +1,9 @@
 #include "engine/voxel/grid_mapping.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <map>
+
+#include <gtest/gtest.h>
 
 #include "engine/run/run.h"
 #include "support/grid_fixture.h"

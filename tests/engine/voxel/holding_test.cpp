@@ -1,9 +1,9 @@
 // Which sideways master voxels can be held, on small hand-made voxel fixtures.
 #include "engine/voxel/holding.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/solid_fixture.h"
 
@@ -86,18 +86,24 @@ TEST(HoldSideways, ThinSmallOrCutOffSidewaysVoxelsTurnUpright) {
     long turned;
     long leftSideways;
   } cases[] = {
-      {"a wall one voxel deep: too thin to hold its layers", {{{{1, 1, 1}, {9, 9, 9}}, 5}, {{{1, 1, 11}, {9, 9, 11}}, 1}},
-       kBoth, 25, 0},
-      {"a patch of 2 x 2 x 2 voxels: too small", {{{{1, 1, 1}, {9, 9, 9}}, 5}, {{{1, 1, 11}, {3, 3, 13}}, 1}},
-       kBoth, 8, 0},
+      {"a wall one voxel deep: too thin to hold its layers",
+       {{{{1, 1, 1}, {9, 9, 9}}, 5}, {{{1, 1, 11}, {9, 9, 11}}, 1}},
+       kBoth,
+       25,
+       0},
+      {"a patch of 2 x 2 x 2 voxels: too small",
+       {{{{1, 1, 1}, {9, 9, 9}}, 5}, {{{1, 1, 11}, {3, 3, 13}}, 1}},
+       kBoth,
+       8,
+       0},
       // a right-facing block beside a left-facing one: their undersides face, so the smaller one
       // is held by nothing and turns
-      {"undersides facing cut a block off",
-       {{{{1, 1, 1}, {7, 7, 5}}, 2}, {{{9, 1, 1}, {11, 7, 5}}, 4}},
-       kBoth, 24, 48},
+      {"undersides facing cut a block off", {{{{1, 1, 1}, {7, 7, 5}}, 2}, {{{9, 1, 1}, {11, 7, 5}}, 4}}, kBoth, 24, 48},
       {"with no part that holds sideways plates, only the largest set keeps its direction",
        {{{{1, 1, 1}, {9, 9, 9}}, 5}, {{{1, 1, 11}, {9, 9, 13}}, 1}},
-       kNone, 50, 0},
+       kNone,
+       50,
+       0},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -120,8 +126,8 @@ TEST(HoldSideways, AnUprightRegionCutOffBySidewaysVoxelsTakesTheirPlaceUpright) 
   // an upright bar touches the studs of a right-facing block: nothing holds it there, so the
   // block's voxels that it touches turn upright and join it to the rest
   Fixture f;
-  f.fill({1, 1, 1}, {9, 9, 9}, 4);     // the block, 5 x 5 x 5, studs toward +x
-  f.fill({11, 5, 5}, {19, 5, 5}, 5);   // an upright bar of 5 against its stud face
+  f.fill({1, 1, 1}, {9, 9, 9}, 4);    // the block, 5 x 5 x 5, studs toward +x
+  f.fill({11, 5, 5}, {19, 5, 5}, 5);  // an upright bar of 5 against its stud face
   const long turned = holdSideways(f.run(), kBoth);
   EXPECT_GT(turned, 0);
   EXPECT_EQ(f.at({9, 5, 5}).or_, 5) << "the block's voxel at the bar turned upright";

@@ -1,12 +1,12 @@
 #include "engine/voxel/hollowing.h"
-#include "engine/voxel/placeholders.h"
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 #include <set>
 
+#include <gtest/gtest.h>
+
+#include "engine/voxel/placeholders.h"
 #include "support/picture_fixtures.h"
 
 namespace kelvaro {
@@ -18,9 +18,7 @@ struct HollowGrid {
   RunState& run = t.run;
   PartId plate = run.md.intern(platePlaceholder);
 
-  void grid(int n0, int n1, int n2) {
-    run.point(5).cells.assign(n0, n1, n2);
-  }
+  void grid(int n0, int n1, int n2) { run.point(5).cells.assign(n0, n1, n2); }
   pointT& cell(int x, int y, int z) { return run.point(5).cells(x, y, z); }
   // solid cells with live plate placeholders, colour 7
   void solidBox(int x0, int x1, int y0, int y1, int z0, int z1) {

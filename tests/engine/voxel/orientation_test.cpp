@@ -102,7 +102,7 @@ TEST(Orient, SlabMeshFacesOutwardOnEverySide) {
       {{15, 9, 15}, 5}, {{15, 3, 15}, 6},                     // top, underside
       {{29, 5, 15}, 4}, {{3, 5, 15}, 2},                      // right and left sides
       {{15, 5, 29}, 1}, {{15, 5, 3}, 3},                      // front and back
-      {{27, 5, 15}, 4}, {{25, 5, 15}, 5}, {{15, 5, 27}, 1},   // one full voxel deep, no deeper
+      {{27, 5, 15}, 4}, {{25, 5, 15}, 5},  {{15, 5, 27}, 1},  // one full voxel deep, no deeper
       {{15, 5, 15}, 5}, {{15, 11, 15}, 5}, {{31, 5, 15}, 5},  // interior, empty above, empty beside
   };
   for (const Case& c : cases)
@@ -198,8 +198,8 @@ TEST(ReplacementInterior, MarksDeepInteriorAndClearsLoneDirections) {
   replacementInterior(f.run());
   EXPECT_EQ(f.at({5, 5, 5}).edge, 6);  // full, all six neighbours full, -x and +x share its direction
   EXPECT_EQ(f.at({7, 7, 7}).edge, 6);
-  EXPECT_EQ(f.at({3, 5, 5}).edge, 0);  // its -x neighbour is not upward
-  EXPECT_EQ(f.at({9, 5, 5}).edge, 1);  // beside empty at +x: not deep, but -x and -y share 5
+  EXPECT_EQ(f.at({3, 5, 5}).edge, 0);     // its -x neighbour is not upward
+  EXPECT_EQ(f.at({9, 5, 5}).edge, 1);     // beside empty at +x: not deep, but -x and -y share 5
   EXPECT_EQ(f.at({11, 11, 11}).edge, 0);  // -x shares its direction, no other neighbour does
   EXPECT_EQ(f.at({9, 11, 11}).edge, 0);
   EXPECT_EQ(f.at({1, 5, 5}).edge, 1);
@@ -212,7 +212,7 @@ TEST(LevelSmooth, GivesEveryUndirectedOrEmptyVoxelUpward) {
   Fixture f;
   f.solid({3, 3, 3});
   f.direction({3, 3, 3}, 3);
-  f.solid({5, 3, 3});  // solid without direction
+  f.solid({5, 3, 3});          // solid without direction
   f.direction({7, 3, 3}, 14);  // empty with a temporary code
   f.direction({9, 3, 3}, 2);   // empty with a direction
   levelSmooth(f.run());

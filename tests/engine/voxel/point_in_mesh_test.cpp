@@ -3,14 +3,14 @@
 // cross-sections, bit for bit, on random, axis-aligned and lattice-aligned meshes.
 #include "engine/voxel/point_in_mesh.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "engine/voxel/solidity.h"
 #include "support/solid_fixture.h"
@@ -36,7 +36,9 @@ struct Reference {
   std::vector<int> levels;
 
   Reference(const std::vector<std::vector<face>>& f, int objects)
-      : faces(&f), objs(objects), planeArr(static_cast<std::size_t>(objects)),
+      : faces(&f),
+        objs(objects),
+        planeArr(static_cast<std::size_t>(objects)),
         levels(static_cast<std::size_t>(objects), 0) {}
 
   static RefPlane cut(const std::vector<face>& object, double pz) {
@@ -110,7 +112,7 @@ bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // equal the reference's cut at its height, segment for segment. Returns the number of
 // cross-sections that were indexed.
 std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std::vector<std::array<double, 3>>& queries,
-                       const char* what, int* insideCount = nullptr) {
+                              const char* what, int* insideCount = nullptr) {
   SolidRun sr;
   sr.mesh(objects);
   Reference ref(sr.run().faces, sr.run().objs);
@@ -153,8 +155,9 @@ std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std:
       for (const RayIndex& r : pl.rays) always += r.always.size();
     }
   }
-  std::printf("%s: %zu indexed cross-sections, %zu of %zu ray entries always tested, %zu of %zu faces cut at every height\n",
-              what, indexed, always, segments, everyHeight, faces);
+  std::printf(
+      "%s: %zu indexed cross-sections, %zu of %zu ray entries always tested, %zu of %zu faces cut at every height\n",
+      what, indexed, always, segments, everyHeight, faces);
   // (axis-aligned faces as modelled cut no segments at all: nothing to index)
   if (segments > 0) {
     EXPECT_LE(always * 20, segments) << what;
@@ -300,7 +303,8 @@ TEST(PointInMeshIndex, AgreesWithTheReferenceOnLatticeMeshes) {
                           {double(coord(gen)), double(coord(gen)), double(coord(gen))}));
   std::vector<std::array<double, 3>> q;
   std::uniform_int_distribution<int> half(-2, 14);
-  for (int i = 0; i < 6000; ++i) q.push_back({half(gen) * 0.5, half(gen) * 0.5, (half(gen) / 2) * 0.5 + 0.25 * (i % 2)});
+  for (int i = 0; i < 6000; ++i)
+    q.push_back({half(gen) * 0.5, half(gen) * 0.5, (half(gen) / 2) * 0.5 + 0.25 * (i % 2)});
   expectSameAnswers({lattice}, q, "lattice triangles");
 
   std::vector<std::vector<face>> staircase{latticeSurface(gen, 7)};
@@ -319,9 +323,9 @@ TEST(PointInMeshIndex, AgreesWithTheReferenceFarOutsideAndAtOddHeights) {
   perturb(shell);
   const double inf = std::numeric_limits<double>::infinity();
   std::vector<std::array<double, 3>> q = {
-      {5, 1.2, 5},      {5, 1.2, 5},   {1e6, 5, 5},        {-1e9, 1e9, 5},   {5, 5, -0.0}, {5, 5, 0.0},
-      {2, 5, 5},        {inf, 5, 5},   {5, 5, inf},        {2.0, 5.0, 5.0},  {8, 5, 5},    {5, 8, 5.25},
-      {5, 8, 5.25},     {5, 1e-300, 5}, {5e-324, 5, 5},    {5, 5, 1e300},
+      {5, 1.2, 5},  {5, 1.2, 5},    {1e6, 5, 5},    {-1e9, 1e9, 5},  {5, 5, -0.0}, {5, 5, 0.0},
+      {2, 5, 5},    {inf, 5, 5},    {5, 5, inf},    {2.0, 5.0, 5.0}, {8, 5, 5},    {5, 8, 5.25},
+      {5, 8, 5.25}, {5, 1e-300, 5}, {5e-324, 5, 5}, {5, 5, 1e300},
   };
   expectSameAnswers(shell, q, "edge queries");
   SolidRun sr;

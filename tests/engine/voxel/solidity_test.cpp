@@ -6,12 +6,12 @@
 // the answer there a matter of rounding.
 #include "engine/voxel/solidity.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <random>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/helpers.h"
 #include "engine/import/transforms.h"
@@ -29,9 +29,7 @@ using solidtest::tri;
 
 struct Box {
   double x0, y0, z0, x1, y1, z1;
-  bool contains(double x, double y, double z) const {
-    return x0 < x && x < x1 && y0 < y && y < y1 && z0 < z && z < z1;
-  }
+  bool contains(double x, double y, double z) const { return x0 < x && x < x1 && y0 < y && y < y1 && z0 < z && z < z1; }
   // the box meets the master voxel's block (studs mx - 1 to mx + 1 on each axis)
   bool meets(int mx, int my, int mz) const {
     return mx + 1 > x0 && mx - 1 < x1 && my + 1 > y0 && my - 1 < y1 && mz + 1 > z0 && mz - 1 < z1;
@@ -139,9 +137,7 @@ TEST(Solidity, LStepFollowsTheInnerCorner) {
   sr.mesh(mesh);
   solidify(sr);
   const Box arm1{3.3, 3.6, 3.4, 20.7, 8.6, 12.8}, arm2{3.3, 8.6, 3.4, 9.3, 20.6, 12.8};
-  auto inside = [&](double x, double y, double z) {
-    return arm1.contains(x, y, z) || arm2.contains(x, y, z);
-  };
+  auto inside = [&](double x, double y, double z) { return arm1.contains(x, y, z) || arm2.contains(x, y, z); };
   auto meets = [&](int x, int y, int z) { return arm1.meets(x, y, z) || arm2.meets(x, y, z); };
   expectVoxels(sr.run(), meets, allCorners(inside), "L-step");
   EXPECT_EQ(sr.run().pointv(11, 11, 7).s, 0);  // the block beyond the inner corner
@@ -158,7 +154,8 @@ TEST(Solidity, ThinWallIsOnlyItsSurfaceVoxels) {
   sr.mesh(mesh);
   solidify(sr);
   auto wall = [](int x, int y, int z) { return x == 7 && y >= 3 && y <= 13 && z >= 3 && z <= 13; };
-  expectVoxels(sr.run(), wall, [](int, int, int) { return false; }, "thin wall");
+  expectVoxels(
+      sr.run(), wall, [](int, int, int) { return false; }, "thin wall");
   EXPECT_EQ(sr.run().solidVoxels, 36);  // all from edgeGenV; vGen finds no corner inside
 }
 
@@ -243,12 +240,12 @@ TEST(EdgeGenV, MapsPointsToStudColumnsAndPlateLayers) {
     vertex p;
     std::array<int, 3> want;
   } cases[] = {
-      {{3.0, 5, 5}, {3, 5, 5}},              // stud 3 exactly: column 3
-      {{2.999, 5, 5}, {3, 5, 5}},            // column 2, same master voxel
-      {{1.999, 5, 5}, {1, 5, 5}},            // column 1
-      {{2.0, 5, 5}, {3, 5, 5}},              // column 2 starts at stud 2
-      {{5, 5.2 / 2.5, 5}, {5, 1, 5}},        // plate coordinate 5.2: layer 1
-      {{5, 5.6 / 2.5, 5}, {5, 3, 5}},        // plate coordinate 5.6: layer 3
+      {{3.0, 5, 5}, {3, 5, 5}},        // stud 3 exactly: column 3
+      {{2.999, 5, 5}, {3, 5, 5}},      // column 2, same master voxel
+      {{1.999, 5, 5}, {1, 5, 5}},      // column 1
+      {{2.0, 5, 5}, {3, 5, 5}},        // column 2 starts at stud 2
+      {{5, 5.2 / 2.5, 5}, {5, 1, 5}},  // plate coordinate 5.2: layer 1
+      {{5, 5.6 / 2.5, 5}, {5, 3, 5}},  // plate coordinate 5.6: layer 3
       {{5, 5, 11.5}, {5, 5, 11}},
   };
   for (const Case& c : cases) {
@@ -329,7 +326,8 @@ TEST(EdgeGenV, MarksTheVoxelOfEveryCornerAndCentroid) {
     for (int x = 0; x < want.len0(); ++x)
       for (int y = 0; y < want.len1(); ++y)
         for (int z = 0; z < want.len2(); ++z)
-          if ((run.pointv(x, y, z).s == 1) != (want(x, y, z) != 0) || (run.pointv(x, y, z).edge == 1) != (want(x, y, z) != 0))
+          if ((run.pointv(x, y, z).s == 1) != (want(x, y, z) != 0) ||
+              (run.pointv(x, y, z).edge == 1) != (want(x, y, z) != 0))
             ++wrong;
     EXPECT_EQ(wrong, 0) << c.univScale;
     EXPECT_GT(solid, 50);
@@ -453,16 +451,25 @@ TEST(SnotInterior2, MarksFullVoxelsBesideSparseOnes) {
     int own, want;
   } cases[] = {
       {"beside an empty voxel", {5, 5, 5}, {}, 20, 77},
-      {"among voxels of 9 or more", {5, 5, 5},
-       {{{3, 5, 5}, 9}, {{7, 5, 5}, 20}, {{5, 3, 5}, 12}, {{5, 7, 5}, 40}, {{5, 5, 3}, 9}, {{5, 5, 7}, 77}}, 20, 20},
-      {"one neighbour of 8", {5, 5, 5},
-       {{{3, 5, 5}, 9}, {{7, 5, 5}, 20}, {{5, 3, 5}, 12}, {{5, 7, 5}, 40}, {{5, 5, 3}, 9}, {{5, 5, 7}, 8}}, 20, 77},
+      {"among voxels of 9 or more",
+       {5, 5, 5},
+       {{{3, 5, 5}, 9}, {{7, 5, 5}, 20}, {{5, 3, 5}, 12}, {{5, 7, 5}, 40}, {{5, 5, 3}, 9}, {{5, 5, 7}, 77}},
+       20,
+       20},
+      {"one neighbour of 8",
+       {5, 5, 5},
+       {{{3, 5, 5}, 9}, {{7, 5, 5}, 20}, {{5, 3, 5}, 12}, {{5, 7, 5}, 40}, {{5, 5, 3}, 9}, {{5, 5, 7}, 8}},
+       20,
+       77},
       {"not exactly full", {5, 5, 5}, {}, 19, 19},
       {"on the first layer", {5, 1, 5}, {}, 20, 20},
       {"at x 1", {1, 5, 5}, {}, 20, 20},
       {"at z 1", {5, 5, 1}, {}, 20, 20},
       {"top layer, the voxel above beyond the domain",
-       {5, 9, 5}, {{{3, 9, 5}, 20}, {{7, 9, 5}, 20}, {{5, 7, 5}, 20}, {{5, 9, 3}, 20}, {{5, 9, 7}, 20}}, 20, 77},
+       {5, 9, 5},
+       {{{3, 9, 5}, 20}, {{7, 9, 5}, 20}, {{5, 7, 5}, 20}, {{5, 9, 3}, 20}, {{5, 9, 7}, 20}},
+       20,
+       77},
   };
   for (const Case& c : cases) {
     SolidRun sr;

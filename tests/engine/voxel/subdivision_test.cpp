@@ -2,10 +2,10 @@
 // list and the progress lines.
 #include "engine/voxel/subdivision.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "engine/voxel/solidity.h"
 #include "support/solid_fixture.h"
@@ -138,8 +138,9 @@ TEST(InterpolateFaces, ProgressCountsModelFacesOfAllObjects) {
     const char* want;
   } cases[] = {
       {{}, std::chrono::milliseconds(2000), "Interpolated 100.0% of geometry\n\n"},
-      {{{tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}, {}, {tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}),
-                                                   tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}},
+      {{{tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})},
+        {},
+        {tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0})}},
        std::chrono::milliseconds(2000),
        // the first face never prints; 2 of 3, 3 of 3
        "Interpolated 66.66% of geometry\nInterpolated 100% of geometry\nInterpolated 100.0% of geometry\n\n"},
@@ -175,7 +176,8 @@ TEST(InterpolateFaces, PiecesOfACutShareTheirCornersAndEveryFieldSetReplaysTheSa
   for (std::size_t o = 0; o < 2; ++o) {
     std::vector<face> all = interpolatedFaces(sr.run(), subFaces, o);
     std::vector<int> pieces;
-    forEachInterpolatedFace(sr.run(), subFaces, o, [&](std::size_t, const InterpolatedFace&, int piece) { pieces.push_back(piece); });
+    forEachInterpolatedFace(sr.run(), subFaces, o,
+                            [&](std::size_t, const InterpolatedFace&, int piece) { pieces.push_back(piece); });
     ASSERT_EQ(pieces.size(), all.size());
     std::size_t wholes = 0;
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -204,9 +206,12 @@ TEST(InterpolateFaces, PiecesOfACutShareTheirCornersAndEveryFieldSetReplaysTheSa
       EXPECT_EQ(f.m(), want.m) << i;
       ++n;
     };
-    forEachInterpolatedFace<kCornersOnly>(sr.run(), subFaces, o, [&](std::size_t i, const InterpolatedFace& f) { check(kCornersOnly, i, f); });
-    forEachInterpolatedFace<kTexture>(sr.run(), subFaces, o, [&](std::size_t i, const InterpolatedFace& f) { check(kTexture, i, f); });
-    forEachInterpolatedFace<kCentroid>(sr.run(), subFaces, o, [&](std::size_t i, const InterpolatedFace& f) { check(kCentroid, i, f); });
+    forEachInterpolatedFace<kCornersOnly>(sr.run(), subFaces, o,
+                                          [&](std::size_t i, const InterpolatedFace& f) { check(kCornersOnly, i, f); });
+    forEachInterpolatedFace<kTexture>(sr.run(), subFaces, o,
+                                      [&](std::size_t i, const InterpolatedFace& f) { check(kTexture, i, f); });
+    forEachInterpolatedFace<kCentroid>(sr.run(), subFaces, o,
+                                       [&](std::size_t i, const InterpolatedFace& f) { check(kCentroid, i, f); });
     EXPECT_EQ(n, 3 * all.size());
     EXPECT_EQ(all.size(), interpolatedFaceCount(sr.run(), subFaces, o));
   }

@@ -1,13 +1,12 @@
 #include "engine/voxel/surface.h"
 
-#include <gtest/gtest.h>
-
 #include <numbers>
 #include <random>
 
-#include "engine/voxel/subdivision.h"
+#include <gtest/gtest.h>
 
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/subdivision.h"
 #include "support/fill_fixture.h"
 
 namespace kelvaro {
@@ -25,7 +24,9 @@ face tri(vertex a, vertex b, vertex c, std::string m = "") {
 }
 
 // a face whose three corners all lie at one point
-face dot(double x, double y, double z, std::string m = "") { return tri({x, y, z}, {x, y, z}, {x, y, z}, std::move(m)); }
+face dot(double x, double y, double z, std::string m = "") {
+  return tri({x, y, z}, {x, y, z}, {x, y, z}, std::move(m));
+}
 
 // The corner mapping of every grid puts a point into the cell whose box (stud face and the
 // cell's extent behind it) contains the point. The points keep clear of the values where the
@@ -108,10 +109,10 @@ TEST(EdgeGenS, MakesPlatesInItsOwnRegionAndTilesBelowAForeignOne) {
   f.voxel(3, 5, 3).or_ = 2;  // a sideways region above master voxel (3, 3, 3)
   f.voxel(5, 5, 5).or_ = 0;  // undecided above (5, 3, 5)
   std::vector<std::vector<face>> objects{{
-      dot(2.5, 3.9, 2.5),   // plate 9: the stud-side layer of (3, 3, 3), below the region of grid 2
-      dot(2.5, 3.1, 2.5),   // plate 7 of the same voxel: not the stud-side layer
-      dot(4.5, 3.9, 4.5),   // stud-side layer of (5, 3, 5), undecided above
-      dot(2.5, 4.5, 2.5),   // inside the region of grid 2: not this grid's
+      dot(2.5, 3.9, 2.5),  // plate 9: the stud-side layer of (3, 3, 3), below the region of grid 2
+      dot(2.5, 3.1, 2.5),  // plate 7 of the same voxel: not the stud-side layer
+      dot(4.5, 3.9, 4.5),  // stud-side layer of (5, 3, 5), undecided above
+      dot(2.5, 4.5, 2.5),  // inside the region of grid 2: not this grid's
   }};
   edgeGenS(f.run, f.grid(5), objects);
   EXPECT_EQ(f.cell(5, 2, 9, 2).p, f.tile());
@@ -214,7 +215,8 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
           for (int y = 1; y < f.run.domy; y += 2)
             for (int z = 1; z < f.run.domz; z += 2)
               f.voxel(x, y, z).or_ = static_cast<std::int8_t>(
-                  mode == FillRun::studsUp ? 5 : std::uniform_int_distribution<int>(0, mode == FillRun::snot ? 5 : 6)(gen));
+                  mode == FillRun::studsUp ? 5
+                                           : std::uniform_int_distribution<int>(0, mode == FillRun::snot ? 5 : 6)(gen));
         // two spheres of triangles with texture coordinates across the picture
         f.run.faces.assign(2, {});
         for (int o = 0; o < 2; ++o) {
@@ -254,7 +256,9 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
       for (int id : {5, 1, 2, 3, 4, 6})
         if (!one.grid(id).empty()) edgeGenS(one.run, one.grid(id), one.scratch.interpolationArr);
       edgeGenSAll(all.run, all.scratch.interpolationArr);
-      const std::string what = std::string(mode == FillRun::studsUp ? "studs up" : mode == FillRun::snot ? "SNOT" : "upside-down") +
+      const std::string what = std::string(mode == FillRun::studsUp ? "studs up"
+                                           : mode == FillRun::snot  ? "SNOT"
+                                                                    : "upside-down") +
                                (colour ? ", coloured" : "");
       EXPECT_TRUE(all.out.text == one.out.text) << what << ": the progress lines differ";
       long made = 0;
@@ -275,7 +279,8 @@ TEST(EdgeGenSAll, MatchesTheGridByGridPassesInEveryMode) {
         ASSERT_EQ(a.size(), b.size()) << what;
         for (std::size_t k = 0; k < a.size(); ++k) {
           const piID &x = a[k].anchor, &y = b[k].anchor;
-          ASSERT_TRUE(x.i == y.i && x.x == y.x && x.y == y.y && x.z == y.z && x.or_ == y.or_) << what << ", instance " << k;
+          ASSERT_TRUE(x.i == y.i && x.x == y.x && x.y == y.y && x.z == y.z && x.or_ == y.or_)
+              << what << ", instance " << k;
         }
       }
     }

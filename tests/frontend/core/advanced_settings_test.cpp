@@ -1,10 +1,10 @@
 #include "frontend/core/advanced_settings.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 namespace kelvaro::frontend {
 namespace {

@@ -1,11 +1,10 @@
 #include "frontend/core/catalog.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <set>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/base/catalog.h"
@@ -66,8 +65,7 @@ TEST(Catalogs, LoadInFileOrderWithoutHiddenPartsAndWithTheirSets) {
 }
 
 TEST(Catalogs, ListFileRules) {
-  EXPECT_THAT(listFileKeys("\n\n 3001 # Brick\n3023\r\n3024#x \n\n"),
-              ::testing::ElementsAre("3001", "3023", "3024#x"));
+  EXPECT_THAT(listFileKeys("\n\n 3001 # Brick\n3023\r\n3024#x \n\n"), ::testing::ElementsAre("3001", "3023", "3024#x"));
   EXPECT_THAT(listFileKeys(""), ::testing::ElementsAre(""));
 
   // a part listed on lines 5 and 9 keeps row 8

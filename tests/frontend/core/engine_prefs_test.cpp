@@ -1,10 +1,10 @@
 #include "frontend/core/engine_prefs.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "frontend/core/json_text.h"
 #include "support/testing.h"
@@ -37,12 +37,54 @@ std::vector<std::string> keys(const OrderedJson& doc) {
   return out;
 }
 
-const std::vector<std::string> memberOrder = {
-    "base_size", "snot", "hollow", "support", "grid", "xrot", "yrot", "zrot", "wall", "floor", "filepath", "time",
-    "format", "image", "material", "upside_down", "validate", "kvl", "kvmc", "kvaic", "mosaic", "parts", "colors",
-    "mosaic_obj_path", "v_pricecap", "v_limit", "v_pvcap", "v_ppv_threshold", "color", "ap", "vid", "tile",
-    "cheapest", "connectivity", "c_iterations", "c_chunks", "c_void", "c_v_passes", "height", "shell", "obj_scale",
-    "obj_scale_factor", "instructions", "i_parts", "neutral", "presmooth", "presmooth_radius", "brick"};
+const std::vector<std::string> memberOrder = {"base_size",
+                                              "snot",
+                                              "hollow",
+                                              "support",
+                                              "grid",
+                                              "xrot",
+                                              "yrot",
+                                              "zrot",
+                                              "wall",
+                                              "floor",
+                                              "filepath",
+                                              "time",
+                                              "format",
+                                              "image",
+                                              "material",
+                                              "upside_down",
+                                              "validate",
+                                              "kvl",
+                                              "kvmc",
+                                              "kvaic",
+                                              "mosaic",
+                                              "parts",
+                                              "colors",
+                                              "mosaic_obj_path",
+                                              "v_pricecap",
+                                              "v_limit",
+                                              "v_pvcap",
+                                              "v_ppv_threshold",
+                                              "color",
+                                              "ap",
+                                              "vid",
+                                              "tile",
+                                              "cheapest",
+                                              "connectivity",
+                                              "c_iterations",
+                                              "c_chunks",
+                                              "c_void",
+                                              "c_v_passes",
+                                              "height",
+                                              "shell",
+                                              "obj_scale",
+                                              "obj_scale_factor",
+                                              "instructions",
+                                              "i_parts",
+                                              "neutral",
+                                              "presmooth",
+                                              "presmooth_radius",
+                                              "brick"};
 
 TEST(EngineArgument, AFirstRunWithoutMaterialsHas48MembersInOrder) {
   Store s;
@@ -173,11 +215,13 @@ TEST(EngineArgument, WithSnotAPresetSendsThePartsThatHoldSidewaysPlates) {
     const char* parts;
   } cases[] = {
       {"studs up, plates", [](Store& s, Catalogs&) { s.generationPreset = 1; }, "[\"3023\"]"},
-      {"studs up, bricks and plates", [](Store& s, Catalogs&) { s.generationPreset = 2; }, "[\"3001\", \"3023\", \"87087\"]"},
+      {"studs up, bricks and plates", [](Store& s, Catalogs&) { s.generationPreset = 2; },
+       "[\"3001\", \"3023\", \"87087\"]"},
       {"SNOT, plates", [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 1; },
        "[\"3023\", \"41682\", \"87087\"]"},
       {"SNOT, a preset holding one side-stud part already",
-       [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 2; }, "[\"3001\", \"3023\", \"87087\", \"41682\"]"},
+       [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 2; },
+       "[\"3001\", \"3023\", \"87087\", \"41682\"]"},
       {"a landscape (SNOT on)", [](Store& s, Catalogs&) { s.doSNOT = s.doLandscape = true, s.generationPreset = 1; },
        "[\"3023\", \"41682\", \"87087\"]"},
       {"SNOT, all elements", [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 0; },
@@ -190,7 +234,8 @@ TEST(EngineArgument, WithSnotAPresetSendsThePartsThatHoldSidewaysPlates) {
          c.findPart("87087")->sets.flag(SetId::standard) = false;
        },
        "[\"3001\", \"3023\"]"},
-      {"SNOT, 1x1 plates only", [](Store& s, Catalogs&) { s.doSNOT = s.do1x1Only = true, s.generationPreset = 1; }, "[]"},
+      {"SNOT, 1x1 plates only", [](Store& s, Catalogs&) { s.doSNOT = s.do1x1Only = true, s.generationPreset = 1; },
+       "[]"},
   };
   for (const auto& c : cases) {
     Catalogs catalogs = sideStudCatalogs();
@@ -287,8 +332,8 @@ TEST(PictureCollection, DirectPicturesAndTheFolderWalk) {
   ASSERT_TRUE(map);
   // a picture name met again maps to the copy already made
   const std::string leaf = (assets / "kvtpleafpng.png").string(), wood = (assets / "kvtpwoodjpg.png").string();
-  EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"leaf.png\": \"" + leaf + "\", \"textures/wood.jpg\": \"" + wood +
-                                "\", \"other/leaf.png\": \"" + leaf + "\"}");
+  EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"leaf.png\": \"" + leaf + "\", \"textures/wood.jpg\": \"" +
+                                wood + "\", \"other/leaf.png\": \"" + leaf + "\"}");
   // the last match of the walk gives the copy
   EXPECT_EQ(testing::readFile(wood), "last");
   EXPECT_EQ(temporaries, (std::vector<fs::path>{leaf, wood}));

@@ -65,7 +65,8 @@ TEST(RangeMessage, SaysTheAllowedRange) {
   EXPECT_EQ(rangeMessage("Angle", {NumberKind::decimal}), "Angle must be a number.");
   EXPECT_EQ(rangeMessage("Studs per model unit", {NumberKind::decimal, 0, noBound, true}),
             "Studs per model unit must be a number above 0.");
-  EXPECT_EQ(rangeMessage("Base", {NumberKind::decimal, 0, 10000, true}), "Base must be a number above 0 and at most 10000.");
+  EXPECT_EQ(rangeMessage("Base", {NumberKind::decimal, 0, 10000, true}),
+            "Base must be a number above 0 and at most 10000.");
   EXPECT_EQ(rangeMessage("Passes", {NumberKind::whole, 1, noBound}), "Passes must be a whole number of at least 1.");
   EXPECT_EQ(rangeMessage("Price", {NumberKind::decimal, -noBound, 2.5}), "Price must be a number of at most 2.5.");
 }

@@ -1,11 +1,12 @@
 #include "frontend/core/file_ops.h"
 
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "support/testing.h"
 
@@ -29,7 +30,8 @@ unsigned permissions(const fs::path& p) {
 class OtherFileSystemDir {
  public:
   OtherFileSystemDir() {
-    struct stat tmp {}, shm {};
+    struct stat tmp {
+    }, shm{};
     if (::stat(fs::temp_directory_path().c_str(), &tmp) != 0 || ::stat("/dev/shm", &shm) != 0 ||
         tmp.st_dev == shm.st_dev)
       return;
@@ -220,11 +222,8 @@ TEST(NextFreeName, PlainNameThenSmallestFreeNumber) {
     std::vector<std::string> existing;
     std::string expected;
   };
-  for (const Case& c : {Case{{}, "car.ldr"},
-                        Case{{"car.ldr"}, "car1.ldr"},
-                        Case{{"car.ldr", "car1.ldr"}, "car2.ldr"},
-                        Case{{"car.ldr", "car2.ldr"}, "car1.ldr"},
-                        Case{{"car1.ldr"}, "car.ldr"},
+  for (const Case& c : {Case{{}, "car.ldr"}, Case{{"car.ldr"}, "car1.ldr"}, Case{{"car.ldr", "car1.ldr"}, "car2.ldr"},
+                        Case{{"car.ldr", "car2.ldr"}, "car1.ldr"}, Case{{"car1.ldr"}, "car.ldr"},
                         Case{{"car.png", "car.LDR", "car01.ldr"}, "car.ldr"}}) {
     TempDir dir;
     for (const std::string& n : c.existing) writeFile(dir.path() / n, "");

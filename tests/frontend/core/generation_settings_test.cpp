@@ -1,9 +1,9 @@
 #include "frontend/core/generation_settings.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 namespace kelvaro::frontend {
 namespace {
@@ -130,7 +130,7 @@ TEST(GenerationSettings, EachFieldReadsTheNumberItsTextIs) {
       {Field::size, " 40 ", [](const Store& s) { return s.desiredMaxDimension == 40; }},
       {Field::size, "10000.4", [](const Store& s) { return s.desiredMaxDimension == 10000; }},
       {Field::size, "0.6", [](const Store& s) { return s.desiredMaxDimension == 1; }},  // rounds into the range
-      {Field::size, "3", [](const Store& s) { return s.desiredMaxDimension == 3; }},  // raised by Proceed only
+      {Field::size, "3", [](const Store& s) { return s.desiredMaxDimension == 3; }},    // raised by Proceed only
       {Field::wall, "1", [](const Store& s) { return s.voidX == 1; }},
       {Field::floor, "25000", [](const Store& s) { return s.voidY == 25000; }},
       {Field::grid, "+4", [](const Store& s) { return s.supportGrid == 4; }},
@@ -162,13 +162,25 @@ TEST(GenerationSettings, TextThatIsNoNumberOrOutOfRangeIsRefusedInAnEnabledField
     const char* text;
     const char* message;
   } cases[] = {
-      {Field::size, "1e9", length},     {Field::size, "1e999", length},  {Field::size, "10000.6", length},
-      {Field::size, "0.4", length},     {Field::size, "-2", length},     {Field::size, "inf", length},
-      {Field::size, "abc", length},     {Field::size, "", length},       {Field::wall, "0", wall},
-      {Field::wall, "10001", wall},     {Field::wall, "2.5", wall},      {Field::wall, "99999999999999999999", wall},
-      {Field::wall, " ", wall},         {Field::grid, "0", grid},        {Field::grid, "1e1", grid},
+      {Field::size, "1e9", length},
+      {Field::size, "1e999", length},
+      {Field::size, "10000.6", length},
+      {Field::size, "0.4", length},
+      {Field::size, "-2", length},
+      {Field::size, "inf", length},
+      {Field::size, "abc", length},
+      {Field::size, "", length},
+      {Field::wall, "0", wall},
+      {Field::wall, "10001", wall},
+      {Field::wall, "2.5", wall},
+      {Field::wall, "99999999999999999999", wall},
+      {Field::wall, " ", wall},
+      {Field::grid, "0", grid},
+      {Field::grid, "1e1", grid},
       {Field::floor, "25001", "Floor thickness (plates) must be a whole number from 1 to 25000."},
-      {Field::rotY, "", angle},         {Field::rotY, "22,5", angle},    {Field::rotY, "1e999", angle},
+      {Field::rotY, "", angle},
+      {Field::rotY, "22,5", angle},
+      {Field::rotY, "1e999", angle},
   };
   for (const auto& c : cases) {
     Store on;

@@ -1,8 +1,8 @@
 #include "frontend/core/json_text.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 namespace kelvaro::frontend {
 namespace {

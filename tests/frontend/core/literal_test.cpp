@@ -35,9 +35,9 @@ TEST(Literal, ReadsTheFiveForms) {
 }
 
 TEST(Literal, AnythingElseIsBad) {
-  for (const char* bad : {"", "inf", "nan", "None", "true", "Truex", "__import__('os')", "1 2", "[1, 2", "[1,,2]",
-                          "[1, 2,]", "'open", "'it's'", "{1: 2}", "(1, 2)", "0x10", "1_000", "1+2", "--1", "[1] x",
-                          "99999999999999999999"})
+  for (const char* bad : {"",       "inf",   "nan",    "None",    "true",  "Truex",  "__import__('os')",
+                          "1 2",    "[1, 2", "[1,,2]", "[1, 2,]", "'open", "'it's'", "{1: 2}",
+                          "(1, 2)", "0x10",  "1_000",  "1+2",     "--1",   "[1] x",  "99999999999999999999"})
     EXPECT_FALSE(parseLiteral(bad)) << bad;
 }
 

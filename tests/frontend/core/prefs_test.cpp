@@ -1,11 +1,12 @@
 #include "frontend/core/prefs.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <signal.h>
-#include <functional>
 #include <sys/resource.h>
 
+#include <functional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "support/testing.h"
 
@@ -28,10 +29,10 @@ TEST(Prefs, TheFileHasItsFourBlocks) {
   Catalogs c = builtCatalogs();
   auto l = textLines(prefsText(s, c));
   ASSERT_EQ(l.size(), 38 + flagLineCount(c) + 8 + 13);
-  EXPECT_EQ(l[2], "1");        // objScaleFactor, a whole number
-  EXPECT_EQ(l[16], "0.55");    // priceCap
-  EXPECT_EQ(l[32], "90");      // ryM
-  EXPECT_EQ(l[35], "40");      // mwidth
+  EXPECT_EQ(l[2], "1");      // objScaleFactor, a whole number
+  EXPECT_EQ(l[16], "0.55");  // priceCap
+  EXPECT_EQ(l[32], "90");    // ryM
+  EXPECT_EQ(l[35], "40");    // mwidth
   std::size_t b4 = 38 + flagLineCount(c) + 8;
   EXPECT_EQ(l[b4], "s/Users/user/Desktop/Kelvaro/objo.obj");  // the fallback while nothing is remembered
   EXPECT_EQ(l[b4 + 2], "frfrt.io");
@@ -217,11 +218,11 @@ TEST(Prefs, PrefixedLinesAreEachReadOnTheirOwn) {
   Catalogs c = builtCatalogs();
   auto l = textLines(prefsText(s, c));
   std::size_t b4 = 38 + flagLineCount(c) + 8;
-  l[b4 + 4] = "isx";      // a bad value is skipped
-  l[b4 + 5] = "fs2";      // the line after it is still read
-  l[b4 + 11] = "cm4[1, 2]";  // not four numbers: skipped
+  l[b4 + 4] = "isx";                                   // a bad value is skipped
+  l[b4 + 5] = "fs2";                                   // the line after it is still read
+  l[b4 + 11] = "cm4[1, 2]";                            // not four numbers: skipped
   for (int k = 0; k < 4; ++k) l.push_back("unknown");  // lines 14 to 17 of the block
-  for (int k = 0; k < 10; ++k) l.push_back("is0");      // beyond the 17 lines: not read
+  for (int k = 0; k < 10; ++k) l.push_back("is0");     // beyond the 17 lines: not read
   std::string text;
   for (auto& x : l) text += x + "\r\n";  // either line end reads
   Store r;

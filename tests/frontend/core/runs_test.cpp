@@ -1,10 +1,10 @@
 #include "frontend/core/runs.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "frontend/core/json_text.h"
 #include "support/testing.h"
@@ -29,7 +29,8 @@ TEST(Estimate, TheSentenceForTheEstimatorsSeconds) {
       {4.2e17, "With current settings, the sculpture will take far too long to generate."},
       {1e300, "With current settings, the sculpture will take far too long to generate."},
       {std::numeric_limits<double>::max(), "With current settings, the sculpture will take far too long to generate."},
-      {std::numeric_limits<double>::infinity(), "With current settings, the sculpture will take far too long to generate."},
+      {std::numeric_limits<double>::infinity(),
+       "With current settings, the sculpture will take far too long to generate."},
       {std::nan(""), "With current settings, the sculpture will take far too long to generate."},
   };
   for (const auto& c : cases)
@@ -62,8 +63,8 @@ TEST(ChildArgument, PreferencesLongerThanOneArgumentGoThroughAFile) {
 TEST(ChildMessages, TheEnginesStampedReasonAndTheEstimatorsLeadedOne) {
   EXPECT_EQ(engineReason("2024/05/01 09:07:03 The model m.obj has no vertices.\n"), "The model m.obj has no vertices.");
   EXPECT_EQ(engineReason("noise\n2024/05/01 09:07:03 first\r\n2024/12/31 23:59:59 second\nafter\n\n"), "second");
-  for (const char* none : {"", "\n\n", "no stamp\n", "2024/05/01 09:07:03 \n", "2024-05-01 09:07:03 dashes\n",
-                           "2024/05/01 09:07 short\n"})
+  for (const char* none :
+       {"", "\n\n", "no stamp\n", "2024/05/01 09:07:03 \n", "2024-05-01 09:07:03 dashes\n", "2024/05/01 09:07 short\n"})
     EXPECT_EQ(engineReason(none), "") << none;
 
   // the estimator's last line, read by its lead; a line without one is never shown

@@ -6,12 +6,12 @@
 // that key.
 #include "engine/base/setting_limits.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/fatal.h"
 #include "engine/run/intake.h"

@@ -5,12 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 
 // The page tests link the program's libraries built with their assertions on
 // (frontend_ui_checked), whose compile options reach every file of a test program.
@@ -151,8 +152,8 @@ void fakeProgram(const fs::path& home, const std::string& name, const std::strin
   fs::path program = home / name;
   fs::remove(program);
   std::ofstream out(program);
-  out << "#!/bin/sh\nhere=$(dirname \"$0\")\nprintf '%s' \"$1\" > \"$here/" << name << ".argument\"\n" << commands
-      << "\n";
+  out << "#!/bin/sh\nhere=$(dirname \"$0\")\nprintf '%s' \"$1\" > \"$here/" << name << ".argument\"\n"
+      << commands << "\n";
   out.close();
   fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
 }

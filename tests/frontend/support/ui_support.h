@@ -1,6 +1,11 @@
 #pragma once
 // What the page tests share: a private copy of the build's asset folder as the program's home,
 // scripted file dialogs, a recording desktop, the program started on it, and widget lookups.
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
@@ -8,10 +13,6 @@
 #include <QLabel>
 #include <QStringList>
 #include <QTest>
-#include <deque>
-#include <filesystem>
-#include <memory>
-#include <string>
 
 #include "frontend/pages.h"
 #include "frontend/program.h"

@@ -1,9 +1,10 @@
 // The LDraw find-and-replace page: the pick, the entries, the colour filter, Replace with its
 // numbered result file and the texts it shows, and failures that keep the page usable.
+#include <fstream>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-#include <fstream>
 
 #include "support/ui_support.h"
 

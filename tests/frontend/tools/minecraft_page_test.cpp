@@ -1,10 +1,11 @@
 // The Minecraft region converter's page, built with the converter switched on: key M, the fields
 // of the two modes, a conversion of a synthetic region to the result page, and errors that leave
 // the page usable.
+#include <fstream>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
-#include <fstream>
 
 #include "support/minecraft_region_writer.h"
 #include "support/ui_support.h"
@@ -116,7 +117,8 @@ class MinecraftPageTest : public QObject {
     QCOMPARE(labelText(s.app(), "mcDone"), QString("Generation complete."));
     // the dirt, at the bottom of the converted layers, the grass but the block under the pumpkin,
     // and the pumpkin; each shipped model counts 3 pieces, the pumpkin has no model
-    QVERIFY2(labelText(s.app(), "mcResult").startsWith("Placed 512 blocks containing 1533 pieces in disconnected model and "),
+    QVERIFY2(labelText(s.app(), "mcResult")
+                 .startsWith("Placed 512 blocks containing 1533 pieces in disconnected model and "),
              qPrintable(labelText(s.app(), "mcResult")));
     QCOMPARE(labelText(s.app(), "mcExcluded"), QString("Excluded blocks: ['air', 'pumpkin']"));
     const std::string mpd = readFile(home_->path() / "Chunk Separated.mpd");
@@ -148,8 +150,8 @@ class MinecraftPageTest : public QObject {
       const char* chunkList;
       QString message;
     };
-    const QString missing =
-        QString::fromStdString("Cannot open the region file " + (home_->path() / "region" / "r.6.-2.mca").string() + ".");
+    const QString missing = QString::fromStdString("Cannot open the region file " +
+                                                   (home_->path() / "region" / "r.6.-2.mca").string() + ".");
     const Case cases[] = {
         {"abc", "[0, 0]", "Y Start must be a whole number."},
         {"64", "[0, 0", "The chunk list must be pairs of whole numbers in square brackets, such as [0, 0], [1, 0]."},

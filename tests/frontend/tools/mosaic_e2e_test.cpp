@@ -1,13 +1,14 @@
 // A wall mosaic from the start page to the LDraw file beside its picture, through the real window
 // with the real engine: a picture of four coloured stripes becomes a wall of the same stripes.
-#include <QImage>
-#include <QLabel>
-#include <QLineEdit>
-#include <QtTest>
 #include <algorithm>
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
 
 #include "support/ui_support.h"
 
@@ -101,8 +102,8 @@ class MosaicRoad : public QObject {
     std::sort(byX.begin(), byX.end(), [&](int a, int b) { return band[a].first < band[b].first; });
     if (byX.front() != order.front()) std::reverse(byX.begin(), byX.end());
     QCOMPARE(byX, order);
-    for (std::size_t k = 0; k + 1 < byX.size(); ++k) QVERIFY(band[byX[k]].second < band[byX[k + 1]].first ||
-                                                              band[byX[k]].first > band[byX[k + 1]].second);
+    for (std::size_t k = 0; k + 1 < byX.size(); ++k)
+      QVERIFY(band[byX[k]].second < band[byX[k + 1]].first || band[byX[k]].first > band[byX[k + 1]].second);
 
     // the preferences are written after the run
     std::string prefs = readFile(home.path() / "kconfigs.txt");

@@ -2,13 +2,13 @@
 // and the preference pages, Generate with the result beside the picture, a width refused where it
 // was typed, the failures that return to the settings page with their title and reason, and the
 // preferences written after a run.
-#include <QLabel>
-#include <QLineEdit>
-#include <QtTest>
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
 #include <nlohmann/json.hpp>
 
 #include "frontend/selection_pages.h"
@@ -260,7 +260,8 @@ class MosaicPages : public QObject {
     openWith(s, pic);
     generateAndWait(app);
     QCOMPARE(title(app), QString("Mosaic generation failed"));
-    QCOMPARE(find<QLabel>(app, "reasonTM")->text(), QString("cannot read the picture \"/photos/cat.png\": not a picture"));
+    QCOMPARE(find<QLabel>(app, "reasonTM")->text(),
+             QString("cannot read the picture \"/photos/cat.png\": not a picture"));
     QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
     // the next attempt starts from a clean title
     fakeEngine(home.path(), 3, "1.0");
@@ -312,7 +313,8 @@ class MosaicPages : public QObject {
     QCOMPARE(find<QLabel>(app, "title")->text(), QString("Mosaic generation complete."));
     // a picture name without a point is kept whole; 7 x 1.0 x 2.5 = 17.5 goes to 18 plates
     QVERIFY(fs::is_regular_file(home.path() / "photos" / "sunset.ldr"));
-    QCOMPARE(find<QLabel>(app, "summary")->text(), QString("Created a mosaic 7 studs wide and 6 bricks tall using 3 parts."));
+    QCOMPARE(find<QLabel>(app, "summary")->text(),
+             QString("Created a mosaic 7 studs wide and 6 bricks tall using 3 parts."));
     QVERIFY(readFile(s.program->state->log.path()).find("\nCould not write user prefs after the mosaic\n") !=
             std::string::npos);
     key(app, Qt::Key_Return);

@@ -1,11 +1,12 @@
 // A landscape from the start page to the saved file, through the real window with the real
 // estimator and engine: a random hill in the pine forest style, sculpted a little by hand.
+#include <set>
+#include <sstream>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 #include <QtTest>
-#include <set>
-#include <sstream>
 
 #include "support/ui_support.h"
 

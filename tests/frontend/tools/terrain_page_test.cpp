@@ -2,12 +2,13 @@
 // sliders, the shapes, texts typed into its controls, and Proceed writing the terrain files and
 // handing over to the generation page (with a scripted estimator) with the sculptor's size, or
 // showing why the files could not be written.
+#include <algorithm>
+#include <sstream>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
 #include <QtTest>
-#include <algorithm>
-#include <sstream>
 
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/terrain_styles.h"
@@ -234,8 +235,7 @@ class TerrainPage : public QObject {
     setSlider(app, "lengthSlider", 40);
     setSlider(app, "radiusSlider", 3);
 
-    const QStringList typed = {"",    " ",   "abc",   "1,5", "12abc",           "0x10",
-                               "nan", "inf", "1e999", "-0",  QString(5000, '7')};
+    const QStringList typed = {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", "-0", QString(5000, '7')};
     const char* sliders[] = {"dxSlider", "dzSlider", "radiusSlider", "strengthSlider", "factorSlider", "lengthSlider"};
     for (const char* name : sliders) {
       auto* slider = find<QSlider>(app, name);

@@ -2,12 +2,11 @@
 // they hold together.
 #include "holding.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "ldraw_shape.h"
@@ -108,7 +107,8 @@ TEST(Holding, AStudHoldsOnlyWhereItEntersAnUndersideAlongThePartsUpAxis) {
       {"a stud against a top (a plate upside down above it)", below + element("3024", 61, 10, -8, 10), 2},
       {"a stud against a side (a sideways plate above it)", below + element("3024", 31, 10, -18, 6), 2},
       {"a tile's top under a plate", element("3070b", 53, 10, -8, 10) + element("3024", 53, 10, -16, 10), 2},
-      {"a 1 x 2 brick over two plates joins the three", below + element("3024", 53, 30, -8, 10) + element("3004", 53, 20, -32, 10), 1},
+      {"a 1 x 2 brick over two plates joins the three",
+       below + element("3024", 53, 30, -8, 10) + element("3004", 53, 20, -32, 10), 1},
       {"a side stud into a sideways plate's underside", sideStudBrick + element("3024", 11, 10, -14, 28), 1},
       {"a side stud 4 LDU off a sideways plate's centre", sideStudBrick + element("3024", 11, 10, -18, 28), 2},
       {"a side stud into a sideways plate's side", sideStudBrick + element("3024", 41, 10, -14, 30), 2},

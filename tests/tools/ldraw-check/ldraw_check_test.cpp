@@ -1,11 +1,11 @@
 #include "ldraw_check.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "engine/voxel/grid_mapping.h"
 #include "support/fill_fixture.h"
@@ -100,10 +100,10 @@ TEST(LDrawCheck, PlaceholderCellsAgreeWithTheEngineFrames) {
         auto cells = elementCells(*cat.find(part), placeholderCode(g), p);
         ASSERT_EQ(cells.size(), 1u);
         const CellBox want = engineCell(f.run, g, c[0], c[1], c[2]);
-        EXPECT_TRUE(sameBox(cells[0], want)) << "grid " << g << " " << part << " cell " << c[0] << " " << c[1] << " "
-                                             << c[2] << ": " << cells[0].lo[0] << " " << cells[0].lo[1] << " "
-                                             << cells[0].lo[2] << " / " << want.lo[0] << " " << want.lo[1] << " "
-                                             << want.lo[2];
+        EXPECT_TRUE(sameBox(cells[0], want))
+            << "grid " << g << " " << part << " cell " << c[0] << " " << c[1] << " " << c[2] << ": " << cells[0].lo[0]
+            << " " << cells[0].lo[1] << " " << cells[0].lo[2] << " / " << want.lo[0] << " " << want.lo[1] << " "
+            << want.lo[2];
       }
     }
   }
@@ -130,7 +130,8 @@ TEST(LDrawCheck, BoxPartsCoverTheirBoxInEveryGridAndTurn) {
           for (int b = 0; b < ex; ++b)
             for (int w = 0; w < ez; ++w) {
               const CellBox want = engineCell(f.run, g, mx + b, my + h, mz + w);
-              EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [&](const CellBox& c) { return sameBox(c, want); }), 1)
+              EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [&](const CellBox& c) { return sameBox(c, want); }),
+                        1)
                   << t.part << " grid " << g << (turned ? " turned" : "") << " cell " << b << " " << h << " " << w;
             }
       }
@@ -237,7 +238,8 @@ TEST(LDrawCheck, CountsCellsOutsideTheDomainAndUnknownPartsAndBadLines) {
   const int plates = 15;  // P(6)
   std::string text = "0 // header" + line(5, 0, 0, 0) + line(5, 5, plates - 1, 5) + line(5, 6, 0, 0) +
                      line(5, 0, plates, 0) + line(2, 0, 0, 0) + line(2, 6, 0, 0) + line(1, 2, 2, 2, "4711") +
-                     "\r\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 -1 3024.dat" + "\n1 15 10.0 3024.dat" + "\n2 24 0 0 0 1 1 1";
+                     "\r\n1 15 10.0 -8.0 10.0 1 0 0 0 1 0 0 0 -1 3024.dat" + "\n1 15 10.0 3024.dat" +
+                     "\n2 24 0 0 0 1 1 1";
   auto r = checkText(text, cat, dom);
   EXPECT_TRUE(r.domainChecked);
   EXPECT_EQ(r.elements, 7);
@@ -257,9 +259,11 @@ TEST(LDrawCheck, TheProgramReportsAndExitsByTheResult) {
   std::ofstream(parts) << kParts;
   const auto clean = dir.path() / "clean.ldr", bad = dir.path() / "bad.ldr";
   std::ofstream(clean) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024");
-  std::ofstream(bad) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024") << elementLine(1, {10, -8, 10}, 53, "3024");
+  std::ofstream(bad) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024")
+                     << elementLine(1, {10, -8, 10}, 53, "3024");
   const std::string exe = std::string(KELVARO_BIN_DIR) + "/ldraw-check";
-  const testing::ProgramRun good = testing::runProgram({exe, "--parts", parts.string(), clean.string()}, dir.path(), "good");
+  const testing::ProgramRun good =
+      testing::runProgram({exe, "--parts", parts.string(), clean.string()}, dir.path(), "good");
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.stdoutText(),
             "elements 1\npart 3024 1\noccupied cells 1\noverlapping cells 0\n"
@@ -268,8 +272,8 @@ TEST(LDrawCheck, TheProgramReportsAndExitsByTheResult) {
   // two plates stacked and one beside them: two pieces, which is a measure and no fault; the
   // share is rounded down
   const auto apart = dir.path() / "apart.ldr";
-  std::ofstream(apart) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024") << elementLine(1, {30, -8, 10}, 53, "3024")
-                       << elementLine(1, {10, -16, 10}, 53, "3024");
+  std::ofstream(apart) << "0 // x " << elementLine(1, {10, -8, 10}, 53, "3024")
+                       << elementLine(1, {30, -8, 10}, 53, "3024") << elementLine(1, {10, -16, 10}, 53, "3024");
   const testing::ProgramRun pieces =
       testing::runProgram({exe, "--parts", parts.string(), "--loose", apart.string()}, dir.path(), "apart");
   EXPECT_EQ(pieces.status, 0);

@@ -3,10 +3,10 @@
 // gives an origin.
 #include "description.h"
 
-#include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "engine/base/model.h"
 

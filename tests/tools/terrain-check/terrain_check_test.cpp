@@ -1,17 +1,18 @@
 // The landscape checker on small written models: which elements hold together, which top columns
 // are sideways, which object parts float and which overlap; and every object of our landscape
 // data holds together by its rule.
-#include <gtest/gtest.h>
+#include "terrain_check.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/base/ldraw_text.h"
 #include "engine/landscape/setup.h"
 #include "support/landscape_fixture.h"
-#include "terrain_check.h"
 
 namespace kelvaro {
 namespace {
@@ -58,8 +59,7 @@ TEST(TerrainCheck, ASideStudHoldsTheSidewaysPlateItPointsInto) {
 TEST(TerrainCheck, ObjectPartsStandOnStudsOrOnEachOtherElseTheyFloat) {
   // a round brick on the plate of column 2, a cone on the brick, and a cone in the air
   const std::string ldr = plate(0, 0, 2) + "1 2 10 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n" +
-                          "1 2 10 -56 50 1 0 0 0 1 0 0 0 1 4589.dat\n" +
-                          "1 2 10 -120 50 1 0 0 0 1 0 0 0 1 4589.dat\n";
+                          "1 2 10 -56 50 1 0 0 0 1 0 0 0 1 4589.dat\n" + "1 2 10 -120 50 1 0 0 0 1 0 0 0 1 4589.dat\n";
   const auto m = measured(ldr);
   EXPECT_EQ(m.objectParts, 3);
   EXPECT_EQ(m.floatingObjectParts, 1);
@@ -80,10 +80,11 @@ TEST(TerrainCheck, ObjectPartsHoldOnlyByAStudInTheirUnderside) {
   } cases[] = {
       {"a round brick on a stud", ground + onStud, 0},
       {"a round brick between two studs", ground + "1 2 20 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n", 1},
-      {"a round brick against the side of one on a stud", plate(0, 0, 2) + onStud +
-           "1 2 30 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n", 1},
+      {"a round brick against the side of one on a stud",
+       plate(0, 0, 2) + onStud + "1 2 30 -32 50 1 0 0 0 1 0 0 0 1 3062b.dat\n", 1},
       {"a round brick upside down on a stud", ground + "1 2 10 -8 50 1 0 0 0 -1 0 0 0 -1 3062b.dat\n", 1},
-      {"a cone on the stud of a round brick on a stud", ground + onStud + "1 2 10 -56 50 1 0 0 0 1 0 0 0 1 4589.dat\n", 0},
+      {"a cone on the stud of a round brick on a stud", ground + onStud + "1 2 10 -56 50 1 0 0 0 1 0 0 0 1 4589.dat\n",
+       0},
   };
   for (const Case& c : cases) EXPECT_EQ(measured(c.model).floatingObjectParts, c.floating) << c.what;
 }
@@ -145,14 +146,16 @@ TEST(TerrainCheck, EveryLandscapeObjectIsOnePieceOnItsGroundWhateverItsKeepDraws
       }
     for (std::size_t k = 0; k < 4; ++k) {
       const auto m = terraincheck::measure(onItsGround(d, k, always), catalogue, library);
-      EXPECT_EQ(m.pieces, 1) << name << ", quarter turn " << k << ", the parts always kept\n" << terraincheck::report(m);
+      EXPECT_EQ(m.pieces, 1) << name << ", quarter turn " << k << ", the parts always kept\n"
+                             << terraincheck::report(m);
       for (std::size_t i = 0; i < d.id.size(); ++i) {
         if (!sometimes[i]) continue;
         std::vector<bool> kept = always;
         kept[i] = true;
         const auto with = terraincheck::measure(onItsGround(d, k, kept), catalogue, library);
         EXPECT_EQ(with.pieces, 1) << name << ", quarter turn " << k << ", with part " << d.id[i] << " (part line "
-                                  << i + 1 << ")\n" << terraincheck::report(with);
+                                  << i + 1 << ")\n"
+                                  << terraincheck::report(with);
       }
     }
   }

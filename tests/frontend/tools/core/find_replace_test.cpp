@@ -1,11 +1,12 @@
 #include "frontend/tools/core/find_replace.h"
 
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <functional>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #include "support/testing.h"
 
@@ -140,7 +141,8 @@ TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
     chain.pick((dir.path() / "car.ldr").string());
     FindReplaceOutcome o = findReplace(chain, request("3001", "3002"), at(), guide);
     EXPECT_EQ(o.status, Status::failed);
-    EXPECT_EQ(o.label, "The replacement failed: " + o.cause + ".\nFor instructions, visit https://example.org/find-and-replace");
+    EXPECT_EQ(o.label,
+              "The replacement failed: " + o.cause + ".\nFor instructions, visit https://example.org/find-and-replace");
     EXPECT_NE(o.cause.find(c.cause), std::string::npos) << o.cause;
     EXPECT_NE(o.cause.find("car.ldr"), std::string::npos) << o.cause;
     EXPECT_TRUE(chain.firstTime);
@@ -361,8 +363,7 @@ TEST(FindReplaceNames, PathComponentsAndStamps) {
   for (const Case& c : {Case{"/photos/my.car.ldr", LdrawPathNames{"/photos/", "photos", "my"}},
                         Case{"/home/u/Models/car", LdrawPathNames{"/home/u/Models/", "Models", "car"}},
                         Case{"C:\\Models\\car.ldr", LdrawPathNames{"C:\\Models\\", "Models", "car"}},
-                        Case{"/car.ldr", LdrawPathNames{"/", "", "car"}},
-                        Case{"car.ldr", std::nullopt}}) {
+                        Case{"/car.ldr", LdrawPathNames{"/", "", "car"}}, Case{"car.ldr", std::nullopt}}) {
     SCOPED_TRACE(c.path);
     std::optional<LdrawPathNames> names = ldrawPathNames(c.path);
     ASSERT_EQ(names.has_value(), c.names.has_value());

@@ -1,10 +1,9 @@
-#include "frontend/tools/core/minecraft.h"
-
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
+#include "frontend/tools/core/minecraft.h"
 #include "support/minecraft_region_writer.h"
 #include "support/testing.h"
 
@@ -92,7 +91,8 @@ TEST_F(MinecraftConversionTest, WritesBothModelsLineForLine) {
             "1 72 640 -1512 -680 0 0 -1 0 1 0 1 0 0 3024.dat\n"
             "1 70 640 -1576 -680 0 0 -1 0 1 0 1 0 0 3024.dat\n"
             "1 71 640.0 -1536 -680.0 1 0 0 0 1 0 0 0 1 3005.dat\n");
-  EXPECT_EQ(o.result->text, "Placed 3 blocks containing 3 pieces in disconnected model and 3 pieces in connected model");
+  EXPECT_EQ(o.result->text,
+            "Placed 3 blocks containing 3 pieces in disconnected model and 3 pieces in connected model");
   EXPECT_EQ(excludedBlocksText(o.result->excluded),
             "Excluded blocks: ['air', 'gravel', 'glow_lichen', 'minecraft:Stone']");
   EXPECT_EQ(o.result->separatedFile, request.outputFolder / "Chunk Separated.mpd");
@@ -129,10 +129,10 @@ TEST_F(MinecraftConversionTest, ABlockIsWrittenWhenANeighbourLeavesItVisible) {
     std::string neighbour;
     bool visible;
   };
-  const std::vector<Case> cases{{"minecraft:stone", false},     {"minecraft:glow_lichen", true},
-                                {"minecraft:water", true},      {"minecraft:cave_air", true},
-                                {"minecraft:snow", true},       {"minecraft:gravel", false},
-                                {"minecraft:Stone", false},     {"minecraft:grass_block", false}};
+  const std::vector<Case> cases{{"minecraft:stone", false}, {"minecraft:glow_lichen", true},
+                                {"minecraft:water", true},  {"minecraft:cave_air", true},
+                                {"minecraft:snow", true},   {"minecraft:gravel", false},
+                                {"minecraft:Stone", false}, {"minecraft:grass_block", false}};
   for (const Case& c : cases) EXPECT_EQ(dirtWritten(cube(c.neighbour, 0, 1, 0)), c.visible) << c.neighbour;
   const int directions[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
   for (const auto& d : directions)
@@ -148,8 +148,10 @@ TEST_F(MinecraftConversionTest, NeighboursAcrossChunkEdgesFollowTheMirroredZ) {
   // dirt in the corner column 15, row 15 of chunk (0, 0): x + 1 lies in chunk (1, 0), z - 1 in
   // chunk (0, 1), at its row 0
   const auto chunk = [](std::vector<mc::Block> b) { return mc::sparseChunk(b, 1); };
-  std::vector<mc::Block> home{{15, 5, 15, "minecraft:dirt"}, {14, 5, 15, "minecraft:stone"},
-                              {15, 5, 14, "minecraft:stone"}, {15, 4, 15, "minecraft:stone"},
+  std::vector<mc::Block> home{{15, 5, 15, "minecraft:dirt"},
+                              {14, 5, 15, "minecraft:stone"},
+                              {15, 5, 14, "minecraft:stone"},
+                              {15, 4, 15, "minecraft:stone"},
                               {15, 6, 15, "minecraft:stone"}};
   const mc::Chunk east = chunk({{0, 5, 15, "minecraft:stone"}});
   const mc::Chunk south = chunk({{15, 5, 0, "minecraft:stone"}});
@@ -166,8 +168,7 @@ TEST_F(MinecraftConversionTest, NeighboursAcrossChunkEdgesFollowTheMirroredZ) {
   EXPECT_TRUE(dirtWritten({{0, 0}, {0, 1}}));
   // the stone of chunk (0, 1) at row 0 lies at z = -1
   request.chunks = {{0, 1}};
-  EXPECT_EQ(mainLines({{{0, 1}, south}}),
-            (std::vector<std::string>{"1 4 600 -2600 -40 1 0 0 0 1 0 0 0 1 stone.ldr"}));
+  EXPECT_EQ(mainLines({{{0, 1}, south}}), (std::vector<std::string>{"1 4 600 -2600 -40 1 0 0 0 1 0 0 0 1 stone.ldr"}));
 }
 
 TEST_F(MinecraftConversionTest, HeightsSixtyFourToTwoHundredAreLayers128To264) {
@@ -207,10 +208,9 @@ TEST_F(MinecraftConversionTest, RectanglesRunXInTheOuterLoop) {
   request.yStart = -64;
   request.yStop = -64;
   EXPECT_EQ(mainLines({{{0, 0}, one}, {{0, 1}, one}, {{1, 0}, one}, {{1, 1}, one}}),
-            (std::vector<std::string>{"1 4 0 -2560 600 1 0 0 0 1 0 0 0 1 stone.ldr",
-                                      "1 4 0 -2560 -40 1 0 0 0 1 0 0 0 1 stone.ldr",
-                                      "1 4 640 -2560 600 1 0 0 0 1 0 0 0 1 stone.ldr",
-                                      "1 4 640 -2560 -40 1 0 0 0 1 0 0 0 1 stone.ldr"}));
+            (std::vector<std::string>{
+                "1 4 0 -2560 600 1 0 0 0 1 0 0 0 1 stone.ldr", "1 4 0 -2560 -40 1 0 0 0 1 0 0 0 1 stone.ldr",
+                "1 4 640 -2560 600 1 0 0 0 1 0 0 0 1 stone.ldr", "1 4 640 -2560 -40 1 0 0 0 1 0 0 0 1 stone.ldr"}));
   // the list is read in its own order; a chunk named twice is converted once
   request.rectangle = false;
   request.chunks = {{1, 1}, {0, 0}, {1, 1}};
@@ -276,8 +276,10 @@ TEST_F(MinecraftConversionTest, EachConversionTakesTheNextNumberBothFilesShareAn
   EXPECT_TRUE(readFile(request.outputFolder / "Chunk Separated1.mpd").starts_with("0 FILE main.ldr\n1 4 0 -2560 600 "));
   EXPECT_EQ(first.result->separatedFile, request.outputFolder / "Chunk Separated1.mpd");
   EXPECT_EQ(first.result->connectedFile, request.outputFolder / "Chunk Connected1.ldr");
-  EXPECT_EQ(savedModelsText(*first.result), "The models are saved as \"Chunk Separated1.mpd\" and \"Chunk Connected1.ldr\" "
-                                            "in the folder " + request.outputFolder.string() + ".");
+  EXPECT_EQ(savedModelsText(*first.result),
+            "The models are saved as \"Chunk Separated1.mpd\" and \"Chunk Connected1.ldr\" "
+            "in the folder " +
+                request.outputFolder.string() + ".");
   // the next one: 2, even with a lone connected model at 3
   writeFile(request.outputFolder / "Chunk Connected3.ldr", "another earlier one\n");
   const MinecraftOutcome second = kelvaroMinecraft(request);

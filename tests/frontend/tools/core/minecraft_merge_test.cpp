@@ -1,11 +1,11 @@
 #include "frontend/tools/core/minecraft_merge.h"
 
-#include <gtest/gtest.h>
-
 #include <map>
 #include <random>
 #include <set>
 #include <tuple>
+
+#include <gtest/gtest.h>
 
 #include "frontend/tools/core/minecraft_blocks.h"
 #include "frontend/tools/core/minecraft_writer.h"
@@ -52,9 +52,11 @@ TEST(MinecraftMerge, RunsOfOneColourBecomeTheFirstPartOfTheTableThatFits) {
       {"three stacked plates of mixed colours",
        {{0, 0, 0, "4"}, {0, -8, 0, "1"}, {0, -16, 0, "4"}},
        "1 4 0 0 0" + plateTurned + "1 1 0 -8 0" + plateTurned + "1 4 0 -16 0" + plateTurned},
-      {"two colours side by side", {{0, 0, 0, "4"}, {20, 0, 0, "15"}},
+      {"two colours side by side",
+       {{0, 0, 0, "4"}, {20, 0, 0, "15"}},
        "1 4 0 0 0" + plateTurned + "1 15 20 0 0" + plateTurned},
-      {"a stack with a plate beside it", [] {
+      {"a stack with a plate beside it",
+       [] {
          auto p = box(1, 3, 1, "4");
          p.push_back({20, 0, 0, "4"});
          return p;
@@ -67,8 +69,7 @@ TEST(MinecraftMerge, RunsOfOneColourBecomeTheFirstPartOfTheTableThatFits) {
       {"seven in a row", box(7, 1, 1, "19"),
        "1 19 120 0 0" + plateTurned + "1 19 50.0 0 0.0 1 0 0 0 1 0 0 0 1 3666.dat\n"},
       // both boxes fit: a y divisible by 16 tries the unturned one first, any other the turned one
-      {"both boxes free at y 0", lShape,
-       "1 4 0 0 20" + plateTurned + "1 4 10.0 0 0.0 1 0 0 0 1 0 0 0 1 3023.dat\n"},
+      {"both boxes free at y 0", lShape, "1 4 0 0 20" + plateTurned + "1 4 10.0 0 0.0 1 0 0 0 1 0 0 0 1 3023.dat\n"},
       {"both boxes free at y 8", lShapeHigher,
        "1 4 20 8 0" + plateTurned + "1 4 0.0 8 10.0 0 0 -1 0 1 0 1 0 0 3023.dat\n"},
       {"a 24 x 3 x 12 block", box(24, 3, 12, "72"), "1 72 230.0 -16 110.0 1 0 0 0 1 0 0 0 1 30072.dat\n"},

@@ -1,8 +1,8 @@
 #include "frontend/tools/core/minecraft_palette.h"
 
-#include <gtest/gtest.h>
-
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "support/minecraft_region_writer.h"
 
@@ -18,7 +18,7 @@ Bytes bigEndian(const std::vector<std::uint64_t>& values) {
 }
 
 TEST(MinecraftIndexArrays, SizesFollowIndicesPerValueRoundedUp) {
-  const std::vector<std::pair<int, std::size_t>> table{{4, 2048}, {5, 2736}, {6, 3280}, {7, 3648}, {8, 4096},
+  const std::vector<std::pair<int, std::size_t>> table{{4, 2048}, {5, 2736},  {6, 3280},  {7, 3648}, {8, 4096},
                                                        {9, 4688}, {10, 5464}, {11, 6560}, {12, 6560}};
   for (const auto& [b, bytes] : table) EXPECT_EQ(bpiKey(b), bytes) << b << " bits";
 }

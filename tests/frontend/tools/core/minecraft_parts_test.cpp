@@ -1,9 +1,6 @@
 // The parts the converter writes, checked against the geometry of the real LDraw library: the
 // merge table's sizes, and the shipped block models, which must fill their block exactly and look
 // the same in the connected model, where every piece is written quarter-turned.
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -12,6 +9,9 @@
 #include <map>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "frontend/tools/core/minecraft_blocks.h"
 #include "frontend/tools/core/minecraft_merge.h"

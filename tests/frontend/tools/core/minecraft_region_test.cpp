@@ -1,8 +1,8 @@
 #include "frontend/tools/core/minecraft_region.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+
+#include <gtest/gtest.h>
 
 #include "frontend/tools/core/minecraft.h"
 #include "frontend/tools/core/minecraft_nbt.h"
@@ -27,7 +27,9 @@ std::string conversionError(const mc::Bytes& region, MinecraftRequest request = 
 
 mc::Chunk stoneChunk() { return mc::layeredChunk(std::vector<std::string>(140, "minecraft:stone")); }
 
-mc::Bytes regionWith(const mc::StoredChunk& chunk) { return mc::regionFile(std::map<std::pair<int, int>, mc::StoredChunk>{{{0, 0}, chunk}}); }
+mc::Bytes regionWith(const mc::StoredChunk& chunk) {
+  return mc::regionFile(std::map<std::pair<int, int>, mc::StoredChunk>{{{0, 0}, chunk}});
+}
 
 TEST(MinecraftRegion, ReadsTheLocationTableAndInflatesAChunk) {
   const mc::Chunk chunk = stoneChunk();
@@ -50,9 +52,7 @@ TEST(MinecraftRegion, BadInputEndsTheConversionWithAMessage) {
     change(s);
     return regionWith(s);
   };
-  const auto nbtChunk = [&](const mc::Bytes& nbt) {
-    return regionWith(mc::StoredChunk{mc::zlibCompress(nbt)});
-  };
+  const auto nbtChunk = [&](const mc::Bytes& nbt) { return regionWith(mc::StoredChunk{mc::zlibCompress(nbt)}); };
   mc::Bytes truncatedChunk = goodFile;
   truncatedChunk.resize(8192 + 100);
   mc::Bytes truncatedNbt = mc::chunkNbt(stoneChunk());
@@ -82,7 +82,9 @@ TEST(MinecraftRegion, BadInputEndsTheConversionWithAMessage) {
     std::string message;
   };
   const std::vector<Case> cases{
-      {"empty file", {}, "The region file is too short: it holds 0 bytes, less than the 4096 bytes of its location table."},
+      {"empty file",
+       {},
+       "The region file is too short: it holds 0 bytes, less than the 4096 bytes of its location table."},
       {"truncated header", mc::Bytes(goodFile.begin(), goodFile.begin() + 4095), tooShort},
       {"chunk not generated", mc::Bytes(8192, 0), "Chunk (0, 0) has not been generated: its location entry is empty."},
       {"offset into the header", withChunk([](mc::StoredChunk& s) { s.offset = 1; }),
@@ -152,7 +154,8 @@ TEST(MinecraftRegion, ChosenChunksAndHeightsOutsideTheirRangesAreRefused) {
     return r;
   };
   const std::vector<Case> cases{
-      {"x past 31", list({{0, 0}, {32, 0}}), "Chunk (32, 0) lies outside the region: chunk coordinates run from 0 to 31."},
+      {"x past 31", list({{0, 0}, {32, 0}}),
+       "Chunk (32, 0) lies outside the region: chunk coordinates run from 0 to 31."},
       {"negative z", list({{0, -1}}), "Chunk (0, -1) lies outside the region: chunk coordinates run from 0 to 31."},
       {"huge x", list({{1LL << 40, 0}}),
        "Chunk (1099511627776, 0) lies outside the region: chunk coordinates run from 0 to 31."},
@@ -205,9 +208,8 @@ TEST(MinecraftRegion, MissingRegionFileIsReportedAndNothingIsWritten) {
 // hold "block_states", "Name", "data" or "pale" change nothing, and neither does the order of
 // palette and data.
 TEST(MinecraftNbt, SectionsComeFromTheTreeWhateverTheTextsAndOrder) {
-  mc::Chunk chunk = mc::sparseChunk({{0, 0, 0, "minecraft:pale_oak_log"}, {1, 0, 0, "minecraft:stone"},
-                                     {2, 17, 0, "minecraft:dirt"}},
-                                    2);
+  mc::Chunk chunk = mc::sparseChunk(
+      {{0, 0, 0, "minecraft:pale_oak_log"}, {1, 0, 0, "minecraft:stone"}, {2, 17, 0, "minecraft:dirt"}}, 2);
   chunk.extra = "block_states palette Name minecraft:gold_block data pale";
   chunk.sections[1].paletteFirst = true;
   const mc::Bytes nbt = mc::chunkNbt(chunk);

@@ -1,11 +1,11 @@
 #include "frontend/tools/core/mosaic.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
 #include <map>
 #include <set>
+
+#include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -61,7 +61,8 @@ TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
             "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts.");
   EXPECT_EQ(mosaicSummaryText(*mosaicSize(width("40.5"), 0.75), "10"),
             "Created a mosaic 40 studs wide and 25 bricks tall using 10 parts.");
-  EXPECT_EQ(mosaicSavedText("photos"), "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file.");
+  EXPECT_EQ(mosaicSavedText("photos"),
+            "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file.");
 }
 
 TEST(MosaicSize, RatioOfAThreeHundredByTwoHundredPictureReadsBackExactly) {
@@ -133,11 +134,10 @@ TEST(MosaicNames, ResultNameAndFolderFromThePicturePath) {
     const char* folderName;
     const char* baseName;
   };
-  for (Case c : {Case{"/photos/cat.png", "/photos/", "photos", "cat"},
-                 Case{"/home/u/my.photo.jpg", "/home/u/", "u", "myphoto"},
-                 Case{"/home/u/sunset", "/home/u/", "u", "sunset"},
-                 Case{"C:\\Pictures\\a.b.png", "C:\\Pictures\\", "Pictures", "ab"},
-                 Case{"/cat.png", "/", "", "cat"}}) {
+  for (Case c :
+       {Case{"/photos/cat.png", "/photos/", "photos", "cat"}, Case{"/home/u/my.photo.jpg", "/home/u/", "u", "myphoto"},
+        Case{"/home/u/sunset", "/home/u/", "u", "sunset"},
+        Case{"C:\\Pictures\\a.b.png", "C:\\Pictures\\", "Pictures", "ab"}, Case{"/cat.png", "/", "", "cat"}}) {
     SCOPED_TRACE(c.path);
     std::optional<MosaicPictureNames> names = mosaicPictureNames(c.path);
     ASSERT_TRUE(names);

@@ -1,13 +1,13 @@
 #include "frontend/tools/core/terrain.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <set>
 #include <sstream>
+
+#include <gtest/gtest.h>
 
 #include "support/testing.h"
 
@@ -179,8 +179,8 @@ TEST(TerrainShapes, SinusoidalHillsDrawInOrderAndSpanZeroToOneHundred) {
     void (*shape)(Terrain&, TerrainRandom&);
     std::vector<std::pair<int, int>> ranges;
   };
-  for (const Case& c : {Case{"hill", tSinu1, {{8, 49}, {8, 49}}},
-                        Case{"small hills", tSinu2, {{6, 14}, {6, 14}, {8, 49}, {8, 49}}}}) {
+  for (const Case& c :
+       {Case{"hill", tSinu1, {{8, 49}, {8, 49}}}, Case{"small hills", tSinu2, {{6, 14}, {6, 14}, {8, 49}, {8, 49}}}}) {
     SCOPED_TRACE(c.name);
     Terrain t(30, 20);
     ScriptedTerrainRandom r;
@@ -228,8 +228,8 @@ TEST(TerrainGrey, KvlHexOfHeights) {
     double height;
     const char* hex;
   };
-  for (Case c : {Case{0, "00"}, Case{50, "80"}, Case{100, "FF"}, Case{25, "40"}, Case{0.2, "01"},
-                 Case{99.9, "FF"}, Case{6.2745, "10"}}) {
+  for (Case c : {Case{0, "00"}, Case{50, "80"}, Case{100, "FF"}, Case{25, "40"}, Case{0.2, "01"}, Case{99.9, "FF"},
+                 Case{6.2745, "10"}}) {
     EXPECT_EQ(kvlHex(c.height), c.hex) << c.height;
   }
 }
