@@ -9,7 +9,7 @@ CMAKE_FLAGS ?=
 # warnings in the project's own code fail `make build` and `make test` (and so CI)
 WERROR ?= ON
 
-.PHONY: deps configure build run test asan clean
+.PHONY: deps configure build run test format check-format asan clean
 
 deps:
 	scripts/install-deps
@@ -30,8 +30,15 @@ run: build
 	  echo "No display here: on a desktop, start the Kelvaro program with $(BUILD)/assets/Kelvaro"; \
 	fi
 
-test: build
+test: build check-format
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 1500
+
+# Lays out the C++ sources as .clang-format says; make test fails on a source laid out otherwise.
+format: deps
+	scripts/format
+
+check-format: deps
+	scripts/format --check
 
 # The tests under AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, then short libFuzzer runs
 # (clang) of the Minecraft region reader over mutated synthetic regions and of the engine's OBJ,
