@@ -41,6 +41,27 @@ int elementLinesWith(const std::string& bytes, const std::string& reference) {
   return n;
 }
 
+// A home whose models folder holds the car, and the program started there with the car picked on
+// the find-and-replace page.
+fs::path writeCar(const TempHome& home) {
+  fs::path models = home.path() / "models";
+  fs::create_directories(models);
+  std::ofstream(models / "car.ldr", std::ios::binary) << carText;
+  return models;
+}
+
+struct CarOnPage {
+  TempHome home;
+  fs::path models = writeCar(home);
+  Started s = startProgram(home.path());
+
+  CarOnPage() {
+    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
+    frLdraw(s.app());
+    settle();
+  }
+};
+
 }  // namespace
 
 class FindReplacePage : public QObject {
@@ -100,15 +121,10 @@ class FindReplacePage : public QObject {
   }
 
   void theColourFilterChangesOnlyLinesOfThatColourAndStaysOnForTheNextVisit() {
-    TempHome home;
-    fs::path models = home.path() / "models";
-    fs::create_directories(models);
-    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
-    Started s = startProgram(home.path());
+    CarOnPage page;
+    const fs::path& models = page.models;
+    Started& s = page.s;
     App& app = s.app();
-    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
-    frLdraw(app);
-    settle();
     auto* color = find<QLineEdit>(app, "findCField");
     QVERIFY(!color->isEnabled());
     click(app, "checkfr");
@@ -202,15 +218,10 @@ class FindReplacePage : public QObject {
   }
 
   void textsThatCannotBeReplacedAreRefusedWhereTheyWereTyped() {
-    TempHome home;
-    fs::path models = home.path() / "models";
-    fs::create_directories(models);
-    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
-    Started s = startProgram(home.path());
+    CarOnPage page;
+    const fs::path& models = page.models;
+    Started& s = page.s;
     App& app = s.app();
-    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
-    frLdraw(app);
-    settle();
     const QString findMessage = "Part ID to find must be a part ID on one line of at most 64 characters, such as 3001.";
     const QString replaceMessage =
         "Replacement part ID must be a part ID on one line of at most 64 characters, such as 3001.";
@@ -262,15 +273,9 @@ class FindReplacePage : public QObject {
   // replacement again leaves every widget where it was, and a short text after a long one takes
   // the room back.
   void theResultRowKeepsItsHeightOverRepeatedReplacements() {
-    TempHome home;
-    fs::path models = home.path() / "models";
-    fs::create_directories(models);
-    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
-    Started s = startProgram(home.path());
+    CarOnPage page;
+    Started& s = page.s;
     App& app = s.app();
-    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
-    frLdraw(app);
-    settle();
     auto* label = find<QLabel>(app, "textfr");
     auto where = [&] {
       QList<QRect> at;
@@ -307,15 +312,9 @@ class FindReplacePage : public QObject {
   }
 
   void aLongPartIdWrapsInTheResultInsteadOfRunningOutOfIt() {
-    TempHome home;
-    fs::path models = home.path() / "models";
-    fs::create_directories(models);
-    std::ofstream(models / "car.ldr", std::ios::binary) << carText;
-    Started s = startProgram(home.path());
+    CarOnPage page;
+    Started& s = page.s;
     App& app = s.app();
-    s.dialogs->answers.push_back(QString::fromStdString((models / "car.ldr").string()));
-    frLdraw(app);
-    settle();
     const QString longId(64, 'W');
     find<QLineEdit>(app, "findField")->setText(longId);
     find<QLineEdit>(app, "replaceField")->setText("3002");
