@@ -84,22 +84,24 @@ inline constexpr std::array<PartTypeRule, 15> kPartTypes = [] {
   using R = RepairStep;
   constexpr auto in = detail::passBits;
   return std::array<PartTypeRule, 15>{{
-      // type         text            placer       passes                     landscape repair  brick mode  fills
-      {T::none, "", P::none, 0, true, R::none, R::none, false},
-      {T::brick, "brick", P::box, in({S::boxes}), true, R::none, R::last, true},
-      {T::plate, "plate", P::box, in({S::boxes, S::skin}), true, R::anchors, R::none, true},
-      {T::tile, "tile", P::tile, in({S::tiles}), true, R::anchors, R::none, true},
-      {T::slope, "slope", P::offsets, in({S::templates}), true, R::none, R::none, false},
-      {T::iSlope, "i slope", P::offsets, in({S::templates}), true, R::none, R::none, false},
-      {T::wSlope, "w slope", P::offsets, in({S::templates}), true, R::none, R::none, false},
-      {T::cSlope, "c slope", P::offsets, in({S::beforeTiles, S::templates}), true, R::none, R::none, false},
-      {T::wPlate, "w plate", P::offsets, in({S::templates}), true, R::anchors, R::none, false},
-      {T::cPlate, "c plate", P::offsets, in({S::boxes}), true, R::anchors, R::cornerFirst, true},
-      {T::cBrick, "c brick", P::offsets, in({S::boxes}), false, R::none, R::anchors, true},
-      {T::sBrick, "s brick", P::offsets, in({S::boxes}), true, R::none, R::none, true},
-      {T::snot, "SNOT", P::sideways, in({S::sideways}), true, R::none, R::none, true},
-      {T::snotBracket, "SNOT bracket", P::bracket, in({S::brackets}), true, R::none, R::none, true},
-      {T::other, "", P::none, 0, true, R::none, R::none, false},
+      // clang-format off
+    // type            text            placer       passes                              landscape  repair      brick mode      fills
+      {T::none,        "",             P::none,     0,                                  true,      R::none,    R::none,        false},
+      {T::brick,       "brick",        P::box,      in({S::boxes}),                     true,      R::none,    R::last,        true},
+      {T::plate,       "plate",        P::box,      in({S::boxes, S::skin}),            true,      R::anchors, R::none,        true},
+      {T::tile,        "tile",         P::tile,     in({S::tiles}),                     true,      R::anchors, R::none,        true},
+      {T::slope,       "slope",        P::offsets,  in({S::templates}),                 true,      R::none,    R::none,        false},
+      {T::iSlope,      "i slope",      P::offsets,  in({S::templates}),                 true,      R::none,    R::none,        false},
+      {T::wSlope,      "w slope",      P::offsets,  in({S::templates}),                 true,      R::none,    R::none,        false},
+      {T::cSlope,      "c slope",      P::offsets,  in({S::beforeTiles, S::templates}), true,      R::none,    R::none,        false},
+      {T::wPlate,      "w plate",      P::offsets,  in({S::templates}),                 true,      R::anchors, R::none,        false},
+      {T::cPlate,      "c plate",      P::offsets,  in({S::boxes}),                     true,      R::anchors, R::cornerFirst, true},
+      {T::cBrick,      "c brick",      P::offsets,  in({S::boxes}),                     false,     R::none,    R::anchors,     true},
+      {T::sBrick,      "s brick",      P::offsets,  in({S::boxes}),                     true,      R::none,    R::none,        true},
+      {T::snot,        "SNOT",         P::sideways, in({S::sideways}),                  true,      R::none,    R::none,        true},
+      {T::snotBracket, "SNOT bracket", P::bracket,  in({S::brackets}),                  true,      R::none,    R::none,        true},
+      {T::other,       "",             P::none,     0,                                  true,      R::none,    R::none,        false},
+      // clang-format on
   }};
 }();
 

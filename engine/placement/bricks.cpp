@@ -354,7 +354,15 @@ bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part) {
   return name == platePlaceholder || name == tilePlaceholder;
 }
 
+bool isPlaceablePart(const RunCatalogue& catalogue, PartId part) {
+  return catalogue.md[part].a && !isPlaceholderPart(catalogue, part);
+}
+
+namespace {
+// Whether a pass over the grids in use ends with this grid (6 when SNOT builds upside down too,
+// else 5).
 bool isLastGridOfPass(const RunState& run, int gridId) { return gridId == gridsInUse(run, run.settings).back(); }
+}  // namespace
 
 void reportPlacement(RunState& run, PartId partId, int gridId) {
   const std::int32_t placed = run.md.count(partId);

@@ -56,9 +56,8 @@ void brickTransform(PartTable& md, OrientationGrid& point);
 // True for the two placeholder part numbers, which no placer places.
 bool isPlaceholderPart(const RunCatalogue& catalogue, PartId part);
 
-// Whether a pass over the grids in use ends with this grid (`gridsInUse`: 6 when SNOT builds
-// upside down too, else 5).
-bool isLastGridOfPass(const RunState& run, int gridId);
+// True for an active part that is no placeholder: the parts the placers lay.
+bool isPlaceablePart(const RunCatalogue& catalogue, PartId part);
 
 // Writes "Placed %v of part %v %v\n" and counts the shape, when the part has instances and the
 // grid ends the pass. Callers test their own further conditions first.

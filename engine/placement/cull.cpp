@@ -62,6 +62,14 @@ bool facesHollow(const DomainAndGrids& domain, const CullRules& rules, const Par
 
 }  // namespace
 
+void retireAndMark(PartTable& md, DomainAndGrids& domain, const piID& id, std::uint8_t state) {
+  const PartDef& rec = md[id.p];
+  md.retire(id.p, id.i);
+  Grid3<pointT>& cells = domain.point(id.or_).cells;
+  for (const Pt& pt : rotationOf(rec.pa, id.q % 10 - 1))
+    if (pointT* cell = cells.find(long(id.x) + pt.x(), long(id.y) + pt.y(), long(id.z) + pt.z())) cell->s = state;
+}
+
 long cull(const Settings& settings, RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st) {
   CullRules rules;
   rules.landscape = settings.landscape;
@@ -84,13 +92,7 @@ long cull(const Settings& settings, RunCatalogue& catalogue, DomainAndGrids& dom
       if (facesHollow(domain, rules, rec, s)) taken.push_back(s);
     }
   }
-  for (const piID& s : taken) {
-    const PartDef& rec = catalogue.md[s.p];
-    catalogue.md.retire(s.p, s.i);
-    Grid3<pointT>& cells = domain.point(s.or_).cells;
-    for (const Pt& pt : rotationOf(rec.pa, s.q % 10 - 1))
-      if (pointT* cell = cells.find(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z())) cell->s = cellVoid;
-  }
+  for (const piID& s : taken) retireAndMark(catalogue.md, domain, s, cellVoid);
   return static_cast<long>(taken.size());
 }
 

@@ -9,6 +9,7 @@
 #include "engine/base/helpers.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/connectivity.h"
+#include "engine/placement/cull.h"
 #include "engine/placement/scratch.h"
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
@@ -24,15 +25,13 @@ constexpr int kNeighbours[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0},
 
 // The placer of an active part that is no placeholder, by its type; none for any other part.
 Placer placerOf(const RunCatalogue& catalogue, PartId id) {
-  const PartDef& rec = catalogue.md[id];
-  return rec.a && !isPlaceholderPart(catalogue, id) ? partTypeRule(rec.type).placer : Placer::none;
+  return isPlaceablePart(catalogue, id) ? partTypeRule(catalogue.md[id].type).placer : Placer::none;
 }
 
 // The repair's step for an active part that is no placeholder, by its type and the brick mode.
 RepairStep repairStepOf(const RunCatalogue& catalogue, PartId id, bool brickMode) {
-  const PartDef& rec = catalogue.md[id];
-  if (!rec.a || isPlaceholderPart(catalogue, id)) return RepairStep::none;
-  const PartTypeRule& rule = partTypeRule(rec.type);
+  if (!isPlaceablePart(catalogue, id)) return RepairStep::none;
+  const PartTypeRule& rule = partTypeRule(catalogue.md[id].type);
   return brickMode ? rule.brickRepair : rule.repair;
 }
 
@@ -43,17 +42,6 @@ void placeAt(RunState& run, PlacementScratch& scratch, PartId id, const std::arr
     case Placer::box: replaceNi(run, id, g, a[0], a[1], a[2]); break;
     case Placer::offsets: replaceSi(run, scratch, id, g, a[0], a[1], a[2]); break;
     case Placer::tile: replaceTi(run, scratch, id, g, a[0], a[1], a[2]); break;
-    default: break;
-  }
-}
-
-// Lays a part by its type's placer over a grid again, the box placer's alternation flipped by
-// `flip`.
-void placeOver(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& g, bool flip) {
-  switch (partTypeRule(run.md[id].type).placer) {
-    case Placer::box: replaceN(run, scratch, id, g, false, flip); break;
-    case Placer::offsets: replaceSlope(run, scratch, id, g, false); break;
-    case Placer::tile: replaceT(run, scratch, id, g, false); break;
     default: break;
   }
 }
@@ -220,13 +208,11 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   // rescan the grids with the alternation flipped on odd iterations: without brick mode the
   // parts laid at the anchors over the grids in use, in brick mode the last parts over grid 5
   const bool flip = iteration % 2 == 1;
-  static constexpr int upward[] = {5};
-  const std::span<const int> grids =
-      s.brickMode ? std::span<const int>(upward) : gridsInUse(run, s, GridOrder::upwardFirst);
+  const std::span<const int> grids = gridsInUse(run.snotInUse && !s.brickMode, s.doUpsideDown, GridOrder::upwardFirst);
   const RepairStep again = s.brickMode ? RepairStep::last : RepairStep::anchors;
   for (const auto& [id, step] : steps)
     if (step == again)
-      for (int g : grids) placeOver(run, scratch, id, run.point(g), flip);
+      for (int g : grids) layOverGrid(run, scratch, id, run.point(g), false, flip);
 }
 
 namespace {
@@ -510,7 +496,7 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
     // way already its parts are what comes loose, not its direction, and it is left to the
     // repair iterations
     int way = 0;
-    for (int g : {5, 1, 2, 3, 4, 6}) {
+    for (int g : gridsInUse(run, run.settings, GridOrder::upwardFirst)) {
       const auto k = static_cast<std::size_t>(g);
       const long turning = static_cast<long>(region.size()) - count[k];
       if (run.point(g).empty() || score[k] == 0 || 2 * tried[k] > turning) continue;
@@ -547,6 +533,15 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   return rebuild.turned();
 }
 
+void layOverGrid(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& grid, bool print, bool flip) {
+  switch (partTypeRule(run.md[id].type).placer) {
+    case Placer::box: replaceN(run, scratch, id, grid, print, flip); break;
+    case Placer::offsets: replaceSlope(run, scratch, id, grid, print); break;
+    case Placer::tile: replaceT(run, scratch, id, grid, print); break;
+    default: break;
+  }
+}
+
 void removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
                         PlacementScratch& scratch, int maxLength) {
   const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
@@ -555,13 +550,8 @@ void removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const C
     if (static_cast<long>(end - begin) > maxLength) continue;
     for (std::uint32_t k = begin; k < end; ++k) {
       const piID id = st.idOf(catalogue, st.chainMembers[k]);
-      const PartDef& rec = catalogue.md[id.p];
-      catalogue.md.retire(id.p, id.i);
-      if (id.or_ < 1 || id.or_ > 6) continue;
-      Grid3<pointT>& cells = domain.point(id.or_).cells;
-      for (const Pt& pt : rotationOf(rec.pa, id.q % 10 - 1))
-        if (pointT* cell = cells.find(long(id.x) + pt.x(), long(id.y) + pt.y(), long(id.z) + pt.z()))
-          cell->s = cellEmpty;
+      if (id.or_ < 1 || id.or_ > 6) catalogue.md.retire(id.p, id.i);
+      else retireAndMark(catalogue.md, domain, id, cellEmpty);
     }
   }
   // cells became empty again: the anchors near empty cells must be measured anew

@@ -10,6 +10,10 @@
 
 namespace kelvaro {
 
+// Lays a part over a grid by its type's placer (a box, its offset lists or a tile), printing its
+// count when `print`; `flip` turns the box placer's alternation.
+void layOverGrid(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& grid, bool print, bool flip);
+
 // One repair iteration (numbered from 0) over the disconnected instances of the last analysis;
 // the placers rebuild with the caches of the placement passes.
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration);

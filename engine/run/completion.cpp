@@ -225,7 +225,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
                        },
                        turnLoose});
   if constexpr (kRemoveFragments) {
-    if (s.connectivity && !connectivity.disconnected.empty())
+    if (!connectivity.disconnected.empty())
       removeDisconnected(catalogue, domain, connectivity, scratch, kMaxAllowableFragmentSize);
   }
   cullSuperfluous(s, run.out, [&] { return cull(s, catalogue, domain, connectivity); });

@@ -207,8 +207,6 @@ bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
   return brickSent;
 }
 
-void makePartRecords(const Settings& s, RunCatalogue& catalogue) { defineParts(s, catalogue); }
-
 // The keys after the colour and part lists, in the order they are read ("vid" to
 // "obj_scale_factor"): the version, tiles, the connectivity rounds and culling, the height mode,
 // the building steps, the neutral colour, the colour smoothing, the availability check and
@@ -247,7 +245,7 @@ void readImageMap(const Prefs& p, Settings& s) {
   }
 }
 
-void applyModeRules(Settings& s, RunServices& services, const RunCatalogue& catalogue, const Prefs& p) {
+void applyModeRules(Settings& s, const RunServices& services, const RunCatalogue& catalogue, const Prefs& p) {
   if (s.fileFormat == "kvvs") {
     services.out.line("KVVS Mode");
     s.doKVVS = true;
@@ -367,7 +365,7 @@ void readJSON(RunState& run, const std::vector<std::string>& args) {
   facts.catalogueColours = colourCodes(catalogue);
   activateColors(catalogue, prefs);
   facts.brickSent = activateParts(s, catalogue, prefs);
-  makePartRecords(s, catalogue);
+  defineParts(s, catalogue);
   readBuildKeys(prefs, s);
   applyModeRules(s, run, catalogue, prefs);
   checkValues(s, facts);

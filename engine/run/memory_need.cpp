@@ -162,9 +162,9 @@ MemoryDrivers memoryDrivers(const RunState& run) {
   d.sculpture = !s.landscape && !s.mosaic && !s.doKVVS;
   // the repair iterations, run once, or in every cycle of a SNOT sculpture's rounds that turn
   // loose voxels (a landscape turns none)
-  d.turnsLoose = s.connectivity && s.connectivityIterations > 0 && s.doSNOT && !s.landscape;
-  if (s.connectivity && s.connectivityIterations > 0)
-    d.repairIterations = s.connectivityIterations * (d.turnsLoose ? kMaxRepairCycles : 1);
+  const bool repairs = s.connectivity && s.connectivityIterations > 0;
+  d.turnsLoose = repairs && s.doSNOT && !s.landscape;
+  if (repairs) d.repairIterations = s.connectivityIterations * (d.turnsLoose ? kMaxRepairCycles : 1);
   // the enclosed volume of each object, whichever way its faces turn; 2.5 cells to a cubic stud
   double area = 0, enclosed = 0;
   for (const auto& object : run.faces) {

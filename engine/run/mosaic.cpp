@@ -166,7 +166,7 @@ void mosaicModeRules(Settings& s) {
   s.doColorPreSmooth = false;
 }
 
-void mosaicSetup(const Settings& s, Clock& clock, RunOutput& output) {
+void mosaicSetup(const Settings& s, const Clock& clock, RunOutput& output) {
   // (its width was checked with the preferences, before anything was read or written)
   Picture picture;
   std::string error;

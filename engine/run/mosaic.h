@@ -47,7 +47,7 @@ void mosaicModeRules(Settings& s);
 
 // Writes the mosaic's grid model, the model the run then imports (`tempMosaicObjPath`, which
 // `modelFile` names).
-void mosaicSetup(const Settings& s, Clock& clock, RunOutput& output);
+void mosaicSetup(const Settings& s, const Clock& clock, RunOutput& output);
 
 // A studs-up wall one stud deep holds each column together, but two columns only by a part
 // across both. Before the placement passes, the lowest row of each joint between two columns

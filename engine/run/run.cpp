@@ -69,7 +69,7 @@ void forEachLinkedGrid(const Settings& s, DomainAndGrids& domain, bool snot, F&&
 
 }  // namespace
 
-void printBanner(const Settings& s, RunServices& services, const RunOutput& output) {
+void printBanner(const Settings& s, const RunServices& services, const RunOutput& output) {
   Console& out = services.out;
   out.line("Kelvaro " + s.versionID);
   out.line("Started generation " + formatRfc1123(services.clock.localNow()));

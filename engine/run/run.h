@@ -16,7 +16,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args);
 // the banner; the model import with the material and picture loading, which sets how the cells
 // take their colours (`colorsFromModel`, `colorsFromMTL`); the domain size from the imported
 // extents.
-void printBanner(const Settings& s, RunServices& services, const RunOutput& output);
+void printBanner(const Settings& s, const RunServices& services, const RunOutput& output);
 void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
 void sizeDomain(const Settings& s, const MeshAndPictures& mesh, DomainAndGrids& domain, const RunOutput& output);
 

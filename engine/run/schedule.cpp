@@ -8,6 +8,7 @@
 #include "engine/landscape/variation.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/bricks.h"
+#include "engine/placement/repair.h"
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "engine/placement/tiles.h"
@@ -30,29 +31,18 @@ std::vector<PartId> priorityOrder(const RunCatalogue& catalogue) {
 // A part takes part in a pass when it is active and its type is laid in that pass (in a
 // landscape, by a type laid there). The placeholders never replace themselves.
 bool laidIn(const Settings& s, const RunCatalogue& catalogue, PartId id, SchedulePass pass) {
-  const PartDef& rec = catalogue.md[id];
-  const PartTypeRule& rule = partTypeRule(rec.type);
-  return rec.a && rule.laidIn(pass) && (rule.inLandscape || !s.landscape) && !isPlaceholderPart(catalogue, id);
+  const PartTypeRule& rule = partTypeRule(catalogue.md[id].type);
+  return rule.laidIn(pass) && (rule.inLandscape || !s.landscape) && isPlaceablePart(catalogue, id);
 }
 
 const std::array<int, 5>& codesOf(int gridId) { return rd[static_cast<std::size_t>(gridId - 1)]; }
-
-// Lays a part over a grid by its type's placer (a box, its offset lists or a tile).
-void place(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& grid) {
-  switch (partTypeRule(run.md[id].type).placer) {
-    case Placer::box: replaceN(run, scratch, id, grid, true, false); break;
-    case Placer::offsets: replaceSlope(run, scratch, id, grid, true); break;
-    case Placer::tile: replaceT(run, scratch, id, grid, true); break;
-    default: break;
-  }
-}
 
 // Every part laid in `pass`, in priority order, each over the grids in use.
 void layPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, std::span<const int> grids,
              SchedulePass pass) {
   for (PartId id : parts)
     if (laidIn(run.settings, run, id, pass))
-      for (int g : grids) place(run, scratch, id, run.point(g));
+      for (int g : grids) layOverGrid(run, scratch, id, run.point(g), true, false);
 }
 
 void snotPass(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts, bool firstPass) {

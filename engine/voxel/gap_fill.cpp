@@ -32,7 +32,7 @@ void edgeFill(PartTable& md, OrientationGrid& grid) {
     }
 }
 
-void fixTiles(PartTable& md, DomainAndGrids& domain, OrientationGrid& grid) {
+void fixTiles(PartTable& md, const DomainAndGrids& domain, OrientationGrid& grid) {
   if (grid.empty()) return;
   const int g = orientID(grid);
   const PlaceholderIds ph = placeholderIds(md);

@@ -14,6 +14,6 @@ bool studSideLayer(int gridId, int usedPlates, int my);
 // The placeholders close gaps in `grid` (one of the domain's grids, in `fixTiles` read through its
 // master voxels).
 void edgeFill(PartTable& md, OrientationGrid& grid);
-void fixTiles(PartTable& md, DomainAndGrids& domain, OrientationGrid& grid);
+void fixTiles(PartTable& md, const DomainAndGrids& domain, OrientationGrid& grid);
 
 }  // namespace kelvaro

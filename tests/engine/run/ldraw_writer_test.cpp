@@ -63,7 +63,8 @@ TEST(ElementLine, GridFivePlaceholderPlate) {
   EXPECT_EQ(w.run.outputSNOT, std::vector<int>{5});
   EXPECT_EQ(w.run.outputRelativeY, std::vector<double>{0});
   EXPECT_EQ(w.run.partsPlaced[0], 1);
-  EXPECT_EQ(w.run.md.count(w.run.md.find(platePlaceholder)), 1);  // writing places nothing
+  EXPECT_EQ(w.run.md.count(w.run.md.find(platePlaceholder)),
+            1);  // the fixture's placeholder only: writing places nothing
 }
 
 TEST(ElementLine, GridOnePlaceholderIsMirroredAlongX) {
