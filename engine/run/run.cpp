@@ -51,15 +51,6 @@ std::string domainText(const DomainAndGrids& domain) {
   return formatNumber(domain.domx) + " x " + formatNumber(domain.domy) + " x " + formatNumber(domain.domz) + " studs";
 }
 
-// every master voxel at odd x < domx, odd y < domy, odd z < domz
-template <class F>
-void forEachMasterVoxel(DomainAndGrids& domain, F&& f) {
-  for (int x = 1; x < domain.domx; x += 2)
-    for (int y = 1; y < domain.domy; y += 2)
-      for (int z = 1; z < domain.domz; z += 2)
-        if (pointvT* v = domain.pointv.find(x, y, z)) f(*v);
-}
-
 // the grids in use, upward first as the linking and surface steps take them; `snot`: the sideways
 // grids are among them
 template <class F>
@@ -217,11 +208,11 @@ void linkGrids(const Settings& s, DomainAndGrids& domain, bool snot) {
 
 void orientationWithoutSNOT(const Settings& s, DomainAndGrids& domain) {
   bool landscape = s.landscape;
-  forEachMasterVoxel(domain, [&](pointvT& v) {
+  forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) {
     if (v.s == 1) v.or_ = 5;
   });
   if (!landscape)
-    forEachMasterVoxel(domain, [&](pointvT& v) {
+    forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) {
       if (v.or_ == 0) v.or_ = 5;
     });
 }
@@ -237,7 +228,7 @@ void orientationWithSNOT(RunState& run) {
     snotPostprocessInterior(domain);
   }
   if (!s.doUpsideDown)
-    forEachMasterVoxel(domain, [&](pointvT& v) {
+    forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) {
       if (v.or_ == 6) v.or_ = 5;
     });
   run.out.line("Optimizing interior");
@@ -250,7 +241,7 @@ void orientationWithSNOT(RunState& run) {
   levelSmooth(domain);
   if (s.landscape && s.snotWithoutHolders) {
     // nothing could hold a sideways voxel: every voxel builds upright, as water does
-    forEachMasterVoxel(domain, [&](pointvT& v) { v.or_ = 5; });
+    forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) { v.or_ = 5; });
   } else if (!s.landscape) {
     holdSideways(domain, sidewaysHolders(run));
   }

@@ -5,15 +5,6 @@
 namespace kelvaro {
 namespace {
 
-// every master voxel: odd indices below the domain, x outermost, then y, then z
-template <class F>
-void forEachMasterVoxel(DomainAndGrids& domain, int from, F&& f) {
-  for (int mx = from; mx < domain.domx; mx += 2)
-    for (int my = from; my < domain.domy; my += 2)
-      for (int mz = from; mz < domain.domz; mz += 2)
-        if (pointvT* v = domain.pointv.find(mx, my, mz)) f(*v, mx, my, mz);
-}
-
 // the stud direction of a neighbour, 0 when it lies outside the grid
 int directionAt(const DomainAndGrids& domain, int x, int y, int z) {
   const pointvT* v = domain.pointv.find(x, y, z);
