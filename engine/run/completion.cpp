@@ -12,6 +12,7 @@
 #include "engine/placement/cull.h"
 #include "engine/placement/repair.h"
 #include "engine/run/ldraw_writer.h"
+#include "engine/run/mosaic.h"
 #include "engine/run/steps.h"
 #include "engine/voxel/placeholders.h"
 
@@ -83,7 +84,10 @@ void writeWorkingFile(RunState& run) {
 
 // `heldShare`: the share of the parts the last connectivity analysis kept, -1 without one
 std::string reportText(RunState& run, long heldShare) {
-  if (run.settings.mosaic) return formatNumber(run.mAspectRatio);
+  if (run.settings.mosaic) {
+    const ModelSize wall = checkDims(run);
+    return mosaicResultText(run.mAspectRatio, wall.z, wall.plates);
+  }
   if (run.settings.brickMode) run.partsPlaced[1] -= 1;
   std::string text = summaryText(checkDims(run), run.partsPlaced[0], run.partsPlaced[1]);
   if (run.partsPlaced[0] > 0) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -271,20 +272,102 @@ void putPlate(PartTable& md, DomainAndGrids& domain, const OneWidePlate& plate, 
   md.placements(plate.part).push_back(placed);
 }
 
-// Lays a plate of `length` studs under the wall from cell (x, y, z), in the neutral colour: new
-// plate placeholders, covered by a plate of that length unless it is one stud.
-void layPlate(PartTable& md, DomainAndGrids& domain, const std::map<int, OneWidePlate>& plates, int length, int x,
-              int y, int z) {
+// The colours the rows under the wall take, so that they show no colour the picture does not
+// hold: a plate continues the colours of the cells above it, the colour most of those cells have
+// first (the leftmost of equals first), in a colour it exists in; where it exists in none of them,
+// the picture's other colours, the most used first. Only a picture in whose colours no 1 x n plate
+// exists gets a base in the neutral colour (a colour sent like the others).
+class BaseColours {
+ public:
+  BaseColours(const RunState& run, const WallExtent& wall) : run_(run), x_(wall.x) {
+    const Grid3<pointT>& cells = run.point(5).cells;
+    std::map<int, long> used;
+    for (int z = wall.z0; z <= wall.z1; ++z)
+      for (int y = wall.y0; y <= wall.y1; ++y) {
+        const pointT& cell = cells.atUnchecked(wall.x, y, z);
+        if (cell.s == cellSolid) ++used[cell.c];
+      }
+    for (const auto& [colour, count] : used) byUse_.push_back(colour);
+    std::stable_sort(byUse_.begin(), byUse_.end(), [&](int a, int b) { return used.at(a) > used.at(b); });
+    measure();
+    if (!longest_) {
+      byUse_ = {neutralColorPlaceholder};
+      measure();
+    }
+  }
+
+  // the longest and the shortest 1 x n plate (n of 2 or more) in the colours, 0 for none
+  int longest() const { return longest_; }
+  int shortest() const { return shortest_; }
+
+  // The colour of a plate `length` studs long under the cells of row `y` from column `z` on, or
+  // nullopt when the plate exists in none of the colours (a plate of one stud always has one).
+  std::optional<int> under(int y, int z, int length) {
+    const Grid3<pointT>& cells = run_.point(5).cells;
+    std::vector<std::pair<int, int>> above;  // colour, cells
+    for (int k = 0; k < length; ++k) {
+      const int colour = cells.atUnchecked(x_, y, z + k).c;
+      auto it = std::find_if(above.begin(), above.end(), [&](const auto& a) { return a.first == colour; });
+      if (it == above.end()) above.emplace_back(colour, 1);
+      else ++it->second;
+    }
+    std::stable_sort(above.begin(), above.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (const auto& [colour, count] : above)
+      if (exists(colour, length)) return colour;
+    for (int colour : byUse_)
+      if (exists(colour, length)) return colour;
+    if (length == 1) return neutralColorPlaceholder;
+    return std::nullopt;
+  }
+
+  // the plate of `length` studs (2 or more) in `colour`, which `under` gave
+  const OneWidePlate& plate(int colour, int length) { return platesIn(colour).at(length); }
+
+ private:
+  void measure() {
+    for (int colour : byUse_)
+      for (const auto& [length, plate] : platesIn(colour)) {
+        longest_ = std::max(longest_, length);
+        shortest_ = shortest_ ? std::min(shortest_, length) : length;
+      }
+  }
+  const std::map<int, OneWidePlate>& platesIn(int colour) {
+    auto [it, fresh] = plates_.try_emplace(colour);
+    if (fresh) it->second = oneWidePlates(run_, colour);
+    return it->second;
+  }
+  // a plate of one stud is a plate placeholder; the neutral colour is the writer's to resolve
+  bool exists(int colour, int length) {
+    if (length >= 2) return platesIn(colour).count(length) > 0;
+    const PartId plate = knownPlaceholderIds(run_).plate;
+    return colour == neutralColorPlaceholder || !run_.colorsValidated || colorValidate(run_, plate, colour);
+  }
+
+  const RunState& run_;
+  int x_;
+  std::vector<int> byUse_;  // the picture's colours, the most used first (or the neutral one alone)
+  std::map<int, std::map<int, OneWidePlate>> plates_;  // by colour
+  int longest_ = 0, shortest_ = 0;
+};
+
+// Lays a plate of `length` studs under the wall from cell (x, y, z), in `colour`: new plate
+// placeholders, covered by `plate` unless it is one stud.
+void layPlate(PartTable& md, DomainAndGrids& domain, BaseColours& colours, int length, int x, int y, int z,
+              int colour) {
   const PlaceholderIds ph = placeholderIds(md);
   for (int k = 0; k < length; ++k) {
     pointT& cell = domain.point(5).cells(x, y, z + k);
     makePlaceholder(md, ph.plate, cell, 5, x, y, z + k);
-    cell.c = neutralColorPlaceholder;
+    cell.c = colour;
   }
-  if (length > 1) putPlate(md, domain, plates.at(length), length, x, y, z, neutralColorPlaceholder);
+  if (length > 1) putPlate(md, domain, colours.plate(colour, length), length, x, y, z, colour);
 }
 
 }  // namespace
+
+std::string mosaicResultText(double aspectRatio, long long studs, long long plates) {
+  return formatNumber(aspectRatio) + "$" + formatNumber(studs) + " x " + formatNumber(plates);
+}
 
 void mosaicBridges(RunState& run) {
   OrientationGrid& grid = run.point(5);
@@ -342,33 +425,39 @@ void mosaicBase(RunState& run) {
   for (int z = z0 + 1; z <= z1; ++z) whole = whole && joined(z - 1, z);
   if (whole) return;
 
-  const std::map<int, OneWidePlate> plates = oneWidePlates(run, neutralColorPlaceholder);
-  if (plates.empty()) return;
-  const int longest = plates.rbegin()->first, shortest = plates.begin()->first;
-  if (shortest > wall.columns()) return;
+  BaseColours colours(run, wall);
+  const int longest = colours.longest(), shortest = colours.shortest();
+  if (!longest || shortest > wall.columns()) return;
   // the row under the wall, from the first column on: the longest plate whose end joint has
-  // columns beside it that hold together (the plates laid so far hold the columns above them)
+  // columns beside it that hold together (the plates laid so far hold the columns above them),
+  // in a colour of the cells above it where it can be
   std::vector<int> bridges;
   for (int z = z0; z <= z1;) {
     const int left = z1 + 1 - z;
-    int length = 0;
+    int length = 0, colour = neutralColorPlaceholder;
+    auto take = [&](int l) {
+      const std::optional<int> c = colours.under(y0, z, l);
+      if (c) length = l, colour = *c;
+      return c.has_value();
+    };
     for (int l = std::min(longest, left); l >= 1 && !length; --l)
-      if ((l == 1 || plates.count(l)) && (l == left || joined(z + l - 1, z + l))) length = l;
+      if (l == left || joined(z + l - 1, z + l)) take(l);
     if (!length) {
       // every joint within reach lies between columns apart: the longest plate that fits, its
-      // end joint bridged below
-      const auto fit = plates.upper_bound(left);
-      length = fit == plates.begin() ? 1 : std::prev(fit)->first;
+      // end joint bridged below (a plate of one stud always fits)
+      for (int l = std::min(longest, left); l >= 1 && !length; --l) take(l);
       bridges.push_back(z + length);
     }
-    layPlate(run.md, run, plates, length, x, y0 - 1, z);
+    layPlate(run.md, run, colours, length, x, y0 - 1, z, colour);
     for (int k = 1; k < length; ++k) pieces.join(column(z), column(z + k));
     z += length;
   }
-  // a plate across each joint that the row could not lay where the columns hold together
+  // a plate across each joint that the row could not lay where the columns hold together, in the
+  // colours of the row above it
   for (int joint : bridges) {
     const int start = std::max(z0, std::min(joint - 1, z1 + 1 - shortest));
-    layPlate(run.md, run, plates, shortest, x, y0 - 2, start);
+    if (const std::optional<int> colour = colours.under(y0 - 1, start, shortest))
+      layPlate(run.md, run, colours, shortest, x, y0 - 2, start, *colour);
   }
 }
 

@@ -25,8 +25,8 @@ inline const std::string tempMosaicObjName = "KelvaroTempObj";
 
 // The wall a mosaic run builds for a width in studs and a picture's height-to-width ratio:
 // whole studs across (the width's fraction dropped) and width x ratio x 15 / 6 plates up (a
-// stud is 2.5 plates), a half going to the even neighbour, at least one plate. These are the
-// figures the desktop program's result page shows.
+// stud is 2.5 plates), a half going to the even neighbour, at least one plate. (A base under the
+// picture can make the wall written taller: the result line states that one.)
 struct MosaicWall {
   long long studs = 0;
   long long plates = 0;
@@ -56,11 +56,18 @@ void mosaicSetup(const Settings& s, const Clock& clock, RunOutput& output);
 // that nothing can cross.
 void mosaicBridges(RunState& run);
 
-// After the placement passes: when the wall is still more than one piece, a row of plates in the
-// neutral colour is laid under it, each column standing on its studs; a joint between two of its
-// plates lies only where the columns beside it hold together already, and a joint that cannot
-// lie so (the columns differ for longer than the longest plate) gets a plate across it in a
-// second row below.
+// After the placement passes: when the wall is still more than one piece, a row of plates is laid
+// under it, each column standing on its studs; a joint between two of its plates lies only where
+// the columns beside it hold together already, and a joint that cannot lie so (the columns differ
+// for longer than the longest plate) gets a plate across it in a second row below. Each plate
+// continues the colours of the cells above it: the colour most of them have in which the plate
+// exists, else the picture's other colours, the most used first, and the neutral colour only for
+// a plate that exists in no colour of the picture.
 void mosaicBase(RunState& run);
+
+// The third field of a mosaic run's result line: the picture's height-to-width ratio, then after a
+// "$" the size of the wall the working file holds, "<studs wide> x <plates tall>" ("0.75$40 x 76";
+// "0 x 0" for a wall without elements).
+std::string mosaicResultText(double aspectRatio, long long studs, long long plates);
 
 }  // namespace kelvaro

@@ -134,11 +134,10 @@ void kelvaroMosaic(App& app, const MosaicWidgets& w) {
 
   if (auto* failure = std::get_if<MosaicFailure>(&start))
     return mosaicFailed(app, failure->title, failure->cause, failure->reason);
-  Num chosen = std::get<MosaicRunStart>(start).width;
   MosaicPictureNames picture = std::get<MosaicRunStart>(start).picture;
   halvernd(app, true,
-           {[&app, chosen, picture](const std::string& line) {
-              MosaicOutcome outcome = finishMosaic(line, chosen, picture, app.state.folders.assets);
+           {[&app, picture](const std::string& line) {
+              MosaicOutcome outcome = finishMosaic(line, picture, app.state.folders.assets);
               if (!outcome.ok) return mosaicFailed(app, outcome.title, outcome.cause, outcome.reason);
               app.state.doingMosaic = false;
               postGenM(app, outcome);

@@ -469,7 +469,7 @@ class PagePicturesTest : public QObject {
     fakeProgram(home_, "KelvaroCore",
                 "out=\"$here/KelvaroWorking01.02.03.ldr\"\n"
                 "echo '1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat' > \"$out\"\n"
-                "echo FINISHED\necho \"$out (8965429) 12 (8965429) 0.75\"");
+                "echo FINISHED\necho \"$out (8965429) 12 (8965429) 0.75\\$40 x 75\"");
     Started s = mosaicSettings();
     click(s.app(), "genBM");
     waitFor([&] { return find(s.app(), "summary") != nullptr; }, "mosaic result");

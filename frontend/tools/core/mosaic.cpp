@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <system_error>
 #include <vector>
@@ -68,12 +66,23 @@ std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std
     cause = "the result line's element count " + shown(fields[1]) + " is not a whole number";
     return std::nullopt;
   }
-  std::optional<double> ratio = readDecimal(fields[2]);
+  // "<ratio>$<studs> x <plates>"
+  const std::string_view last = fields[2];
+  const std::size_t mark = last.find('$');
+  std::optional<double> ratio = readDecimal(last.substr(0, mark));
   if (!ratio || *ratio <= 0) {
-    cause = "the result line's aspect ratio " + shown(fields[2]) + " is not a positive number";
+    cause = "the result line's aspect ratio " + shown(last.substr(0, mark)) + " is not a positive number";
     return std::nullopt;
   }
-  return MosaicResultLine{fields[0], fields[1], *ratio};
+  const std::string_view size = mark == std::string_view::npos ? std::string_view() : last.substr(mark + 1);
+  const std::size_t by = size.find(" x ");
+  const std::string_view studs = size.substr(0, by), plates = by == std::string_view::npos ? "" : size.substr(by + 3);
+  if (!allDigits(studs) || !allDigits(plates) || studs.size() > 9 || plates.size() > 9) {
+    cause = "the result line's wall size " + shown(size) + " is not two whole numbers of studs and plates";
+    return std::nullopt;
+  }
+  return MosaicResultLine{fields[0], fields[1], *ratio, std::stoll(std::string(studs)),
+                          std::stoll(std::string(plates))};
 }
 
 std::string bricksText(long long plates) {
@@ -88,16 +97,8 @@ std::string bricksText(long long plates) {
   return text;
 }
 
-std::optional<MosaicSize> mosaicSize(const Num& width, double ratio) {
-  // the engine builds whole studs: the width's fraction is dropped
-  const double studs = std::trunc(width.value());
-  double plates = studs * ratio * 15 / 6;
-  if (!std::isfinite(plates) || plates < 0 || plates > 1e15) return std::nullopt;
-  MosaicSize size;
-  size.width = Num::whole(static_cast<std::int64_t>(studs));
-  size.plates = std::max<long long>(1, roundHalfEven(plates));
-  size.bricks = bricksText(size.plates);
-  return size;
+MosaicSize mosaicSize(long long studs, long long plates) {
+  return {Num::whole(static_cast<std::int64_t>(studs)), plates, bricksText(plates)};
 }
 
 std::string mosaicSummaryText(const MosaicSize& size, std::string_view partsPlaced) {
@@ -128,7 +129,7 @@ std::optional<std::string> unwritablePictureFolder(const MosaicPictureNames& pic
          std::generic_category().message(code) + ").";
 }
 
-MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const MosaicPictureNames& picture,
+MosaicOutcome finishMosaic(std::string_view resultLine, const MosaicPictureNames& picture,
                            const std::filesystem::path& assetFolder) {
   namespace fs = std::filesystem;
   MosaicOutcome outcome;
@@ -156,8 +157,9 @@ MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const 
     return fail(mosaicFailedTitle,
                 "the working file " + shown(fields->workingFile) + " is not an LDraw file in the asset folder");
 
-  std::optional<MosaicSize> size = mosaicSize(width, fields->ratio);
-  if (!size) return fail(mosaicFailedTitle, "the mosaic's height is out of range");
+  if (fields->studs < 1 || fields->plates < 1)
+    return fail(mosaicFailedTitle, "the result line states a wall of no size with elements in it");
+  const MosaicSize size = mosaicSize(fields->studs, fields->plates);
 
   PlacedFile placed = placeResult(working, picture.folderPath, picture.baseName, ".ldr");
   if (!placed.status.ok()) {
@@ -168,10 +170,10 @@ MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const 
   }
 
   outcome.ok = true;
-  outcome.size = *size;
+  outcome.size = size;
   outcome.partsPlaced = fields->partsPlaced;
   outcome.resultFile = placed.path;
-  outcome.summary = mosaicSummaryText(*size, fields->partsPlaced);
+  outcome.summary = mosaicSummaryText(size, fields->partsPlaced);
   outcome.savedText = mosaicSavedText(picture.folderName);
   return outcome;
 }

@@ -41,25 +41,26 @@ struct MosaicPictureNames {
 std::optional<MosaicPictureNames> mosaicPictureNames(std::string_view picturePath);
 
 // The fields of a mosaic run's result line "<working file> (8965429) <parts placed> (8965429)
-// <height-to-width ratio>".
+// <height-to-width ratio>$<studs wide> x <plates tall>": the last field gives the picture's ratio
+// and the size of the wall the engine wrote.
 struct MosaicResultLine {
   std::string workingFile;
   std::string partsPlaced;  // as the engine wrote it
   double ratio = 0;
+  long long studs = 0, plates = 0;
 };
 // nullopt, with the reason in `cause`, unless the line has exactly three fields (`splitResult`), a
-// whole number of parts and a finite positive ratio.
+// whole number of parts, a finite positive ratio and the wall's size in whole numbers.
 std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std::string& cause);
 
-// The size of the wall the engine builds: the width in whole studs (a typed width's fraction
-// dropped), the height in plates (that width x ratio x 15 / 6, a half to the even neighbour, at
-// least one plate) and in bricks ("33", or "33 1/3" and "33 2/3").
+// The size of the wall the engine wrote: its width in studs and its height in plates and in
+// bricks ("33", or "33 1/3" and "33 2/3").
 struct MosaicSize {
   Num width;
   long long plates = 0;
   std::string bricks;
 };
-std::optional<MosaicSize> mosaicSize(const Num& width, double ratio);
+MosaicSize mosaicSize(long long studs, long long plates);
 std::string bricksText(long long plates);
 
 // "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts."
@@ -72,7 +73,7 @@ std::string mosaicSavedText(std::string_view folderName);
 std::optional<std::string> unwritablePictureFolder(const MosaicPictureNames& picture);
 
 // The end of a mosaic run: the result line checked (its working file must be an existing .ldr
-// in the asset folder, and at least one element placed), the size worked out, and the working
+// in the asset folder, and at least one element placed), the size taken from it, and the working
 // file moved beside the picture under the first free name of base name, number and ".ldr",
 // never replacing a file. On failure nothing is moved; `title` and `cause` say why, and `reason`
 // tells the user what became of the model: a wall of no parts is removed, a finished wall that
@@ -88,7 +89,7 @@ struct MosaicOutcome {
   std::string summary;  // result page texts
   std::string savedText;
 };
-MosaicOutcome finishMosaic(std::string_view resultLine, const Num& width, const MosaicPictureNames& picture,
+MosaicOutcome finishMosaic(std::string_view resultLine, const MosaicPictureNames& picture,
                            const std::filesystem::path& assetFolder);
 
 }  // namespace kelvaro::frontend

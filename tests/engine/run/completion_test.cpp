@@ -364,7 +364,8 @@ TEST_F(Finish, NoElementWrittenGivesTheFailureTextAndAHeaderOnlyFile) {
             "\nWriting file\n\nFINISHED\n" + resultLine("0", std::string(kGenerationFailedText) + "$Time elapsed: 0s"));
 }
 
-TEST_F(Finish, MosaicReturnsTheAspectRatioAndRemovesItsTemporaryModel) {
+// the ratio, then the wall written: 4 studs wide (along z) and 2 plates tall
+TEST_F(Finish, MosaicReturnsTheAspectRatioAndTheWallWrittenAndRemovesItsTemporaryModel) {
   typicalModel();
   d.run.settings.mosaic = true;
   d.run.mAspectRatio = 200.0 / 300.0;
@@ -372,7 +373,7 @@ TEST_F(Finish, MosaicReturnsTheAspectRatioAndRemovesItsTemporaryModel) {
   testing::writeText(d.run.tempMosaicObjPath, "v 0 0 0\n");
   finishRun(d.run, d.placement);
   EXPECT_FALSE(std::filesystem::exists(d.run.tempMosaicObjPath));
-  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + resultLine("4", "0.6666666666666666")));
+  EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + resultLine("4", "0.6666666666666666$4 x 2")));
 }
 
 TEST_F(Finish, AWorkingFileThatCannotBeCreatedEndsTheRunBeforeAnyResult) {

@@ -255,9 +255,17 @@ TEST(MosaicRun, WidthsOutsideOneTo300StudsEndTheRunBeforeItWritesAnything) {
 struct MosaicWallRun {
   int pieces = 0;
   long elements = 0;
-  int bottom = std::numeric_limits<int>::min();       // the bottom of the lowest cell in LDraw units (y down)
+  int bottom = std::numeric_limits<int>::min();  // the bottom of the lowest cell in LDraw units (y down)
+  int top = std::numeric_limits<int>::max();     // the top of the highest cell
+  int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();  // across, along z
   std::map<std::pair<double, double>, int> colourAt;  // (height, across) of each element -> colour
+  std::set<int> lowestRow;                            // the colours of the elements in the lowest plate row
+  std::string stated;                                 // the result line's last field
   bool clean = false;
+  // the wall as it reads back, "<studs wide> x <plates tall>"
+  std::string written() const {
+    return std::to_string((right - left) / 20) + " x " + std::to_string((bottom - top) / 8);
+  }
 };
 
 MosaicWallRun runMosaic(const testing::TempDir& dir, int width, int pictureWidth, int pictureHeight,
@@ -297,6 +305,7 @@ MosaicWallRun runMosaic(const testing::TempDir& dir, int width, int pictureWidth
   MosaicWallRun w;
   if (lines.size() < 2) return w;
   const std::string file = lines.back().substr(0, lines.back().find(" (8965429) "));
+  w.stated = lines.back().substr(lines.back().rfind(" (8965429) ") + 11);
   const auto catalogue = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
   const ldrawcheck::Report report = ldrawcheck::checkFile(file, catalogue);
   w.clean = report.clean();
@@ -304,35 +313,77 @@ MosaicWallRun runMosaic(const testing::TempDir& dir, int width, int pictureWidth
   w.elements = report.elements;
   for (const ldrawcheck::Element& e : report.elementList) {
     if (const ldrawcheck::PartGeometry* g = catalogue.find(e.part))
-      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position))
+      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position)) {
         w.bottom = std::max(w.bottom, b.hi[1]);
+        w.top = std::min(w.top, b.lo[1]);
+        w.left = std::min(w.left, b.lo[2]);
+        w.right = std::max(w.right, b.hi[2]);
+      }
     w.colourAt[{e.position[1], e.position[2]}] = e.colour;
   }
+  for (const ldrawcheck::Element& e : report.elementList)
+    if (const ldrawcheck::PartGeometry* g = catalogue.find(e.part))
+      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position))
+        if (b.hi[1] == w.bottom) w.lowestRow.insert(e.colour);
   return w;
 }
 
+// The base continues the picture's colours (never the neutral colour, light bluish grey, which
+// these pictures do not hold), and the result line states the wall written, base included.
 TEST(MosaicBase, AWallWhoseColumnsDifferInEveryRowStandsOnABaseInOnePiece) {
+  const Rgba8 black{0, 0, 0, 255}, white{255, 255, 255, 255}, red{180, 0, 0, 255};
   struct Case {
     const char* name;
     int width;
-    int pictureWidth;  // the picture's columns alternate between black and white
+    int pictureWidth, pictureHeight;
+    std::function<Rgba8(int, int)> pixel;
+    std::set<int> colours;  // the picture's, which every element and the lowest row keep
+    const char* stated;     // nullptr: as the wall reads back
   } cases[] = {
-      {"two studs, one colour each", 2, 2},
-      {"30 studs of stripes: joints under the longest plates are bridged", 30, 30},
+      {"two studs, one colour each", 2, 2, 20, [&](int x, int) { return x % 2 ? white : black; }, {0, 15}, nullptr},
+      {"30 studs of stripes: joints under the longest plates are bridged",
+       30,
+       30,
+       20,
+       [&](int x, int) { return x % 2 ? white : black; },
+       {0, 15},
+       nullptr},
+      // 3 x 1 x 2.5 = 7.5, so 8 plates of picture and a plate of base
+      {"a 3 x 3 picture at 3 studs",
+       3,
+       3,
+       3,
+       [&](int x, int) { return x == 0   ? red
+                                : x == 1 ? white
+                                         : black; },
+       {0, 4, 15},
+       "1$3 x 9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
-    const MosaicWallRun w = runMosaic(dir, c.width, c.pictureWidth, 20, [](int x, int) {
-      return x % 2 ? Rgba8{255, 255, 255, 255} : Rgba8{0, 0, 0, 255};
-    });
+    const MosaicWallRun w = runMosaic(dir, c.width, c.pictureWidth, c.pictureHeight, c.pixel);
     EXPECT_TRUE(w.clean);
     EXPECT_EQ(w.pieces, 1);
-    // the picture keeps its colours: black and white columns above the base
     std::set<int> colours;
     for (const auto& [at, colour] : w.colourAt) colours.insert(colour);
-    EXPECT_TRUE(colours.count(0) && colours.count(15));
+    EXPECT_EQ(colours, c.colours);
+    for (int colour : w.lowestRow) EXPECT_TRUE(c.colours.count(colour)) << colour;
+    EXPECT_EQ(w.stated.substr(w.stated.find('$') + 1), w.written());
+    EXPECT_GT(w.bottom - w.top, c.pictureHeight * c.width / c.pictureWidth * 20) << "a base under the picture";
+    if (c.stated) {
+      EXPECT_EQ(w.stated, c.stated);
+    }
   }
+  // a plate takes the colour most of the cells above it have: a bottom row of red, white, red
+  // and black stands on red
+  testing::TempDir dir;
+  const Rgba8 bottom[] = {red, white, red, black};
+  const MosaicWallRun w = runMosaic(dir, 4, 4, 20, [&](int x, int y) {
+    return y == 19 ? bottom[x] : x % 2 ? white : black;
+  });
+  EXPECT_EQ(w.pieces, 1);
+  EXPECT_EQ(w.lowestRow, std::set<int>{4});
 }
 
 TEST(MosaicBase, AWallWhoseColumnsShareAColourInSomeRowIsJoinedWithoutABase) {

@@ -203,7 +203,7 @@ TEST_F(EngineRun, MosaicReturnsThePicturesRatioAndRemovesItsTemporaryModel) {
   auto lines = splitLines(r.out);
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
-  EXPECT_THAT(lines.back(), ::testing::EndsWith(" (8965429) 0.6666666666666666"));
+  EXPECT_THAT(lines.back(), ::testing::EndsWith(" (8965429) 0.6666666666666666$40 x 67"));
   EXPECT_THAT(r.out, HasSubstr("3D model: " + dir.withSlash() + "KelvaroTempObj14.05.09.obj\n"));
   EXPECT_THAT(r.out, HasSubstr("Boosting\n"));
   for (const char* absent : {"Hollowing interior", "Processing voxel orientations", "Analyzing SNOT connections"})

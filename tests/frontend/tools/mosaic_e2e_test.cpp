@@ -53,12 +53,13 @@ class MosaicRoad : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(find<QLabel>(app, "summary"), 120000);
     QCOMPARE(find<QLabel>(app, "title")->text(), QString("Mosaic generation complete."));
 
-    // 24 studs wide, 24 x 0.75 x 2.5 = 45 plates = 15 bricks tall
+    // 24 studs wide, 24 x 0.75 x 2.5 = 45 plates of picture
     fs::path result = photos / "stripes.ldr";
     QVERIFY(fs::is_regular_file(result));
     std::string bytes = readFile(result);
     // the wall stands across LDraw z, one stud deep in x; its columns of different colours stand on
-    // a base of plates under the picture's 45 plates, which holds them together
+    // a base of plates under the picture's 45 plates, which holds them together and continues the
+    // stripes' colours
     struct Element {
       int colour;
       double x, y, z;
@@ -73,8 +74,14 @@ class MosaicRoad : public QObject {
       all.push_back(e);
     }
     const std::size_t elements = all.size();
-    double top = 0;  // the top of the highest element (LDraw y points down)
-    for (const Element& e : all) top = std::min(top, e.y);
+    double top = 0, lowest = -1e9;  // the top of the highest element and of the lowest (LDraw y points down)
+    for (const Element& e : all) top = std::min(top, e.y), lowest = std::max(lowest, e.y);
+    // the lowest elements are plates of the base: the wall written is that many plates tall
+    const int plates = static_cast<int>((lowest - top) / 8) + 1;
+    QVERIFY(plates > 45);
+    for (const Element& e : all)
+      QVERIFY2(std::find(std::begin(stripes), std::end(stripes), e.colour) != std::end(stripes),
+               qPrintable(QString("an element of colour %1, which the picture does not hold").arg(e.colour)));
     std::map<int, std::pair<double, double>> band;  // colour: the z range of its elements in the picture
     std::set<double> depth;
     for (const Element& e : all) {
@@ -85,7 +92,9 @@ class MosaicRoad : public QObject {
       it->second.second = std::max(it->second.second, e.z);
     }
     QString summary = find<QLabel>(app, "summary")->text();
-    QCOMPARE(summary, QString("Created a mosaic 24 studs wide and 15 bricks tall using %1 parts.").arg(elements));
+    const QString bricks = QString::number(plates / 3) + (plates % 3 ? QString(" %1/3").arg(plates % 3) : QString());
+    QCOMPARE(summary,
+             QString("Created a mosaic 24 studs wide and %1 bricks tall using %2 parts.").arg(bricks).arg(elements));
     QCOMPARE(find<QLabel>(app, "saved")->text(),
              QString("Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file."));
     QVERIFY(elements > 24);

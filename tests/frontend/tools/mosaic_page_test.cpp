@@ -20,18 +20,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // A scripted engine: it keeps its argument beside itself, writes a working file of as many element
-// lines as "fake-engine.txt" says and reports them with that file's ratio.
-void fakeEngine(const fs::path& home, int elements, const char* ratio) {
+// lines as "fake-engine.txt" says and reports them with that file's last field: the ratio and the
+// wall written ("0.75$40 x 75").
+void fakeEngine(const fs::path& home, int elements, const char* last) {
   fakeProgram(home, "KelvaroCore",
-              "read count ratio < \"$here/fake-engine.txt\"\n"
+              "read count last < \"$here/fake-engine.txt\"\n"
               "out=\"$here/KelvaroWorking01.02.03.ldr\"\n"
               ": > \"$out\"\n"
               "i=0\n"
               "while [ $i -lt $count ]; do echo '1 4 0 0 0 1 0 0 0 1 0 0 0 1 3024.dat' >> \"$out\"; i=$((i+1)); done\n"
               "echo 'Placing parts'\n"
               "echo FINISHED\n"
-              "echo \"$out (8965429) $count (8965429) $ratio\"");
-  std::ofstream(home / "fake-engine.txt") << elements << " " << ratio << "\n";
+              "echo \"$out (8965429) $count (8965429) $last\"");
+  std::ofstream(home / "fake-engine.txt") << elements << " " << last << "\n";
 }
 
 QString title(App& app) { return find<QLabel>(app, "textTM")->text(); }
@@ -93,7 +94,7 @@ class MosaicPages : public QObject {
 
   void aRunPutsTheMosaicBesideThePictureUnderTheNextFreeNameAndKeepsThePreferences() {
     TempHome home;
-    fakeEngine(home.path(), 12, "0.75");
+    fakeEngine(home.path(), 12, "0.75$40 x 75");
     fs::path photos = home.path() / "photos";
     fs::path pic = redPicture(photos, "cat.png");
     std::ofstream(photos / "cat.ldr") << "mine\n";
@@ -158,7 +159,7 @@ class MosaicPages : public QObject {
 
   void aWidthThatDoesNotReadIsRefusedWhereItWasTypedBeforeTheEngineRuns() {
     TempHome home;
-    fakeEngine(home.path(), 12, "0.75");
+    fakeEngine(home.path(), 12, "0.75$40 x 75");
     fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
@@ -199,7 +200,7 @@ class MosaicPages : public QObject {
 
   void aPictureInAFolderTheMosaicCannotBeSavedInIsSaidBeforeTheRun() {
     TempHome home;
-    fakeEngine(home.path(), 12, "0.75");
+    fakeEngine(home.path(), 12, "0.75$40 x 75");
     fs::path photos = home.path() / "photos";
     fs::path pic = redPicture(photos, "cat.png");
     Started s = startProgram(home.path());
@@ -230,7 +231,7 @@ class MosaicPages : public QObject {
 
   void aRunThatPlacedNothingOrEndedWithoutAResultFails() {
     TempHome home;
-    fakeEngine(home.path(), 0, "0.75");
+    fakeEngine(home.path(), 0, "0.75$0 x 0");
     fs::path pic = redPicture(home.path() / "photos", "cat.png");
     Started s = startProgram(home.path());
     App& app = s.app();
@@ -264,7 +265,7 @@ class MosaicPages : public QObject {
              QString("cannot read the picture \"/photos/cat.png\": not a picture"));
     QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
     // the next attempt starts from a clean title
-    fakeEngine(home.path(), 3, "1.0");
+    fakeEngine(home.path(), 3, "1.0$40 x 100");
     generateAndWait(app);
     QVERIFY(find<QLabel>(app, "summary"));
   }
@@ -301,7 +302,8 @@ class MosaicPages : public QObject {
 
   void aPreferencesFileThatCannotBeWrittenKeepsTheResultPage() {
     TempHome home;
-    fakeEngine(home.path(), 3, "1.0");
+    // the wall written: 7 x 1.0 x 2.5 = 17.5, so 18 plates of picture and a plate of base under them
+    fakeEngine(home.path(), 3, "1.0$7 x 19");
     fs::path pic = redPicture(home.path() / "photos", "sunset");
     // a folder stands where the preferences file would go
     fs::create_directories(home.path() / "kconfigs.txt" / "taken");
@@ -314,7 +316,7 @@ class MosaicPages : public QObject {
     // a picture name without a point is kept whole; 7 x 1.0 x 2.5 = 17.5 goes to 18 plates
     QVERIFY(fs::is_regular_file(home.path() / "photos" / "sunset.ldr"));
     QCOMPARE(find<QLabel>(app, "summary")->text(),
-             QString("Created a mosaic 7 studs wide and 6 bricks tall using 3 parts."));
+             QString("Created a mosaic 7 studs wide and 6 1/3 bricks tall using 3 parts."));
     QVERIFY(readFile(s.program->state->log.path()).find("\nCould not write user prefs after the mosaic\n") !=
             std::string::npos);
     key(app, Qt::Key_Return);

@@ -29,38 +29,32 @@ using kelvaro::testing::readFile;
 using kelvaro::testing::TempDir;
 using kelvaro::testing::writeFile;
 
-Num width(std::string_view text) {
-  MosaicWidth w = readMosaicWidth(text);
-  EXPECT_TRUE(w.width) << text;
-  return w.width.value_or(Num{});
-}
-
-TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
+// The size shown is the wall the engine states it wrote, whatever the typed width and the
+// picture's ratio would make of it.
+TEST(MosaicSize, TheWallTheEngineWroteInStudsAndBricks) {
   struct Case {
-    const char* width;
-    double ratio;
-    long long plates;
+    const char* last;  // the result line's last field
+    long long studs, plates;
     const char* bricks;
   };
-  for (Case c : {Case{"40", 0.75, 75, "25"}, Case{"40", 1.0, 100, "33 1/3"}, Case{"40", 1.01, 101, "33 2/3"},
-                 Case{"5", 1.0, 12, "4"},  // 12.5 plates: the half goes to the even neighbour
-                 Case{"7", 1.0, 18, "6"},  // 17.5 likewise
-                 Case{"3", 1.0, 8, "2 2/3"}, Case{"40", 0.6666666666666666, 67, "22 1/3"},
-                 Case{"300", 0.6666666666666666, 500, "166 2/3"},
-                 // the engine builds whole studs: 40 studs, not 40.5
-                 Case{"40.5", 0.75, 75, "25"}, Case{"40.9", 1.0, 100, "33 1/3"},
-                 // a wall is at least one plate tall
-                 Case{"1", 0.0001, 1, "0 1/3"}}) {
-    std::optional<MosaicSize> size = mosaicSize(width(c.width), c.ratio);
-    ASSERT_TRUE(size);
-    EXPECT_EQ(size->plates, c.plates) << c.width << " x " << c.ratio;
-    EXPECT_EQ(size->bricks, c.bricks) << c.width << " x " << c.ratio;
+  for (Case c : {Case{"0.75$40 x 75", 40, 75, "25"}, Case{"1$40 x 100", 40, 100, "33 1/3"},
+                 Case{"1.01$40 x 101", 40, 101, "33 2/3"}, Case{"1$40 x 99", 40, 99, "33"},
+                 // a 3 x 3 picture at 3 studs: 8 plates of picture on a plate of base
+                 Case{"1$3 x 9", 3, 9, "3"}, Case{"1$3 x 8", 3, 8, "2 2/3"}, Case{"0.0001$1 x 1", 1, 1, "0 1/3"}}) {
+    SCOPED_TRACE(c.last);
+    std::string cause;
+    std::optional<MosaicResultLine> line =
+        parseMosaicResultLine(std::string("/a/KelvaroWorking.ldr (8965429) 12 (8965429) ") + c.last, cause);
+    ASSERT_TRUE(line) << cause;
+    EXPECT_EQ(line->studs, c.studs);
+    EXPECT_EQ(line->plates, c.plates);
+    MosaicSize size = mosaicSize(line->studs, line->plates);
+    EXPECT_EQ(size.width, Num::whole(c.studs));
+    EXPECT_EQ(size.plates, c.plates);
+    EXPECT_EQ(size.bricks, c.bricks);
   }
-  EXPECT_EQ(bricksText(99), "33");
-  EXPECT_EQ(mosaicSummaryText(*mosaicSize(width("40"), 0.75), "1200"),
+  EXPECT_EQ(mosaicSummaryText(mosaicSize(40, 75), "1200"),
             "Created a mosaic 40 studs wide and 25 bricks tall using 1200 parts.");
-  EXPECT_EQ(mosaicSummaryText(*mosaicSize(width("40.5"), 0.75), "10"),
-            "Created a mosaic 40 studs wide and 25 bricks tall using 10 parts.");
   EXPECT_EQ(mosaicSavedText("photos"),
             "Your mosaic model has been saved to your photos folder as an LDraw (.ldr) file.");
 }
@@ -68,7 +62,7 @@ TEST(MosaicSize, PlatesAndBricksFromTheWidthAndTheAspectRatio) {
 TEST(MosaicSize, RatioOfAThreeHundredByTwoHundredPictureReadsBackExactly) {
   std::string cause;
   std::optional<MosaicResultLine> line =
-      parseMosaicResultLine("/a/KelvaroWorking14.30.00.ldr (8965429) 1200 (8965429) 0.6666666666666666", cause);
+      parseMosaicResultLine("/a/KelvaroWorking14.30.00.ldr (8965429) 1200 (8965429) 0.6666666666666666$40 x 67", cause);
   ASSERT_TRUE(line) << cause;
   EXPECT_EQ(line->ratio, 200.0 / 300.0);
   EXPECT_EQ(line->workingFile, "/a/KelvaroWorking14.30.00.ldr");
@@ -169,7 +163,7 @@ TEST(MosaicFinish, MovesTheWorkingFileBesideThePictureUnderTheNextFreeName) {
   MosaicRun run;
   writeFile(run.photos / "cat.ldr", "older mosaic");
   writeFile(run.photos / "cat1.ldr", "another");
-  MosaicOutcome o = finishMosaic(run.line("1200", "0.75"), width("40"), run.picture("cat.png"), run.assets);
+  MosaicOutcome o = finishMosaic(run.line("1200", "0.75$40 x 75"), run.picture("cat.png"), run.assets);
   ASSERT_TRUE(o.ok) << o.cause;
   EXPECT_EQ(o.resultFile, run.photos / "cat2.ldr");
   EXPECT_EQ(readFile(o.resultFile), "0 mosaic\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3005.dat\n");
@@ -183,7 +177,7 @@ TEST(MosaicFinish, MovesTheWorkingFileBesideThePictureUnderTheNextFreeName) {
 
   // a picture name without a point keeps its whole name
   writeFile(run.working, "second");
-  MosaicOutcome plain = finishMosaic(run.line("7", "1.0"), width("3"), run.picture("sunset"), run.assets);
+  MosaicOutcome plain = finishMosaic(run.line("7", "1.0$3 x 8"), run.picture("sunset"), run.assets);
   ASSERT_TRUE(plain.ok) << plain.cause;
   EXPECT_EQ(plain.resultFile, run.photos / "sunset.ldr");
 }
@@ -201,18 +195,24 @@ TEST(MosaicFinish, FailedRunsMoveNothingAndSayWhatBecameOfTheModel) {
   for (const Case& c : {
            Case{"no result line", "", "Mosaic generation failed", "without a result line"},
            Case{"two fields", working + " (8965429) 12", "Mosaic generation failed", "2 fields"},
-           Case{"four fields", run.line("12", "0.75") + " (8965429) x", "Mosaic generation failed", "4 fields"},
-           Case{"count not a number", run.line("many", "0.75"), "Mosaic generation failed", "\"many\""},
-           Case{"ratio not a number", run.line("12", "tall"), "Mosaic generation failed", "\"tall\""},
-           Case{"ratio nan", run.line("12", "nan"), "Mosaic generation failed", "\"nan\""},
+           Case{"four fields", run.line("12", "0.75$40 x 75") + " (8965429) x", "Mosaic generation failed", "4 fields"},
+           Case{"count not a number", run.line("many", "0.75$40 x 75"), "Mosaic generation failed", "\"many\""},
+           Case{"ratio not a number", run.line("12", "tall$40 x 75"), "Mosaic generation failed", "\"tall\""},
+           Case{"ratio nan", run.line("12", "nan$40 x 75"), "Mosaic generation failed", "\"nan\""},
+           // the wall written, which the result page states
+           Case{"no wall size", run.line("12", "0.75"), "Mosaic generation failed", "wall size \"\""},
+           Case{"a size that is no number", run.line("12", "0.75$forty x 75"), "Mosaic generation failed",
+                "\"forty x 75\""},
+           Case{"a size without plates", run.line("12", "0.75$40 x "), "Mosaic generation failed", "\"40 x \""},
+           Case{"a size of no plates", run.line("12", "0.75$40 x 0"), "Mosaic generation failed", "of no size"},
            Case{"file outside the asset folder",
-                (run.dir.path() / "elsewhere.ldr").string() + " (8965429) 12 (8965429) 0.75",
+                (run.dir.path() / "elsewhere.ldr").string() + " (8965429) 12 (8965429) 0.75$40 x 75",
                 "Mosaic generation failed", "not an LDraw file in the asset folder"},
-           Case{"missing file", (run.assets / "gone.ldr").string() + " (8965429) 12 (8965429) 0.75",
+           Case{"missing file", (run.assets / "gone.ldr").string() + " (8965429) 12 (8965429) 0.75$40 x 75",
                 "Mosaic generation failed", "gone.ldr"},
        }) {
     SCOPED_TRACE(c.name);
-    MosaicOutcome o = finishMosaic(c.line, width("40"), run.picture("cat.png"), run.assets);
+    MosaicOutcome o = finishMosaic(c.line, run.picture("cat.png"), run.assets);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(o.title, c.title);
     EXPECT_NE(o.cause.find(c.cause), std::string::npos) << o.cause;
@@ -224,7 +224,7 @@ TEST(MosaicFinish, FailedRunsMoveNothingAndSayWhatBecameOfTheModel) {
   // a finished wall that cannot be saved beside its picture stays in the asset folder, and the
   // page says why and where it is
   const fs::path gone = run.dir.path() / "gone" / "cat.png";
-  MosaicOutcome o = finishMosaic(run.line("12", "0.75"), width("40"), *mosaicPictureNames(gone.string()), run.assets);
+  MosaicOutcome o = finishMosaic(run.line("12", "0.75$40 x 75"), *mosaicPictureNames(gone.string()), run.assets);
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.title, "Mosaic generation failed");
   EXPECT_NE(o.cause.find("No such file or directory"), std::string::npos) << o.cause;
@@ -232,7 +232,7 @@ TEST(MosaicFinish, FailedRunsMoveNothingAndSayWhatBecameOfTheModel) {
                           ". The finished model is kept as \"" + working + "\".");
   EXPECT_TRUE(fs::exists(run.working));
   // a wall of no parts is nothing to keep: it leaves nothing behind
-  MosaicOutcome empty = finishMosaic(run.line("0", "0.75"), width("40"), run.picture("cat.png"), run.assets);
+  MosaicOutcome empty = finishMosaic(run.line("0", "0.75$0 x 0"), run.picture("cat.png"), run.assets);
   EXPECT_EQ(empty.title, "Mosaic generation failed: no parts were placed");
   EXPECT_NE(empty.cause.find("placed no elements"), std::string::npos);
   EXPECT_TRUE(fileNames(run.assets).empty());
@@ -339,8 +339,7 @@ struct MosaicRoad {
     testing::EngineResult r = testing::runEngineInProcess({jsonText(ep)});
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> lines = splitLines(r.out);
-    return finishMosaic(lines.empty() ? "" : lines.back(), *typed.width,
-                        *mosaicPictureNames((photos / picture).string()), assets);
+    return finishMosaic(lines.empty() ? "" : lines.back(), *mosaicPictureNames((photos / picture).string()), assets);
   }
 };
 
