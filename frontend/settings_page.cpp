@@ -120,10 +120,7 @@ void generate(App& app, SettingsPage& p) {
   Store& s = app.store;
   // one estimate at a time: a second Proceed while one runs does nothing
   if (app.child()) return;
-  if (!s.doLandscape) {
-    if (!readFields(p)) return;
-    s.desiredMaxDimension = std::max(smallestSculptureSize, s.desiredMaxDimension);
-  }
+  if (!s.doLandscape && !readFields(p)) return;
   if (std::optional<std::string> refused = brickModeRefusal(s, app.catalogs)) {
     if (p.message) p.message->setText(QString::fromStdString(*refused));
     p.brickRefusalShown = true;

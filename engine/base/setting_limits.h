@@ -31,10 +31,12 @@ struct SettingLimit {
 // longer one is never built.
 inline constexpr double kMaxModelStuds = 10000;
 
-// Size and hollowing. A wall or floor of 0 leaves the hollowed model open at its sides or at its
-// top and bottom (both 0 leave nothing), so each is at least 1; none is thicker than the longest
-// model (2.5 plates to a stud). The support grid's interval is at least a stud.
-inline constexpr SettingLimit kBaseSizeLimit = {"base_size", LimitKind::decimal, 1, kMaxModelStuds};
+// Size and hollowing. A model is at least 5 studs long: it is fitted to one stud less than its
+// size, and below that a model keeps too few voxels for its shape (at 1 stud it has no size at
+// all). A wall or floor of 0 leaves the hollowed model open at its sides or at its top and bottom
+// (both 0 leave nothing), so each is at least 1; none is thicker than the longest model (2.5
+// plates to a stud). The support grid's interval is at least a stud.
+inline constexpr SettingLimit kBaseSizeLimit = {"base_size", LimitKind::decimal, 5, kMaxModelStuds};
 inline constexpr SettingLimit kWallLimit = {"wall", LimitKind::whole, 1, kMaxModelStuds};
 inline constexpr SettingLimit kFloorLimit = {"floor", LimitKind::whole, 1, 2.5 * kMaxModelStuds};
 inline constexpr SettingLimit kGridLimit = {"grid", LimitKind::whole, 1, kMaxModelStuds};

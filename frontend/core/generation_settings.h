@@ -86,7 +86,4 @@ void takePresetForRun(Store& store);
 // refuses such a run too); nullopt when brick mode is off, not used (SNOT) or has its bricks.
 std::optional<std::string> brickModeRefusal(const Store& store, const Catalogs& catalogs);
 
-// The smallest size Proceed starts a sculpture with, in studs; a smaller size is kept until then.
-inline constexpr std::int64_t smallestSculptureSize = 5;
-
 }  // namespace kelvaro::frontend

@@ -190,7 +190,7 @@ TEST(Estimator, TruncatesWholeNumberSettings) {
   Result rc = run(c);
   EXPECT_EQ(rc.status, 2);
   EXPECT_EQ(rc.err, run(zero).err);
-  EXPECT_EQ(rc.err, "settings: A size of 0 studs is outside the 1 to 10000 studs a model is built at.\n");
+  EXPECT_EQ(rc.err, "settings: A size of 0 studs is outside the 5 to 10000 studs a model is built at.\n");
 }
 
 // What the engine refuses before any work, or builds nothing from, the estimate refuses too, in
@@ -228,10 +228,10 @@ TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
        Case::buildsNothing},
       {"two STL corners, no triangle", twoCorners, "stl", 30, false, 1,
        "model: ", "The model " + twoCorners + " has no faces.", Case::buildsNothing},
-      {"a length of one stud", triangle, "obj", 1, false, 1,
-       "settings: ", "The model " + triangle + " cannot be scaled to a positive size.", Case::sameWords},
       // sizes and scales outside the table of limits, which the engine refuses as it reads its
       // preferences, before the model
+      {"a length of one stud, too short to fit a model to", triangle, "obj", 1, false, 1, "settings: ",
+       "A size of 1 studs is outside the 5 to 10000 studs a model is built at.", Case::refusesItsPreference},
       {"no studs per model unit", triangle, "obj", 30, true, 0,
        "settings: ", "A scale of 0 studs per model unit is outside the 0.0001 to 10000 a model is built at.",
        Case::refusesItsPreference},
@@ -242,9 +242,9 @@ TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
        "settings: ", "A scale of 1e+300 studs per model unit is outside the 0.0001 to 10000 a model is built at.",
        Case::refusesItsPreference},
       {"a length beyond the table", triangle, "obj", 20000, false, 1, "settings: ",
-       "A size of 20000 studs is outside the 1 to 10000 studs a model is built at.", Case::refusesItsPreference},
+       "A size of 20000 studs is outside the 5 to 10000 studs a model is built at.", Case::refusesItsPreference},
       {"no length", triangle, "obj", 0, false, 1, "settings: ",
-       "A size of 0 studs is outside the 1 to 10000 studs a model is built at.", Case::refusesItsPreference},
+       "A size of 0 studs is outside the 5 to 10000 studs a model is built at.", Case::refusesItsPreference},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

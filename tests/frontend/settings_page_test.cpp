@@ -59,16 +59,23 @@ class SettingsPageTest : public QObject {
     home_ = nullptr;
   }
 
-  void aSizeBelowFiveBecomesFiveOnProceedOnly() {
+  // A size below the smallest model is refused where it was typed by every way out, with the
+  // lower end a run uses; the smallest model itself starts its estimate as typed.
+  void aSizeBelowFiveIsRefusedWithTheSmallestSizeAndFiveIsTaken() {
     Started s = open();
-    field(s.app(), "maxDimField")->setText("3");
-    click(s.app(), "backSM");
-    QCOMPARE(s.store().desiredMaxDimension, 3);
-    genSpecs(s.app());
-    settle();
-    field(s.app(), "maxDimField")->setText("3");
+    for (const char* exit : {"backSM", "advB", "genB"})
+      for (const char* typed : {"1", "2.5", "4.4"}) {
+        field(s.app(), "maxDimField")->setText(typed);
+        click(s.app(), exit);
+        QCOMPARE(find<QLabel>(s.app(), "fieldMessage")->text(),
+                 QString("Length (studs) must be a number from 5 to 10000."));
+        QCOMPARE(s.store().desiredMaxDimension, Store().desiredMaxDimension);
+        QCOMPARE(fakeArgument(home_->path(), "KelvaroEstimator"), std::string());
+      }
+    field(s.app(), "maxDimField")->setText("5");
     click(s.app(), "genB");
     QCOMPARE(s.store().desiredMaxDimension, 5);
+    QTRY_VERIFY(!fakeArgument(home_->path(), "KelvaroEstimator").empty());
   }
 
   void theFieldsAreShownAsStoredWhenThePageIsBuiltAgain() {
@@ -214,7 +221,7 @@ class SettingsPageTest : public QObject {
   // way out; nothing is stored and no estimate starts.
   void everyFieldReadsItsTextWholeOrRefusesIt() {
     const std::string nines(5000, '9');
-    const char* length = "Length (studs) must be a number from 1 to 10000.";
+    const char* length = "Length (studs) must be a number from 5 to 10000.";
     const char* wall = "Wall thickness (studs) must be a whole number from 1 to 10000.";
     const char* floor = "Floor thickness (plates) must be a whole number from 1 to 25000.";
     const char* grid = "Grid interval (studs) must be a whole number from 1 to 10000.";

@@ -129,8 +129,8 @@ TEST(GenerationSettings, EachFieldReadsTheNumberItsTextIs) {
       {Field::size, "1e2", [](const Store& s) { return s.desiredMaxDimension == 100; }},
       {Field::size, " 40 ", [](const Store& s) { return s.desiredMaxDimension == 40; }},
       {Field::size, "10000.4", [](const Store& s) { return s.desiredMaxDimension == 10000; }},
-      {Field::size, "0.6", [](const Store& s) { return s.desiredMaxDimension == 1; }},  // rounds into the range
-      {Field::size, "3", [](const Store& s) { return s.desiredMaxDimension == 3; }},    // raised by Proceed only
+      {Field::size, "4.6", [](const Store& s) { return s.desiredMaxDimension == 5; }},  // rounds into the range
+      {Field::size, "5", [](const Store& s) { return s.desiredMaxDimension == 5; }},
       {Field::wall, "1", [](const Store& s) { return s.voidX == 1; }},
       {Field::floor, "25000", [](const Store& s) { return s.voidY == 25000; }},
       {Field::grid, "+4", [](const Store& s) { return s.supportGrid == 4; }},
@@ -153,7 +153,7 @@ TEST(GenerationSettings, EachFieldReadsTheNumberItsTextIs) {
 // Text that is no number (an emptied field included) and a number outside the engine's limit are
 // refused alike, in an enabled field; a disabled field is not read and keeps its value.
 TEST(GenerationSettings, TextThatIsNoNumberOrOutOfRangeIsRefusedInAnEnabledFieldOnly) {
-  const char* length = "Length (studs) must be a number from 1 to 10000.";
+  const char* length = "Length (studs) must be a number from 5 to 10000.";
   const char* wall = "Wall thickness (studs) must be a whole number from 1 to 10000.";
   const char* grid = "Grid interval (studs) must be a whole number from 1 to 10000.";
   const char* angle = "The rotation about y (degrees) must be a number.";
@@ -166,6 +166,12 @@ TEST(GenerationSettings, TextThatIsNoNumberOrOutOfRangeIsRefusedInAnEnabledField
       {Field::size, "1e999", length},
       {Field::size, "10000.6", length},
       {Field::size, "0.4", length},
+      // below the smallest model: refused with the lower end the run uses, not raised unsaid
+      {Field::size, "0", length},
+      {Field::size, "1", length},
+      {Field::size, "1.5", length},
+      {Field::size, "2.5", length},
+      {Field::size, "4.5", length},  // rounds to 4
       {Field::size, "-2", length},
       {Field::size, "inf", length},
       {Field::size, "abc", length},
@@ -207,7 +213,7 @@ TEST(GenerationSettings, TextThatIsNoNumberOrOutOfRangeIsRefusedInAnEnabledField
   s.maxHeightMode = true;
   GenerationSettings m(s);
   EXPECT_EQ(m.fieldLabel(Field::size), "Height (studs)");
-  EXPECT_EQ(m.read(only(Field::size, "0"))->message, "Height (studs) must be a number from 1 to 10000.");
+  EXPECT_EQ(m.read(only(Field::size, "0"))->message, "Height (studs) must be a number from 5 to 10000.");
 }
 
 TEST(GenerationSettings, ReadingStopsAtTheRefusedFieldKeepingWhatCameBefore) {

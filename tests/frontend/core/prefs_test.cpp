@@ -185,7 +185,7 @@ TEST(Prefs, AValueTheSettingsPagesRefuseIsNotTaken) {
   edge.connectivityChunks = 500;
   edge.priceCap = Num::real(0.01);
   edge.neutralColor = 71;
-  edge.desiredMaxDimension = 1;
+  edge.desiredMaxDimension = 5;
   edge.voidY = 25000;
   Store r;
   Catalogs rc = builtCatalogs();
