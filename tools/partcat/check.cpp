@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <sstream>
 
 #include "engine/base/catalog.h"
 #include "engine/base/clock.h"
 #include "engine/base/console.h"
+#include "engine/base/fatal.h"
 #include "engine/base/helpers.h"
 #include "engine/base/rng.h"
 #include "engine/placement/brackets.h"
@@ -461,6 +463,41 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
   return problems;
 }
 
+namespace {
+
+// The part numbers of a list file: each line up to its " # " comment, without blanks around it.
+std::set<std::string> listedNumbers(const std::string& file, std::vector<std::string>& problems) {
+  std::set<std::string> numbers;
+  std::ifstream in(file);
+  if (!in) {
+    problems.push_back(file + " cannot be opened");
+    return numbers;
+  }
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t cut = line.find(" # ");
+    if (cut != std::string::npos) line.erase(cut);
+    const std::size_t b = line.find_first_not_of(" \t\r");
+    if (b == std::string::npos) continue;
+    numbers.insert(line.substr(b, line.find_last_not_of(" \t\r") - b + 1));
+  }
+  return numbers;
+}
+
+// A part the desktop program shows is sent to the engine, which places only what priority.tsv
+// ranks, and the part page lists only what listPriority.tsv orders: a visible part missing from
+// either would be offered and never placed, or never offered.
+void checkPriorityLists(const RunState& run, const std::string& assetDir, std::vector<std::string>& problems) {
+  const std::set<std::string> ranked(run.mi.begin(), run.mi.end());
+  const std::set<std::string> ordered = listedNumbers(assetDir + "listPriority.tsv", problems);
+  for (const auto& [number, info] : run.pdp) {
+    if (info.Hide) continue;
+    if (!ranked.count(number)) problems.push_back("part " + number + " is shown but not in priority.tsv");
+    if (!ordered.count(number)) problems.push_back("part " + number + " is shown but not in listPriority.tsv");
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::string& ldrawRoot,
                                         int* recordsChecked) {
   kelvaro::CaptureConsole console;
@@ -470,8 +507,14 @@ std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::
   run.settings.assetPath = assetDir;
   std::string problem = kelvaro::getPartsInformation(run.settings, run);
   if (!problem.empty()) return {problem};
-  Library lib(ldrawRoot);
   std::vector<std::string> problems;
+  try {
+    kelvaro::getPartPriority(run.settings, run);
+    checkPriorityLists(run, assetDir, problems);
+  } catch (const kelvaro::FatalError& e) {
+    problems.push_back(e.what());
+  }
+  Library lib(ldrawRoot);
   int n = 0;
   for (const auto& [number, info] : run.pdp) {
     if (info.D.size() < 3) {

@@ -22,7 +22,8 @@ PartDef engineRecord(RunState& run, const std::string& number, bool brickMode);
 std::vector<std::string> checkRecord(Library& lib, const std::string& number, const PartDef& rec,
                                      const std::string& variant);
 
-// Problems of every record of assetDir/parts.json (assetDir ends with a separator).
+// Problems of every record of assetDir/parts.json, and every part shown that its priority lists
+// (priority.tsv, listPriority.tsv) leave out (assetDir ends with a separator).
 std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::string& ldrawRoot,
                                         int* recordsChecked = nullptr);
 
