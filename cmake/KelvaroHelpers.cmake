@@ -93,17 +93,25 @@ function(kelvaro_test name dir)
     ENVIRONMENT "KELVARO_SOURCE_DIR=${PROJECT_SOURCE_DIR};KELVARO_BINARY_DIR=${CMAKE_BINARY_DIR}")
 endfunction()
 
-# kelvaro_qt_test(SOURCE [ONE_SCREEN]): one Qt Test program of SOURCE (and the shared Qt test
-# support) over the pages built with their assertions on (frontend_ui_checked), registered with CTest on the offscreen platform at 1920x1080 and at 1366x768 (only
+# kelvaro_qt_test(SOURCE [ONE_SCREEN]): one Qt Test program of SOURCE over the pages built with
+# their assertions on (frontend_ui_checked) and the shared Qt test support (kelvaro_qt_test_support,
+# built once), registered with CTest on the offscreen platform at 1920x1080 and at 1366x768 (only
 # the first with ONE_SCREEN). The asset folder, the console programs and the test data are set as
 # for the GoogleTest programs.
 function(kelvaro_qt_test src)
+  if(NOT TARGET kelvaro_qt_test_support)
+    file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/frontend/support/*.cpp")
+    add_library(kelvaro_qt_test_support STATIC ${support})
+    set_target_properties(kelvaro_qt_test_support PROPERTIES AUTOMOC ON)
+    target_link_libraries(kelvaro_qt_test_support PUBLIC frontend_ui_checked Qt6::Test)
+    target_include_directories(kelvaro_qt_test_support PUBLIC "${PROJECT_SOURCE_DIR}/tests"
+                               "${PROJECT_SOURCE_DIR}/tests/frontend")
+    kelvaro_test_paths(kelvaro_qt_test_support)
+  endif()
   get_filename_component(name "${src}" NAME_WE)
-  file(GLOB support CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/frontend/support/*.cpp")
-  add_executable(${name} "${src}" ${support})
+  add_executable(${name} "${src}")
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  target_link_libraries(${name} PRIVATE frontend_ui_checked Qt6::Test)
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/tests/frontend")
+  target_link_libraries(${name} PRIVATE kelvaro_qt_test_support)
   kelvaro_test_paths(${name})
   add_dependencies(${name} kelvaro_assets KelvaroCore KelvaroEstimator)
   set(screens 1920x1080 1366x768)
