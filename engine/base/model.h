@@ -297,6 +297,8 @@ struct lsObjectBufferT {
 
 // The open working LDraw file (defined by the LDraw writer).
 class WorkingFile;
+// A file held in memory (engine/base/memory_file.h).
+class MemoryFile;
 
 // The colour validity table of the catalogue (defined by engine/base/colorvalidate.h).
 struct ColorValidityTable;
@@ -422,7 +424,8 @@ inline std::span<const int> gridsInUse(const DomainAndGrids& domain, const Setti
 struct RunOutput {
   std::array<long, 2> partsPlaced{0, 0};
   double mAspectRatio = 0;
-  std::string tempMosaicObjPath;  // a mosaic's picture wall model, written by mosaicSetup
+  std::string tempMosaicObjPath;              // a mosaic's picture wall model, written by mosaicSetup
+  std::shared_ptr<MemoryFile> tempMosaicObj;  // the file behind it, in memory until imported
 
   // output buffers (building steps)
   std::string outputBuffer;

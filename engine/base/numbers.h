@@ -73,28 +73,33 @@ inline std::optional<double> plainDecimalNumber(std::string_view text) {
 
 // A coordinate of a model file (OBJ, STL): decimalNumber's forms and also the infinities and
 // not-a-number ("inf", "-Infinity", "nan"), with a value beyond the range of double read as
-// infinity; any other text is 0. Unlike the data files, a model's coordinates must not read a
-// non-finite value as 0: the run refuses such a model with a message instead.
-inline double modelNumber(std::string_view field) {
+// infinity; nothing for any other text ("1,5", "x", ""). Unlike the data files, a model's
+// number that does not read whole is refused, and so is a non-finite one: the run names it.
+inline std::optional<double> modelNumber(std::string_view field) {
   std::string_view body = field;
   bool negative = false;
   if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
     negative = body[0] == '-';
     body.remove_prefix(1);
   }
-  if (body.empty() || body[0] == '+' || body[0] == '-') return 0;
+  if (body.empty() || body[0] == '+' || body[0] == '-') return std::nullopt;
   double value = 0;
   const char* end = body.data() + body.size();
   auto [ptr, ec] = std::from_chars(body.data(), end, value, std::chars_format::general);
-  if (ptr != end) return 0;
+  if (ptr != end) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     // overflow reads as infinity, underflow as the nearest tiny value (or zero)
     std::string copy(body);
     value = std::strtod(copy.c_str(), nullptr);
   } else if (ec != std::errc()) {
-    return 0;
+    return std::nullopt;
   }
   return negative ? -value : value;
 }
+
+// The farthest a model's coordinate may lie from 0, in the model's own units. The mesh frame
+// measures a model's extents against this bound, and a coordinate beyond it would make the
+// areas and volumes of its faces overflow; no model of the world is measured in numbers so large.
+inline constexpr double kMaxModelCoordinate = 1e12;
 
 }  // namespace kelvaro

@@ -10,6 +10,7 @@
 #include "engine/base/fatal.h"
 #include "engine/base/lines.h"
 #include "engine/base/numbers.h"
+#include "engine/import/obj_import.h"
 #include "engine/import/picture.h"
 #include "engine/import/texture_color.h"
 
@@ -29,18 +30,32 @@ void removeAll(std::string& s, std::string_view what) {
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-bool containsText(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-std::vector<std::string_view> splitBlanks(std::string_view s) {
-  std::vector<std::string_view> fields;
-  std::size_t start = 0;
-  for (;;) {
-    auto pos = s.find(' ', start);
-    fields.push_back(s.substr(start, pos == std::string_view::npos ? std::string_view::npos : pos - start));
-    if (pos == std::string_view::npos) break;
-    start = pos + 1;
+// the text without the blanks and tabs at its ends
+std::string_view trimFields(std::string_view s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// A "Kd" line: red, green and blue, or one number for all three (the form's grey); the last
+// three numbers of a longer line ("Kd xyz 0.5 0.5 0.5"). Each must read whole and be finite.
+void readDiffuseColour(const std::string& path, long line, const std::vector<std::string_view>& fields,
+                       mtlMaterial& m) {
+  const std::string where = path + " line " + std::to_string(line) + ": ";
+  if (fields.size() != 2 && fields.size() < 4) fatal(where + "a Kd line needs three numbers (red, green, blue)");
+  double rgb[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    std::string field(fields.size() == 2 ? fields[1] : fields[fields.size() - 3 + k]);
+    removeAll(field, "\\n");
+    const std::optional<double> v = decimalNumber(field);
+    if (!v) fatal(where + "the Kd colour " + quotedField(field) + " is not a number");
+    rgb[k] = *v;
   }
-  return fields;
+  m.r = rgb[0];
+  m.g = rgb[1];
+  m.b = rgb[2];
+  m.kd = true;
 }
 
 // the model's folder: filePath up to and including its last "/", else its last "\", else empty
@@ -83,6 +98,7 @@ bool mtlParse(const Settings& s, Console& out, MeshAndPictures& mesh, const std:
   if (std::filesystem::is_directory(path, ec) || !reader.open(path)) return false;
 
   std::set<std::string> keys;
+  std::vector<std::string_view> fields;
   std::string name;
   mtlMaterial current;
   bool open = false;
@@ -101,23 +117,15 @@ bool mtlParse(const Settings& s, Console& out, MeshAndPictures& mesh, const std:
       continue;
     }
     if (!open) continue;
-    if (containsText(line, "Kd ") && !containsText(line, "map_Kd ")) {
-      std::string t = trimBlanks(line);
-      auto fields = splitBlanks(t);
-      auto field = [&](std::size_t fromEnd) -> std::string {
-        return fields.size() >= fromEnd ? std::string(fields[fields.size() - fromEnd]) : std::string();
-      };
-      std::string last = field(1);
-      removeAll(last, "\\n");
-      current.r = decimalOrZero(field(3));
-      current.g = decimalOrZero(field(2));
-      current.b = decimalOrZero(last);
-      current.kd = true;
-    } else if (containsText(line, "map_Kd ")) {
-      std::string key = trimBlanks(line);
-      removeAll(key, "map_Kd ");
-      removeAll(key, "\n");
-      if (!key.empty() && keys.insert(key).second) ++mesh.imageCount;
+    splitFields(line, fields);
+    if (!fields.empty() && fields[0] == "Kd") {
+      readDiffuseColour(path, reader.lineNumber(), fields, current);
+    } else if (!fields.empty() && fields[0] == "map_Kd") {
+      // the picture key: the rest of the line, without blanks and tabs at its ends
+      const std::string_view trimmed = trimFields(line);
+      std::string key(trimFields(trimmed.substr(std::string_view("map_Kd").size())));
+      if (key.empty()) continue;  // names no picture
+      if (keys.insert(key).second) ++mesh.imageCount;
       auto mappedTo = s.imageMap.find(key);
       current.mapped = mappedTo != s.imageMap.end();
       current.img = current.mapped ? mappedTo->second : pictureBaseName(key);

@@ -20,6 +20,10 @@ std::optional<std::filesystem::path> materialPicturePath(const Settings& s, cons
                                                          const mtlMaterial& m);
 
 // Reads the MTL file into mtlIndex and sets imageCount; false when the file cannot be opened.
+// Lines are read as their first word says: "newmtl" starts a material, "Kd" gives its colour
+// (red, green and blue, or one grey; each must read whole: the run ends naming the file and line
+// otherwise), "map_Kd" its picture key (the rest of the line, without blanks and tabs at its
+// ends). Other lines, comments among them, are left.
 bool mtlParse(const Settings& s, Console& out, MeshAndPictures& mesh, const std::string& path);
 void collectMTLImagesMap(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
 // Decodes the single texture picture `textureFile` into pixArr0 (fatal when it cannot be read).

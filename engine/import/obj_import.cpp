@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
@@ -25,6 +27,24 @@ void splitFields(std::string_view line, std::vector<std::string_view>& out) {
   }
 }
 
+std::string quotedField(std::string_view field) {
+  constexpr std::size_t kShown = 40;
+  std::string text = "\"";
+  text.append(field.substr(0, kShown));
+  if (field.size() > kShown) text += "...";
+  return text + "\"";
+}
+
+double modelCoordinate(std::string_view field, const std::string& path, long line) {
+  const std::optional<double> v = modelNumber(field);
+  if (v && std::fabs(*v) <= kMaxModelCoordinate) return *v;
+  const std::string where = path + " line " + formatNumber(line) + ": ";
+  if (!v) fatal(where + "the coordinate " + quotedField(field) + " is not a number");
+  if (!std::isfinite(*v)) fatal(where + "the vertex has a coordinate that is not a finite number");
+  fatal(where + "the coordinate " + formatNumber(*v) + " is too far from 0: a model's coordinates must lie within " +
+        formatNumber(kMaxModelCoordinate) + " of it");
+}
+
 std::string mtlNameFor(const std::string& filePath) {
   std::string name = filePath;
   auto slash = name.rfind('/');
@@ -34,17 +54,7 @@ std::string mtlNameFor(const std::string& filePath) {
     auto back = name.rfind('\\');
     if (back != std::string::npos) name = name.substr(back + 1);
   }
-  std::string out;
-  std::size_t pos = 0;
-  while (true) {
-    auto hit = name.find(".obj", pos);
-    if (hit == std::string::npos) break;
-    out.append(name, pos, hit - pos);
-    out += ".mtl";
-    pos = hit + 4;
-  }
-  out.append(name, pos, std::string::npos);
-  return out;
+  return std::filesystem::path(name).replace_extension(".mtl").string();
 }
 
 int ObjModel::objectCount() const {
@@ -112,21 +122,36 @@ class ObjReader {
  private:
   void vertexLine() {
     if (fields_.size() < 4) fatal(at(path_, line_) + "a vertex needs three coordinates");
-    vertex v{modelNumber(fields_[1]), modelNumber(fields_[2]), modelNumber(fields_[3])};
-    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
-      fatal(at(path_, line_) + "the vertex has a coordinate that is not a finite number");
+    vertex v{modelCoordinate(fields_[1], path_, line_), modelCoordinate(fields_[2], path_, line_),
+             modelCoordinate(fields_[3], path_, line_)};
     m_.vertices.push_back(v);
     m_.vertexLines.push_back(line_);
   }
 
+  // u and, when given, v (w is not used)
   void textureLine() {
     m_.hasTexture = true;
     textureCoordinate t;
-    if (fields_.size() > 1) t.u = modelNumber(fields_[1]);
-    if (fields_.size() > 2) t.v = modelNumber(fields_[2]);
-    if (!std::isfinite(t.u) || !std::isfinite(t.v))
-      fatal(at(path_, line_) + "the texture coordinate is not a finite number");
+    if (fields_.size() > 1) t.u = textureNumber(fields_[1]);
+    if (fields_.size() > 2) t.v = textureNumber(fields_[2]);
     m_.texCoords.push_back(t);
+  }
+
+  double textureNumber(std::string_view field) const {
+    const std::optional<double> v = modelNumber(field);
+    if (!v) fatal(at(path_, line_) + "the texture coordinate " + quotedField(field) + " is not a number");
+    if (!std::isfinite(*v)) fatal(at(path_, line_) + "the texture coordinate is not a finite number");
+    return *v;
+  }
+
+  // an index of a corner ("1", "-2"); an empty one (as in "1//3") is none
+  std::optional<long long> cornerIndex(std::string_view corner, std::string_view index, const char* what) const {
+    if (index.empty()) return std::nullopt;
+    const std::optional<std::int64_t> n = wholeNumber(index);
+    if (!n)
+      fatal(at(path_, line_) + "the face's corner " + quotedField(corner) + " gives " + what + " " +
+            quotedField(index) + ", which is not a whole number");
+    return *n;
   }
 
   void faceLine() {
@@ -143,9 +168,12 @@ class ObjReader {
     f.object = m_.faceRuns - 1;
     f.line = line_;
     for (std::size_t k = 1; k < fields_.size(); ++k) {
+      // vertex, texture coordinate and normal, separated by "/"
       std::string_view corner = fields_[k];
-      auto slash = corner.find('/');
-      long long written = wholeNumber(corner.substr(0, slash)).value_or(0);
+      const auto slash = corner.find('/');
+      const std::optional<long long> vertexIndex = cornerIndex(corner, corner.substr(0, slash), "the vertex");
+      if (!vertexIndex) fatal(at(path_, line_) + "the face's corner " + quotedField(corner) + " names no vertex");
+      const long long written = *vertexIndex;
       if (k == 1 && written < 0) m_.negativeIndices = true;
       if (written < -static_cast<long long>(m_.vertices.size()))
         fatal(at(path_, line_) + "the face names vertex " + formatNumber(written) + ", but only " +
@@ -155,8 +183,13 @@ class ObjReader {
       c.t = kNoTextureIndex;
       if (slash != std::string_view::npos) {
         std::string_view rest = corner.substr(slash + 1);
-        std::string_view tex = rest.substr(0, rest.find('/'));
-        if (!tex.empty()) c.t = resolveIndex(wholeNumber(tex).value_or(0), m_.texCoords.size());
+        const auto second = rest.find('/');
+        if (auto tex = cornerIndex(corner, rest.substr(0, second), "the texture coordinate"))
+          c.t = resolveIndex(*tex, m_.texCoords.size());
+        if (second != std::string_view::npos) {
+          std::string_view normal = rest.substr(second + 1);
+          cornerIndex(corner, normal.substr(0, normal.find('/')), "the normal");
+        }
       }
       m_.corners.push_back(c);
     }

@@ -15,8 +15,15 @@ namespace kelvaro {
 // Splits a line at runs of blanks and tabs (no empty fields).
 void splitFields(std::string_view line, std::vector<std::string_view>& out);
 
-// The MTL file name the engine looks for beside an OBJ model: the path's last part (after the
-// last "/", else after the last "\") with every ".obj" replaced by ".mtl" (exact case).
+// A field's text as a message quotes it: in double quotes, a long one cut to its first 40 bytes.
+std::string quotedField(std::string_view field);
+
+// A model coordinate: `field` read whole (modelNumber), finite and no farther from 0 than
+// kMaxModelCoordinate; otherwise the run ends with "PATH line N: " and the reason.
+double modelCoordinate(std::string_view field, const std::string& path, long line);
+
+// The MTL file name the engine looks for beside an OBJ model: the model's file name (its path's
+// last part, after the last "/", else after the last "\") with its extension changed to ".mtl".
 std::string mtlNameFor(const std::string& filePath);
 
 inline constexpr const char* kUnspecifiedMaterial = "117unspecified";
@@ -58,9 +65,10 @@ struct ObjModel {
 };
 
 // Reads an OBJ file. Ends the run (FatalError naming the file and, where there is one, the
-// line) when the file cannot be opened, a vertex has fewer than three numbers or a coordinate
-// that is not finite, a face has fewer than three corners or names a vertex that does not
-// exist.
+// line) when the file cannot be opened or read whole, a vertex has fewer than three numbers or a
+// coordinate that does not read whole, is not finite or lies too far out, a texture coordinate
+// or an index does not read whole, a face has fewer than three corners or names a vertex that
+// does not exist.
 ObjModel readObjModel(const std::string& path);
 
 // The OBJ model `modelFile` into `faces` (one list per object), `maxDim`, `objs`,

@@ -29,8 +29,6 @@ double readF32(const std::string& bytes, std::size_t at) {
   return static_cast<double>(std::bit_cast<float>(readU32(bytes, at)));
 }
 
-bool finite(const vertex& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 void readBinary(const std::string& path, const std::string& bytes, std::vector<vertex>& out) {
   if (bytes.size() < kHeaderBytes)
     fatal(path + ": the file is too short for a binary STL file (" +
@@ -48,9 +46,14 @@ void readBinary(const std::string& path, const std::string& bytes, std::vector<v
     std::size_t at = kHeaderBytes + kRecordBytes * static_cast<std::size_t>(i) + 12;
     for (int k = 0; k < 3; ++k, at += 12) {
       vertex v{readF32(bytes, at), readF32(bytes, at + 4), readF32(bytes, at + 8)};
-      if (!finite(v))
-        fatal(path + ": triangle " + formatNumber(static_cast<long long>(i + 1)) +
-              " has a coordinate that is not a finite number");
+      for (double c : {v.x, v.y, v.z}) {
+        if (std::fabs(c) <= kMaxModelCoordinate) continue;
+        const std::string triangle = path + ": triangle " + formatNumber(static_cast<long long>(i + 1));
+        if (!std::isfinite(c)) fatal(triangle + " has a coordinate that is not a finite number");
+        fatal(triangle + " has the coordinate " + formatNumber(c) +
+              ", too far from 0: a model's coordinates must lie within " + formatNumber(kMaxModelCoordinate) +
+              " of it");
+      }
       out.push_back(v);
     }
   }
@@ -70,10 +73,8 @@ void readText(const std::string& path, const std::string& bytes, std::vector<ver
     splitFields(text, fields);
     if (fields.empty() || fields[0] != "vertex") continue;
     if (fields.size() < 4) fatal(path + " line " + formatNumber(line) + ": a vertex needs three coordinates");
-    vertex v{modelNumber(fields[1]), modelNumber(fields[2]), modelNumber(fields[3])};
-    if (!finite(v))
-      fatal(path + " line " + formatNumber(line) + ": the vertex has a coordinate that is not a finite number");
-    out.push_back(v);
+    out.push_back(vertex{modelCoordinate(fields[1], path, line), modelCoordinate(fields[2], path, line),
+                         modelCoordinate(fields[3], path, line)});
   }
 }
 
@@ -83,7 +84,7 @@ bool stlIsBinary(const std::string& bytes) {
   if (bytes.size() >= kHeaderBytes &&
       bytes.size() == kHeaderBytes + kRecordBytes * static_cast<std::uint64_t>(readU32(bytes, 80)))
     return true;
-  return bytes.compare(0, 5, "solid") != 0;
+  return bytes.compare(0, 5, "solid") != 0 && bytes.compare(0, 8, "\xEF\xBB\xBFsolid") != 0;
 }
 
 std::vector<vertex> readStlVertices(const std::string& path) {
@@ -94,6 +95,11 @@ std::vector<vertex> readStlVertices(const std::string& path) {
   if (bytes.empty()) fatal(path + ": the model file is empty");
   std::vector<vertex> out;
   if (stlIsBinary(bytes)) {
+    // "solid" in UTF-16, with or without its byte-order mark, is text no reader here takes
+    using std::string_view_literals::operator""sv;
+    for (std::string_view utf16 : {"\xFF\xFE"sv, "\xFE\xFF"sv, "s\0o\0l\0i\0d\0"sv, "\0s\0o\0l\0i\0d"sv})
+      if (bytes.starts_with(utf16))
+        fatal(path + ": the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text");
     readBinary(path, bytes, out);
   } else {
     readText(path, bytes, out);
@@ -113,7 +119,8 @@ void stlParse(const Settings& s, MeshAndPictures& mesh, const RunOutput& output)
   scale(vs, mesh.utilityScale);
   Maxima maxima = vertexTransform(vs, s.landscape).maxima;
   for (const vertex& v : vs)
-    if (!finite(v)) fatal(path + ": the model's coordinates are too large to be transformed");
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+      fatal(path + ": the model's coordinates are too large to be transformed");
 
   std::vector<face> list;
   list.reserve(vs.size() / 3);

@@ -249,10 +249,6 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   run.f->close();
   const std::string file = run.f->path();
   run.f.reset();
-  if (!run.tempMosaicObjPath.empty()) {
-    std::error_code ignored;
-    std::filesystem::remove(run.tempMosaicObjPath, ignored);
-  }
   run.out.line("FINISHED");
   run.out.write(file + " (8965429) " + formatNumber(run.partsPlaced[0]) + " (8965429) " + finalText + "\n");
 }

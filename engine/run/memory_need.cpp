@@ -72,6 +72,18 @@ constexpr double kHeapStepBytes = 64.0 * (1 << 20);
 // samples of the inside test for the inside cells of a large domain
 constexpr double kInsideSamples = 1 << 16;
 
+// Placements beyond this many (some 50 PB) are past any machine: their lists are not sized.
+constexpr std::uint64_t kMaxCountedPlacements = std::uint64_t{1} << 50;
+
+// bytes, rounded up, as a whole number; a need beyond 2^62 bytes (or not a number, from faces too
+// large to measure) is 2^62, which no machine holds and which leaves room to add what the
+// process holds already
+std::uint64_t wholeBytes(double bytes) {
+  constexpr std::uint64_t most = std::uint64_t{1} << 62;
+  if (!(bytes < static_cast<double>(most))) return most;
+  return static_cast<std::uint64_t>(std::ceil(std::max(0.0, bytes)));
+}
+
 // the signed volume of the tetrahedron from the origin to the face
 double faceVolume(const face& f) {
   const double det = f.a.x * (f.b.y * f.c.z - f.b.z * f.c.y) - f.a.y * (f.b.x * f.c.z - f.b.z * f.c.x) +
@@ -130,6 +142,8 @@ std::uint64_t placementListCapacity(std::uint64_t n) {
   // makePlaceholder starts a list at 4096 and doubles it; reserveLarge rounds a block of 256 KiB
   // or more up to whole 2 MiB pages less the allocator's header
   constexpr std::uint64_t size = sizeof(Placement), header = 64;
+  // a list beyond every machine's memory is as large as it is: the doubling below would overflow
+  if (n > kMaxCountedPlacements) return n;
   std::uint64_t capacity = 0;
   while (capacity < n) {
     const std::uint64_t want = std::max<std::uint64_t>(4096, 2 * capacity);
@@ -204,6 +218,8 @@ MemoryNeed memoryNeed(const MemoryDrivers& d) {
   }
   const double margin = 1 + kPlaceholderMargin;
   auto capacity = [&](double n) {
+    // a count too large to convert (or not a number) is taken as it is
+    if (!(n * margin < static_cast<double>(kMaxCountedPlacements))) return n * margin;
     return static_cast<double>(placementListCapacity(static_cast<std::uint64_t>(n * margin)));
   };
   // A list's bytes while a stage takes it from `before` placements to `after`: when it passes a
@@ -236,7 +252,7 @@ MemoryNeed memoryNeed(const MemoryDrivers& d) {
   // a doubling list has its old block mapped beside the new one while it is copied, and the new
   // one is written only as far as it is filled; the heap takes address space a step at a time
   const double address = resident + placement * capacity(finalPlates) / 2 + kHeapStepBytes;
-  return {static_cast<std::uint64_t>(std::ceil(resident)), static_cast<std::uint64_t>(std::ceil(address))};
+  return {wholeBytes(resident), wholeBytes(address)};
 }
 
 std::string memoryRecommendation(const MemoryNeed& need, const MemoryRoom& room) {

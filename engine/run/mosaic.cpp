@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -14,11 +15,11 @@
 #include "engine/base/colorvalidate.h"
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
+#include "engine/base/memory_file.h"
 #include "engine/base/model.h"
 #include "engine/import/picture.h"
 #include "engine/placement/bricks.h"
 #include "engine/run/intake.h"
-#include "engine/run/result_file.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -179,14 +180,13 @@ void mosaicSetup(const Settings& s, const Clock& clock, RunOutput& output) {
     fatal("The mosaic would be " + formatNumber(wall.plates) + " plates tall; a mosaic is at most " +
           formatNumber(kMosaicMaxPlates) + " plates (" + formatNumber(kMosaicMaxPlates * 2 / 5) + " studs) tall.");
 
-  // The temporary model is this run's own: written unseen and named when whole, under the
-  // run's time and the first free number, so that a mosaic beside it never reads it half-written
-  // and a model left over from an earlier run is never read in its place.
-  ResultFile model("the temporary mosaic model", s.assetPath, tempMosaicObjName + formatDotTime(clock.localNow()),
-                   ".obj");
+  // The grid model lives in memory only, as a file with no name in any folder: nothing another
+  // run could read or take, and nothing a stopped run (whatever signal ends it) leaves behind.
+  output.tempMosaicObj = std::make_shared<MemoryFile>(tempMosaicObjName + formatDotTime(clock.localNow()) + ".obj");
   errno = 0;
-  if (!writeMosaicObj(model.stream(), wall, picture.width, picture.height)) model.fail("write", errno ? errno : EIO);
-  output.tempMosaicObjPath = model.publish();
+  if (!writeMosaicObj(output.tempMosaicObj->stream(), wall, picture.width, picture.height))
+    fatal(std::string("Could not write the temporary mosaic model in memory: ") + std::strerror(errno ? errno : EIO));
+  output.tempMosaicObjPath = output.tempMosaicObj->path();
 }
 
 namespace {

@@ -1,8 +1,9 @@
 #pragma once
 // Mosaic set-up: a picture becomes a flat grid model with texture coordinates, the run's own
-// temporary OBJ file in the asset folder ("KelvaroTempObj14.05.09.obj" after the run's start
-// time, numbered when that name is taken), which the run then imports and colours like any
-// textured model. The stages are mosaicModeRules and mosaicSetup.
+// temporary OBJ file, held in memory without a name in any folder ("KelvaroTempObj14.05.09.obj"
+// after the run's start time shows only as its descriptor's name), which the run then imports
+// and colours like any textured model and drops once imported. The stages are mosaicModeRules
+// and mosaicSetup.
 //
 // The model is laid out on the wall it becomes: one small quad inside every stud x plate cell,
 // its corners clear of the cell's edges, all in a plane across the middle of one stud column of
@@ -45,8 +46,8 @@ void mosaicFrame(const MeshAndPictures& mesh, DomainAndGrids& domain);
 // picture wall, studs up, coloured by its picture, without hollowing, rotation or extras.
 void mosaicModeRules(Settings& s);
 
-// Writes the mosaic's grid model, the model the run then imports (`tempMosaicObjPath`, which
-// `modelFile` names).
+// Writes the mosaic's grid model into memory (`tempMosaicObj`), the model the run then imports
+// (`tempMosaicObjPath`, the path it is read by, which `modelFile` names).
 void mosaicSetup(const Settings& s, const Clock& clock, RunOutput& output);
 
 // A studs-up wall one stud deep holds each column together, but two columns only by a part

@@ -410,6 +410,8 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
     if (s.landscape) lsSetup(run);
   });
   step("the model " + modelFile(s, output) + " and its pictures", [&] { importModel(s, run.out, mesh, output); });
+  // a mosaic's grid model is read: its memory goes before the grids take theirs
+  output.tempMosaicObj.reset();
   if (s.landscape) lsCheckTerrainMaterials(run);
 
   KvvsModel kvvs;  // the voxels of a KVVS model, in file order
@@ -455,16 +457,6 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
   step("the finished model", [&] { finishRun(run, placement); });
 }
 
-namespace {
-// a run that ends early leaves no temporary mosaic model behind (the working file, unnamed
-// until complete, goes with the run's state)
-void removeTemporaryModel(const RunState& run) {
-  if (run.tempMosaicObjPath.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove(run.tempMosaicObjPath, ec);
-}
-}  // namespace
-
 int runEngine(const std::vector<std::string>& args, Console& out, Console& err, Clock& clock, Random& random) {
   RunState run(out, clock, random);
   std::string message;
@@ -482,7 +474,8 @@ int runEngine(const std::vector<std::string>& args, Console& out, Console& err, 
   } catch (...) {
     message = "Internal error of an unknown kind.";
   }
-  removeTemporaryModel(run);
+  // the working file, unnamed until complete, and a mosaic's grid model, in memory, go with the
+  // run's state
   run.f.reset();
   err.line(formatLogStamp(clock.localNow()) + " " + message);
   return status;

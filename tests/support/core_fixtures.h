@@ -102,6 +102,17 @@ inline void preloadFixtureCatalogue(RunState& run) {
   }
 }
 
+// The shipped settings file tst.json as the engine reads it when started without preferences:
+// its relative paths (the asset folder, the default model and its picture copy) taken from the
+// build's asset folder.
+inline nlohmann::json shippedPreferences() {
+  nlohmann::json p = nlohmann::json::parse(readFile(assetDir() + "tst.json"));
+  const std::filesystem::path assets = assetDir();
+  for (const char* key : {"ap", "filepath"}) p[key] = (assets / p[key].get<std::string>()).string();
+  for (auto& value : p["image_map"]) value = (assets / value.get<std::string>()).string();
+  return p;
+}
+
 // The generation preferences every test starts from: the shipped settings file tst.json, which
 // holds every key the engine reads (so a new key is added there alone), for an asset folder and a
 // model file, as a plain run: no colours or parts sent, the model's colours off, no surface

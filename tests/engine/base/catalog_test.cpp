@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/base/fatal.h"
+#include "support/core_fixtures.h"
 #include "support/testing.h"
 
 namespace kelvaro {
@@ -76,6 +77,27 @@ TEST_F(CatalogFiles, ColourPriorityTakesTheCodeBeforeTheFirstSeparator) {
   write("colorPriority.tsv", "15\n15 # White\n15 # White # again\nWhite\n-1 # placeholder\n+7\n15#x\n");
   getColorPriority(run.settings, run);
   EXPECT_EQ(run.cdi, (std::vector<int>{15, 15, 15, 0, -1, 7, 0}));
+}
+
+// The lists are read whole: a long line neither ends a list nor is cut, and a list that is no
+// text, or no regular file, is refused by name.
+TEST_F(CatalogFiles, ListsAreReadWholeOrRefused) {
+  const std::string note(70000, 'n');
+  write("priority.tsv",
+        "\xEF\xBB\xBF"
+        "3001\n" +
+            note + "\n3024\n3070b\n");
+  write("colorPriority.tsv", "15 # " + note + "\n25 # Orange\n0 # Black " + note);
+  getPartPriority(run.settings, run);
+  getColorPriority(run.settings, run);
+  EXPECT_EQ(run.mi, (std::vector<std::string>{"3001", note, "3024", "3070b"}));
+  EXPECT_EQ(run.cdi, (std::vector<int>{15, 25, 0}));
+  write("colorPriority.tsv", std::string("1\0"
+                                         "5\0",
+                                         4));
+  EXPECT_EQ(fatalMessage(), (dir.path() / "colorPriority.tsv").string() +
+                                " line 1: the file holds a zero byte, so it is no text file (UTF-16 text must be "
+                                "saved as UTF-8)");
 }
 
 TEST_F(CatalogFiles, LoadsTheCataloguesAndScalesColoursToOne) {
@@ -243,8 +265,7 @@ TEST_F(CatalogFiles, DefinitionsTurnTemplateListsFourWaysAndGiveBoxPartsTheirBox
 // A run whose catalogue is broken ends during the intake: status 1, the reason on standard error,
 // no result line and no working file.
 TEST_F(CatalogFiles, ABrokenCatalogueEndsTheRunBeforeAnyOutputFile) {
-  std::ifstream in(testing::assetDir() + "tst.json");
-  nlohmann::json prefs = nlohmann::json::parse(in);
+  nlohmann::json prefs = testing::shippedPreferences();
   prefs["ap"] = dir.withSlash();
   write("priority.tsv", "3001\n3005\n3024\n3070b\n");
   auto r = testing::runEngineInProcess({prefs.dump()});

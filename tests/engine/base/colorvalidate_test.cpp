@@ -13,6 +13,7 @@
 #include "engine/base/catalog.h"
 #include "engine/base/helpers.h"
 #include "engine/base/kvcvd_format.h"
+#include "support/core_fixtures.h"
 #include "support/testing.h"
 
 namespace kelvaro {
@@ -272,8 +273,7 @@ TEST(ValidationRun, AMissingTableLetsTheRunGoOnWithoutValidation) {
   testing::TempDir dir;
   for (const char* f : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
     std::filesystem::copy_file(testing::sourceDir() / "assets" / f, dir.path() / f);
-  std::ifstream in(testing::assetDir() + "tst.json");
-  nlohmann::json prefs = nlohmann::json::parse(in);
+  nlohmann::json prefs = testing::shippedPreferences();
   prefs["ap"] = dir.withSlash();
   prefs["validate"] = true;
   auto r = testing::runEngineInProcess({prefs.dump()});

@@ -1,5 +1,7 @@
 #include "engine/base/helpers.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/clock.h"
+#include "engine/base/fatal.h"
 #include "engine/base/format.h"
 #include "engine/base/lines.h"
 #include "support/testing.h"
@@ -217,38 +220,42 @@ std::vector<std::string> readAllLines(const std::filesystem::path& path, long* l
   return got;
 }
 
-TEST(LineReading, DropsLineEndsAndStopsAtOverlongLines) {
+TEST(LineReading, ReadsEveryLineWholeWhateverItsLength) {
   EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(splitLines("a\n"), (std::vector<std::string>{"a"}));
-  std::string longLine(kMaxLineBytes, 'x');
-  EXPECT_EQ(splitLines("a\n" + longLine + "\nb"), (std::vector<std::string>{"a"}));
-  std::string fits(kMaxLineBytes - 1, 'y');
-  EXPECT_EQ(splitLines(fits + "\nb").size(), 2u);
+  EXPECT_EQ(splitLines("\xEF\xBB\xBF"
+                       "a\n"),
+            (std::vector<std::string>{"a"}));  // the byte-order mark
+  const std::string longLine(70000, 'x'), longer(1 << 20, 'z');
+  EXPECT_EQ(splitLines("a\n" + longLine + "\nb"), (std::vector<std::string>{"a", longLine, "b"}));
 
   testing::TempDir dir;
   auto path = dir.path() / "f.txt";
-  writeBytes(path, "one\r\ntwo\n" + longLine + "\nthree");
-  EXPECT_EQ(readAllLines(path), (std::vector<std::string>{"one", "two"}));
+  writeBytes(path, longLine + "\r\none\r\ntwo\n" + longer + "\nthree\n" + longLine);
+  EXPECT_EQ(readAllLines(path), (std::vector<std::string>{longLine, "one", "two", longer, "three", longLine}));
   LineReader missing(dir.path() / "nope.txt");
   EXPECT_FALSE(missing.isOpen());
   EXPECT_NE(missing.error().find("No such file"), std::string::npos) << missing.error();
+  LineReader folder(dir.path());
+  EXPECT_FALSE(folder.isOpen());
+  EXPECT_EQ(folder.error(), "open " + dir.path().string() + ": is a directory");
 }
 
 // The reader cuts lines from blocks of the file: lines and line ends that cross a block's end
 // read as they do from memory.
 TEST(LineReading, FileReaderMatchesTheRulesAcrossItsReadBlocks) {
   const std::size_t block = std::size_t{64} << 10;
-  const std::string fits(kMaxLineBytes - 1, 'y');
   const std::vector<std::string> texts = {
       "",
       "\n",
       "a\n\nb\n",
-      std::string(block - 1, 'p') + "\r\nq\r\n",                    // CR at a block's end, LF after it
-      std::string(block - 2, 'p') + "\r\nq",                        // CR LF ends a block
-      std::string(block, 'p') + "\nlast line without an end",       // LF starts a block
-      "a\n" + fits + "\n" + fits + "\nz",                           // the longest lines, across blocks
-      "a\n" + fits + "y",                                           // as long as a line may be, at the end
-      "a\n" + std::string(block / 2, 'x') + "\n" + fits + "yy\nb",  // over-long across a block's end
+      "\xEF\xBB\xBF",
+      "\xEF\xBB\xBFv 1 2 3\r\n",
+      std::string(block - 1, 'p') + "\r\nq\r\n",               // CR at a block's end, LF after it
+      std::string(block - 2, 'p') + "\r\nq",                   // CR LF ends a block
+      std::string(block, 'p') + "\nlast line without an end",  // LF starts a block
+      "a\n" + std::string(3 * block + 7, 'y') + "\n" + std::string(block, 'y') + "\nz",  // lines of many blocks
+      "a\n" + std::string(2 * block, 'y'),  // a long last line without an end
   };
   testing::TempDir dir;
   for (std::size_t k = 0; k < texts.size(); ++k) {
@@ -259,6 +266,75 @@ TEST(LineReading, FileReaderMatchesTheRulesAcrossItsReadBlocks) {
     EXPECT_EQ(got, splitLines(texts[k])) << "text " << k;
     EXPECT_EQ(lines, static_cast<long>(got.size())) << "text " << k;
   }
+}
+
+// what reading the file whole gives, by both readers: "" when it reads, else the message
+std::string refusal(const std::filesystem::path& path) {
+  std::string whole, error;
+  const bool read = readWholeFile(path, whole, &error);
+  std::string message;
+  try {
+    LineReader r(path);
+    if (!r.isOpen()) return "cannot open: " + r.error();
+    std::string line;
+    while (r.next(line)) {
+    }
+  } catch (const FatalError& e) {
+    message = e.what();
+  }
+  // the whole-file reader takes text and binary alike; only its own refusals must agree
+  if (!read && message.empty()) return "readWholeFile alone: " + error;
+  return message;
+}
+
+TEST(LineReading, FilesThatAreNoTextOrNoRegularFileAreRefusedWithTheirName) {
+  testing::TempDir dir;
+  const std::size_t block = std::size_t{64} << 10;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // after the path
+  } cases[] = {
+      {"UTF-16, little-endian with its mark",
+       std::string("\xFF\xFEv\0 \0"
+                   "1\0",
+                   8),
+       " line 1: the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text"},
+      {"UTF-16, big-endian with its mark", std::string("\xFE\xFF\0v", 4),
+       " line 1: the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text"},
+      {"UTF-16 without a mark",
+       std::string("v\0 \0"
+                   "1\0",
+                   6),
+       " line 1: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
+      {"a zero byte in line 3 of a later block", std::string(block + 10, 'a') + "\nb\nc" + std::string(1, '\0'),
+       " line 3: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
+  };
+  for (const Case& c : cases) {
+    const auto path = dir.path() / "t.txt";
+    writeBytes(path, c.bytes);
+    EXPECT_EQ(refusal(path), path.string() + c.message) << c.name;
+  }
+  // devices and pipes would be read for ever, or block
+  const auto pipe = dir.path() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::filesystem::path& special : {std::filesystem::path("/dev/zero"), pipe}) {
+    EXPECT_EQ(refusal(special), "open " + special.string() + ": is not a regular file");
+    std::string whole, error;
+    EXPECT_FALSE(readWholeFile(special, whole, &error));
+    EXPECT_EQ(error, "open " + special.string() + ": is not a regular file");
+  }
+  // a file past the size every reader allows (made sparse: it takes no room on the disk)
+  const auto huge = dir.path() / "huge.obj";
+  writeBytes(huge, "");
+  std::filesystem::resize_file(huge, kMaxFileBytes + 1);
+  const std::string tooLarge = huge.string() +
+                               ": the file is 4294967297 bytes, more than the 4294967296 bytes (4 GiB) a "
+                               "file may have";
+  EXPECT_EQ(refusal(huge), tooLarge);
+  std::string whole, error;
+  EXPECT_FALSE(readWholeFile(huge, whole, &error));
+  EXPECT_EQ(error, tooLarge);
 }
 
 TEST(ProgressClock, AllowsOneLinePerInterval) {

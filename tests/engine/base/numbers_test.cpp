@@ -15,18 +15,36 @@
 namespace kelvaro {
 namespace {
 
-TEST(ModelNumber, ReadsDecimalFormsAndCountsAnythingElseAsZero) {
+TEST(ModelNumber, ReadsDecimalFormsAndNothingElse) {
   struct Case {
     const char* field;
-    double want;
+    std::optional<double> want;
   } cases[] = {
-      {"1", 1},      {"-2.5", -2.5},      {"+3", 3},           {"2.", 2},  {".5", 0.5}, {"-.25", -0.25},
-      {"1e3", 1000}, {"-1.5E-2", -0.015}, {"1.000000e+00", 1}, {"0", 0},   {"", 0},     {"abc", 0},
-      {"1,5", 0},    {"1.5x", 0},         {"+-1", 0},          {"--1", 0}, {"+", 0},    {"-", 0},
-      {".", 0},      {"0x10", 0},         {"1e-400", 0},       {"1 ", 0},
+      {"1", 1},
+      {"-2.5", -2.5},
+      {"+3", 3},
+      {"2.", 2},
+      {".5", 0.5},
+      {"-.25", -0.25},
+      {"1e3", 1000},
+      {"-1.5E-2", -0.015},
+      {"1.000000e+00", 1},
+      {"0", 0},
+      {"1e-400", 0},
+      {"", std::nullopt},
+      {"abc", std::nullopt},
+      {"1,5", std::nullopt},
+      {"1.5x", std::nullopt},
+      {"+-1", std::nullopt},
+      {"--1", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {".", std::nullopt},
+      {"0x10", std::nullopt},
+      {"1 ", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(modelNumber(c.field), c.want) << '"' << c.field << '"';
-  EXPECT_TRUE(std::signbit(modelNumber("-0")));
+  EXPECT_TRUE(std::signbit(*modelNumber("-0")));
 }
 
 TEST(ModelNumber, ReadsInfinitiesAndNotANumberSoTheReadersCanRefuseThem) {
@@ -34,8 +52,8 @@ TEST(ModelNumber, ReadsInfinitiesAndNotANumberSoTheReadersCanRefuseThem) {
   EXPECT_EQ(modelNumber("-Infinity"), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(modelNumber("1e999"), std::numeric_limits<double>::infinity());
   EXPECT_EQ(modelNumber("-1e999"), -std::numeric_limits<double>::infinity());
-  EXPECT_TRUE(std::isnan(modelNumber("nan")));
-  EXPECT_TRUE(std::isnan(modelNumber("NaN")));
+  EXPECT_TRUE(std::isnan(*modelNumber("nan")));
+  EXPECT_TRUE(std::isnan(*modelNumber("NaN")));
 }
 
 // Every reader of whole numbers (model indices, colour codes, counts, landscape fields).
@@ -106,7 +124,7 @@ TEST(SplitFields, SplitsAtRunsOfBlanksAndTabs) {
   EXPECT_TRUE(f.empty());
 }
 
-TEST(MtlNameFor, ReplacesEveryLowerCaseObjInTheLastPathPart) {
+TEST(MtlNameFor, ChangesTheExtensionOfTheModelsOwnName) {
   struct Case {
     const char* path;
     const char* want;
@@ -115,9 +133,11 @@ TEST(MtlNameFor, ReplacesEveryLowerCaseObjInTheLastPathPart) {
       {"cat.obj", "cat.mtl"},
       {"C:\\models\\cat.obj", "cat.mtl"},
       {"/a.obj/b\\cat.obj", "b\\cat.mtl"},  // a "/" wins over a "\"
-      {"/models/cat.obj.obj", "cat.mtl.mtl"},
-      {"/models/CAT.OBJ", "CAT.OBJ"},  // case counts: the model's own name
-      {"/models/cat", "cat"},
+      {"/my.objects/cat.obj", "cat.mtl"},
+      {"/models/cat.obj.obj", "cat.obj.mtl"},
+      {"/models/scan.objects.obj", "scan.objects.mtl"},
+      {"/models/CAT.OBJ", "CAT.mtl"},  // never the model file itself
+      {"/models/cat", "cat.mtl"},
   };
   for (const auto& c : cases) EXPECT_EQ(mtlNameFor(c.path), c.want) << c.path;
 }

@@ -40,8 +40,8 @@ TEST_F(MtlCase, ReadsMaterialsColoursAndPictureNames) {
                     "newmtl escaped\\n\n"
                     "Kd 1 0 0.75\\n\n"
                     "map_Kd wood.png\n"
-                    "newmtl bad\n"
-                    "Kd x 1e-1 -\n"
+                    "newmtl tabs\n"
+                    "\tKd\t0.25\t0.5 1e-1\n"
                     "newmtl short\n"
                     "Kd 0.5\n");
   ASSERT_TRUE(mtlParse(run.settings, run.out, run, path));
@@ -55,7 +55,8 @@ TEST_F(MtlCase, ReadsMaterialsColoursAndPictureNames) {
   EXPECT_FALSE(both.mapped);
   EXPECT_EQ((std::array<double, 3>{both.r, both.g, both.b}), (std::array<double, 3>{0.5, 0.25, 1}));
 
-  // the key keeps its tab and inner blanks; the file name is what follows the last separator
+  // the key is the rest of the line without its blanks and tabs; the file name is what follows the
+  // last separator
   const auto& sub = run.mtlIndex.at("sub");
   EXPECT_TRUE(sub.tex);
   EXPECT_FALSE(sub.kd);
@@ -66,22 +67,23 @@ TEST_F(MtlCase, ReadsMaterialsColoursAndPictureNames) {
   EXPECT_EQ(plain.img, "121unspecified");
   EXPECT_EQ((std::array<double, 3>{plain.r, plain.g, plain.b}), (std::array<double, 3>{0.1, 0.5, 2}));
 
-  // a comment that holds "Kd " is a colour line
+  // a comment that holds "Kd " is a comment
   const auto& comment = run.mtlIndex.at("comment");
-  EXPECT_TRUE(comment.kd);
-  EXPECT_EQ((std::array<double, 3>{comment.r, comment.g, comment.b}), (std::array<double, 3>{0.2, 0.3, 0.4}));
+  EXPECT_FALSE(comment.kd);
+  EXPECT_EQ((std::array<double, 3>{comment.r, comment.g, comment.b}), (std::array<double, 3>{0, 0, 0}));
 
   const auto& escaped = run.mtlIndex.at("escaped");
   EXPECT_EQ(escaped.b, 0.75);
   EXPECT_EQ(escaped.img, "wood.png");
 
-  const auto& bad = run.mtlIndex.at("bad");
-  EXPECT_TRUE(bad.kd);
-  EXPECT_EQ((std::array<double, 3>{bad.r, bad.g, bad.b}), (std::array<double, 3>{0, 0.1, 0}));
+  // fields apart by tabs; one number is a grey
+  const auto& tabs = run.mtlIndex.at("tabs");
+  EXPECT_TRUE(tabs.kd);
+  EXPECT_EQ((std::array<double, 3>{tabs.r, tabs.g, tabs.b}), (std::array<double, 3>{0.25, 0.5, 0.1}));
   const auto& shortKd = run.mtlIndex.at("short");
-  EXPECT_EQ((std::array<double, 3>{shortKd.r, shortKd.g, shortKd.b}), (std::array<double, 3>{0, 0, 0.5}));
+  EXPECT_EQ((std::array<double, 3>{shortKd.r, shortKd.g, shortKd.b}), (std::array<double, 3>{0.5, 0.5, 0.5}));
 
-  // three distinct keys: "textures\\wood.png", "tex//skin.png  " with its tab, "wood.png"
+  // three distinct keys: "textures\\wood.png", "tex//skin.png", "wood.png"
   EXPECT_EQ(run.imageCount, 3);
 }
 
@@ -94,8 +96,8 @@ TEST_F(MtlCase, CountsDistinctPictureKeysAndLaterMaterialsReplaceEarlierOnes) {
       {"newmtl a\nmap_Kd p.png\nnewmtl b\nmap_Kd p.png\n", 1, 2},
       {"newmtl a\nKd 1 1 1\nnewmtl b\nKd 0 0 0\n", 0, 2},
       {"newmtl a\nmap_Kd p.png\nmap_Kd q.png\n", 2, 1},
-      // trimmed first, the line "map_Kd " keeps no "map_Kd " to remove: its key is "map_Kd"
-      {"newmtl a\nmap_Kd \n", 1, 1},
+      // a "map_Kd" line without a key names no picture
+      {"newmtl a\nmap_Kd \n", 0, 1},
       {"", 0, 0},
       {"newmtl\nKd 1 0 0\n", 0, 1},
   };
@@ -109,6 +111,46 @@ TEST_F(MtlCase, CountsDistinctPictureKeysAndLaterMaterialsReplaceEarlierOnes) {
   ASSERT_EQ(run.mtlIndex.size(), 1u);
   EXPECT_EQ(run.mtlIndex.at("a").g, 1);
   EXPECT_EQ(run.mtlIndex.at("a").r, 0);
+}
+
+// Every line is read whole, however long, and every colour number whole: the file gives all its
+// materials or ends the run with its name, line and the text that could not be read.
+TEST_F(MtlCase, ReadsEveryLineWholeOrRefusesTheFile) {
+  const std::string comment = "# " + std::string(70000, 'c') + "\n";
+  const std::string a = "newmtl a\nKd 1 0 0\n", b = "newmtl b\nmap_Kd b.png\n", c = "newmtl c\nKd 0 0 1\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;  // after the path; empty: the three materials
+  } cases[] = {
+      {"a long comment at the top", comment + a + b + c, ""},
+      {"a long comment in the middle", a + comment + b + c, ""},
+      {"a long comment at the end", a + b + c + comment, ""},
+      {"a byte-order mark and CR LF", "\xEF\xBB\xBFnewmtl a\r\nKd 1 0 0\r\n" + b + c, ""},
+      {"a comma decimal", a + b + "newmtl c\nKd 0,5 0 1\n", " line 6: the Kd colour \"0,5\" is not a number"},
+      {"letters as a colour", a + b + "newmtl c\nKd red 0 1\n", " line 6: the Kd colour \"red\" is not a number"},
+      {"two numbers", a + b + "newmtl c\nKd 0 1\n", " line 6: a Kd line needs three numbers (red, green, blue)"},
+      {"UTF-16", std::string("\xFF\xFEn\0e\0w\0", 8),
+       " line 1: the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text"},
+  };
+  for (const auto& k : cases) {
+    testing::TestRun fresh;
+    const std::string path = write("m.mtl", k.text);
+    std::string error;
+    try {
+      EXPECT_TRUE(mtlParse(fresh.run.settings, fresh.run.out, fresh.run, path));
+    } catch (const FatalError& e) {
+      error = e.what();
+    }
+    if (k.message.empty()) {
+      EXPECT_EQ(error, "") << k.name;
+      EXPECT_EQ(fresh.run.mtlIndex.size(), 3u) << k.name;
+      EXPECT_EQ(fresh.run.mtlIndex["c"].b, 1) << k.name;
+      EXPECT_EQ(fresh.run.imageCount, 1) << k.name;
+    } else {
+      EXPECT_EQ(error, path + k.message) << k.name;
+    }
+  }
 }
 
 TEST_F(MtlCase, ImageMapNamesThePreparedCopy) {

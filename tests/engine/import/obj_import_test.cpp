@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/format.h"
 #include "engine/import/transforms.h"
 #include "support/import_testing.h"
 
@@ -236,7 +237,8 @@ TEST(ObjParse, BadFilesEndTheRunWithAMessageNamingFileAndLine) {
       {"face naming a missing vertex", v3 + "f 1 2 4\n",
        " line 4: the face names vertex 4, but the file has 3 vertices"},
       {"vertex index 0", v3 + "f 0 1 2\n", " line 4: the face names vertex 0, but the file has 3 vertices"},
-      {"unreadable vertex index", v3 + "f a b c\n", " line 4: the face names vertex 0, but the file has 3 vertices"},
+      {"letters as vertex indices", v3 + "f a b c\n",
+       " line 4: the face's corner \"a\" gives the vertex \"a\", which is not a whole number"},
       {"negative index before its vertex", "v 0 0 0\nf -1 -2 -3\n" + v3,
        " line 2: the face names vertex -2, but only 1 vertices come before it"},
       {"face with two corners", v3 + "f 1 2\n", " line 4: a face needs at least three corners"},
@@ -248,7 +250,7 @@ TEST(ObjParse, BadFilesEndTheRunWithAMessageNamingFileAndLine) {
        " line 5: the face names texture coordinate 2, but the file has 1 texture coordinates"},
       {"bad texture coordinate", v3 + "vt inf 0\n", " line 4: the texture coordinate is not a finite number"},
       {"huge coordinates", "v -1.7e308 0 0\nv 1.7e308 1 1\nv 0 2 2\nf 1 2 3\n",
-       ": the model's coordinates are too large to be transformed"},
+       " line 1: the coordinate -1.7e+308 is too far from 0: a model's coordinates must lie within 1e+12 of it"},
   };
   for (const auto& c : cases) {
     std::string path = writeFile(dir, "bad.obj", c.text);
@@ -258,6 +260,71 @@ TEST(ObjParse, BadFilesEndTheRunWithAMessageNamingFileAndLine) {
   std::string missing = (dir.path() / "missing.obj").string();
   EXPECT_EQ(ObjRun(missing).error, "open " + missing + ": No such file or directory");
   EXPECT_EQ(ObjRun(dir.path().string()).error, "open " + dir.path().string() + ": is a directory");
+}
+
+// Every line is read whole, however long, and every number whole: a file either gives the whole
+// model or ends the run with its name, line and what could not be read.
+TEST(ReadObjModel, ReadsEveryLineWholeOrRefusesTheFile) {
+  const std::string comment = "# " + std::string(70000, 'c') + "\n";
+  const std::string v = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n", f = "f 1 2 3\nf 1 3 4\n";
+  std::string fan = "f";  // a face of 3000 corners, on a line of some 20,000 bytes
+  std::string ring;
+  for (int k = 0; k < 3000; ++k) {
+    const double a = 6.283185307179586 * k / 3000;
+    ring += "v " + formatNumber(std::cos(a)) + " " + formatNumber(std::sin(a)) + " 0\n";
+    fan += " " + std::to_string(k + 5);
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;  // after the path; empty: the whole model (8 vertices or more, faces as listed)
+    std::size_t faces = 2;
+  } cases[] = {
+      {"a long comment at the top", comment + v + f, ""},
+      {"a long comment in the middle", v + "f 1 2 3\n" + comment + "f 1 3 4\n", ""},
+      {"a long comment at the end", v + f + comment, ""},
+      {"a long group name", "g " + std::string(70000, 'g') + "\n" + v + f, ""},
+      {"a face of 3000 corners", v + ring + f + fan + "\n", "", 3},
+      {"real exporters' forms",
+       "\xEF\xBB\xBFv 0 0 0 1 0 0\r\nv 1 0 0 0.5\r\nv 1 1 0  \r\nv 0 1 0\t\r\nvt 0 0\r\nvt 1 1\r\n"
+       "vn 0 0 1\r\nf 1/1/1 2/2/1 3/1/1\r\nf 1//1 -2//1 -1//1 \r\n",
+       ""},
+      {"a huge coordinate", "v 1e160 0 0\n" + v + f,
+       " line 1: the coordinate 1e+160 is too far from 0: a model's coordinates must lie within 1e+12 of it"},
+      {"a comma decimal", v + "v 1,5 0 0\n" + f, " line 5: the coordinate \"1,5\" is not a number"},
+      {"a texture coordinate with a comma", v + "vt 0,5 0\n" + f,
+       " line 5: the texture coordinate \"0,5\" is not a number"},
+      {"letters as indices", v + "f a b c\n",
+       " line 5: the face's corner \"a\" gives the vertex \"a\", which is not a whole number"},
+      {"letters as a texture index", v + "vt 0 0\nf 1/x 2/1 3/1\n",
+       " line 6: the face's corner \"1/x\" gives the texture coordinate \"x\", which is not a whole number"},
+      {"a number beyond 64 bits as an index", v + "f 1 2 99999999999999999999\n",
+       " line 5: the face's corner \"99999999999999999999\" gives the vertex \"99999999999999999999\", which is not "
+       "a whole number"},
+      {"UTF-16 with its mark",
+       std::string("\xFF\xFEv\0 \0"
+                   "0\0",
+                   8),
+       " line 1: the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text"},
+      {"UTF-16 without a mark",
+       std::string("v\0 \0"
+                   "0\0 \0",
+                   8),
+       " line 1: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    const std::string path = writeFile(dir, "m.obj", c.text);
+    ObjModel m;
+    const std::string error = fatalMessage([&] { m = readObjModel(path); });
+    if (c.message.empty()) {
+      EXPECT_EQ(error, "") << c.name;
+      EXPECT_GE(m.vertices.size(), 4u) << c.name;
+      EXPECT_EQ(m.faces.size(), c.faces) << c.name;
+    } else {
+      EXPECT_EQ(error, path + c.message) << c.name;
+    }
+  }
 }
 
 TEST(ReadObjModel, AnEmptyFileHasNoVerticesAndOneObject) {

@@ -65,6 +65,24 @@ TEST(ReadStlVertices, ReadsTextLayoutsOfCommonExporters) {
   }
 }
 
+// A text file is read whole, whatever its lines' lengths: a long name or comment line at the top,
+// in the middle or at the end leaves every vertex.
+TEST(ReadStlVertices, ReadsLongLinesWhole) {
+  const std::string longLine = std::string(70000, 'c') + "\n";
+  const std::string facet =
+      "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\nvertex 0 20 0\nendloop\n"
+      "endfacet\n";
+  TempDir dir;
+  for (const std::string& text :
+       {"solid " + longLine + facet + facet + "endsolid\n", "solid m\n" + facet + longLine + facet + "endsolid\n",
+        "\xEF\xBB\xBFsolid m\r\n" + facet + facet + "endsolid " + longLine}) {
+    std::string path = writeFile(dir, "long.stl", text);
+    std::vector<vertex> vs;
+    EXPECT_EQ(fatalMessage([&] { vs = readStlVertices(path); }), "");
+    EXPECT_EQ(vs.size(), 6u);
+  }
+}
+
 TEST(ReadStlVertices, ReadsBinaryFilesWhateverTheirHeaderSays) {
   TempDir dir;
   for (const char* header : {"binary", "solid exported by a CAD program", "solid", ""}) {
@@ -171,6 +189,19 @@ TEST(ReadStlVertices, BadFilesEndTheRunWithAMessageNamingTheFile) {
       {"text vertex with two numbers", "solid m\nfacet\nvertex 1 2\n", " line 3: a vertex needs three coordinates"},
       {"text not-a-number", "solid m\r\n  vertex 1 nan 3\r\n",
        " line 2: the vertex has a coordinate that is not a finite number"},
+      {"a far corner", binaryStl({twoTriangles[0], {{0, 0, 0, 1, 0, 0, 0, 3e30f, 0}}}),
+       ": triangle 2 has the coordinate 2.999999894026671e+30, too far from 0: a model's coordinates must lie within "
+       "1e+12 of it"},
+      // text read whole, every number whole
+      {"a huge text coordinate", "solid m\n  vertex 1e160 0 0\n",
+       " line 2: the coordinate 1e+160 is too far from 0: a model's coordinates must lie within 1e+12 of it"},
+      {"a comma decimal", "solid m\n" + std::string(70000, ' ') + "\nvertex 1,5 0 0\n",
+       " line 3: the coordinate \"1,5\" is not a number"},
+      {"letters", "solid m\nvertex 1 0 x\n", " line 2: the coordinate \"x\" is not a number"},
+      {"UTF-16 with its mark", std::string("\xFF\xFEs\0o\0l\0i\0d\0", 12),
+       ": the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text"},
+      {"UTF-16 without a mark", std::string("s\0o\0l\0i\0d\0 \0m\0", 14),
+       ": the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text"},
   };
   for (const auto& c : cases) {
     std::string path = writeFile(dir, "bad.stl", c.bytes);

@@ -365,14 +365,11 @@ TEST_F(Finish, NoElementWrittenGivesTheFailureTextAndAHeaderOnlyFile) {
 }
 
 // the ratio, then the wall written: 4 studs wide (along z) and 2 plates tall
-TEST_F(Finish, MosaicReturnsTheAspectRatioAndTheWallWrittenAndRemovesItsTemporaryModel) {
+TEST_F(Finish, MosaicReturnsTheAspectRatioAndTheWallWritten) {
   typicalModel();
   d.run.settings.mosaic = true;
   d.run.mAspectRatio = 200.0 / 300.0;
-  d.run.tempMosaicObjPath = (dir.path() / "KelvaroTempObj.obj").string();
-  testing::writeText(d.run.tempMosaicObjPath, "v 0 0 0\n");
   finishRun(d.run, d.placement);
-  EXPECT_FALSE(std::filesystem::exists(d.run.tempMosaicObjPath));
   EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + resultLine("4", "0.6666666666666666$4 x 2")));
 }
 

@@ -1,5 +1,6 @@
 // Inputs that cannot be built and faults around a run: each ends with one time-stamped message
 // and a non-zero status before the work would run away, and no run touches another's files.
+#include <csignal>
 #include <functional>
 #include <regex>
 
@@ -11,6 +12,7 @@
 #include "engine/run/intake.h"
 #include "support/core_fixtures.h"
 #include "support/import_testing.h"
+#include "support/picture_fixtures.h"
 #include "support/programs.h"
 #include "tools/kvvs-write/kvvs_writer.h"
 
@@ -137,6 +139,10 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
          f.prefs["filepath"] = f.file("min.kvvs", kvvsWithStoredX("-9223372036854775808"));
        },
        1, "min.kvvs line 4: the number -9223372036854775808 is out of range"},
+      {"an OBJ vertex at 1e160", [](Folder& f) { f.prefs["filepath"] = f.file("far.obj", "v 1e160 0 0\n" + kBox); }, 1,
+       "far.obj line 1: the coordinate 1e+160 is too far from 0: a model's coordinates must lie within 1e+12 of it"},
+      {"a model file that is a device", [](Folder& f) { f.prefs["filepath"] = "/dev/zero"; }, 1,
+       "open /dev/zero: is not a regular file"},
       {"an OBJ face index of -2^63",
        [](Folder& f) {
          f.prefs["filepath"] = f.file("min.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 -9223372036854775808\n");
@@ -164,6 +170,37 @@ TEST(Faults, InputsThatCannotBeBuiltEndWithTheirMessageBeforeTheWork) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": one line";
     EXPECT_THAT(r.out, Not(HasSubstr("(8965429)"))) << c.name;
     EXPECT_EQ(testing::fileNames(f.dir.path()), before) << c.name << ": nothing left behind";
+  }
+}
+
+// the element lines of a written model, in the order written
+std::vector<std::string> elementLinesOf(const std::string& out) {
+  const std::string result = splitLines(out).back();
+  std::vector<std::string> lines;
+  for (const std::string& line : splitLines(testing::readFile(result.substr(0, result.find(" (8965429) ")))))
+    if (line.starts_with("1 ")) lines.push_back(line);
+  return lines;
+}
+
+// A line of any length is read whole: a model with a comment of 70,000 bytes at its top, in its
+// middle or at its end builds the very elements it builds without it.
+TEST(Faults, ALongLineAnywhereInTheModelBuildsTheSameModel) {
+  Folder f;
+  f.prefs["base_size"] = 16;
+  auto plain = testing::runEngineInProcess({f.prefs.dump()});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::vector<std::string> elements = elementLinesOf(plain.out);
+  ASSERT_GT(elements.size(), 20u);
+  const std::string comment = "# " + std::string(70000, 'c') + "\n";
+  const std::size_t middle = kBox.find("f ");
+  for (const std::string& text :
+       {comment + kBox, kBox.substr(0, middle) + comment + kBox.substr(middle), kBox + comment}) {
+    Folder g;
+    g.prefs["base_size"] = 16;
+    g.prefs["filepath"] = g.file("box.obj", text);
+    auto r = testing::runEngineInProcess({g.prefs.dump()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(elementLinesOf(r.out), elements);
   }
 }
 
@@ -231,6 +268,41 @@ TEST(Faults, TwoRunsStartedTogetherInOneFolderEachKeepTheirOwnFile) {
   }
   EXPECT_EQ(files.size(), 2u);
   EXPECT_EQ(counts.size(), 2u) << "the two models differ";
+}
+
+// Waits until the run's standard output holds `text` or the run has ended; false when it ended
+// without it.
+bool waitForOutput(const ProgramRun& run, const std::string& text) {
+  for (;;) {
+    if (run.stdoutText().find(text) != std::string::npos) return true;
+    int status = 0;
+    if (::waitpid(run.pid, &status, WNOHANG | WNOWAIT) == run.pid)
+      return run.stdoutText().find(text) != std::string::npos;
+    ::usleep(5000);
+  }
+}
+
+// A mosaic of the widest wall, stopped by a signal while it reads its grid model, leaves no file:
+// the model never had a name in the folder.
+TEST(Faults, AStoppedMosaicLeavesNothingBehind) {
+  for (int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    testing::TempDir out;
+    Folder f;
+    testing::writePng8(f.dir.path() / "wall.png", 60, 40, std::vector<testing::Rgba8>(60 * 40, {200, 30, 30, 255}));
+    f.prefs["mosaic"] = true;
+    f.prefs["image"] = (f.dir.path() / "wall.png").string();
+    f.prefs["base_size"] = 300;
+    const auto before = testing::fileNames(f.dir.path());
+    ProgramRun run = startProgram({engine(), f.prefs.dump()}, out.path(), "mosaic");
+    // the grid model is written before the import begins
+    ASSERT_TRUE(waitForOutput(run, "Parsing .obj file\n")) << run.stderrText();
+    EXPECT_EQ(testing::fileNames(f.dir.path()), before) << "while the run reads its model";
+    ::kill(run.pid, signal);
+    finishProgram(run);
+    EXPECT_EQ(run.status, -1) << "the signal ended the run";
+    EXPECT_EQ(testing::fileNames(f.dir.path()), before);
+  }
 }
 
 TEST(Faults, PreferencesInAFileNamedByTheArgument) {

@@ -3,8 +3,10 @@
 // the printed recommendation and the decision.
 #include "engine/run/memory_need.h"
 
+#include <limits>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/run/completion.h"
@@ -238,6 +240,28 @@ TEST(MemoryRefusal, RefusesARunWhoseNeedDoesNotFitAndLetsThroughOneThatDoes) {
       {"a machine that holds it", {4 * GB, 0, GB, GB / 2}, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(memoryRefusal(fx.run, need, c.room), c.message) << c.name;
+}
+
+// Drivers that are not finite or beyond every machine (faces too large to measure) give a need
+// no machine holds, at once: no loop runs on them, and the refusal follows.
+TEST(MemoryRefusal, DriversBeyondEveryMachineAreRefused) {
+  TestRun fx;
+  fx.run.domx = fx.run.domy = fx.run.domz = 40;
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (double surface : {inf, nan, 1e30}) {
+    MemoryDrivers d;
+    d.surface = surface;
+    d.insideCells = surface;
+    d.enclosedCells = surface;
+    d.repairIterations = 4;
+    const MemoryNeed need = memoryNeed(d);
+    EXPECT_EQ(need.resident, std::uint64_t{1} << 62) << surface;
+    EXPECT_THAT(memoryRefusal(fx.run, need, {32 * GB, 0, GB, GB / 2}),
+                ::testing::StartsWith("A run on a domain of 40 x 40 x 40 studs needs 4.6116860184e+09 GB of memory"))
+        << surface;
+  }
+  EXPECT_EQ(placementListCapacity(std::numeric_limits<std::uint64_t>::max()),
+            std::numeric_limits<std::uint64_t>::max());
 }
 
 }  // namespace

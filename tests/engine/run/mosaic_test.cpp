@@ -1,7 +1,10 @@
 #include "engine/run/mosaic.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -71,9 +74,14 @@ TEST_F(Mosaic, TheModeRulesMakeAFlatColouredWallStudsUp) {
 }
 
 TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
+  const auto before = testing::fileNames(dir.path());
   mosaicSetup(run.settings, run.clock, run);
   EXPECT_EQ(run.mAspectRatio, 0.6666666666666666);
-  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09.obj");  // the run's time
+  // the model is in memory, read through the process's entry for it: no name in any folder
+  EXPECT_EQ(run.tempMosaicObjPath.rfind("/proc/self/fd/", 0), 0u) << run.tempMosaicObjPath;
+  EXPECT_EQ(std::filesystem::read_symlink(run.tempMosaicObjPath).string(),
+            "/memfd:KelvaroTempObj14.05.09.obj (deleted)");  // named for the run's time
+  EXPECT_EQ(testing::fileNames(dir.path()), before);
   EXPECT_EQ(modelFile(run.settings, run), run.tempMosaicObjPath) << "the model the run imports";
   EXPECT_EQ(run.settings.filePath, "/somewhere/model.obj") << "the setting stays as sent";
   EXPECT_EQ(t.out.text, "");
@@ -96,16 +104,20 @@ TEST_F(Mosaic, APictureOfThreeHundredByTwoHundredBecomesAWallOf40By67Cells) {
 }
 
 TEST_F(Mosaic, TheFractionOfTheWidthIsDroppedAndAFileOfTheSameNameIsLeftAlone) {
-  // another run's model (or one left over) under the name this run would take
+  // another run's model (or one left over) under the name this run's model carries
   const std::string other(3000000, 'x');
   testing::writeBytes(dir.path() / "KelvaroTempObj14.05.09.obj", other);
   run.settings.desiredMaxDimension = 40.9;
   mosaicSetup(run.settings, run.clock, run);
-  EXPECT_EQ(run.tempMosaicObjPath, dir.withSlash() + "KelvaroTempObj14.05.09-1.obj");
   auto lines = linesOf(run.tempMosaicObjPath);
   EXPECT_EQ(withPrefix(lines, "vt ").size(), 40u * 67);
   EXPECT_EQ(lines.size(), 6u * 40 * 67);
   EXPECT_EQ(testing::readBytes(dir.path() / "KelvaroTempObj14.05.09.obj"), other);
+  EXPECT_EQ(testing::fileNames(dir.path()), (std::set<std::string>{"KelvaroTempObj14.05.09.obj", "wall.png"}));
+  // dropping the model frees it: its path reads nothing any more
+  const std::string path = run.tempMosaicObjPath;
+  run.tempMosaicObj.reset();
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(MosaicWall, WholeStudsAcrossAndAtLeastOnePlateUp) {
@@ -199,9 +211,30 @@ TEST_F(Mosaic, APictureThatCannotBeReadEndsTheRunBeforeAnyFileIsWritten) {
   }
 }
 
-TEST_F(Mosaic, ATemporaryModelThatCannotBeCreatedEndsTheRun) {
+// The grid model needs no room in any folder; one that cannot be written in memory ends the run.
+TEST_F(Mosaic, ATemporaryModelThatCannotBeWrittenEndsTheRun) {
   run.settings.assetPath = (dir.path() / "no such folder").string() + "/";
-  EXPECT_THROW(mosaicSetup(run.settings, run.clock, run), FatalError);
+  mosaicSetup(run.settings, run.clock, run);
+  EXPECT_EQ(withPrefix(linesOf(run.tempMosaicObjPath), "f ").size(), 40u * 67);
+
+  // files of at most 1000 bytes: the write fails (with the signal such a write raises ignored)
+  testing::TestRun other;
+  other.run.settings = run.settings;
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  auto* was = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message;
+  try {
+    mosaicSetup(other.run.settings, other.run.clock, other.run);
+  } catch (const FatalError& e) {
+    message = e.what();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, was);
+  EXPECT_EQ(message, "Could not write the temporary mosaic model in memory: File too large");
 }
 
 // A picture too tall for a wall is refused before anything is written.

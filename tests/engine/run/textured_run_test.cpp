@@ -204,11 +204,12 @@ TEST_F(EngineRun, MosaicReturnsThePicturesRatioAndRemovesItsTemporaryModel) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "FINISHED");
   EXPECT_THAT(lines.back(), ::testing::EndsWith(" (8965429) 0.6666666666666666$40 x 67"));
-  EXPECT_THAT(r.out, HasSubstr("3D model: " + dir.withSlash() + "KelvaroTempObj14.05.09.obj\n"));
+  EXPECT_THAT(r.out, HasSubstr("3D model: /proc/self/fd/"));
   EXPECT_THAT(r.out, HasSubstr("Boosting\n"));
   for (const char* absent : {"Hollowing interior", "Processing voxel orientations", "Analyzing SNOT connections"})
     EXPECT_THAT(r.out, Not(HasSubstr(absent)));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "KelvaroTempObj14.05.09.obj"));
+  for (const std::string& name : testing::fileNames(dir.path()))
+    EXPECT_EQ(name.find("KelvaroTempObj"), std::string::npos);
   Written w = readWorkingFile(r.out);
   std::set<int> colours;
   for (const auto& [cell, c] : w.colour) colours.insert(c);
@@ -227,7 +228,7 @@ TEST_F(EngineRun, AMosaicRunThatFailsLeavesNoTemporaryModel) {
   auto r = testing::runEngineInProcess({prefs.dump()});
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.out, Not(HasSubstr("FINISHED")));
-  EXPECT_THAT(r.out, HasSubstr("KelvaroTempObj14.05.09.obj"));
+  EXPECT_THAT(r.out, HasSubstr("3D model: /proc/self/fd/"));
   EXPECT_EQ(testing::fileNames(dir.path()), before);
 }
 
