@@ -29,6 +29,7 @@ inline fs::path bunny() { return fs::path(KELVARO_TEST_DATA_DIR) / "node_modules
 inline nlohmann::json preferences(double size, bool snot) {
   std::ifstream in(assetDir() / "tst.json");
   nlohmann::json p = nlohmann::json::parse(in);
+  p["ap"] = (assetDir() / "").string();
   p["base_size"] = size;
   p["snot"] = snot;
   p["format"] = "stl";

@@ -39,6 +39,7 @@ void landscapeRun(benchmark::State& state) {
   }
   std::ifstream in(assetDir() / "tst.json");
   nlohmann::json p = nlohmann::json::parse(in);
+  p["ap"] = (assetDir() / "").string();
   p["kvl"] = true;
   p["snot"] = true;
   p["material"] = true;

@@ -74,6 +74,7 @@ std::vector<std::int64_t> modelIndices() {
 nlohmann::json preferences(const fs::path& model, int size, bool snot) {
   std::ifstream in(assetDir() / "tst.json");
   nlohmann::json p = nlohmann::json::parse(in);
+  p["ap"] = (assetDir() / "").string();
   std::ifstream partsIn(assetDir() / "parts.json");
   const nlohmann::json parts = nlohmann::json::parse(partsIn);
   nlohmann::json chosen = nlohmann::json::array();

@@ -63,6 +63,7 @@ void torusRun(benchmark::State& state) {
   }
   std::ifstream in(assetDir() / "tst.json");
   nlohmann::json p = nlohmann::json::parse(in);
+  p["ap"] = (assetDir() / "").string();
   p["filepath"] = model.string();
   p["format"] = "obj";
   p["base_size"] = static_cast<double>(state.range(0));

@@ -21,8 +21,9 @@ namespace {
 
 using nlohmann::json;
 
+// a file of the asset folder, the folder joined as a path (with or without its separator)
 std::filesystem::path assetFile(const Settings& s, const char* name) {
-  return std::filesystem::path(s.assetPath + name);
+  return std::filesystem::path(s.assetPath) / name;
 }
 
 // A part's cells lie this far from its origin at most, and its sizes are at most this large; the

@@ -144,7 +144,7 @@ bool pricePairValid(const Settings& s, double volume, double avg, std::int64_t u
 void colorValidateLoad(const Settings& s, Console& out, RunCatalogue& catalogue) {
   out.line("Accessing data");
   LineReader reader;
-  catalogue.colorsValidated = reader.open(std::filesystem::path(s.assetPath + "kvcvd.kec"));
+  catalogue.colorsValidated = reader.open(std::filesystem::path(s.assetPath) / "kvcvd.kec");
   if (!catalogue.colorsValidated) return;
   long unusable = 0;
   std::string line, text, key;

@@ -43,6 +43,11 @@ const char* jsonTypeName(const json& v) {
 
 std::string quoted(const std::string& key) { return "\"" + key + "\""; }
 
+// a file of the asset folder, the folder joined as a path (with or without its separator)
+std::string assetFile(const Settings& s, const char* name) {
+  return (std::filesystem::path(s.assetPath) / name).string();
+}
+
 // The parsed document and typed access to its keys. Every failure names the key.
 class Prefs {
  public:
@@ -55,6 +60,21 @@ class Prefs {
   }
 
   const json& doc() const { return doc_; }
+
+  // Rewrites the paths of the document ("ap", a non-empty "filepath" and "image", the values of
+  // "image_map") by `resolve`; values of another type are left for the reading to refuse.
+  template <class F>
+  void resolvePaths(F&& resolve) {
+    for (const char* key : {"ap", "filepath", "image"}) {
+      auto it = doc_.find(key);
+      if (it != doc_.end() && it->is_string() && (key == std::string("ap") || !it->get<std::string>().empty()))
+        *it = resolve(it->get<std::string>());
+    }
+    auto map = doc_.find("image_map");
+    if (map != doc_.end() && map->is_object())
+      for (auto& value : *map)
+        if (value.is_string() && !value.get<std::string>().empty()) value = resolve(value.get<std::string>());
+  }
 
   const json& get(const std::string& key, const char* want) const {
     auto it = doc_.find(key);
@@ -117,18 +137,30 @@ class Prefs {
   bool notObject_ = false;
 };
 
-std::string readPreferencesText(Console& out, const std::vector<std::string>& args) {
+// A path of the settings file beside the program, taken from the program's folder when it is
+// relative ("" for a folder is the program's folder itself).
+std::string besideProgram(const std::filesystem::path& folder, const std::string& path) {
+  if (std::filesystem::path(path).is_absolute()) return path;
+  return (folder / path).string();
+}
+
+// The preferences document: the argument's text (or the file "@PATH" names), or, without one,
+// the settings file beside the program, whose asset folder, model, picture and picture copies
+// are named relative to that folder.
+Prefs readPreferences(Console& out, const std::vector<std::string>& args, const std::filesystem::path& folder) {
   if (!args.empty() && !args[0].empty()) {
     // a long text comes in a file named by "@PATH"
     std::string text, error;
     if (!argumentText(args[0], text, error)) fatal("Could not read generation preferences: " + error);
-    return text;
+    return Prefs(text);
   }
-  std::string path = fallbackPreferencesPath();
+  const std::string path = fallbackPreferencesPath(folder);
   out.line(path);
-  std::string text;
-  if (!readWholeFile(path, text)) fatal("Could not read generation preferences");
-  return text;
+  std::string text, error;
+  if (!readWholeFile(path, text, &error)) fatal("Could not read generation preferences: " + error);
+  Prefs prefs(text);
+  prefs.resolvePaths([&](const std::string& p) { return besideProgram(folder, p); });
+  return prefs;
 }
 
 // The keys before the colour and part lists, in the order they are read ("mosaic" to "shell"):
@@ -156,6 +188,8 @@ void readModelKeys(const Prefs& p, Settings& s) {
   s.textureFile = p.text("image");
   s.desiredMaxDimension = p.number("base_size");
   s.filePath = p.text("filepath");
+  // a mosaic builds its picture; every other run reads the model this names
+  if (!s.mosaic && s.filePath.empty()) prefsError("the key \"filepath\" is empty; it must name the model file");
   s.doMTL = p.boolean("material");
   s.doColor = p.boolean("color");
   s.brickMode = p.boolean("brick");
@@ -192,15 +226,15 @@ bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
     const std::string number = v.get<std::string>();
     auto it = catalogue.pdp.find(number);
     if (it == catalogue.pdp.end())
-      prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " + s.assetPath +
-                 "parts.json");
+      prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
+                 assetFile(s, "parts.json"));
     if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
     brickSent = brickSent || partTypeFromText(it->second.TechnicalCategory) == PartType::brick;
   }
   if (brickMode) {
     auto it = catalogue.pdp.find(kBrickModeBrick);
     if (it == catalogue.pdp.end())
-      fatal("The part catalogue " + s.assetPath + "parts.json has no part \"" + kBrickModeBrick +
+      fatal("The part catalogue " + assetFile(s, "parts.json") + " has no part \"" + kBrickModeBrick +
             "\", which brick mode builds with.");
     it->second.active = true;
   }
@@ -338,7 +372,7 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
   if (s.instructions) checkLimit(kPartsPerStepLimit, s.partsPerStep);
   if (!facts.catalogueColours.count(s.neutralColor))
     prefsError("the key " + quoted(std::string(kNeutralColourLimit.key)) +
-               " must be the code of a colour of the colour catalogue " + s.assetPath + "colors.json, not " +
+               " must be the code of a colour of the colour catalogue " + assetFile(s, "colors.json") + ", not " +
                formatNumber(s.neutralColor));
   if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
     prefsError("the key \"presmooth_radius\" must not be negative, not " + formatNumber(s.colorSmoothRadius));
@@ -351,14 +385,19 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
 
 }  // namespace
 
-std::string fallbackPreferencesPath() {
-  return (std::filesystem::path(KELVARO_BUILTIN_ASSET_DIR) / "tst.json").string();
+std::filesystem::path programFolder() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-void readJSON(RunState& run, const std::vector<std::string>& args) {
+std::string fallbackPreferencesPath(const std::filesystem::path& folder) { return (folder / "tst.json").string(); }
+
+void readJSON(RunState& run, const std::vector<std::string>& args) { readJSON(run, args, programFolder()); }
+
+void readJSON(RunState& run, const std::vector<std::string>& args, const std::filesystem::path& folder) {
   Settings& s = run.settings;
   RunCatalogue& catalogue = run;
-  const Prefs prefs(readPreferencesText(run.out, args));
+  const Prefs prefs = readPreferences(run.out, args, folder);
   readModelKeys(prefs, s);
   instantiatePartLists(s, catalogue);
   IntakeFacts facts;

@@ -3,6 +3,7 @@
 // settings, the catalogues are loaded, parts and colours are switched on, one part record is made
 // per catalogue part, and the mode rules settle which options win over others.
 #include <array>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,14 @@ inline constexpr std::array<const char*, 33> brickModeIncludes = {
 // Exit status of a run stopped by bad preferences (a missing key, a wrong type, a bad value).
 inline constexpr int kPreferencesErrorStatus = 2;
 
-// The settings file read when the engine gets no preferences on its command line.
-std::string fallbackPreferencesPath();
+// The folder the running program lives in.
+std::filesystem::path programFolder();
+
+// The settings file read when the engine gets no preferences on its command line: "tst.json" in
+// the program's folder. Its relative paths (the asset folder, "" being that folder itself, the
+// model, the picture and the picture copies) are taken from that folder, so a copied program
+// reads and writes beside itself.
+std::string fallbackPreferencesPath(const std::filesystem::path& folder);
 
 // Reads the preferences (the first argument, or the fallback file without one) into the run.
 // A value outside its limit (engine/base/setting_limits.h) that the run would use, and brick mode
@@ -28,5 +35,7 @@ std::string fallbackPreferencesPath();
 // The settings are final when it returns: the mode rules (a mosaic's last) have run, and no
 // later stage writes them.
 void readJSON(RunState& run, const std::vector<std::string>& args);
+// The same with the fallback file of the program folder `folder`.
+void readJSON(RunState& run, const std::vector<std::string>& args, const std::filesystem::path& folder);
 
 }  // namespace kelvaro

@@ -97,19 +97,26 @@ TEST_F(EmptyModelRun, AFullFileSystemEndsWithStatusOneAndLeavesNoWorkingFile) {
 }
 
 TEST_F(EmptyModelRun, AnAssetFolderThatTakesNoFileEndsTheRunBeforeTheWork) {
-  // The catalogue files are the asset path with their names appended; the working file is made
-  // in the folder the path names. Here that is a file, in which no file can be made whoever runs
-  // the test (a folder's permissions do not stop the superuser).
+  // The asset folder is a file here, from which nothing can be read and in which no file can be
+  // made whoever runs the test (a folder's permissions do not stop the superuser).
   const std::filesystem::path assets = dir.path() / "assets";
-  for (const char* name : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
-    std::filesystem::copy_file(dir.path() / name, assets.string() + name);
   testing::writeText(assets, "a file where the asset folder was\n");
   prefs["ap"] = assets.string();
   auto r = testing::runEngineInProcess({prefs.dump()});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");  // not even the banner
-  EXPECT_EQ(r.err, "2026/04/04 14:05:09 Could not create the working file in " + assets.string() + ": " +
+  EXPECT_EQ(r.err, "2026/04/04 14:05:09 open " + (assets / "priority.tsv").string() + ": " +
                        std::generic_category().message(ENOTDIR) + "\n");
+}
+
+// The catalogues are files of the asset folder whether or not its path ends with a separator.
+TEST_F(EmptyModelRun, TheAssetFolderIsAFolderWithOrWithoutItsSeparator) {
+  for (const std::string& ap : {dir.path().string(), dir.withSlash()}) {
+    prefs["ap"] = ap;
+    auto r = testing::runEngineInProcess({prefs.dump()});
+    EXPECT_EQ(r.status, 0) << ap << ": " << r.err;
+    EXPECT_THAT(r.out, HasSubstr("\nFINISHED\n" + dir.withSlash() + "KelvaroWorking14.05.09")) << ap;
+  }
 }
 
 TEST_F(EmptyModelRun, MissingAssetFolderEndsWithStatusOneAndNoResultLine) {

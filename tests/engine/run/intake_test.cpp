@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 #include <gmock/gmock.h>
@@ -14,6 +15,7 @@
 #include "engine/base/format.h"
 #include "engine/base/setting_limits.h"
 #include "support/core_fixtures.h"
+#include "support/programs.h"
 
 namespace kelvaro {
 namespace {
@@ -715,19 +717,80 @@ TEST_F(Intake, BrickModeNeedsTheBrick3005InTheCatalogue) {
   EXPECT_NO_THROW(readJSON(u.run, {prefs().dump()}));
 }
 
-TEST(IntakeFallback, WithoutPreferencesReadsTheBuiltInTestSettings) {
+// The shipped settings file names no folder of the machine that built it: a program folder that
+// holds it reads its catalogues, model and picture from there and writes its model there.
+TEST(IntakeFallback, WithoutPreferencesReadsTheSettingsBesideTheProgram) {
+  testing::TempDir program;
+  for (const char* f : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv", "tst.json"})
+    std::filesystem::copy_file(std::filesystem::path(testing::assetDir()) / f, program.path() / f);
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{""}}) {
     testing::TestRun t;
-    readJSON(t.run, args);
-    const std::string path = fallbackPreferencesPath();
-    EXPECT_EQ(path, (std::filesystem::path(testing::assetDir()) / "tst.json").string());
+    readJSON(t.run, args, program.path());
+    const std::string path = (program.path() / "tst.json").string();
+    EXPECT_EQ(fallbackPreferencesPath(program.path()), path);
     EXPECT_EQ(t.out.text.substr(0, path.size() + 1), path + "\n");
     const Settings& s = t.run.settings;
-    EXPECT_EQ(std::filesystem::path(s.assetPath), std::filesystem::path(testing::assetDir()));
-    EXPECT_EQ(std::filesystem::path(s.filePath),
-              std::filesystem::path(testing::assetDir()) / "default" / "kelvaro-default.obj");
+    EXPECT_EQ(s.assetPath, program.withSlash());
+    EXPECT_EQ(s.filePath, program.withSlash() + "default/kelvaro-default.obj");
+    EXPECT_EQ(s.imageMap.at("kelvaro-default.png"), program.withSlash() + "default/kelvaro-default.png");
     EXPECT_EQ(s.fileFormat, "obj");
-    EXPECT_THAT(s.tempFileName, HasSubstr("KelvaroWorking14.05.09.ldr"));
+    EXPECT_EQ(s.tempFileName, program.withSlash() + "KelvaroWorking14.05.09.ldr");
+  }
+  EXPECT_EQ(programFolder(), std::filesystem::canonical("/proc/self/exe").parent_path());
+}
+
+// The program itself, copied into a folder of its own with its data files and run without
+// preferences, builds the bundled model there and writes nothing into the build's asset folder.
+TEST(IntakeFallback, ACopiedProgramBuildsBesideItself) {
+  namespace fs = std::filesystem;
+  const fs::path assets = testing::assetDir();
+  testing::TempDir copy, out;
+  for (const char* f :
+       {"KelvaroCore", "parts.json", "colors.json", "priority.tsv", "colorPriority.tsv", "kvcvd.kec", "tst.json"})
+    fs::copy_file(assets / f, copy.path() / f, fs::copy_options::copy_symlinks);
+  fs::copy(assets / "default", copy.path() / "default");
+  const std::set<std::string> before = testing::fileNames(assets);
+  testing::ProgramRun run = testing::runProgram({(copy.path() / "KelvaroCore").string()}, out.path());
+  ASSERT_EQ(run.status, 0) << run.stderrText();
+  const std::string text = run.stdoutText();
+  EXPECT_EQ(text.substr(0, text.find('\n')), (copy.path() / "tst.json").string());
+  EXPECT_THAT(text, HasSubstr("3D model: " + copy.withSlash() + "default/kelvaro-default.obj\n"));
+  EXPECT_THAT(text, HasSubstr("\nLocated 1 image\n"));
+  EXPECT_THAT(text, HasSubstr("\nFINISHED\n" + copy.withSlash() + "KelvaroWorking"));
+  EXPECT_EQ(testing::fileNames(assets), before);
+}
+
+// The asset folder is a folder however it is written, the model path must name a file, and a
+// preferences file is read only when it is a regular file.
+TEST_F(Intake, PathsAreJoinedAndCheckedAsPaths) {
+  json bare = prefs();
+  bare["ap"] = dir.path().string();  // without its separator
+  auto o = read(bare);
+  ASSERT_FALSE(o.failed) << o.message;
+  EXPECT_EQ(std::filesystem::path(o.s().tempFileName).parent_path(), dir.path());
+
+  json empty = prefs();
+  empty["filepath"] = "";
+  auto e = read(empty);
+  EXPECT_TRUE(e.failed);
+  EXPECT_EQ(e.status, kPreferencesErrorStatus);
+  EXPECT_EQ(e.message, "Generation preferences: the key \"filepath\" is empty; it must name the model file");
+  json mosaic = prefs();
+  mosaic["filepath"] = "";
+  mosaic["mosaic"] = true;
+  mosaic["image"] = "p.png";
+  EXPECT_FALSE(read(mosaic).failed) << "a mosaic reads its picture, not a model";
+
+  for (const char* special : {"/dev/zero", "/dev/null"}) {
+    testing::TestRun t;
+    try {
+      readJSON(t.run, {std::string("@") + special});
+      ADD_FAILURE() << special;
+    } catch (const FatalError& err) {
+      EXPECT_EQ(err.status, 1);
+      EXPECT_EQ(std::string(err.what()),
+                std::string("Could not read generation preferences: open ") + special + ": is not a regular file");
+    }
   }
 }
 
