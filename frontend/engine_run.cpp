@@ -12,6 +12,7 @@
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/json_text.h"
+#include "frontend/core/result_flow.h"
 #include "frontend/core/runs.h"
 
 namespace kelvaro::frontend {
@@ -70,14 +71,18 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   auto scope = std::make_shared<std::optional<RunScope>>(std::in_place, app);
   const fs::path& assets = state.folders.assets;
   RunPictures pictures;
+  state.picturesNote.clear();
   if (!mosaic && s.fileFormat == "obj" && s.doMTL) {
-    pictures.imageMap = collectPictures(s.filePath, assets, convertToPng, (*scope)->temporaries);
+    std::vector<std::string> notFound;
+    pictures.imageMap = collectPictures(s.filePath, assets, convertToPng, (*scope)->temporaries, &notFound);
     if (!pictures.imageMap) {
       app.writeError("Disabled image texture due to failure collecting images");
       pictures.collectionFailed = (*scope)->collectionFailed = true;
       s.doMTL = false;
       s.doColor = false;
     }
+    // the model is built all the same; the result page says what it lacks
+    state.picturesNote = picturesNote(pictures.collectionFailed, notFound);
   }
   // the single picture: a mosaic's, or the texture of picture colouring
   std::optional<std::string> image;

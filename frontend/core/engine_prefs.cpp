@@ -22,12 +22,6 @@ bool endsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-std::string replaceAll(std::string s, const std::string& from, const std::string& to) {
-  for (std::size_t k = s.find(from); k != std::string::npos; k = s.find(from, k + to.size()))
-    s.replace(k, from.size(), to);
-  return s;
-}
-
 std::string removeAll(std::string s, char c) {
   std::erase(s, c);
   return s;
@@ -107,34 +101,47 @@ std::optional<fs::path> writePictureCopy(const std::string& png, const fs::path&
   return copy;
 }
 
+std::optional<std::string> pictureReference(std::string_view line) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  auto trim = [&](std::string_view t) {
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && (blank(t.back()) || t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+    return t;
+  };
+  line = trim(line);
+  constexpr std::string_view keyword = "map_Kd";
+  if (!line.starts_with(keyword) || line.size() == keyword.size() || !blank(line[keyword.size()])) return std::nullopt;
+  return std::string(trim(line.substr(keyword.size())));
+}
+
 std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs::path& assetDir,
-                                           const PngConverter& convert, std::vector<fs::path>& temporaries) {
-  std::ifstream in(replaceAll(filePath, ".obj", ".mtl"), std::ios::binary);
+                                           const PngConverter& convert, std::vector<fs::path>& temporaries,
+                                           std::vector<std::string>* notFound) {
+  // the material file and the pictures are found as the engine finds them: the model's own
+  // extension changed, its own folder
+  const fs::path model(filePath);
+  std::ifstream in(fs::path(model).replace_extension(".mtl"), std::ios::binary);
   if (!in) return std::nullopt;
   OrderedJson map = OrderedJson::object();
   map["kvllp_empty_"] = std::string(1, fs::path::preferred_separator);
-
-  // the model folder: the path up to its last separator, either separator counting
-  std::string folder = filePath;
-  for (char& c : folder)
-    if (c == '/' || c == '\\') c = fs::path::preferred_separator;
-  folder = folder.substr(0, folder.find_last_of(fs::path::preferred_separator) + 1);
+  const fs::path folder = model.parent_path();
 
   // the copy made for each picture name in this run: a name found again gives the same picture
   std::map<std::string, std::string> copies;
   std::string line;
-  while (std::getline(in, line)) {
-    line = removeAll(line, '\t');
-    if (line.rfind("map_Kd", 0) != 0) continue;
-    std::string reference = removeAll(removeAll(replaceAll(line, "map_Kd ", ""), '\n'), '\r');
-    std::size_t cut = reference.find('/') != std::string::npos ? reference.rfind('/') : reference.rfind('\\');
+  for (bool first = true; std::getline(in, line); first = false) {
+    if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a byte-order mark
+    std::optional<std::string> found = pictureReference(line);
+    if (!found || found->empty()) continue;
+    const std::string& reference = *found;
+    std::size_t cut = reference.find_last_of("/\\");
     std::string name = cut == std::string::npos ? reference : reference.substr(cut + 1);
     if (auto known = copies.find(name); known != copies.end()) {
       map[reference] = known->second;
       continue;
     }
 
-    std::optional<std::string> png = convert(fs::path(folder) / name);
+    std::optional<std::string> png = convert(folder / name);
     if (!png) {
       // not beside the model: every file of that exact name in the folder's tree, walked
       // top-down (a folder's files, then its subfolders in turn); the last match gives the copy
@@ -148,15 +155,20 @@ std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs
         std::sort(dirs.begin(), dirs.end());
         for (const auto& f : files) {
           if (f.filename().string() != name) continue;
-          std::optional<std::string> found = convert(f);
-          if (found) png = std::move(found);
+          std::optional<std::string> picture = convert(f);
+          if (picture) png = std::move(picture);
           else converted = false;
         }
         for (const auto& d : dirs) walk(d);
       };
-      walk(fs::path(folder));
+      walk(folder.empty() ? fs::path(".") : folder);
       if (!converted) return std::nullopt;
-      if (!png) continue;  // found nowhere
+      if (!png) {
+        // found nowhere
+        if (notFound && std::find(notFound->begin(), notFound->end(), name) == notFound->end())
+          notFound->push_back(name);
+        continue;
+      }
     }
     std::optional<fs::path> copy = writePictureCopy(*png, assetDir, "kvtp" + removeAll(name, '.'), temporaries);
     if (!copy) return std::nullopt;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -46,15 +47,21 @@ std::optional<std::filesystem::path> writePictureCopy(const std::string& png, co
                                                       const std::string& stem,
                                                       std::vector<std::filesystem::path>& temporaries);
 
-// The picture map of an OBJ model's MTL file: "kvllp_empty_" first, then every "map_Kd" line's
-// reference mapped to its PNG copy "kvtp<name without points>.png" in the asset folder (one copy
-// per picture name). A picture not beside the model is searched for in the model folder's tree
-// (the last match wins); one found nowhere is left out. nullopt when the MTL file cannot be read
-// or a found picture cannot be copied. The copies made are listed in `temporaries`, also when the
-// collection fails.
+// The picture reference of an MTL line, as the engine forms it: a line whose first word is
+// "map_Kd" names the rest of the line, without blanks and tabs at its ends; nullopt for any
+// other line.
+std::optional<std::string> pictureReference(std::string_view line);
+
+// The picture map of an OBJ model's MTL file (the model's path with its extension changed to
+// ".mtl"): "kvllp_empty_" first, then every "map_Kd" line's reference mapped to its PNG copy
+// "kvtp<name without points>.png" in the asset folder (one copy per picture name). A picture not
+// beside the model is searched for in the model folder's tree (the last match wins); one found
+// nowhere is left out, and its name listed in `notFound`. nullopt when the MTL file cannot be
+// read or a found picture cannot be copied. The copies made are listed in `temporaries`, also
+// when the collection fails.
 std::optional<OrderedJson> collectPictures(const std::string& filePath, const std::filesystem::path& assetDir,
-                                           const PngConverter& convert,
-                                           std::vector<std::filesystem::path>& temporaries);
+                                           const PngConverter& convert, std::vector<std::filesystem::path>& temporaries,
+                                           std::vector<std::string>* notFound = nullptr);
 
 // What the run sends as "image": the picture itself when it ends in ".png", ".jpg" or ".jpeg",
 // otherwise a PNG copy named after `stem` (listed in temporaries). nullopt when the copy fails.

@@ -53,12 +53,27 @@ void takeEngineReason(FrontState& run, const std::string& reason) {
   run.finalText = reason;
 }
 
+std::string picturesNote(bool collectionFailed, const std::vector<std::string>& notFound) {
+  if (collectionFailed)
+    return "The model's textures could not be used (its material file or a picture could not be read), so it was "
+           "built without its colours.";
+  if (notFound.empty()) return "";
+  std::string names;
+  for (const std::string& name : notFound) names += (names.empty() ? "" : ", ") + name;
+  if (notFound.size() == 1)
+    return "The picture " + names +
+           " named by the model's material file was not found, so the faces it colours were built without it.";
+  return "The pictures " + names +
+         " named by the model's material file were not found, so the faces they colour were built without them.";
+}
+
 ResultPage resultPage(const FrontState& run, bool engineReason) {
   ResultPage page;
   page.success =
       !engineReason && !run.partsPlaced.empty() && run.finalText.find("may be too small") == std::string::npos;
   page.title = page.success ? "Generation complete." : "Generation unsuccessful.";
   page.summary = run.finalText;
+  if (!engineReason && !run.picturesNote.empty()) page.summary += "\n" + run.picturesNote;
   if (!engineReason && (run.finalText.empty() || run.finalText[0] != 'G'))
     page.note =
         "Your model will be saved as an LDraw (.ldr) file.\nLDraw files can be imported into Studio, MecaBricks, LDD, "

@@ -5,6 +5,7 @@
 // and where the generation and result pages' ways back lead.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frontend/core/state.h"
 
@@ -26,10 +27,16 @@ std::optional<std::string> takeResultLine(FrontState& run, const std::string& li
 // The engine ended with its one-line reason: the result is that reason alone.
 void takeEngineReason(FrontState& run, const std::string& reason);
 
+// The line the result page adds when the run could not use all of the model's pictures: the
+// whole picture collection failed (`collectionFailed`: the model was built without its colours),
+// or the pictures named in `notFound` were found nowhere. Empty when nothing was lost.
+std::string picturesNote(bool collectionFailed, const std::vector<std::string>& notFound);
+
 // What the result page shows. A success has elements placed and a summary that does not say
 // the model may be too small; it offers "Save model", anything else "Back to start". The save
 // note stands under the summary unless the engine gave its reason or the summary says the
-// generation failed (it begins with "G").
+// generation failed (it begins with "G"). The run's `picturesNote`, when there is one, ends the
+// summary of a run the engine finished.
 struct ResultPage {
   bool success = false;
   std::string title;

@@ -35,6 +35,8 @@ struct FrontState {
   bool doingMosaic = false;
   // the fields of the last result line: the working file, the elements placed, the summary
   std::string tempFileName, partsPlaced, finalText;
+  // what the last run could not use of the model's pictures, for the result page (picturesNote)
+  std::string picturesNote;
 
   FrontState(Folders f, Catalogs c);
 };

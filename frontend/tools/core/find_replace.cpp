@@ -7,7 +7,6 @@
 #include <ctime>
 #include <vector>
 
-#include "frontend/core/field_ranges.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/number_forms.h"
 
@@ -139,7 +138,31 @@ std::size_t characters(std::string_view text) {
   return n;
 }
 
-const FieldRange colourRange{NumberKind::whole, 0, noBound};
+// An LDraw colour as a line or the filter writes it: a colour code, a whole number from 0, or a
+// direct colour, "0x" and seven hex digits of which the first is 2 to 7 (0x2FF0000 is opaque
+// red). nullopt for anything else.
+std::optional<std::int64_t> ldrawColour(std::string_view text) {
+  text = trimmedBlanks(text);
+  if (text.size() == 9 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text[2] >= '2' && text[2] <= '7') {
+    std::int64_t value = 0;
+    for (char c : text.substr(2)) {
+      const char lower = lowerLetter(c);
+      const int digit = c >= '0' && c <= '9' ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+      if (digit < 0) return std::nullopt;
+      value = value * 16 + digit;
+    }
+    return value;
+  }
+  std::optional<std::int64_t> code = readWhole(text);
+  if (code && *code < 0) return std::nullopt;
+  return code;
+}
+
+// whether a header line is the STEP meta-command, whatever blanks surround its two words
+bool isStepLine(std::string_view line) {
+  Fields f(line);
+  return f.next() == "0" && f.next() == "STEP" && f.next().empty();
+}
 
 std::string twoDigits(int v) {
   char buf[8];
@@ -180,14 +203,17 @@ std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& r) {
       " must be a part ID on one line of at most " + std::to_string(frMaxPartIdLength) + " characters, such as 3001.";
   if (!partId(r.find)) return FrRefusal{FrField::find, frFindLabel + takes};
   if (!partId(r.replace)) return FrRefusal{FrField::replace, frReplaceLabel + takes};
-  if (r.colorOnly && readTypedNumber(r.color, colourRange).status != TypedNumber::Status::value)
-    return FrRefusal{FrField::color, rangeMessage(frColorLabel, colourRange)};
+  if (r.colorOnly && !ldrawColour(r.color)) return FrRefusal{FrField::color, std::string(frColorLabel) + frColorTakes};
   return std::nullopt;
 }
 
 std::optional<std::string> replaceInLdraw(std::string_view input, const FindReplaceRequest& request,
                                           std::string_view stamp, int& count) {
   count = 0;
+  // a byte-order mark before the first line is no part of it; it stays at the file's start
+  constexpr std::string_view mark = "\xEF\xBB\xBF";
+  const bool marked = input.starts_with(mark);
+  if (marked) input.remove_prefix(mark.size());
   std::vector<Line> lines = splitLines(input);
   std::size_t bodyStart = 0;
   while (bodyStart < lines.size() && !isTypeOne(lines[bodyStart].content)) ++bodyStart;
@@ -204,7 +230,7 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
   const std::string_view find = typedPartId(request.find);
   const std::string_view replace = typedPartId(request.replace);
   std::optional<std::int64_t> colour;
-  if (request.colorOnly) colour = readWhole(request.color);
+  if (request.colorOnly) colour = ldrawColour(request.color);
 
   std::string body;
   body.reserve(input.size() + input.size() / 8);
@@ -212,7 +238,7 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
     std::string_view line = lines[i].content;
     std::optional<PartLine> part = partLine(line);
     bool changes = part && namesPart(line.substr(part->nameStart, part->nameEnd - part->nameStart), find);
-    if (changes && request.colorOnly) changes = colour && readWhole(part->colour) == colour;
+    if (changes && request.colorOnly) changes = colour && ldrawColour(part->colour) == colour;
     if (changes) {
       ++count;
       // the part ID goes; its ".dat" as the file wrote it stays
@@ -227,8 +253,9 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
 
   std::string out;
   out.reserve(body.size() + input.size() / 8 + 256);
+  if (marked) out += mark;
   for (std::size_t i = 0; i < bodyStart; ++i) {
-    if (lines[i].content.find("0 STEP") != std::string_view::npos) continue;
+    if (isStepLine(lines[i].content)) continue;
     out += lines[i].content;
     out += lines[i].end;
   }

@@ -37,8 +37,11 @@ inline constexpr const char* frColorLabel = "Color ID";
 
 // A text the replacement cannot take, refused where it was typed: a part ID that is blank, holds
 // a line break or is longer than any part's name could be, or, with the colour filter on, a colour
-// that is no whole number from 0 up. The message names the field and what it takes.
+// that is neither a colour code (a whole number from 0 up) nor a direct colour ("0x2FF0000": 0x,
+// then 2 to 7 and six hex digits). The message names the field and what it takes.
 inline constexpr std::size_t frMaxPartIdLength = 64;  // characters; LDraw's longest part IDs have 26
+inline constexpr const char* frColorTakes =
+    " must be a colour code (a whole number of at least 0) or a direct colour such as 0x2FF0000.";
 struct FrRefusal {
   FrField field;
   std::string message;
@@ -48,14 +51,16 @@ std::optional<FrRefusal> refuseFindReplace(const FindReplaceRequest& request);
 // Replaces the part references in the LDraw text `input`. A reference is the file name of a type-1
 // line as an LDraw reader reads it: the line type 1, a colour, twelve numbers and the file name,
 // which is the rest of the line; fields are separated by any run of blanks or tabs and the line
-// may be indented. The file name matches when it is the part ID followed by ".dat", letters in any
-// case ("3001.DAT" is 3001). With the colour filter, the line's colour must be that number. The
-// matched part ID becomes the replacement, and every other byte of the file stays as it was.
-// The header (every line before the first type-1 line, without lines holding "0 STEP") comes
-// first, then the line "0 // Kelvaro: <count> of part <find> replaced with part <replace> at
-// <stamp>", "0 STEP" and the body; `count` counts the references replaced. The part IDs are taken
-// without blanks at their ends, and a part ID typed as its file name ("3001.dat", in any case)
-// without its ".dat". nullopt when no line is of type 1.
+// may be indented. A UTF-8 byte-order mark before the first line is skipped (and kept at the
+// start of the result). The file name matches when it is the part ID followed by ".dat", letters
+// in any case ("3001.DAT" is 3001). With the colour filter, the line's colour must be that colour
+// (a code or a direct colour, by value). The matched part ID becomes the replacement, and every
+// other byte of the file stays as it was. The header (every line before the first type-1 line,
+// without its STEP meta-commands: lines whose words are "0" and "STEP" alone) comes first, then
+// the line "0 // Kelvaro: <count> of part <find> replaced with part <replace> at <stamp>",
+// "0 STEP" and the body; `count` counts the references replaced. The part IDs are taken without
+// blanks at their ends, and a part ID typed as its file name ("3001.dat", in any case) without
+// its ".dat". nullopt when no line is of type 1.
 std::optional<std::string> replaceInLdraw(std::string_view input, const FindReplaceRequest& request,
                                           std::string_view stamp, int& count);
 

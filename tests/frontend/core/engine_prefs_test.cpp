@@ -368,6 +368,43 @@ TEST(PictureCollection, CopiesAreCreatedUnderNamesNoOtherRunHolds) {
   EXPECT_EQ(testing::readFile(assets / "KelvaroTempPngT.png"), "theirs too");
 }
 
+// The material file is the model's own name with its extension changed, in its own folder,
+// whatever the folders' names hold; a picture reference is read as the engine reads it (the rest
+// of a "map_Kd" line without the blanks and tabs at its ends), and a picture found nowhere is
+// named for the result page.
+TEST(PictureCollection, FindsTheMaterialFileByTheModelsOwnExtension) {
+  struct Case {
+    const char* folder;
+    const char* model;
+  } cases[] = {
+      {"my.objects", "spider.obj"}, {"car.obj", "car.obj"}, {"plain", "scan.objects.obj"}, {"upper", "SPIDER.OBJ"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    testing::TempDir dir;
+    const fs::path folder = dir.path() / c.folder, assets = dir.path() / "assets";
+    fs::create_directories(assets);
+    writeFile(folder / c.model, "v 0 0 0\n");
+    writeFile(fs::path(folder / c.model).replace_extension(".mtl"),
+              "\xEF\xBB\xBFnewmtl a\r\nmap_Kd skin.png  \r\nnewmtl b\nmap_Kd\teyes.png\nnewmtl c\nmap_Kd gone.png\n"
+              "# map_Kd old.png\n");
+    writeFile(folder / "skin.png", "skin");
+    writeFile(folder / "eyes.png", "eyes");
+    CopyConverter conv;
+    std::vector<fs::path> temporaries;
+    std::vector<std::string> notFound;
+    auto map = collectPictures((folder / c.model).string(), assets, std::ref(conv), temporaries, &notFound);
+    ASSERT_TRUE(map);
+    EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"skin.png\": \"" + (assets / "kvtpskinpng.png").string() +
+                                  "\", \"eyes.png\": \"" + (assets / "kvtpeyespng.png").string() + "\"}");
+    EXPECT_EQ(notFound, std::vector<std::string>{"gone.png"});
+  }
+  for (const char* line : {"map_Kd a.png", "  map_Kd a.png\t", "\tmap_Kd\ta.png\r"})
+    EXPECT_EQ(pictureReference(line), "a.png") << line;
+  for (const char* line : {"# map_Kd a.png", "map_Kda.png", "Kd 1 1 1", "map_Ks a.png"})
+    EXPECT_EQ(pictureReference(line), std::nullopt) << line;
+  EXPECT_EQ(pictureReference("map_Kd textures/a b.png "), "textures/a b.png");
+}
+
 TEST(PictureCollection, AMissingMtlFileFails) {
   testing::TempDir dir;
   CopyConverter conv;

@@ -1,5 +1,7 @@
 #include "frontend/core/result_flow.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "support/files.h"
@@ -111,6 +113,33 @@ TEST(ResultFlow, TheResultPageSaysSuccessOnlyForPlacedElementsOfAModelLargeEnoug
     EXPECT_EQ(page.summary, c.summary);
     EXPECT_EQ(page.note, c.note) << c.summary;
   }
+}
+
+// Pictures the run could not use are said in one line under the summary; the model was built.
+TEST(ResultFlow, PicturesThatCouldNotBeUsedAreSaidInOneLine) {
+  const std::string failed =
+      "The model's textures could not be used (its material file or a picture could not be read), so it was built "
+      "without its colours.";
+  EXPECT_EQ(picturesNote(true, {"wood.jpg"}), failed);
+  EXPECT_EQ(picturesNote(false, {}), "");
+  EXPECT_EQ(picturesNote(false, {"wood.jpg"}),
+            "The picture wood.jpg named by the model's material file was not found, so the faces it colours were "
+            "built without it.");
+  EXPECT_EQ(picturesNote(false, {"wood.jpg", "bark.png"}),
+            "The pictures wood.jpg, bark.png named by the model's material file were not found, so the faces they "
+            "colour were built without them.");
+  testing::TempDir assets;
+  FrontState run = runIn(assets.path());
+  run.partsPlaced = "746";
+  run.finalText =
+      "Created a model with dimensions 20 x 9 x 20 studs using 746 elements in 12 shapes.\nTime elapsed: 3s";
+  run.picturesNote = failed;
+  ResultPage page = resultPage(run, false);
+  EXPECT_TRUE(page.success);
+  EXPECT_EQ(page.summary, run.finalText + "\n" + failed);
+  EXPECT_EQ(std::count(failed.begin(), failed.end(), '\n'), 0);
+  // the engine's own reason stands alone
+  EXPECT_EQ(resultPage(run, true).summary, run.finalText);
 }
 
 TEST(ResultFlow, TheSaveDialogSuggestsTheModelsNameUpToItsFirstPoint) {

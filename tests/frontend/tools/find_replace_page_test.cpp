@@ -225,7 +225,8 @@ class FindReplacePage : public QObject {
     const QString findMessage = "Part ID to find must be a part ID on one line of at most 64 characters, such as 3001.";
     const QString replaceMessage =
         "Replacement part ID must be a part ID on one line of at most 64 characters, such as 3001.";
-    const QString colourMessage = "Color ID must be a whole number of at least 0.";
+    const QString colourMessage =
+        "Color ID must be a colour code (a whole number of at least 0) or a direct colour such as 0x2FF0000.";
     struct Case {
       QString find, replace, colour;  // a colour: the filter is on
       const char* field;

@@ -194,7 +194,8 @@ TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
   const std::string find = "Part ID to find must be a part ID on one line of at most 64 characters, such as 3001.";
   const std::string replace =
       "Replacement part ID must be a part ID on one line of at most 64 characters, such as 3001.";
-  const std::string colour = "Color ID must be a whole number of at least 0.";
+  const std::string colour =
+      "Color ID must be a colour code (a whole number of at least 0) or a direct colour such as 0x2FF0000.";
   struct Case {
     std::string find, replace, color;  // a colour: the filter is on
     FrField field;
@@ -219,8 +220,10 @@ TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
       {std::string(5000, '9'), "3002", "", FrField::find, find},
       {"3001", std::string(40, 'a') + std::string(25, 'b'), "", FrField::replace, replace},
   };
-  // with the filter on, the colour is read whole: text that is no whole number from 0 up is refused
-  for (std::string typed : {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", "-1", "4.0", "4 4"})
+  // with the filter on, the colour is read whole: text that is no colour code from 0 up and no
+  // direct colour is refused
+  for (std::string typed : {"", " ", "abc", "1,5", "12abc", "0x10", "nan", "inf", "1e999", "-1", "4.0", "4 4",
+                            "0x1FF0000", "0x8FF0000", "0x2FF00", "0x2FF00000", "0x2GG0000", "#2FF0000"})
     cases.push_back({"3001", "3002", typed, FrField::color, colour});
   cases.push_back({"3001", "3002", std::string(5000, '4'), FrField::color, colour});
   cases.push_back({"3001", "3002", std::string(5000, 'a'), FrField::color, colour});
@@ -243,7 +246,7 @@ TEST(FindReplace, TextsTheReplacementCannotTakeAreRefusedBeforeTheFileIsRead) {
   for (int k = 0; k < 64; ++k) wide += "\xc3\xa9";
   EXPECT_EQ(refuseFindReplace(request("3001", wide)), std::nullopt);
   // colours that read as the number they are; a filter that is off reads no colour at all
-  for (const char* typed : {"4", " 4 ", "+4", "04", "-0"}) {
+  for (const char* typed : {"4", " 4 ", "+4", "04", "-0", "0x2FF0000", "0X2ff0000", " 0x3000000 "}) {
     FindReplaceRequest r = request("3001", "3002", typed);
     EXPECT_EQ(refuseFindReplace(r), std::nullopt) << typed;
   }
@@ -285,6 +288,41 @@ TEST(ReplaceInLdraw, KeepsEveryByteOfAFileInAnyEncodingButTheReferences) {
   }
 }
 
+// A byte-order mark before the first line is skipped as LDraw readers skip it, so a part line
+// right after it is a part line; only the header's STEP meta-commands are dropped, whatever their
+// spacing, and a comment that mentions one stays.
+TEST(ReplaceInLdraw, ReadsTheFileAsAnLDrawReaderDoes) {
+  const std::string part = "1 4 0 0 0 1 0 0 0 1 0 0 0 1 ";
+  const std::string head = "0 // Kelvaro: 2 of part 3001 replaced with part 3002 at T\n0 STEP\n";
+  struct Case {
+    const char* name;
+    std::string input, expected;
+  } cases[] = {
+      {"a byte-order mark before a part line", "\xEF\xBB\xBF" + part + "3001.dat\n" + part + "3001.dat\n",
+       "\xEF\xBB\xBF" + head + part + "3002.dat\n" + part + "3002.dat\n"},
+      {"a byte-order mark before the header",
+       "\xEF\xBB\xBF"
+       "0 Car\n" +
+           part + "3001.dat\n" + part + "3001.dat\n",
+       "\xEF\xBB\xBF"
+       "0 Car\n" +
+           head + part + "3002.dat\n" + part + "3002.dat\n"},
+      {"STEP lines of the header, and comments that mention one",
+       "0 Car\n0 STEP\n  0   STEP  \n0\tSTEP\n0 // build notes: put a 0 STEP after each layer\n0 STEPS\n0 STEP 2\n" +
+           part + "3001.dat\n0 STEP\n" + part + "3001.dat\n",
+       "0 Car\n0 // build notes: put a 0 STEP after each layer\n0 STEPS\n0 STEP 2\n" + head + part +
+           "3002.dat\n0 STEP\n" + part + "3002.dat\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int count = -1;
+    std::optional<std::string> out = replaceInLdraw(c.input, request("3001", "3002"), "T", count);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(*out, c.expected);
+    EXPECT_EQ(count, 2);
+  }
+}
+
 TEST(ReplaceInLdraw, ReplacesEveryReferenceAnLDrawReaderReadsAsThePartAndNothingElse) {
   struct Case {
     std::string line;
@@ -311,6 +349,11 @@ TEST(ReplaceInLdraw, ReplacesEveryReferenceAnLDrawReaderReadsAsThePartAndNothing
       {"1 04" + m + "3001.dat", "3001", "4", "1 04" + m + "3002.dat"},
       {"1 14" + m + "3001.dat", "3001", "4", ""},
       {"1 0x2FF0000" + m + "3001.dat", "3001", "4", ""},
+      // a direct colour, in either case of its hex digits
+      {"1 0x2FF0000" + m + "3001.dat", "3001", "0x2ff0000", "1 0x2FF0000" + m + "3002.dat"},
+      {"1 0x2ff0000" + m + "3001.dat", "3001", "0x2FF0000", "1 0x2ff0000" + m + "3002.dat"},
+      {"1 0x2FF0001" + m + "3001.dat", "3001", "0x2FF0000", ""},
+      {"1 4" + m + "3001.dat", "3001", "0x2FF0000", ""},
       // no reference to the part
       {"1 4" + m + "13001.dat", "3001", nullptr, ""},
       {"1 4" + m + "3001a.dat", "3001", nullptr, ""},
