@@ -117,6 +117,17 @@ std::vector<piID> disconnectedParts(const RunCatalogue& catalogue, const Connect
   return out;
 }
 
+bool HeldCount::holdsMoreThan(const HeldCount& other) const {
+  // held / parts against other.held / other.parts, nothing scanned counting as all held
+  const long a = parts > 0 ? held() : 1, b = parts > 0 ? parts : 1;
+  const long c = other.parts > 0 ? other.held() : 1, d = other.parts > 0 ? other.parts : 1;
+  return static_cast<long long>(a) * d > static_cast<long long>(c) * b;
+}
+
+HeldCount heldCount(const ConnectivityState& st) {
+  return {static_cast<long>(st.currentParts.size()), static_cast<long>(st.disconnected.size())};
+}
+
 // ---- side studs -----------------------------------------------------------------------------
 
 piID getSNOTConnected(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st, const Pt& pti,
@@ -204,6 +215,19 @@ std::array<const std::vector<int>*, 3> masterVoxelAxes(const DomainAndGrids& dom
       out[static_cast<std::size_t>(axis)] = &lists[static_cast<std::size_t>(v)];
   }
   return out;
+}
+
+std::optional<BracketPlate> bracketPlateCells(const DomainAndGrids& domain, ConnectivityState& st,
+                                              const piID& bracket) {
+  const int quad = bracket.q % 10 - 1;
+  if (bracket.or_ != 5 || quad < 0 || quad > 3) return std::nullopt;
+  const int faced = vsArr[4][static_cast<std::size_t>(quad)];
+  auto v = masterOf(domain, domain.point(5), bracket.x, bracket.y + 3, bracket.z);
+  if (!v || domain.point(faced).empty()) return std::nullopt;
+  const auto axes = masterVoxelAxes(domain, st, faced, *v);
+  if (axes[0]->empty() || axes[1]->empty() || axes[2]->empty()) return std::nullopt;
+  const int x0 = axes[0]->front(), y0 = axes[1]->front(), z0 = axes[2]->front();
+  return BracketPlate{faced, {{{x0, y0 + 2, z0}, {x0 + 1, y0 + 2, z0}}}};
 }
 
 // ---- the connection scan --------------------------------------------------------------------
@@ -308,6 +332,14 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
         for (const Pt& pt : rotationOf(rec.tubes, r))
           if (pt.n >= 3) linkCell(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y() - 1, long(s.z) + pt.z()));
       }
+      if (rec.type == PartType::snotBracket) {
+        // the studs of the vertical plate reach the cells before it in the sideways grid it faces
+        if (const auto plate = bracketPlateCells(domain, st, s)) {
+          const Grid3<pointT>& facedCells = domain.point(plate->gridId).cells;
+          for (const auto& c : plate->cells) linkCell(facedCells.find(c[0], long(c[1]) + 1, c[2]));
+        }
+        continue;
+      }
       if (!sideways) continue;
       // side studs grip the part of the neighbouring grid they point into; both sides learn it
       const PointList& sv = rotationOf(rec.sv, r);
@@ -341,6 +373,10 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
 // ---- chunks ---------------------------------------------------------------------------------
 
 long analyzeConnectivity(const Settings& s, Console& out, ConnectivityState& st, bool print) {
+  return analyzeConnectivity(s.connectivityChunks, out, st, print);
+}
+
+long analyzeConnectivity(int chunks, Console& out, ConnectivityState& st, bool print) {
   const std::size_t total = st.con.size();
   std::vector<std::uint8_t> marked(total, 0);
   st.chainStart.assign(1, 0);
@@ -384,7 +420,7 @@ long analyzeConnectivity(const Settings& s, Console& out, ConnectivityState& st,
   std::vector<std::size_t> order(chains);
   for (std::size_t c = 0; c < chains; ++c) order[c] = c;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return lengthOf(a) > lengthOf(b); });
-  const std::size_t keep = std::min<std::size_t>(chains, static_cast<std::size_t>(std::max(0, s.connectivityChunks)));
+  const std::size_t keep = std::min<std::size_t>(chains, static_cast<std::size_t>(std::max(0, chunks)));
   std::vector<std::uint8_t> kept(chains, 0);
   long totalInChunks = 0;
   for (std::size_t k = 0; k < keep; ++k) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/model.h"
@@ -30,6 +31,20 @@ piID getSNOTConnected(const RunCatalogue& catalogue, const DomainAndGrids& domai
 // lists the rest as disconnected; prints the chunk report when asked. Returns the number of
 // disconnected instances.
 long analyzeConnectivity(const Settings& s, Console& out, ConnectivityState& st, bool print);
+// The same keeping the largest `chunks`.
+long analyzeConnectivity(int chunks, Console& out, ConnectivityState& st, bool print);
+
+// How many of the live parts of the last analysis hold together in its kept chunks.
+struct HeldCount {
+  long parts = 0;  // the live parts scanned
+  long loose = 0;  // those outside the kept chunks
+  long held() const { return parts - loose; }
+  // the share held in whole per cent, rounded down; all of nothing holds
+  long share() const { return parts > 0 ? held() * 100 / parts : 100; }
+  // whether a larger share holds than of `other` (exactly, not in whole per cent)
+  bool holdsMoreThan(const HeldCount& other) const;
+};
+HeldCount heldCount(const ConnectivityState& st);
 
 struct ConnectivityScratch;
 
@@ -78,6 +93,15 @@ struct ConnectivityState {
 // when the grid is not in use.
 std::array<const std::vector<int>*, 3> masterVoxelAxes(const DomainAndGrids& domain, ConnectivityState& st, int gridId,
                                                        const std::array<int, 3>& master);
+
+// The two cells of the sideways grid a bracket standing in the upward grid faces that its
+// vertical plate takes, as [x, y, z] of that grid's id (`gridId`); none when the bracket stands
+// elsewhere or the faced grid holds no cells there.
+struct BracketPlate {
+  int gridId = 0;
+  std::array<std::array<int, 3>, 2> cells{};
+};
+std::optional<BracketPlate> bracketPlateCells(const DomainAndGrids& domain, ConnectivityState& st, const piID& bracket);
 
 // The links of an instance after the last scan (empty when the instance was not scanned).
 std::vector<piID> linksOf(const RunCatalogue& catalogue, const ConnectivityState& st, const piID& id);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <tuple>
 
@@ -58,9 +59,10 @@ struct DisconnectedSet {
   }
 };
 
-// Breaks one candidate into placeholders of its kind; the cells of `inst` become anchors.
+// Breaks one candidate into placeholders of its kind; the cells of `inst` become anchors, and
+// every cell rebuilt joins `freed` when given.
 void breakCandidate(PartTable& md, DomainAndGrids& domain, ConnectivityState& st, const piID& cand, bool isInst,
-                    std::vector<std::array<int, 4>>& anchors) {
+                    std::vector<std::array<int, 4>>& anchors, std::vector<std::array<int, 4>>* freed = nullptr) {
   const bool tile = md[cand.p].type == PartType::tile || md[cand.p].number == tilePlaceholder;
   const PartId kind = md.intern(tile ? tilePlaceholder : platePlaceholder);  // before references
   const PartDef& rec = md[cand.p];
@@ -72,6 +74,7 @@ void breakCandidate(PartTable& md, DomainAndGrids& domain, ConnectivityState& st
     if (!cell || cell->p != cand.p || cell->i != cand.i) return false;
     // the candidate is retired already; the cell keeps its state
     convertPlaceholder(md, kind, *cell, gridId, int(x), int(y), int(z));
+    if (freed) freed->push_back({int(x), int(y), int(z), gridId - 1});
     return true;
   };
   for (const Pt& pt : rotationOf(md[cand.p].pa, cand.q % 10 - 1)) {
@@ -80,22 +83,14 @@ void breakCandidate(PartTable& md, DomainAndGrids& domain, ConnectivityState& st
   }
   // a bracket also holds two cells of the sideways grid it faces: they become plate
   // placeholders again, or they would be left to a part that is gone
-  if (rec.type == PartType::snotBracket && cand.or_ == 5) {
-    const int quad = cand.q % 10 - 1;
-    if (quad < 0 || quad > 3) return;
-    const int faced = vsArr[4][static_cast<std::size_t>(quad)];
-    auto v = masterOf(domain, domain.point(5), cand.x, cand.y + 3, cand.z);
-    if (!v || domain.point(faced).empty()) return;
-    const auto axes = masterVoxelAxes(domain, st, faced, *v);
-    if (axes[0]->empty() || axes[1]->empty() || axes[2]->empty()) return;
-    const int x0 = axes[0]->front(), y0 = axes[1]->front(), z0 = axes[2]->front();
-    rebuild(faced, x0, y0 + 2, z0);
-    rebuild(faced, x0 + 1, y0 + 2, z0);
-  }
+  if (rec.type == PartType::snotBracket)
+    if (const auto plate = bracketPlateCells(domain, st, cand))
+      for (const auto& c : plate->cells) rebuild(plate->gridId, c[0], c[1], c[2]);
 }
 
 std::vector<std::array<int, 4>> breakAdjacents(RunCatalogue& catalogue, DomainAndGrids& domain, ConnectivityState& st,
-                                               const piID& inst, const DisconnectedSet& disc) {
+                                               const piID& inst, const DisconnectedSet& disc,
+                                               std::vector<std::array<int, 4>>* freed = nullptr) {
   std::vector<std::array<int, 4>> anchors;
   if (inst.or_ < 1 || inst.or_ > 6) return anchors;
   const PartId plate = catalogue.md.find(platePlaceholder), tile = catalogue.md.find(tilePlaceholder);
@@ -117,8 +112,23 @@ std::vector<std::array<int, 4>> breakAdjacents(RunCatalogue& catalogue, DomainAn
       candidates.push_back(catalogue.occupant(*cell));
     }
   for (std::size_t k = 0; k < candidates.size(); ++k)
-    breakCandidate(catalogue.md, domain, st, candidates[k], k == 0, anchors);
+    breakCandidate(catalogue.md, domain, st, candidates[k], k == 0, anchors, freed);
   return anchors;
+}
+
+// In brick mode the box placers anchor parts only on every third layer, so a plate beside a
+// brick's band (an arm that overhangs a pillar) meets nothing across the joint. The plates among
+// the parts are laid over the freed cells of the upward grid in every layer, or only in the
+// layers no band begins at (`betweenBands`), larger ones first.
+void tieAcrossJoints(RunState& run, const std::vector<PartId>& plates, const std::vector<std::array<int, 4>>& freed,
+                     bool betweenBands) {
+  std::vector<std::array<int, 3>> cells;
+  for (const auto& c : freed)
+    if (c[3] == 4 && (!betweenBands || c[1] % 3 != 0)) cells.push_back({c[0], c[1], c[2]});
+  std::sort(cells.begin(), cells.end(),
+            [](const auto& a, const auto& b) { return std::tie(a[1], a[0], a[2]) < std::tie(b[1], b[0], b[2]); });
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  for (PartId id : plates) replaceNAt(run, id, run.point(5), cells);
 }
 
 // Whether the part in `below` has a stud in the cell above it.
@@ -170,11 +180,11 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   const std::vector<PartId> parts = priorityParts(run);
 
   // break the disconnected instances and their neighbours
-  std::vector<std::array<int, 4>> anchors;
+  std::vector<std::array<int, 4>> anchors, freed;
   for (const piID& inst : disconnected) {
     if (!run.md.isLive(inst.p, inst.i)) continue;
-    auto freed = breakAdjacents(run, run, st, inst, disc);
-    anchors.insert(anchors.end(), freed.begin(), freed.end());
+    auto own = breakAdjacents(run, run, st, inst, disc, &freed);
+    anchors.insert(anchors.end(), own.begin(), own.end());
   }
   // a SNOT sculpture's thin slopes take plates across their steps (a studs-up build keeps its
   // tiles)
@@ -190,6 +200,12 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
     for (const auto& [id, its] : steps)
       if (its == step) placeAt(run, scratch, id, a);
   };
+  // brick mode's plates: the box parts the repair lays at the anchors without brick mode
+  std::vector<PartId> plates;
+  if (s.brickMode)
+    for (PartId id : parts)
+      if (placerOf(run, id) == Placer::box && repairStepOf(run, id, false) == RepairStep::anchors) plates.push_back(id);
+  tieAcrossJoints(run, plates, freed, true);
 
   // corner plates first, while the corner plate is among the parts
   const PartId corner = run.md.find(kCornerPlate);
@@ -213,6 +229,8 @@ void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, 
   for (const auto& [id, step] : steps)
     if (step == again)
       for (int g : grids) layOverGrid(run, scratch, id, run.point(g), false, flip);
+  // what the bricks left of the freed cells
+  tieAcrossJoints(run, plates, freed, false);
 }
 
 namespace {
@@ -531,6 +549,81 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   for (const auto& a : rebuild.anchors())
     for (PartId id : tiles) replaceTi(run, scratch, id, run.point(a[3] + 1), a[0], a[1], a[2]);
   return rebuild.turned();
+}
+
+namespace {
+// room for one more element, doubled on huge pages where the list is large
+template <class Vector>
+void growLarge(Vector& v) {
+  if (v.size() == v.capacity()) reserveLarge(v, std::max<std::size_t>(4096, 2 * v.size()));
+}
+
+// whether a cell is as an empty grid is made (every byte: a cell has no padding)
+bool isEmptyCell(const pointT& c) {
+  static const pointT empty{};
+  return std::memcmp(&c, &empty, sizeof(pointT)) == 0;
+}
+}  // namespace
+
+void PlacementSnapshot::take(const RunCatalogue& catalogue, const DomainAndGrids& domain) {
+  taken_ = true;
+  for (int g = 1; g <= 6; ++g) {
+    Cells& kept = grids_[static_cast<std::size_t>(g - 1)];
+    kept.runs.clear();
+    kept.cells.clear();
+    const std::vector<pointT>& cells = domain.point(g).cells.raw();
+    // the cells that are not empty, in runs of neighbours in memory
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      if (isEmptyCell(cells[k])) continue;
+      if (kept.runs.empty() || kept.runs.back().first + kept.runs.back().second != k) {
+        growLarge(kept.runs);
+        kept.runs.push_back({k, 0});
+      }
+      ++kept.runs.back().second;
+      growLarge(kept.cells);
+      kept.cells.push_back(cells[k]);
+    }
+  }
+  // the repair turns solid master voxels only
+  masters_.clear();
+  const std::vector<pointvT>& masters = domain.pointv.raw();
+  for (std::size_t k = 0; k < masters.size(); ++k)
+    if (masters[k].s == 1) {
+      growLarge(masters_);
+      masters_.push_back({k, masters[k]});
+    }
+  live_.resize(catalogue.md.size());
+  for (std::size_t p = 0; p < catalogue.md.size(); ++p) {
+    const Placements& placed = catalogue.md.placements(static_cast<PartId>(p));
+    std::vector<bool>& live = live_[p];
+    live.resize(placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) live[i] = placed[i].live();
+  }
+}
+
+void PlacementSnapshot::restore(RunCatalogue& catalogue, DomainAndGrids& domain, PlacementScratch& scratch) const {
+  if (!taken_) return;
+  for (int g = 1; g <= 6; ++g) {
+    const Cells& kept = grids_[static_cast<std::size_t>(g - 1)];
+    std::vector<pointT>& cells = domain.point(g).cells.raw();
+    std::fill(cells.begin(), cells.end(), pointT{});
+    const pointT* from = kept.cells.data();
+    for (const auto& [start, length] : kept.runs) {
+      std::copy(from, from + length, cells.begin() + static_cast<std::ptrdiff_t>(start));
+      from += length;
+    }
+  }
+  std::vector<pointvT>& masters = domain.pointv.raw();
+  for (const auto& [k, master] : masters_) masters[k] = master;
+  // instances made since are dropped (parts interned since keep none), the others live again
+  // or stay retired as they were
+  for (std::size_t p = 0; p < catalogue.md.size(); ++p) {
+    Placements& placed = catalogue.md.placements(static_cast<PartId>(p));
+    const std::size_t count = p < live_.size() ? live_[p].size() : 0;
+    placed.resize(count);
+    for (std::size_t i = 0; i < count; ++i) placed[i].loc.v = live_[p][i];
+  }
+  scratch.mastersChanged();
 }
 
 void layOverGrid(RunState& run, PlacementScratch& scratch, PartId id, OrientationGrid& grid, bool print, bool flip) {

@@ -2,6 +2,7 @@
 // Connectivity repair: disconnected instances and the parts they touch are broken back into 1x1
 // placeholders and the freed area is rebuilt by the ordinary placers.
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "engine/base/model.h"
@@ -40,6 +41,28 @@ struct LooseRebuildMemory {
 // there as the fills would, and the freed cells are rebuilt with bricks, plates and tiles.
 // Returns the number of master voxels turned.
 long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch, LooseRebuildMemory& memory);
+
+// The parts and the cells of a model at one moment, to go back to: the repair keeps the state
+// that held best. It keeps the master voxels' directions, every grid cell that differs from an
+// empty one, and per part how many instances there were and which of them were live (instances
+// are only ever added or retired).
+class PlacementSnapshot {
+ public:
+  void take(const RunCatalogue& catalogue, const DomainAndGrids& domain);
+  // Puts the parts and cells back as they were taken; the placers' lookup tables are taken anew.
+  void restore(RunCatalogue& catalogue, DomainAndGrids& domain, PlacementScratch& scratch) const;
+  bool taken() const { return taken_; }
+
+ private:
+  struct Cells {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;  // first cell, length
+    std::vector<pointT> cells;                              // the runs' cells, in order
+  };
+  bool taken_ = false;
+  std::array<Cells, 6> grids_;
+  std::vector<std::pair<std::size_t, pointvT>> masters_;  // the solid master voxels
+  std::vector<std::vector<bool>> live_;                   // per part id, per instance
+};
 
 // Breaks an instance and the parts next to it into placeholders; returns the instance's own
 // cells as anchors [x, y, z, grid index].

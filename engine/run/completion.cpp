@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <set>
+#include <string_view>
 #include <system_error>
 
 #include "engine/base/format.h"
@@ -49,15 +52,39 @@ void reportPlaceholder(Console& out, const PartTable& md, RunOutput& output, con
   output.partsPlaced[1] += 1;
 }
 
-void writeWorkingFile(RunState& run) {
+// What the landscape objects wrote: their element lines and the part numbers these name.
+struct ObjectLines {
+  long lines = 0;
+  std::set<std::string> parts;
+};
+
+// The element lines of a text, each of which ends in " NUMBER.dat".
+void addLineParts(std::string_view lines, ObjectLines& objects) {
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = std::min(lines.find('\n', at), lines.size());
+    const std::string_view line = lines.substr(at, end - at);
+    at = end + 1;
+    const std::size_t blank = line.rfind(' ');
+    if (line.substr(0, 2) != "1 " || blank == std::string_view::npos) continue;
+    std::string_view name = line.substr(blank + 1);
+    if (name.size() > 4 && name.substr(name.size() - 4) == ".dat") name.remove_suffix(4);
+    objects.parts.emplace(name);
+    ++objects.lines;
+  }
+}
+
+// Writes the working file; returns what the landscape objects wrote.
+ObjectLines writeWorkingFile(RunState& run) {
   const Settings& s = run.settings;
   // a run opens its working file at the start; a stage run on its own opens it here
   if (!run.f) run.f = std::make_shared<WorkingFile>(s.tempFileName);
   header(s, run.clock, run);
+  ObjectLines objects;
   if (s.landscape) {
     // the objects' lines are ordered with the steps' others at the end, or written as they come
     const LandscapeData& st = run;
     for (lsObjectBufferT& object : lsObjectLines(run.rng, st, run)) {
+      addLineParts(object.b, objects);
       if (s.instructions) run.outputLSBuffer.push_back(std::move(object));
       else placeBuffer(s, run, object.b);
     }
@@ -80,19 +107,52 @@ void writeWorkingFile(RunState& run) {
   run.out.line("Writing file");
   run.out.line("");
   if (s.instructions) fileWriteInstructions(s, run);
+  return objects;
 }
 
-// `heldShare`: the share of the parts the last connectivity analysis kept, -1 without one
-std::string reportText(RunState& run, long heldShare) {
-  if (run.settings.mosaic) {
+// The part shapes the working file holds: the numbers of the placeholders in a written cell, of
+// the parts with a written instance and of the landscape objects' parts.
+long shapesWritten(const RunState& run, std::set<std::string> shapes) {
+  const PlaceholderIds ph = knownPlaceholderIds(run);
+  for (PartId id : {ph.plate, ph.tile}) {
+    if (id < 0) continue;
+    const Placements& placed = run.md.placements(id);
+    const bool written = std::any_of(placed.begin(), placed.end(), [&](const Placement& p) {
+      const piID& a = p.anchor;
+      if (!p.live() || a.or_ < 1 || a.or_ > 6) return false;
+      const pointT* cell = run.point(a.or_).cells.find(a.x, a.y, a.z);
+      return cell && cell->p == id && cell->i == a.i && writesCell(run.settings, *cell, ph);
+    });
+    if (written) shapes.insert(run.md.name(id));
+  }
+  for (const std::string& number : run.mi) {
+    const PartId id = run.md.find(number);
+    if (id < 0 || isPlaceholder(ph, id)) continue;
+    const Placements& placed = run.md.placements(id);
+    if (std::any_of(placed.begin(), placed.end(), [&](const Placement& p) { return writesInstance(run.settings, p); }))
+      shapes.insert(number);
+  }
+  return static_cast<long>(shapes.size());
+}
+
+// The summary, its notes and the time. `held`: how much of the written parts holds together
+// (none in a mosaic).
+std::string reportText(RunState& run, const std::optional<HeldCount>& held, long shapes) {
+  const Settings& s = run.settings;
+  if (s.mosaic) {
     const ModelSize wall = checkDims(run);
     return mosaicResultText(run.mAspectRatio, wall.z, wall.plates);
   }
-  if (run.settings.brickMode) run.partsPlaced[1] -= 1;
-  std::string text = summaryText(checkDims(run), run.partsPlaced[0], run.partsPlaced[1]);
+  run.partsPlaced[1] = shapes;
+  std::string text = summaryText(checkDims(run), run.partsPlaced[0], shapes);
   if (run.partsPlaced[0] > 0) {
-    if (run.settings.snotWithoutHolders) text += std::string("$") + kSnotWithoutHoldersText;
-    if (heldShare >= 0 && heldShare < kLooseShareWarning) text += "$" + looseShareText(heldShare);
+    if (s.snotWithoutHolders) text += std::string("$") + kSnotWithoutHoldersText;
+    if (held && held->share() < kLooseShareWarning) {
+      // a landscape and the outer wall alone are never repaired
+      const bool repairable = !s.landscape && !s.shellOnly;
+      const LooseHint hint = !repairable ? LooseHint::none : s.connectivity ? LooseHint::chunks : LooseHint::repair;
+      text += "$" + looseShareText({held->share(), std::max(1, s.connectivityChunks), hint});
+    }
   }
   return text + "$Time elapsed: " + formatElapsed(run.clock.now() - run.startTime);
 }
@@ -129,8 +189,24 @@ ModelSize checkDims(const RunState& run) {
   return {whole(hi[0] - lo[0], lduPerStud), whole(hi[1] - lo[1], lduPerPlate), whole(hi[2] - lo[2], lduPerStud)};
 }
 
-std::string looseShareText(long share) {
-  return "Only " + formatNumber(share) + "% of the parts hold together; the rest would come loose.";
+std::string looseShareText(const LooseShare& loose) {
+  // a share below one per cent still holds a few parts together
+  std::string text = loose.share > 0 ? "Only " + formatNumber(loose.share) + "%" : std::string("Less than 1%");
+  text += " of the parts hold together";
+  if (loose.chunks > 1) text += " in the " + formatNumber(loose.chunks) + " separate pieces allowed";
+  text += "; the rest would come loose.";
+  switch (loose.hint) {
+    case LooseHint::none: break;
+    case LooseHint::chunks:
+      text += " A model made of separate objects needs \"Chunks\" on the Advanced page set to their number.";
+      break;
+    case LooseHint::repair:
+      text +=
+          " \"Optimize connectivity\" on the Advanced page can join loose parts where the shape allows; a model made "
+          "of separate objects needs \"Chunks\" there set to their number.";
+      break;
+  }
+  return text;
 }
 
 std::string summaryText(const ModelSize& size, long elements, long shapes) {
@@ -147,29 +223,56 @@ std::string summaryText(const ModelSize& size, long elements, long shapes) {
 
 namespace {
 
+// The state that held the largest share since the analysis before the repair, kept by the stages.
+class BestState {
+ public:
+  BestState(const ConnectivityStages& stages, const HeldCount& start) : stages_(stages), best_(start) { keep(); }
+  void offer(const HeldCount& now) {
+    if (!now.holdsMoreThan(best_)) return;
+    best_ = now;
+    keep();
+  }
+  // Puts the state back when it held more than the model does now; whether it did.
+  bool restoreOver(const HeldCount& now) const {
+    if (!stages_.restore || !best_.holdsMoreThan(now)) return false;
+    stages_.restore();
+    return true;
+  }
+
+ private:
+  void keep() const {
+    if (stages_.keep) stages_.keep();
+  }
+  const ConnectivityStages& stages_;
+  HeldCount best_;
+};
+
 // The repair iterations, each followed by a scan; the last one asked prints its analysis when
-// `print`. Returns the parts left loose.
-long repairIterations(const Settings& s, const ConnectivityStages& stages, long remaining, bool print) {
-  for (int iteration = 0; iteration < s.connectivityIterations && remaining > 0; ++iteration) {
+// `print`. Returns what the last scan found.
+HeldCount repairIterations(const Settings& s, const ConnectivityStages& stages, HeldCount now, bool print,
+                           BestState& best) {
+  for (int iteration = 0; iteration < s.connectivityIterations && now.loose > 0; ++iteration) {
     stages.reconnect(iteration);
     stages.process();
-    remaining = stages.analyze(print && iteration == s.connectivityIterations - 1);
-    if (remaining == 0) break;
+    now = stages.analyze(print && iteration == s.connectivityIterations - 1);
+    best.offer(now);
   }
-  return remaining;
+  return now;
 }
 
 // Rounds that turn the voxels of loose parts, each followed by a scan, until nothing is loose or
-// nothing turns; returns the voxels turned and leaves the parts left loose in `remaining`.
-long turnRounds(const ConnectivityStages& stages, long& remaining) {
+// nothing turns; returns the voxels turned and leaves what the last scan found in `now`. The
+// rounds' end is offered as the best state (not each round: keeping a state reads every cell).
+long turnRounds(const ConnectivityStages& stages, HeldCount& now, BestState& best) {
   long turned = 0;
-  for (int round = 0; round < kMaxTurnRounds && remaining > 0; ++round) {
-    const long now = stages.turnLoose();
-    if (now == 0) break;
-    turned += now;
+  for (int round = 0; round < kMaxTurnRounds && now.loose > 0; ++round) {
+    const long voxels = stages.turnLoose();
+    if (voxels == 0) break;
+    turned += voxels;
     stages.process();
-    remaining = stages.analyze(false);
+    now = stages.analyze(false);
   }
+  if (turned > 0) best.offer(now);
   return turned;
 }
 
@@ -179,25 +282,32 @@ void improveConnectivity(const Settings& s, Console& out, const ConnectivityStag
   if (!s.connectivity) return;
   out.line("\nAnalyzing connectivity");
   stages.process();
-  long remaining = stages.analyze(true);
-  if (s.connectivityIterations <= 0 || remaining == 0) return;
-  const long start = remaining;
+  HeldCount now = stages.analyze(true);
+  if (s.connectivityIterations <= 0 || now.loose == 0) return;
+  const long start = now.loose;
+  BestState best(stages, now);
   out.line("");
   out.line("Improving connectivity");
   out.line("");
   if (!stages.turnLoose) {
-    remaining = repairIterations(s, stages, remaining, true);
+    now = repairIterations(s, stages, now, true, best);
   } else {
     // SNOT: the voxels of loose parts turn to a direction that holds, then the repair iterations
     // rebuild what is still loose in its direction; a turn can part what the iterations joined
     // and the reverse, so the two take turns while the rounds still turn something
-    for (int cycle = 0; cycle < kMaxRepairCycles && remaining > 0; ++cycle) {
-      if (turnRounds(stages, remaining) == 0 && cycle > 0) break;
-      remaining = repairIterations(s, stages, remaining, false);
+    for (int cycle = 0; cycle < kMaxRepairCycles && now.loose > 0; ++cycle) {
+      if (turnRounds(stages, now, best) == 0 && cycle > 0) break;
+      now = repairIterations(s, stages, now, false, best);
     }
-    if (remaining > 0) remaining = stages.analyze(true);
+    if (now.loose > 0) now = stages.analyze(true);
   }
-  if (remaining < start) out.write("Improved connectivity by " + formatNumber(100 - (remaining * 100) / start) + "%\n");
+  // a round can hold less than the model before it: the model ends as it held best
+  if (best.restoreOver(now)) {
+    out.line("\nKept the parts as they held best");
+    stages.process();
+    now = stages.analyze(true);
+  }
+  if (now.loose < start) out.write("Improved connectivity by " + formatNumber(100 - (now.loose * 100) / start) + "%\n");
 }
 
 void cullSuperfluous(const Settings& s, Console& out, const std::function<long()>& cullPass) {
@@ -218,16 +328,23 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   LooseRebuildMemory looseMemory;
   std::function<long()> turnLoose;
   if (run.snotInUse && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
-  improveConnectivity(s, run.out,
-                      {[&] { processConnectivity(run, run, connectivity); },
-                       [&](bool print) { return analyzeConnectivity(s, run.out, connectivity, print); },
-                       [&](int iteration) {
-                         reconnect(run, connectivity, scratch, iteration);
-                         // the parts around the loose ones are rebuilt: a direction a region
-                         // was loose in before may hold it now
-                         looseMemory.tried.clear();
-                       },
-                       turnLoose});
+  auto analyze = [&](bool print) {
+    analyzeConnectivity(s, run.out, connectivity, print);
+    return heldCount(connectivity);
+  };
+  {
+    // the state that held best while the repair runs
+    PlacementSnapshot best;
+    improveConnectivity(s, run.out,
+                        {[&] { processConnectivity(run, run, connectivity); }, analyze,
+                         [&](int iteration) {
+                           reconnect(run, connectivity, scratch, iteration);
+                           // the parts around the loose ones are rebuilt: a direction a region
+                           // was loose in before may hold it now
+                           looseMemory.tried.clear();
+                         },
+                         turnLoose, [&] { best.take(run, run); }, [&] { best.restore(run, run, scratch); }});
+  }
   if constexpr (kRemoveFragments) {
     if (!connectivity.disconnected.empty())
       removeDisconnected(catalogue, domain, connectivity, scratch, kMaxAllowableFragmentSize);
@@ -238,12 +355,18 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
     lsRestructureUnderstructure(run, connectivity, scratch);
   }
   if (s.brickMode) brickModeRepass(run, scratch);
-  writeWorkingFile(run);
-  // the share the last analysis kept, as its "% connected" line says
-  const long analysed = static_cast<long>(connectivity.currentParts.size());
-  const long heldShare =
-      analysed > 0 ? (analysed - static_cast<long>(connectivity.disconnected.size())) * 100 / analysed : -1;
-  const std::string finalText = reportText(run, heldShare);
+  // how much of what is written holds together, whether the repair ran or not
+  std::optional<HeldCount> held;
+  if (!s.mosaic) {
+    processConnectivity(run, run, connectivity);
+    // at least one chunk: the repair refuses fewer, and a run without it counts against one
+    analyzeConnectivity(std::max(1, s.connectivityChunks), run.out, connectivity, false);
+    held = heldCount(connectivity);
+  }
+  const ObjectLines objects = writeWorkingFile(run);
+  // a landscape object stands on the terrain it was placed on: its parts hold with it
+  if (held) *held = {held->parts + objects.lines, held->loose};
+  const std::string finalText = reportText(run, held, shapesWritten(run, objects.parts));
 
   // the file is complete and named before the run reports it
   run.f->close();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/base/model.h"
+#include "engine/placement/connectivity.h"
 #include "engine/placement/scratch.h"
 
 namespace kelvaro {
@@ -16,9 +17,9 @@ extern const char* const kGenerationFailedText;
 // Said in the banner and the summary when SNOT was asked for without a part that can hold
 // sideways plates.
 extern const char* const kSnotWithoutHoldersText;
-// A run whose last connectivity analysis keeps less than this share of its parts (per cent)
-// says so in its summary.
-inline constexpr long kLooseShareWarning = 90;
+// A run whose written parts hold together in less than this share (per cent, in the chunks the
+// settings allow) says so in its summary.
+inline constexpr long kLooseShareWarning = 97;
 // At most this many rounds turn the voxels of loose parts in one cycle of a SNOT sculpture's
 // repair, and at most this many cycles of such rounds and the repair iterations run.
 inline constexpr int kMaxTurnRounds = 16;
@@ -38,21 +39,34 @@ ModelSize checkDims(const RunState& run);
 // "Created a model with dimensions X x H[ r/3] x Z studs using N element(s) in M shape(s).", the
 // height in bricks of three plates; the failure text when no element was written.
 std::string summaryText(const ModelSize& size, long elements, long shapes);
-// The summary's sentence for a model of which only `share` per cent of the parts hold together.
-std::string looseShareText(long share);
+// What the summary says of a model that does not hold together: the share of its parts that
+// does, in the chunks allowed, and what can mend it.
+// What can mend it: nothing the settings offer (a landscape, the outer wall alone), the chunks
+// allowed (the repair ran), or the repair and the chunks (the repair could have run).
+enum class LooseHint { none, chunks, repair };
+struct LooseShare {
+  long share = 100;  // per cent of the parts, rounded down
+  long chunks = 1;   // the separate chunks the settings allow
+  LooseHint hint = LooseHint::none;
+};
+std::string looseShareText(const LooseShare& loose);
 
 // The connectivity rounds and the cull passes: they read the settings, print their lines and
 // call the stages handed in, which do all the writing (the run passes the real ones, which
 // change its state; tests script them).
 struct ConnectivityStages {
   std::function<void()> process;
-  std::function<long(bool print)> analyze;  // the number of parts left disconnected
+  std::function<HeldCount(bool print)> analyze;  // the parts scanned and those left disconnected
   std::function<void(int iteration)> reconnect;
   // SNOT sculptures: turns the voxels of loose parts to a stud direction that holds them, in
   // rounds that take turns with the repair iterations (empty in other runs); the number of
   // voxels turned
   std::function<long()> turnLoose;
+  // keeps the model as it is now, and puts back the model last kept
+  std::function<void()> keep, restore;
 };
+// The analysis and, when parts are loose, the repair. The repair never leaves the model holding a
+// smaller share than it found: it keeps the state that held best and ends there.
 void improveConnectivity(const Settings& s, Console& out, const ConnectivityStages& stages);
 void cullSuperfluous(const Settings& s, Console& out, const std::function<long()>& cullPass);
 

@@ -59,6 +59,9 @@ constexpr double kPartsPerSurfaceStudUp = 700, kPartsPerSurfaceStudSnot = 530;
 // lists that double), per placeholder rebuilt, and the connectivity scan's numbering of every
 // placement made so far, retired ones too (links, live marks, loose marks), per placement.
 constexpr double kRebuiltPartsPerPlaceholder = 40, kScanPerPlacement = 10;
+// The repair keeps the state that held best: every cell that is not empty (each was a
+// placeholder's first, 16 bytes, in a list that doubles) and a live mark per placement.
+constexpr double kKeptPerPlaceholder = 32, kKeptPerPlacement = 0.125;
 // What every run adds after the check whatever its size (the availability data, the working
 // file's buffer), a SNOT run's sideways passes besides, and a SNOT run in colours the more loose
 // parts its colour boundaries leave, rebuilt on every layer.
@@ -232,7 +235,7 @@ MemoryNeed memoryNeed(const MemoryDrivers& d) {
   // what each stage holds beside the grids at its peak: while voxelising, the plate list as it
   // doubles and the mesh's index; while hollowing, the list and the marks; while placing, the
   // tile list besides, the placers' tables and the parts; while repairing, the plate list growing
-  // again, the parts placed again and the scan's numbering of every placement
+  // again, the parts placed again, the scan's numbering of every placement and the state kept
   const double voxelising = listBytes(0, plates) + kMeshIndexPerFace * static_cast<double>(d.faces);
   const double hollowing = d.hollow
                                ? placement * plates * margin + kHollowMarkPerCell * static_cast<double>(d.upwardCells) +
@@ -242,7 +245,8 @@ MemoryNeed memoryNeed(const MemoryDrivers& d) {
   const double parts = (d.snot ? kPartsPerSurfaceStudSnot : kPartsPerSurfaceStudUp) * d.surface;
   const double placing = placement * plates * margin + listBytes(0, tiles) + tables + parts;
   const double repairing = listBytes(plates, finalPlates) + placement * tiles * margin + tables + parts +
-                           kRebuiltPartsPerPlaceholder * rebuilt + kScanPerPlacement * (finalPlates + tiles);
+                           kRebuiltPartsPerPlaceholder * rebuilt + kScanPerPlacement * (finalPlates + tiles) +
+                           kKeptPerPlaceholder * finalPlates + kKeptPerPlacement * (finalPlates + tiles);
   const double retained = std::min(kHeapRetainedMaxBytes, kHeapRetainedShare * placement * capacity(finalPlates));
   const double fixed =
       kFixedBytes + (d.snot ? kFixedSnotBytes : 0) + (d.snot && d.coloured ? kFixedColouredSnotBytes : 0);

@@ -42,6 +42,21 @@ inline nlohmann::json bunnyPreferences(const fs::path& assets, double size, bool
   return p;
 }
 
+// The parts the desktop program sends for a catalogue preset code, with the parts of category
+// "snot" added when `sideways` (as it sends them with SNOT on).
+inline nlohmann::json presetParts(int preset, bool sideways) {
+  std::ifstream in(fs::path(assetDir()) / "parts.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(in);
+  nlohmann::json parts = nlohmann::json::array();
+  for (const auto& [number, entry] : catalogue.items()) {
+    if (entry.value("hide", false)) continue;
+    bool listed = false;
+    for (const auto& code : entry.value("presets", nlohmann::json::array())) listed = listed || code == preset;
+    if (listed || (sideways && entry.value("category", "") == "snot")) parts.push_back(number);
+  }
+  return parts;
+}
+
 // a private asset folder (the working file is written there), with the catalogue files
 inline fs::path copyAssets(const TempDir& dir) {
   for (const char* name : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/placement/repair.h"
+#include "engine/placement/snot.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {
@@ -48,6 +49,30 @@ TEST(ProcessConnectivity, LinksStackedPartsBothWays) {
   EXPECT_EQ(named(f.run, linksOf(f.run, connectivity, upper)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
   EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 0);
   EXPECT_EQ(f.out.text, "\n1 chunk\n100% connected \n0 parts disconnected\n\n");
+}
+
+TEST(ProcessConnectivity, ABracketHoldsThePlateOnItsVerticalPlate) {
+  // a bracket standing in the upward grid takes two cells of the sideways grid it faces; the
+  // studs of that vertical plate enter the plate laid on it there
+  GridFixture f(10, 8, 10, FixtureOptions{.snot = true});
+  ConnectivityState connectivity;
+  const PartId bracket = f.addPart("41682", "SNOT bracket", 1, 1, 1, 'K');
+  f.run.md.define(bracket).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
+  const piID id = f.put(bracket, 5, 3, 4, 4, 51);
+  const auto plate = bracketPlateCells(f.run, connectivity, id);
+  ASSERT_TRUE(plate.has_value());
+  EXPECT_EQ(plate->gridId, vsArr[4][0]);
+  for (const auto& c : plate->cells) {
+    pointT& cell = f.run.point(plate->gridId).cells(c[0], c[1], c[2]);
+    cell.p = bracket;
+    cell.i = id.i;
+    cell.s = cellSolid;
+  }
+  const auto& c = plate->cells[1];
+  f.cell(plate->gridId, c[0], c[1] + 1, c[2], '#');
+  processConnectivity(f.run, f.run, connectivity);
+  EXPECT_EQ(named(f.run, linksOf(f.run, connectivity, id)), (std::vector<std::pair<std::string, int>>{{"3024", 0}}));
+  EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, false), 0);
 }
 
 TEST(ProcessConnectivity, LinksNothingThroughVoidAirOrRetiredCells) {

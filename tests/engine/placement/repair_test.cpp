@@ -3,6 +3,10 @@
 // direction it is built in, and never back to a direction it was loose in.
 #include "engine/placement/repair.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/placement/bricks.h"
@@ -130,6 +134,61 @@ TEST(RebuildLoose, ARegionTouchingNoHeldCellIsLeftAlone) {
   ASSERT_EQ(s.place(), 5);
   EXPECT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 0);
   EXPECT_EQ(s.direction(loose), 4);
+}
+
+TEST(PlacementSnapshot, PutsBackTheCellsVoxelsAndPartsOfTheMomentItWasTaken) {
+  // a turn and a repair iteration change master voxels, cells of two grids and placements, and
+  // add instances and a part
+  LooseScene s;
+  s.build({5, 3, 7}, 4, 'y');
+  ASSERT_EQ(s.place(), 5);
+  const RunState& run = s.run;
+  auto cells = [&] {
+    std::vector<std::vector<pointT>> all;
+    for (int g = 1; g <= 6; ++g) all.push_back(run.point(g).cells.raw());
+    return all;
+  };
+  auto placements = [&] {
+    std::vector<std::vector<std::pair<bool, int>>> all;
+    for (std::size_t p = 0; p < run.md.size(); ++p) {
+      all.emplace_back();
+      for (const Placement& placed : run.md.placements(static_cast<PartId>(p)))
+        all.back().emplace_back(placed.live(), placed.anchor.x * 10000 + placed.anchor.y * 100 + placed.anchor.z);
+    }
+    return all;
+  };
+  auto same = [](const std::vector<pointT>& a, const std::vector<pointT>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const pointT& x, const pointT& y) {
+             return x.c == y.c && x.i == y.i && x.p == y.p && x.s == y.s && x.lsm == y.lsm;
+           });
+  };
+  const auto cellsBefore = cells();
+  const auto partsBefore = placements();
+  std::vector<std::int8_t> directions;
+  for (const pointvT& v : run.pointv.raw()) directions.push_back(v.or_);
+
+  PlacementSnapshot snapshot;
+  snapshot.take(s.run, s.run);
+  ASSERT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
+  processConnectivity(s.run, s.run, s.st);
+  analyzeConnectivity(s.run.settings, s.run.out, s.st, false);
+  reconnect(s.run, s.st, s.placement, 0);
+  s.run.md.intern("3023");
+  ASSERT_NE(placements(), partsBefore);
+  ASSERT_FALSE(same(cells()[3], cellsBefore[3]));
+
+  snapshot.restore(s.run, s.run, s.placement);
+  const auto cellsAfter = cells();
+  for (std::size_t g = 0; g < cellsBefore.size(); ++g) EXPECT_TRUE(same(cellsAfter[g], cellsBefore[g])) << g + 1;
+  auto partsAfter = placements();
+  partsAfter.resize(partsBefore.size());  // the part interned since holds no instance
+  EXPECT_EQ(partsAfter, partsBefore);
+  EXPECT_EQ(run.md.count(run.md.find("3023")), 0);
+  std::vector<std::int8_t> after;
+  for (const pointvT& v : run.pointv.raw()) after.push_back(v.or_);
+  EXPECT_EQ(after, directions);
+  // the placers work on the state put back: the loose voxel's plates merge again as they were
+  ASSERT_EQ(s.place(), 5);
 }
 
 TEST(RemoveDisconnected, RetiresEveryChunkNoLongerThanTheLimitKeptOrNot) {

@@ -45,6 +45,28 @@ TEST(Summary, NoElementGivesTheFailureText) {
   EXPECT_EQ(text.back(), '$');
 }
 
+TEST(Summary, ALooseModelSaysHowMuchHoldsAndWhatCanMendIt) {
+  const std::string loose = "of the parts hold together; the rest would come loose.";
+  const std::string repair =
+      " \"Optimize connectivity\" on the Advanced page can join loose parts where the shape allows; a model made of "
+      "separate objects needs \"Chunks\" there set to their number.";
+  struct Case {
+    LooseShare share;
+    std::string want;
+  } cases[] = {
+      {{89, 1, LooseHint::repair}, "Only 89% " + loose + repair},
+      {{50, 1, LooseHint::chunks},
+       "Only 50% " + loose +
+           " A model made of separate objects needs \"Chunks\" on the Advanced page set to their number."},
+      {{96, 2, LooseHint::none},
+       "Only 96% of the parts hold together in the 2 separate pieces allowed; the rest would "
+       "come loose."},
+      // a share below one per cent still holds some parts
+      {{0, 1, LooseHint::none}, "Less than 1% " + loose},
+  };
+  for (const auto& c : cases) EXPECT_EQ(looseShareText(c.share), c.want);
+}
+
 struct DomainRun : testing::TestRun {
   explicit DomainRun(bool snot = false, int size = 4) {
     run.settings.doSNOT = snot;
@@ -103,10 +125,12 @@ TEST(CheckDims, SidewaysCellsCountByTheSpaceTheyTake) {
   EXPECT_EQ(checkDims(d.run), (ModelSize{1, 3, 2}));
 }
 
-// Scripted connectivity stages: the results analyze gives in turn, the voxels each round of the
-// turning stage turns (no such stage when empty), and a log of every call.
+// Scripted connectivity stages: the parts analyze finds loose in turn (of `parts` scanned, 100
+// each when not given), the voxels each round of the turning stage turns (no such stage when
+// empty), whether the model can be kept and put back, and a log of every call.
 struct ScriptedConnectivity {
-  std::vector<long> results, turned;
+  std::vector<long> results, turned, parts;
+  bool keeps = false;
   std::size_t next = 0, nextTurn = 0;
   std::string log;
   ConnectivityStages stages() {
@@ -116,12 +140,21 @@ struct ScriptedConnectivity {
         log += "U ";
         return turned.at(nextTurn++);
       };
+    std::function<void()> keep, restore;
+    if (keeps) {
+      keep = [this] { log += "K "; };
+      restore = [this] { log += "B "; };
+    }
     return {[this] { log += "P "; },
             [this](bool print) {
               log += print ? "A+ " : "A- ";
-              return results.at(next++);
+              const long scanned = parts.empty() ? 100 : parts.at(next);
+              return HeldCount{scanned, results.at(next++)};
             },
-            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; }, turnLoose};
+            [this](int iteration) { log += "R" + std::to_string(iteration) + " "; },
+            turnLoose,
+            keep,
+            restore};
   }
 };
 
@@ -220,6 +253,52 @@ TEST(Connectivity, SnotTurnsLooseVoxelsAndRepairsInCyclesWhileTheRoundsTurnSomet
   EXPECT_EQ(s.next, static_cast<std::size_t>(kMaxRepairCycles * (kMaxTurnRounds + 1) + 2));
 }
 
+TEST(Connectivity, TheRepairEndsInTheStateThatHeldBest) {
+  // K keeps the model, B puts the kept one back; the shares held are compared, not the counts
+  // loose (loose of the parts scanned, in turn)
+  const std::string head = "\nAnalyzing connectivity\n\nImproving connectivity\n\n";
+  const std::string kept = "\nKept the parts as they held best\n";
+  struct Case {
+    const char* name;
+    std::vector<long> results, parts;
+    const char* log;
+    std::string printed;
+  } cases[] = {
+      {"every round holds more: each is kept, none put back",
+       {30, 20, 10},
+       {100, 100, 100},
+       "P A+ K R0 P A- K R1 P A+ K ",
+       head + "Improved connectivity by 67%\n"},
+      {"the rounds hold less than the model before them: it is put back and analysed again",
+       {19, 40, 79, 19},
+       {62, 100, 111, 62},
+       "P A+ K R0 P A- R1 P A+ B P A+ ",
+       head + kept},
+      {"a round between holds best: the model ends as it was then",
+       {19, 13, 16, 13},
+       {62, 51, 55, 51},
+       "P A+ K R0 P A- K R1 P A+ B P A+ ",
+       head + kept + "Improved connectivity by 32%\n"},
+      {"fewer loose parts of fewer parts can hold less",
+       {10, 9, 8, 10},
+       {100, 50, 50, 100},
+       "P A+ K R0 P A- R1 P A+ B P A+ ",
+       head + kept},
+  };
+  for (const auto& c : cases) {
+    testing::TestRun t;
+    t.run.settings.connectivity = true;
+    t.run.settings.connectivityIterations = 2;
+    ScriptedConnectivity s;
+    s.keeps = true;
+    s.results = c.results;
+    s.parts = c.parts;
+    improveConnectivity(t.run.settings, t.run.out, s.stages());
+    EXPECT_EQ(s.log, c.log) << c.name;
+    EXPECT_EQ(t.out.text, c.printed) << c.name;
+  }
+}
+
 TEST(Cull, PassesAddUpAndOnlyARemovalIsReported) {
   struct Case {
     bool on;
@@ -245,9 +324,8 @@ TEST(Cull, PassesAddUpAndOnlyARemovalIsReported) {
 }
 
 // A small run after its placement passes: placeholders and one placed plate in the upward grid.
-class Finish : public ::testing::Test {
- protected:
-  Finish() {
+struct FinishRun {
+  FinishRun() {
     Settings& s = d.run.settings;
     s.versionID = "2.3";
     s.neutralColor = 71;
@@ -283,6 +361,8 @@ class Finish : public ::testing::Test {
     d.run.partsPlaced[1] += 1;  // the placer's report
   }
 
+  // Four parts side by side and one on another; none holds another (the fixture's parts have no
+  // studs), so a quarter of them hold together.
   void typicalModel() {
     placeholder(platePlaceholder, 0, 0, 0, 15);
     placeholder(platePlaceholder, 1, 0, 0, 15);
@@ -304,7 +384,10 @@ class Finish : public ::testing::Test {
   DomainRun d;
 };
 
+class Finish : public ::testing::Test, protected FinishRun {};
+
 const std::string kHeader = "0 // Model generated by Kelvaro 2.3 on Sat, Apr 04, 2026 at 14:05:09 UTC ";
+const std::string kTypicalLoose = looseShareText({25, 1, LooseHint::repair});
 
 TEST_F(Finish, WritesTheFileReportsAndEndsWithTheResultLine) {
   typicalModel();
@@ -319,9 +402,8 @@ TEST_F(Finish, WritesTheFileReportsAndEndsWithTheResultLine) {
             "Placed 1 of part 3070b Tile 1x1\n"
             "\nWriting file\n\n"
             "FINISHED\n" +
-                resultLine("4",
-                           "Created a model with dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 "
-                           "shapes.$Time elapsed: 0s"));
+                resultLine("4", "Created a model with dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 shapes.$" +
+                                    kTypicalLoose + "$Time elapsed: 0s"));
   EXPECT_FALSE(d.run.f);  // closed
 }
 
@@ -337,24 +419,60 @@ TEST_F(Finish, BuildingStepsAndElapsedTime) {
                         "\n1 1 50.0 -8.0 50.0 1 0 0 0 1 0 0 0 1 3023.dat"
                         "\n1 4 10.0 -16.0 10.0 1 0 0 0 1 0 0 0 1 3070b.dat" +
                         S + S + S + S + S + S + S);
-  EXPECT_THAT(d.out.text, HasSubstr("studs using 4 elements in 3 shapes.$Time elapsed: 1m2s\n"));
+  EXPECT_THAT(d.out.text, HasSubstr("studs using 4 elements in 3 shapes.$" + kTypicalLoose + "$Time elapsed: 1m2s\n"));
 }
 
-TEST_F(Finish, CoveredPlaceholdersStillCountAsShapesAndBrickModeTakesOneAway) {
+TEST_F(Finish, TheShapesAreThePartNumbersTheFileHolds) {
   typicalModel();
-  // every plate placeholder covered by larger parts
+  // every plate placeholder covered by larger parts: the file holds no 3024
   for (Placement& placed : d.run.md.placements(d.run.md.find(platePlaceholder))) placed.loc.v = false;
   for (int x = 0; x < 2; ++x) {
     pointT& cell = d.run.point(5).cells(x, 0, 0);
     cell.p = d.run.md.find("3023");
     cell.i = 0;
   }
+  // a brick placed and retired again, in brick mode: no shape of its own, and none taken away
+  d.run.md.placements(d.run.md.find("3001"))
+      .push_back(Placement{piID{d.run.md.find("3001"), 0, 5, 0, 5, 53, 5}, partInstance{}, 4});
+  d.run.md.retire(d.run.md.find("3001"), 0);
+  d.run.partsPlaced[1] += 1;
   d.run.settings.brickMode = true;
   finishRun(d.run, d.placement);
   EXPECT_THAT(d.out.text, ::testing::Not(HasSubstr("part 3024")));
   EXPECT_THAT(d.out.text, HasSubstr("Placed 1 of part 3070b Tile 1x1\n"));
-  // 1 placed plate + 2 placeholder shapes - 1 for brick mode
+  // 3023 and 3070b
   EXPECT_THAT(d.out.text, HasSubstr("using 2 elements in 2 shapes."));
+  EXPECT_EQ(d.run.partsPlaced[1], 2);
+}
+
+TEST(FinishLoose, TheSentenceNamesWhatTheRunCanChange) {
+  struct Case {
+    const char* name;
+    bool repair;
+    int chunks;
+    bool landscape, shellOnly;
+    std::string want;  // after the summary, before the time
+  } cases[] = {
+      {"the repair off", false, 1, false, false, "$" + kTypicalLoose},
+      {"the repair on: only the chunks", true, 1, false, false, "$" + looseShareText({25, 1, LooseHint::chunks})},
+      {"two chunks allowed", false, 2, false, false, "$" + looseShareText({50, 2, LooseHint::repair})},
+      {"every part a chunk allowed: nothing said", false, 4, false, false, ""},
+      {"no chunks asked counts as one", false, 0, false, false, "$" + kTypicalLoose},
+      {"a landscape cannot be repaired", false, 1, true, false, "$" + looseShareText({25, 1, LooseHint::none})},
+      {"nor the outer wall alone", false, 1, false, true, "$" + looseShareText({25, 1, LooseHint::none})},
+  };
+  for (const auto& c : cases) {
+    FinishRun f;
+    f.typicalModel();
+    Settings& s = f.d.run.settings;
+    s.connectivity = c.repair;
+    s.connectivityIterations = 0;
+    s.connectivityChunks = c.chunks;
+    s.landscape = c.landscape;
+    s.shellOnly = c.shellOnly;
+    finishRun(f.d.run, f.d.placement);
+    EXPECT_THAT(f.d.out.text, HasSubstr("in 3 shapes." + c.want + "$Time elapsed")) << c.name;
+  }
 }
 
 TEST_F(Finish, NoElementWrittenGivesTheFailureTextAndAHeaderOnlyFile) {
@@ -396,8 +514,8 @@ TEST_F(Finish, ANameTakenByAnotherFileGivesTheNextFreeNameInTheResultLine) {
   const std::string own = (dir.path() / "KelvaroWorking14.05.09-2.ldr").string();
   EXPECT_THAT(d.out.text, ::testing::EndsWith("FINISHED\n" + own +
                                               " (8965429) 4 (8965429) Created a model with "
-                                              "dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 shapes."
-                                              "$Time elapsed: 0s\n"));
+                                              "dimensions 3 x 0 2/3 x 4 studs using 4 elements in 3 shapes.$" +
+                                              kTypicalLoose + "$Time elapsed: 0s\n"));
   std::string text;
   ASSERT_TRUE(readWholeFile(own, text));
   EXPECT_THAT(text, ::testing::StartsWith(kHeader));

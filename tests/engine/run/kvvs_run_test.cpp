@@ -1,9 +1,11 @@
 // A KVVS model run from the preferences to the written LDraw file.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "support/bricks_bunny.h"
 #include "support/core_fixtures.h"
 #include "support/testing.h"
 #include "tools/kvvs-write/kvvs_writer.h"
@@ -60,6 +62,106 @@ TEST(KvvsRun, WritesTheFilesVoxelsAsPlaceholders) {
   EXPECT_TRUE(report.clean()) << ldrawcheck::summary(report);
   EXPECT_EQ(report.partCounts["3024"], 18);
   EXPECT_EQ(report.partCounts["3070b"], 9);
+}
+
+// A KVVS model run with the parts the desktop program sends by default, the repair on or off,
+// and its written file read back by the model checker.
+struct KvvsResult {
+  std::string out, summary;
+  ldrawcheck::Report report;
+};
+
+KvvsResult runKvvs(const testing::TempDir& dir, const KvvsModel& m, bool repair) {
+  const auto model = dir.path() / "model.kvvs";
+  std::ofstream(model, std::ios::binary) << kvvs::encodeKVVS(m);
+  auto prefs = testing::basePreferences(dir.withSlash(), model.string());
+  prefs["format"] = "kvvs";
+  prefs["parts"] = testing::presetParts(2, false);
+  prefs["connectivity"] = repair;
+  KvvsResult r;
+  auto run = testing::runEngineInProcess(std::vector<std::string>{prefs.dump()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  r.out = run.out;
+  const auto fields = resultFields(run.out);
+  if (fields.size() != 3) {
+    ADD_FAILURE() << run.out;
+    return r;
+  }
+  r.summary = fields[2];
+  r.report = ldrawcheck::checkFile(fields[0], ldrawcheck::Catalogue::load(dir.path() / "parts.json", true),
+                                   ldrawcheck::Domain{int(m.x), int(m.y), int(m.z)});
+  EXPECT_TRUE(r.report.clean()) << ldrawcheck::summary(r.report);
+  fs::remove(fields[0]);
+  return r;
+}
+
+// Square layers of plates, one plate thick, centred on a base of `base` studs, each two studs
+// narrower than the one under it.
+KvvsModel platePyramid(int base) {
+  KvvsModel m{base + 2, (base + 1) / 2, base + 2, {}};
+  for (int y = 0; 2 * y < base; ++y)
+    for (int x = 1 + y; x <= base - y; ++x)
+      for (int z = 1 + y; z <= base - y; ++z) m.voxels.push_back({"p", x, y, z, 4});
+  return m;
+}
+
+// The share a summary states of the parts that hold together, or -1 when it states none.
+int statedShare(const std::string& summary) {
+  const auto at = summary.find("% of the parts hold together");
+  if (at == std::string::npos) return -1;
+  const auto start = summary.rfind(' ', at);
+  return std::stoi(summary.substr(start + 1, at - start - 1));
+}
+
+TEST(KvvsRun, TheRepairNeverLeavesAPlatePyramidHoldingLess) {
+  testing::TempDir dir;
+  testing::copyCatalogueAssets(dir.path());
+  for (int base : {10, 12}) {
+    SCOPED_TRACE(base);
+    const KvvsModel m = platePyramid(base);
+    const KvvsResult without = runKvvs(dir, m, false), with = runKvvs(dir, m, true);
+    EXPECT_GE(with.report.largestPieceShare, without.report.largestPieceShare) << with.out;
+    // each says the share of the file it wrote
+    for (const KvvsResult* r : {&without, &with}) {
+      if (r->report.largestPieceShare < 97)
+        EXPECT_EQ(statedShare(r->summary), static_cast<int>(std::floor(r->report.largestPieceShare))) << r->summary;
+      else EXPECT_EQ(statedShare(r->summary), -1) << r->summary;
+    }
+  }
+}
+
+TEST(KvvsRun, AnArmOverhangingAPillarIsTiedAcrossTheJoint) {
+  // a pillar of 2 x 2 studs and ten plates, an arm of 8 x 2 studs and two plates on top: brick
+  // mode lays bricks in bands of three plates, which leave the arm's plates beside the band
+  testing::TempDir dir;
+  testing::copyCatalogueAssets(dir.path());
+  KvvsModel m{10, 6, 4, {}};
+  for (int y = 0; y < 12; ++y)
+    for (int x = 1; x <= (y < 10 ? 2 : 8); ++x)
+      for (int z = 1; z <= 2; ++z) m.voxels.push_back({"p", x, y, z, 4});
+  const KvvsResult without = runKvvs(dir, m, false);
+  EXPECT_LT(without.report.largestPieceShare, 50);
+  EXPECT_EQ(statedShare(without.summary), static_cast<int>(std::floor(without.report.largestPieceShare)));
+  const KvvsResult with = runKvvs(dir, m, true);
+  EXPECT_EQ(with.report.pieces, 1) << ldrawcheck::summary(with.report);
+  EXPECT_EQ(statedShare(with.summary), -1) << with.summary;
+}
+
+TEST(KvvsRun, TheShapeCountIsThePartNumbersTheFileHolds) {
+  // colours alternating cell by cell: every cell a 1 x 1 plate, one shape
+  testing::TempDir dir;
+  testing::copyCatalogueAssets(dir.path());
+  KvvsModel checker{8, 2, 8, {}};
+  for (int x = 1; x <= 6; ++x)
+    for (int y = 0; y < 3; ++y)
+      for (int z = 1; z <= 6; ++z) checker.voxels.push_back({"p", x, y, z, (x + y + z) % 2 ? 4 : 1});
+  for (const KvvsModel& m : {checker, platePyramid(10)}) {
+    const KvvsResult r = runKvvs(dir, m, false);
+    const std::string shapes = std::to_string(r.report.partCounts.size());
+    EXPECT_NE(r.summary.find(" in " + shapes + (shapes == "1" ? " shape." : " shapes.")), std::string::npos)
+        << r.summary << "\n"
+        << ldrawcheck::summary(r.report);
+  }
 }
 
 TEST(KvvsRun, ABadFileEndsTheRunWithoutAResultLine) {

@@ -23,21 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::copyAssets;
 using testing::generate;
-
-// The parts the desktop program sends for a catalogue preset code, with the parts of category
-// "snot" added when `sideways` (as it sends them with SNOT on).
-nlohmann::json presetParts(int preset, bool sideways) {
-  std::ifstream in(fs::path(testing::assetDir()) / "parts.json");
-  const nlohmann::json catalogue = nlohmann::json::parse(in);
-  nlohmann::json parts = nlohmann::json::array();
-  for (const auto& [number, entry] : catalogue.items()) {
-    if (entry.value("hide", false)) continue;
-    bool listed = false;
-    for (const auto& code : entry.value("presets", nlohmann::json::array())) listed = listed || code == preset;
-    if (listed || (sideways && entry.value("category", "") == "snot")) parts.push_back(number);
-  }
-  return parts;
-}
+using testing::presetParts;
 
 // The settings of a SNOT sculpture as a user leaves them: hollow, connectivity and cull on.
 nlohmann::json snotPreferences(const fs::path& assets, const fs::path& model, double size,
@@ -210,8 +196,30 @@ TEST(SnotFromAPreset, APartListThatCannotHoldSidewaysPlatesBuildsStudsUpAndSaysS
   EXPECT_EQ(resultLine(up.out).find(kSnotWithoutHoldersText), std::string::npos);
 }
 
-TEST(LooseModel, ARunThatKeepsLessThanNinetyPerCentSaysSoInItsSummary) {
-  // two cubes far apart: the analysis keeps one piece, half the parts
+// The share a result line states, or -1 when it states none.
+int statedShare(const std::string& line) {
+  std::smatch m;
+  if (std::regex_search(line, m, std::regex(R"(\$Only ([0-9]+)% of the parts hold together)"))) return std::stoi(m[1]);
+  return -1;
+}
+
+TEST(LooseModel, WithTheRepairOffASnotModelSaysTheShareTheCheckerMeasures) {
+  // the side studs of sideways parts and the vertical plates of brackets hold as the checker's
+  // studs do; the page's defaults: no repair, no hollow
+  testing::TempDir dir;
+  nlohmann::json prefs = snotPreferences(copyAssets(dir), testing::bunnyBinary(), 40, presetParts(2, true));
+  prefs["connectivity"] = false;
+  prefs["hollow"] = false;
+  prefs["c_void"] = false;
+  const Checked bunny = runAndCheck(prefs);
+  const std::string line = resultLine(bunny.out);
+  ASSERT_LT(bunny.report.largestPieceShare, 97) << line;
+  EXPECT_EQ(statedShare(line), static_cast<int>(std::floor(bunny.report.largestPieceShare))) << line;
+  EXPECT_NE(line.find("\"Optimize connectivity\" on the Advanced page"), std::string::npos) << line;
+}
+
+TEST(LooseModel, TwoObjectsSayHowMuchHoldsCountedAgainstTheChunksAllowed) {
+  // two cubes far apart: one piece holds half the parts
   testing::TempDir dir;
   const fs::path model = dir.path() / "two.stl";
   {
@@ -235,15 +243,35 @@ TEST(LooseModel, ARunThatKeepsLessThanNinetyPerCentSaysSoInItsSummary) {
   prefs["snot"] = false;
   prefs["hollow"] = false;
   prefs["c_void"] = false;
-  const Checked two = runAndCheck(prefs);
-  const std::string line = resultLine(two.out);
-  EXPECT_TRUE(std::regex_search(
-      line, std::regex(R"(\.\$Only [1-8][0-9]% of the parts hold together; the rest would come loose\.\$Time)")))
-      << line;
-  // one cube holds: no such sentence
-  prefs["c_chunks"] = 2;
-  EXPECT_EQ(resultLine(runAndCheck(prefs).out).find("hold together"), std::string::npos);
-  EXPECT_EQ(looseShareText(89), "Only 89% of the parts hold together; the rest would come loose.");
+  struct Case {
+    bool repair;
+    int chunks;
+    const char* hint;  // what the sentence ends with; none when nothing is said
+  } cases[] = {
+      {false, 1,
+       "\"Optimize connectivity\" on the Advanced page can join loose parts where the shape allows; a model "
+       "made of separate objects needs \"Chunks\" there set to their number.$Time"},
+      {true, 1,
+       "the rest would come loose. A model made of separate objects needs \"Chunks\" on the Advanced page set "
+       "to their number.$Time"},
+      {false, 2, nullptr},
+      {true, 2, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.repair ? "repair" : "no repair") + ", chunks " + std::to_string(c.chunks));
+    prefs["connectivity"] = c.repair;
+    prefs["c_chunks"] = c.chunks;
+    const Checked two = runAndCheck(prefs);
+    const std::string line = resultLine(two.out);
+    if (!c.hint) {
+      EXPECT_EQ(line.find("hold together"), std::string::npos) << line;
+      continue;
+    }
+    EXPECT_NE(line.find(c.hint), std::string::npos) << line;
+    // the share of the file written, by the model checker's rule
+    EXPECT_EQ(statedShare(line), static_cast<int>(std::floor(two.report.largestPieceShare))) << line;
+    EXPECT_LT(two.report.largestPieceShare, 70);
+  }
 }
 
 }  // namespace
