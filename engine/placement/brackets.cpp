@@ -6,6 +6,7 @@
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/holding.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -34,6 +35,18 @@ std::optional<std::array<int, 3>> smallestCellOf(const RunState& run, const Orie
     lo[axis] = found;
   }
   return lo;
+}
+
+// Whether a bracket in turn `quad` at anchor (mx, my, mz) of the upward grid would be hidden:
+// its cells there and the two cells its vertical plate takes in the sideways grid above.
+bool bracketHidden(const RunState& run, const OrientationGrid& point, int mx, int my, int mz, const PartDef& rec,
+                   int quad) {
+  if (!hiddenInside(run, point, mx, my, mz, rec.pa[static_cast<std::size_t>(quad)])) return false;
+  const auto plate = sbChecker(run, point, quad, mx, my, mz);
+  if (!plate) return false;
+  PointList cells;
+  for (const GridCell& c : *plate) cells.push_back(Pt{{c.x, c.y, c.z, 0}});
+  return hiddenInside(run, run.point((*plate)[0].gridId), 0, 0, 0, cells);
 }
 
 }  // namespace
@@ -73,7 +86,9 @@ QuadFlags sbfree(const RunState& run, int mx, int my, int mz, const PartDef& rec
   if (!anchor) return free;
   const int colour = anchor->c;
   const Settings& s = run.settings;
-  if (run.colorsValidated && !colorValidate(run, run.md.name(partId), colour)) return free;
+  // a bracket not made in the cells' colour may still stand where it is hidden
+  const bool hide = run.colorsValidated && !colorValidate(run, partId, colour);
+  if (hide && !holderOnlyHidden(run, partId, colour)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const PlaceholderIds ph = knownPlaceholderIds(run);
   for (int q = 0; q < 4; ++q) {
@@ -94,6 +109,7 @@ QuadFlags sbfree(const RunState& run, int mx, int my, int mz, const PartDef& rec
         }
         if (!ok) break;
       }
+    if (ok && hide) ok = bracketHidden(run, point, mx, my, mz, rec, q);
     free[q] = ok && sbSNOT(run, point, mx, my, mz, q).has_value();
   }
   return free;

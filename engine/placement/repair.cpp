@@ -466,7 +466,7 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   auto looseAt = [&](const std::array<int, 3>& m) {
     return run.pointv.inBounds(m[0], m[1], m[2]) && loose[run.pointv.index(m[0], m[1], m[2])] == 1;
   };
-  const SidewaysHolders holders = sidewaysHolders(run);
+  const SidewaysHolders holders = placeableHolders(run).inside;
 
   // each face-joined region of loose voxels takes the direction in which its cells would hold
   // best to the held cells they touch

@@ -1,6 +1,7 @@
 #include "engine/placement/snot.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "engine/base/colorvalidate.h"
 #include "engine/base/landscape_tables.h"
@@ -8,6 +9,7 @@
 #include "engine/placement/scratch.h"
 #include "engine/placement/templates.h"
 #include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/holding.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -81,14 +83,48 @@ QuadFlags snotfreeWith(const RunState& run, const PlaceholderIds& ph, const Mast
   if (!anchor) return free;
   const int scol = anchor->c;
   const Settings& s = run.settings;
-  if (run.colorsValidated && !colorValidate(run, partId, scol)) return free;
+  // a holder not made in the cells' colour may still stand where it is hidden
+  const bool hide = run.colorsValidated && !colorValidate(run, partId, scol);
+  if (hide && !holderOnlyHidden(run, partId, scol)) return free;
   if (s.landscape && !lsPartAllowed(run, anchor->lsm, partId)) return free;
   const bool needFull = firstPass && !s.bypassSNOTFirstPassRestrictions;
-  for (int q = 0; q < 4; ++q) free[q] = sideTurnFits(ph, master, mx, my, mz, rec, grid, needFull, scol, q);
+  for (int q = 0; q < 4; ++q)
+    free[q] = sideTurnFits(ph, master, mx, my, mz, rec, grid, needFull, scol, q) &&
+              (!hide || hiddenInside(master, grid, mx, my, mz, rec.pa[static_cast<std::size_t>(q)]));
   return free;
 }
 
 }  // namespace
+
+namespace {
+
+// hiddenInside with `masterOf(x, y, z)`, the master voxel of a cell inside the grid
+template <class MasterOf>
+bool hiddenAmong(MasterOf&& masterOf, const OrientationGrid& grid, int mx, int my, int mz, const PointList& offsets) {
+  constexpr std::array<std::array<int, 3>, 6> kFaces = {
+      {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}};
+  for (const Pt& o : offsets)
+    for (const auto& d : kFaces) {
+      const long x = long(mx) + o.x() + d[0], y = long(my) + o.y() + d[1], z = long(mz) + o.z() + d[2];
+      if (!grid.cells.inBounds(x, y, z)) return false;
+      const pointvT* v = masterOf(x, y, z);
+      if (!v || v->s != 1 || (v->sPtCt != fullVoxelCount && v->sPtCt != fullVoxelBorderMark)) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+bool hiddenInside(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz,
+                  const PointList& offsets) {
+  return hiddenAmong([&](long x, long y, long z) { return master.of(x, y, z); }, grid, mx, my, mz, offsets);
+}
+
+bool hiddenInside(const DomainAndGrids& domain, const OrientationGrid& grid, int mx, int my, int mz,
+                  const PointList& offsets) {
+  return hiddenAmong([&](long x, long y, long z) { return masterVoxelOf(domain, grid, int(x), int(y), int(z)); }, grid,
+                     mx, my, mz, offsets);
+}
 
 bool voxelSNOT(const RunState& run, const OrientationGrid& grid, int mx, int my, int mz, int quad, int snotLevel,
                int snotQuad) {
@@ -187,14 +223,22 @@ void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, Orient
   // snotfree with the tests compiled for this grid and the colour answers kept for the scan
   SideFit fit(rec, grid, ph.plate, effFirst && !s.bypassSNOTFirstPassRestrictions);
   ColorMemo colours(run, partId);
+  // the colours in which the part may stand only where it is hidden (placeholder codes: few)
+  std::unordered_map<int, bool> hiddenOnly;
   QuadFlags level{};
   auto visit = [&](int mx, int my, int mz) {
     const pointT& anchor = grid.cells.atUnchecked(mx, my, mz);
-    if (run.colorsValidated && !colours.valid(anchor.c)) return;
+    const bool hide = run.colorsValidated && !colours.valid(anchor.c);
+    if (hide) {
+      auto known = hiddenOnly.find(anchor.c);
+      if (known == hiddenOnly.end())
+        known = hiddenOnly.emplace(anchor.c, holderOnlyHidden(run, partId, anchor.c)).first;
+      if (!known->second) return;
+    }
     if (s.landscape && !lsPartAllowed(run, anchor.lsm, partId)) return;
     const QuadFlags free = fit.test(master, mx, my, mz, anchor.c, level);
     for (int k = 0; k < 4; ++k)
-      if (free[k]) {
+      if (free[k] && (!hide || hiddenInside(master, grid, mx, my, mz, rec.pa[static_cast<std::size_t>(k)]))) {
         placeOffsetPart(s, run.md, run, scratch, partId, rec, grid, mx, my, mz, k, pu[static_cast<std::size_t>(k + 1)]);
         return;
       }

@@ -63,6 +63,16 @@ class SideFit {
       fastHi_{std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
 };
 
+// Whether a part on the cells at `offsets` from cell (mx, my, mz) of `grid` would be hidden inside
+// the model: every cell beside each of them lies in a solid master voxel whose cells are all
+// filled, whatever its direction. A holder made only in another colour than the model's cells
+// may stand only there (`holderOnlyHidden`).
+bool hiddenInside(const MasterLookup& master, const OrientationGrid& grid, int mx, int my, int mz,
+                  const PointList& offsets);
+// the same by the grid's frame, without a lookup made for the grid
+bool hiddenInside(const DomainAndGrids& domain, const OrientationGrid& grid, int mx, int my, int mz,
+                  const PointList& offsets);
+
 // Grid scan of a sideways part; the turn placed is the first fitting of 0, 1, 2, 3. pu is the
 // grid's row of orientation codes.
 void replaceSNOT(RunState& run, PlacementScratch& scratch, PartId partId, OrientationGrid& grid,

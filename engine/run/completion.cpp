@@ -17,6 +17,7 @@
 #include "engine/run/ldraw_writer.h"
 #include "engine/run/mosaic.h"
 #include "engine/run/steps.h"
+#include "engine/voxel/holding.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {
@@ -30,6 +31,19 @@ const char* const kGenerationFailedText =
 const char* const kSnotWithoutHoldersText =
     "No part of the part list can hold sideways plates (a bracket or a brick with studs on its "
     "sides), so the model is built studs up.";
+
+const char* const kSnotHoldersOnlyHiddenText =
+    "The parts that hold sideways plates (brackets and bricks with studs on their sides) are not "
+    "all made in the neutral colour, and the model has no room inside for them in another colour, "
+    "so it is built studs up.";
+
+const char* snotStudsUpText(const RunState& run) {
+  switch (snotStudsUpFor(run)) {
+    case StudsUpFor::noHolders: return kSnotWithoutHoldersText;
+    case StudsUpFor::noneHidden: return kSnotHoldersOnlyHiddenText;
+    default: return nullptr;
+  }
+}
 
 namespace {
 
@@ -146,7 +160,7 @@ std::string reportText(RunState& run, const std::optional<HeldCount>& held, long
   run.partsPlaced[1] = shapes;
   std::string text = summaryText(checkDims(run), run.partsPlaced[0], shapes);
   if (run.partsPlaced[0] > 0) {
-    if (s.snotWithoutHolders) text += std::string("$") + kSnotWithoutHoldersText;
+    if (const char* why = snotStudsUpText(run)) text += std::string("$") + why;
     if (held && held->share() < kLooseShareWarning) {
       // a landscape and the outer wall alone are never repaired
       const bool repairable = !s.landscape && !s.shellOnly;

@@ -17,6 +17,12 @@ extern const char* const kGenerationFailedText;
 // Said in the banner and the summary when SNOT was asked for without a part that can hold
 // sideways plates.
 extern const char* const kSnotWithoutHoldersText;
+// Said after the stud directions are chosen and in the summary when the neutral colour of an
+// uncoloured SNOT sculpture lacks the parts that hold sideways plates and none of its sideways
+// regions could be held by such parts hidden inside it in another colour.
+extern const char* const kSnotHoldersOnlyHiddenText;
+// The reason a SNOT run was built studs up for want of holders (one of the two texts), or nullptr.
+const char* snotStudsUpText(const RunState& run);
 // A run whose written parts hold together in less than this share (per cent, in the chunks the
 // settings allow) says so in its summary.
 inline constexpr long kLooseShareWarning = 97;

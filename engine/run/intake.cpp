@@ -292,7 +292,7 @@ void applyModeRules(Settings& s, const RunServices& services, const RunCatalogue
   if (s.doSNOT || s.mosaic) s.brickMode = false;
   // sideways regions are held only by brackets and bricks with side studs: without one, a
   // sculpture is built studs up; a landscape keeps its stud grids and builds every voxel upright
-  if (s.doSNOT && !s.mosaic && !sidewaysHolders(catalogue).any()) {
+  if (s.doSNOT && !s.mosaic && !listedHolders(catalogue).any()) {
     s.snotWithoutHolders = true;
     if (!s.landscape) s.doSNOT = false;
   }

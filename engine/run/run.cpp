@@ -196,6 +196,8 @@ void partAndColourData(RunState& run) {
       for (auto& [code, col] : run.cd)
         if (!colorValidate(run, kBrickModeBrick, code)) col.active = false;
     }
+    // holders in the part list, but none made in a colour sent: the model is built studs up
+    if (!s.snotWithoutHolders && snotWithoutHolders(run)) run.out.line(kSnotWithoutHoldersText);
   }
   run.out.line("Instantiated parts");
   run.out.line("");
@@ -239,11 +241,12 @@ void orientationWithSNOT(RunState& run) {
     lsSNOT(run, domain);
   }
   levelSmooth(domain);
-  if (s.landscape && s.snotWithoutHolders) {
+  if (s.landscape && snotWithoutHolders(run)) {
     // nothing could hold a sideways voxel: every voxel builds upright, as water does
     forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) { v.or_ = 5; });
   } else if (!s.landscape) {
-    holdSideways(domain, sidewaysHolders(run));
+    holdSideways(domain, placeableHolders(run));
+    if (snotStudsUpFor(run) == StudsUpFor::noneHidden) run.out.line(kSnotHoldersOnlyHiddenText);
   }
 }
 
@@ -258,8 +261,9 @@ void voxeliseMesh(RunState& run) {
     interpolateFaces(run, mesh, domain.univScale, scratch.interpolationArr);
     edgeGenV(run, scratch.interpolationArr);
     if (!s.mosaic) vGen(run, scratch.pointInMesh);
-    // a model without a solid voxel has nothing to turn sideways
-    run.snotInUse = s.doSNOT && run.solidVoxels > 0;
+    // a model without a solid voxel has nothing to turn sideways, nor one without parts that
+    // can hold a sideways plate in a colour sent (a landscape builds its voxels upright below)
+    run.snotInUse = s.doSNOT && run.solidVoxels > 0 && (s.landscape || !snotWithoutHolders(run));
     if (run.snotInUse) orientationWithSNOT(run);
     else orientationWithoutSNOT(s, domain);
     if (s.landscape) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/base/colorvalidate.h"
+
 namespace kelvaro {
 namespace {
 
@@ -37,8 +39,9 @@ class MasterBlock {
         for (int k = 0; k < n_[2]; ++k)
           if (pointvT* v = at(i, j, k)) f(*v, i, j, k);
   }
-  // Labels the solid voxels with the sets that `joined(v, w, way)` links face to face (way: the
-  // grid id of the direction from v to w); returns each set's size, labels in `label`.
+  // Labels the solid voxels with the sets that `joined(v, w, way, nv, nw)` links face to face
+  // (way: the grid id of the direction from v to w; nv, nw: their block indices); returns each
+  // set's size, labels in `label`.
   template <class Joined>
   std::vector<long> label(std::vector<std::int32_t>& label, Joined&& joined) const {
     label.assign(size(), -1);
@@ -55,12 +58,15 @@ class MasterBlock {
         stack.pop_back();
         ++sizes.back();
         const pointvT& v = *at(c[0], c[1], c[2]);
+        const std::size_t nv = index(c[0], c[1], c[2]);
         for (int way = 1; way <= 6; ++way) {
           const auto& d = kStudWay[static_cast<std::size_t>(way)];
           const int a = c[0] + d[0], b = c[1] + d[1], e = c[2] + d[2];
           const pointvT* w = at(a, b, e);
-          if (!w || label[index(a, b, e)] >= 0 || !joined(v, *w, way)) continue;
-          label[index(a, b, e)] = set;
+          if (!w) continue;
+          const std::size_t nw = index(a, b, e);
+          if (label[nw] >= 0 || !joined(v, *w, way, nv, nw)) continue;
+          label[nw] = set;
           stack.push_back({a, b, e});
         }
       }
@@ -91,8 +97,9 @@ long uprightThin(const MasterBlock& block) {
 // rule 2: small patches of one sideways direction
 long uprightSmallPatches(const MasterBlock& block) {
   std::vector<std::int32_t> label;
-  const auto sizes =
-      block.label(label, [](const pointvT& v, const pointvT& w, int) { return sideways(v.or_) && w.or_ == v.or_; });
+  const auto sizes = block.label(label, [](const pointvT& v, const pointvT& w, int, std::size_t, std::size_t) {
+    return sideways(v.or_) && w.or_ == v.or_;
+  });
   long turned = 0;
   block.forEach([&](pointvT& v, int i, int j, int k) {
     if (sideways(v.or_) && sizes[static_cast<std::size_t>(label[block.index(i, j, k)])] < kSmallestSidewaysPatch) {
@@ -103,15 +110,70 @@ long uprightSmallPatches(const MasterBlock& block) {
   return turned;
 }
 
+// Whether each solid voxel lies deep inside the model, where a part in it is hidden: it and the
+// 26 voxels around it are full.
+std::vector<std::uint8_t> deepVoxels(const MasterBlock& block) {
+  std::vector<std::uint8_t> deep(block.size(), 0);
+  block.forEach([&](pointvT& v, int i, int j, int k) {
+    bool full = v.full;
+    for (int a = -1; a <= 1 && full; ++a)
+      for (int b = -1; b <= 1 && full; ++b)
+        for (int c = -1; c <= 1 && full; ++c) {
+          const pointvT* w = block.at(i + a, j + b, k + c);
+          full = w && w->full;
+        }
+    deep[block.index(i, j, k)] = full ? 1 : 0;
+  });
+  return deep;
+}
+
+// Adds to `turn` the sideways voxels of every patch of one direction (joined face to face) that
+// touches voxels of another direction, to which no holder of the colour shown ties it and
+// holders hidden inside tie it by fewer than `kFewestHiddenJoints` faces: such a holder must fit
+// wholly among hidden cells, and a patch with few joints for it is often left with none.
+template <class HoldersIn>
+void turnWeaklyHidden(const MasterBlock& block, const PlaceableHolders& holders, HoldersIn&& holdersIn,
+                      std::vector<pointvT*>& turn) {
+  std::vector<std::int32_t> patch;
+  const auto sizes = block.label(patch, [](const pointvT& v, const pointvT& w, int, std::size_t, std::size_t) {
+    return sideways(v.or_) && w.or_ == v.or_;
+  });
+  std::vector<long> hidden(sizes.size(), 0);
+  std::vector<std::uint8_t> shown(sizes.size(), 0), touches(sizes.size(), 0);
+  block.forEach([&](pointvT& v, int i, int j, int k) {
+    if (!sideways(v.or_)) return;
+    const std::size_t n = block.index(i, j, k), p = static_cast<std::size_t>(patch[n]);
+    for (int way = 1; way <= 6; ++way) {
+      const auto& d = kStudWay[static_cast<std::size_t>(way)];
+      const pointvT* w = block.at(i + d[0], j + d[1], k + d[2]);
+      if (!w || w->or_ == v.or_) continue;
+      touches[p] = 1;
+      if (voxelsHold(v.or_, w->or_, way, holders.shown)) shown[p] = 1;
+      else if (voxelsHold(v.or_, w->or_, way, holdersIn(n), holdersIn(block.index(i + d[0], j + d[1], k + d[2]))))
+        ++hidden[p];
+    }
+  });
+  block.forEach([&](pointvT& v, int i, int j, int k) {
+    const auto p = static_cast<std::size_t>(patch[block.index(i, j, k)]);
+    if (sideways(v.or_) && touches[p] && !shown[p] && hidden[p] < kFewestHiddenJoints) turn.push_back(&v);
+  });
+}
+
 // rule 3: sideways voxels outside the largest holding set of their object
-long uprightUnheld(const MasterBlock& block, const SidewaysHolders& holders) {
+long uprightUnheld(const MasterBlock& block, const PlaceableHolders& holders) {
   std::vector<std::int32_t> object;
-  const auto objectSizes = block.label(object, [](const pointvT&, const pointvT&, int) { return true; });
+  const auto objectSizes =
+      block.label(object, [](const pointvT&, const pointvT&, int, std::size_t, std::size_t) { return true; });
+  // the holders a voxel can take: those made in its colour, and deep inside those of any colour
+  const std::vector<std::uint8_t> deep = deepVoxels(block);
+  auto holdersIn = [&](std::size_t n) -> const SidewaysHolders& { return deep[n] ? holders.inside : holders.shown; };
   long turned = 0;
   for (;;) {
     std::vector<std::int32_t> held;
-    const auto heldSizes = block.label(
-        held, [&](const pointvT& v, const pointvT& w, int way) { return voxelsHold(v.or_, w.or_, way, holders); });
+    const auto heldSizes =
+        block.label(held, [&](const pointvT& v, const pointvT& w, int way, std::size_t nv, std::size_t nw) {
+          return voxelsHold(v.or_, w.or_, way, holdersIn(nv), holdersIn(nw));
+        });
     // each object's largest holding set: the first of the largest, in visiting order
     std::vector<std::int32_t> largest(objectSizes.size(), -1);
     block.forEach([&](pointvT&, int i, int j, int k) {
@@ -121,13 +183,26 @@ long uprightUnheld(const MasterBlock& block, const SidewaysHolders& holders) {
         best = held[n];
     });
     // a sideways voxel outside the largest set turns upright; so does one of the largest set
-    // that touches an upright voxel outside it, which only an upright voxel can hold
+    // that touches an upright voxel outside it, which only an upright voxel can hold; one that
+    // an upright voxel stands on that no part in it can hold, which would stand on nothing; and
+    // one that can take no holder whose studs point into an upright voxel: it can be tied to
+    // that voxel only by building it the same way
     std::vector<pointvT*> turn;
     block.forEach([&](pointvT& v, int i, int j, int k) {
       if (!sideways(v.or_)) return;
       const std::size_t n = block.index(i, j, k);
       const std::int32_t main = largest[static_cast<std::size_t>(object[n])];
       bool unheld = held[n] != main;
+      if (!unheld && !holdersIn(n).any()) {
+        const auto& d = kStudWay[static_cast<std::size_t>(v.or_)];
+        const pointvT* front = block.at(i + d[0], j + d[1], k + d[2]);
+        unheld = front && front->or_ == 5;
+      }
+      if (!unheld) {
+        const pointvT* above = block.at(i, j + 1, k);
+        unheld =
+            above && above->or_ == 5 && !voxelsHold(v.or_, 5, 5, holdersIn(n), holdersIn(block.index(i, j + 1, k)));
+      }
       for (int way = 1; way <= 6 && !unheld; ++way) {
         const auto& d = kStudWay[static_cast<std::size_t>(way)];
         const pointvT* w = block.at(i + d[0], j + d[1], k + d[2]);
@@ -135,6 +210,9 @@ long uprightUnheld(const MasterBlock& block, const SidewaysHolders& holders) {
       }
       if (unheld) turn.push_back(&v);
     });
+    // once those are settled: every patch that only holders hidden inside tie to the rest, by
+    // fewer than `kFewestHiddenJoints` joints
+    if (turn.empty()) turnWeaklyHidden(block, holders, holdersIn, turn);
     for (pointvT* v : turn) v->or_ = 5;
     const long now = static_cast<long>(turn.size());
     if (now == 0) return turned;
@@ -144,7 +222,7 @@ long uprightUnheld(const MasterBlock& block, const SidewaysHolders& holders) {
 
 }  // namespace
 
-SidewaysHolders sidewaysHolders(const RunCatalogue& catalogue) {
+SidewaysHolders listedHolders(const RunCatalogue& catalogue) {
   SidewaysHolders holders;
   for (const std::string& number : catalogue.mi) {
     const PartId id = catalogue.md.find(number);
@@ -155,22 +233,73 @@ SidewaysHolders sidewaysHolders(const RunCatalogue& catalogue) {
   return holders;
 }
 
-bool voxelsHold(int a, int b, int u, const SidewaysHolders& holders) {
+PlaceableHolders placeableHolders(const RunState& run) {
+  if (!run.colorsValidated) return listedHolders(run);
+  SidewaysHolders shown, inside;
+  // the plate levels the side studs reach, of the list's holders and of those made in the colour
+  // shown: a sideways plate's studs sit in two rows of a master voxel's side, and holders that
+  // reach only some of the rows the list reaches leave the plates of the others unheld
+  unsigned listedLevels = 0, shownLevels = 0;
+  for (const std::string& number : run.mi) {
+    const PartId id = run.md.find(number);
+    if (id < 0 || !run.md[id].a) continue;
+    const PartType type = run.md[id].type;
+    if (type != PartType::snot && type != PartType::snotBracket) continue;
+    const unsigned level = type == PartType::snot ? 1u << (run.md[id].sl & 7) : 0u;
+    listedLevels |= level;
+    // a placeholder code stands for the colour the writer gives the model's uncoloured cells
+    SidewaysHolders* where = colorValidate(run, id, neutralColorPlaceholder) ? &shown
+                             : run.cheapest.count(number)                    ? &inside
+                                                                             : nullptr;
+    if (!where) continue;
+    if (where == &shown) shownLevels |= level;
+    (type == PartType::snot ? where->sideStuds : where->brackets) = true;
+  }
+  if (shownLevels != listedLevels) {
+    // they still stand where they fit, but hold no more than those made in another colour
+    inside.sideStuds = inside.sideStuds || shown.sideStuds;
+    shown.sideStuds = false;
+  }
+  return {shown, inside};
+}
+
+bool holderOnlyHidden(const RunState& run, PartId part, int colour) {
+  return run.colorsValidated && colour < 0 && !colorValidate(run, part, colour) &&
+         run.cheapest.count(run.md.name(part)) > 0;
+}
+
+bool snotWithoutHolders(const RunState& run) {
+  const Settings& s = run.settings;
+  return s.snotWithoutHolders || (s.doSNOT && !s.mosaic && !placeableHolders(run).any());
+}
+
+StudsUpFor snotStudsUpFor(const RunState& run) {
+  const Settings& s = run.settings;
+  if (snotWithoutHolders(run)) return StudsUpFor::noHolders;
+  if (!s.doSNOT || s.mosaic || s.landscape || !run.snotInUse || placeableHolders(run).shown.any())
+    return StudsUpFor::no;
+  for (int mx = 1; mx < run.domx; mx += 2)
+    for (int my = 1; my < run.domy; my += 2)
+      for (int mz = 1; mz < run.domz; mz += 2)
+        if (const pointvT* v = run.pointv.find(mx, my, mz); v && v->s == 1 && sideways(v->or_)) return StudsUpFor::no;
+  return StudsUpFor::noneHidden;
+}
+
+bool voxelsHold(int a, int b, int u, const SidewaysHolders& inA, const SidewaysHolders& inB) {
   if (a == b) return true;
   if (a < 1 || a > 6 || b < 1 || b > 6 || u < 1 || u > 6) return false;
   const int axis = kAxis[static_cast<std::size_t>(u)];
-  // a side stud of the first voxel's parts enters the underside of the second, or the reverse
-  if (holders.sideStuds &&
-      ((b == u && kAxis[static_cast<std::size_t>(a)] != axis) ||
-       (a == kOpposite[static_cast<std::size_t>(u)] && kAxis[static_cast<std::size_t>(b)] != axis)))
+  // a side stud of a part in the first voxel enters the underside of the second, or the reverse
+  if (inA.sideStuds && b == u && kAxis[static_cast<std::size_t>(a)] != axis) return true;
+  if (inB.sideStuds && a == kOpposite[static_cast<std::size_t>(u)] && kAxis[static_cast<std::size_t>(b)] != axis)
     return true;
   // a bracket on an upright voxel carries the sideways voxel above it
-  if (holders.brackets && ((a == 5 && u == 5 && b >= 1 && b <= 4) || (b == 5 && u == 6 && a >= 1 && a <= 4)))
-    return true;
+  if (inA.brackets && a == 5 && u == 5 && b >= 1 && b <= 4) return true;
+  if (inB.brackets && b == 5 && u == 6 && a >= 1 && a <= 4) return true;
   return false;
 }
 
-long holdSideways(DomainAndGrids& domain, const SidewaysHolders& holders) {
+long holdSideways(DomainAndGrids& domain, const PlaceableHolders& holders) {
   const MasterBlock block(domain);
   long turned = uprightThin(block);
   turned += uprightSmallPatches(block);

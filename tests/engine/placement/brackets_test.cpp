@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/colorvalidate.h"
 #include "engine/placement/snot.h"
 #include "support/templates_fixture.h"
 
@@ -220,6 +221,28 @@ TEST(ReplaceSB, ReportsAfterEachPassWithTheRunningCount) {
     replaceSB(b.w.run, b.w.placement, b.id, b.w.grid(5), rd[4], false);
     EXPECT_EQ(b.w.out.text, upsideDown ? "" : "Placed 1 of part 99781 Test 99781\nPlaced 1 of part 99781 Test 99781\n");
     EXPECT_EQ(b.w.run.partsPlaced[1], upsideDown ? 0 : 2);
+  }
+}
+
+// An uncoloured model whose neutral colour (7) the bracket is not made in, but colour 15, which is
+// sent, is: the bracket stands only where its cells and its vertical plate's are hidden.
+TEST(ReplaceSB, ABracketNotMadeInTheNeutralColourStandsOnlyWhereItIsHidden) {
+  for (bool hidden : {true, false}) {
+    SCOPED_TRACE(hidden);
+    BracketWorld b(0);
+    RunState& run = b.w.run;
+    for (const Pt& o : run.md[b.id].pa[0])
+      b.w.cell(5, b.mx + o.x(), b.my + o.y(), b.mz + o.z()).c = neutralColorPlaceholder;
+    // the voxel beside the bracket (+x) with a face open, or full
+    if (!hidden) b.w.master(5, b.mx + 1, b.my, b.mz).sPtCt = 12;
+    run.settings.neutralColor = 7;
+    run.cd[7].active = run.cd[15].active = true;
+    run.mi = {"99781"};
+    run.cValData["99781-15"] = priceData{true, 0.05, 0.05, 0.05, 0.05, 100, 1000};
+    run.colorsValidated = true;
+    calculateCheapestColors(run.settings, run);
+    replaceSB(run, b.w.placement, b.id, b.w.grid(5), rd[4], false);
+    EXPECT_EQ(run.md.count(b.id), hidden ? 1 : 0);
   }
 }
 

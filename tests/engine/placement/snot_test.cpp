@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/base/colorvalidate.h"
 #include "engine/placement/connectivity.h"
 #include "support/templates_fixture.h"
 
@@ -156,6 +157,43 @@ TEST(Snotfree, OccupiedCellsMustBePlatePlaceholdersOfTheAnchorColour) {
     OneFit f;
     tc.change(f);
     EXPECT_EQ(f.fits(false), tc.fits);
+  }
+}
+
+// An uncoloured model whose neutral colour (7) the stud brick is not made in: the brick is made
+// in colour 15, which is sent, and may stand there only where it is hidden inside the model (the
+// writer gives such a part its cheapest colour sent).
+TEST(ReplaceSNOT, AHolderNotMadeInTheNeutralColourStandsOnlyWhereItIsHidden) {
+  struct Case {
+    const char* name;
+    bool madeInNeutral, madeInSent;
+    int beside;  // the filled cells of the master voxel beside the brick's cells (+x)
+    bool placed;
+  } cases[] = {
+      {"made in the neutral colour", true, true, 12, true},
+      {"made only in another colour sent, hidden", false, true, fullVoxelCount, true},
+      {"the same beside a full voxel at the border", false, true, fullVoxelBorderMark, true},
+      {"made only in another colour sent, beside a voxel with a face open", false, true, 12, false},
+      {"made in no colour sent", false, false, fullVoxelCount, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacementWorld w(10, true);
+    w.orientAll(5);
+    PartId id = addStudBrick(w);
+    for (int h = 0; h < 3; ++h) w.placeholder(5, 5, 2 + h, 5, neutralColorPlaceholder);
+    w.orientCell(5, 5, 2, 6, 1);
+    w.master(5, 6, 2, 5).sPtCt = static_cast<std::uint8_t>(c.beside);
+    RunState& run = w.run;
+    run.settings.neutralColor = 7;
+    run.cd[7].active = run.cd[15].active = true;
+    run.mi = {"87087"};
+    run.cValData["87087-7"] = priceData{c.madeInNeutral, 0.1, 0.1, 0.1, 0.1, 100, 1000};
+    run.cValData["87087-15"] = priceData{c.madeInSent, 0.05, 0.05, 0.05, 0.05, 100, 1000};
+    run.colorsValidated = true;
+    calculateCheapestColors(run.settings, run);
+    replaceSNOT(run, w.placement, id, w.grid(5), rd[4], false);
+    EXPECT_EQ(run.md.count(id), c.placed ? 1 : 0);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <numbers>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,91 @@ TEST(SnotFromAPreset, APartListThatCannotHoldSidewaysPlatesBuildsStudsUpAndSaysS
   EXPECT_NE(resultLine(asked.out).find(std::string("$") + kSnotWithoutHoldersText + "$"), std::string::npos)
       << resultLine(asked.out);
   EXPECT_EQ(resultLine(up.out).find(kSnotWithoutHoldersText), std::string::npos);
+}
+
+// What the desktop program sends for a SNOT sculpture by default: the parts of the preset
+// "Bricks & plates only" with the side-stud parts, the chosen standard colours, colour validation
+// on, no hollowing and no repair; `neutral` the model's colour.
+nlohmann::json pageDefaults(const fs::path& assets, double size, int neutral, const nlohmann::json& colours) {
+  fs::copy_file(fs::path(testing::assetDir()) / "kvcvd.kec", assets / "kvcvd.kec", fs::copy_options::skip_existing);
+  nlohmann::json p = testing::bunnyPreferences(assets, size, true);
+  p["parts"] = presetParts(2, true);
+  p["colors"] = colours;
+  p["neutral"] = neutral;
+  p["validate"] = true;
+  p["v_pricecap"] = 0.55;
+  p["v_limit"] = false;
+  p["cheapest"] = false;
+  p["tile"] = false;
+  p["yrot"] = 90;
+  return p;
+}
+
+nlohmann::json standardColours() {
+  std::ifstream in(fs::path(testing::assetDir()) / "colors.json");
+  const nlohmann::json catalogue = nlohmann::json::parse(in);
+  nlohmann::json colours = nlohmann::json::array();
+  for (const auto& [code, entry] : catalogue.items()) {
+    const nlohmann::json& sets = entry["sets"];
+    if (std::find(sets.begin(), sets.end(), "standard") != sets.end()) colours.push_back(std::stoi(code));
+  }
+  return colours;
+}
+
+// the codes of the colours the file's elements are written in
+std::set<int> writtenColours(const Checked& c) {
+  std::set<int> codes;
+  for (const auto& e : c.report.elementList) codes.insert(e.colour);
+  return codes;
+}
+
+TEST(SnotInEveryColour, AnUncolouredModelHoldsInANeutralColourNoHolderIsMadeIn) {
+  // no part with side studs and no bracket is made in Light Gray (7): the holders inside the
+  // model take another colour sent, the regions they cannot reach are built studs up
+  testing::TempDir dir;
+  const fs::path assets = copyAssets(dir);
+  const nlohmann::json colours = standardColours();
+  const Checked blue = runAndCheck(pageDefaults(assets, 80, 1, colours));
+  const Checked gray = runAndCheck(pageDefaults(assets, 80, 7, colours));
+  EXPECT_TRUE(gray.report.clean()) << ldrawcheck::summary(gray.report);
+  EXPECT_GE(gray.report.largestPieceShare, blue.report.largestPieceShare - 3.0)
+      << "Light Gray " << gray.report.largestPieceShare << "%, Blue " << blue.report.largestPieceShare << "%";
+  EXPECT_GT(gray.sidewaysParts, 0) << "holders hidden inside";
+  std::set<int> sent(colours.begin(), colours.end());
+  for (int code : writtenColours(gray)) EXPECT_TRUE(sent.count(code)) << code << " was not sent";
+  for (const auto& e : gray.report.elementList) {
+    if (e.part == "87087" || e.part == "99206" || e.part == "41682") {
+      EXPECT_NE(e.colour, 7) << e.part << " line " << e.line;
+    }
+  }
+  EXPECT_EQ(resultLine(gray.out).find("built studs up"), std::string::npos);
+}
+
+TEST(SnotInEveryColour, AModelWithNoRoomInsideForHiddenHoldersIsBuiltStudsUpAndSaysSo) {
+  // at 30 studs no voxel of the bunny lies deep enough inside to hide a holder of another colour
+  testing::TempDir dir;
+  const Checked gray = runAndCheck(pageDefaults(copyAssets(dir), 30, 7, standardColours()));
+  EXPECT_EQ(gray.sidewaysParts, 0);
+  EXPECT_NE(gray.out.find(std::string("\n") + kSnotHoldersOnlyHiddenText + "\n"), std::string::npos);
+  EXPECT_NE(resultLine(gray.out).find(std::string("$") + kSnotHoldersOnlyHiddenText + "$"), std::string::npos)
+      << resultLine(gray.out);
+}
+
+TEST(SnotInEveryColour, WithNoHolderMadeInAnyColourSentTheModelIsBuiltStudsUpAndSaysSo) {
+  // Light Gray and Dark Gray only: the part list holds parts with side studs, but none is made in
+  // a colour sent
+  testing::TempDir dir;
+  const fs::path assets = copyAssets(dir);
+  nlohmann::json prefs = pageDefaults(assets, 30, 7, {7, 8});
+  const Checked asked = runAndCheck(prefs);
+  prefs["snot"] = false;
+  const Checked up = runAndCheck(prefs);
+  EXPECT_EQ(asked.report.partCounts, up.report.partCounts) << "the same model as studs up";
+  EXPECT_NE(asked.out.find(std::string("Loaded part availability data\n") + kSnotWithoutHoldersText + "\n"),
+            std::string::npos);
+  EXPECT_NE(resultLine(asked.out).find(std::string("$") + kSnotWithoutHoldersText + "$"), std::string::npos)
+      << resultLine(asked.out);
+  EXPECT_EQ(writtenColours(asked), (std::set<int>{7}));
 }
 
 // The share a result line states, or -1 when it states none.

@@ -1,10 +1,13 @@
 // Which sideways master voxels can be held, on small hand-made voxel fixtures.
 #include "engine/voxel/holding.h"
 
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/base/colorvalidate.h"
 #include "support/solid_fixture.h"
 
 namespace kelvaro {
@@ -46,6 +49,64 @@ TEST(VoxelsHold, OnlyAStudIntoAnUndersideHolds) {
   for (const auto& c : cases) EXPECT_EQ(voxelsHold(c.a, c.b, c.u, c.holders), c.holds) << c.what;
 }
 
+TEST(VoxelsHold, AHolderHoldsFromTheVoxelItStandsIn) {
+  // the same joints as above with the holders of one voxel only: a side stud or a bracket lies in
+  // the voxel whose part carries the other
+  struct Case {
+    const char* what;
+    int a, b, u;
+    bool inFirst, holds;
+  } cases[] = {
+      {"a side stud from the upright voxel into the underside beside it", 5, 4, 4, true, true},
+      {"the same without a holder in the upright voxel", 5, 4, 4, false, false},
+      {"a side stud up from the sideways voxel below", 1, 5, 5, true, true},
+      {"the same seen from above: the holder lies in the second voxel", 5, 1, 6, false, true},
+      {"seen from above without a holder below", 5, 1, 6, true, false},
+      {"a bracket on the upright voxel below", 5, 3, 5, true, true},
+      {"a bracket seen from above", 3, 5, 6, false, true},
+      {"one direction needs no holder", 4, 4, 2, false, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(voxelsHold(c.a, c.b, c.u, c.inFirst ? kBoth : kNone, c.inFirst ? kNone : kBoth), c.holds) << c.what;
+}
+
+// A plate with side studs at plate level 1 and a brick with side studs at level 3, the two rows
+// of studs of a sideways plate, in an uncoloured model of neutral colour 7 with colour 15 sent
+// too: the holders count as placeable anywhere only where colour 7 has both rows.
+TEST(PlaceableHolders, SideStudsHoldAnywhereOnlyWhenTheNeutralColourReachesBothRowsOfStuds) {
+  struct Case {
+    const char* what;
+    bool plateInNeutral, brickInNeutral;
+    bool shown;
+  } cases[] = {
+      {"both in the neutral colour", true, true, true},
+      {"only the brick: its row alone", false, true, false},
+      {"neither", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SolidRun sr;
+    RunState& run = sr.run();
+    run.settings.neutralColor = 7;
+    run.cd[7].active = run.cd[15].active = true;
+    run.mi = {"99206", "87087"};
+    for (const auto& [number, level, inNeutral] :
+         {std::tuple{"99206", 1, c.plateInNeutral}, std::tuple{"87087", 3, c.brickInNeutral}}) {
+      PartDef& part = run.md.define(number);
+      part.type = PartType::snot;
+      part.a = true;
+      part.sl = level;
+      run.cValData[std::string(number) + "-7"] = priceData{inNeutral, 0.1, 0.1, 0.1, 0.1, 100, 1000};
+      run.cValData[std::string(number) + "-15"] = priceData{true, 0.05, 0.05, 0.05, 0.05, 100, 1000};
+    }
+    run.colorsValidated = true;
+    calculateCheapestColors(run.settings, run);
+    const PlaceableHolders holders = placeableHolders(run);
+    EXPECT_EQ(holders.shown.sideStuds, c.shown) << c.what;
+    EXPECT_TRUE(holders.inside.sideStuds) << c.what << ": hidden inside in colour 15";
+    EXPECT_FALSE(holders.inside.brackets) << c.what;
+  }
+}
+
 struct Fixture {
   SolidRun sr;
   explicit Fixture(int dom = 30) { sr.domain(dom, dom, dom); }
@@ -59,6 +120,11 @@ struct Fixture {
           at({x, y, z}).s = 1;
           at({x, y, z}).or_ = static_cast<std::int8_t>(d);
         }
+  }
+  void setFull(const Voxel& lo, const Voxel& hi, bool full) {
+    for (int x = lo[0]; x <= hi[0]; x += 2)
+      for (int y = lo[1]; y <= hi[1]; y += 2)
+        for (int z = lo[2]; z <= hi[2]; z += 2) at({x, y, z}).full = full;
   }
   long sideways() {
     long n = 0;
@@ -133,6 +199,94 @@ TEST(HoldSideways, AnUprightRegionCutOffBySidewaysVoxelsTakesTheirPlaceUpright) 
   EXPECT_EQ(f.at({9, 5, 5}).or_, 5) << "the block's voxel at the bar turned upright";
   EXPECT_EQ(f.at({1, 1, 1}).or_, 4) << "the far side of the block kept its direction";
   for (int x = 11; x <= 19; x += 2) EXPECT_EQ(f.at({x, 5, 5}).or_, 5);
+}
+
+// The region rule: where the model's colour has no part that holds sideways plates, a holder in
+// another colour may stand only deep inside the model, where it is hidden; a sideways region
+// that only such a holder could tie keeps its direction where the voxels behind it lie deep
+// inside, and turns upright elsewhere.
+TEST(HoldSideways, HoldersOfAnotherColourHoldOnlyFromDeepInside) {
+  // an upright core of 7 x 7 x 7 voxels with a forward-facing wall 2 voxels deep on its +z face
+  struct Case {
+    const char* what;
+    PlaceableHolders holders;
+    bool coreFull;  // every voxel of the core and the wall full (all its corners inside)
+    long leftSideways;
+  } cases[] = {
+      {"holders in the model's colour hold the wall anywhere", {kSideStudsOnly, kNone}, false, 98},
+      {"holders only hidden, the core deep inside: the wall holds", {kNone, kSideStudsOnly}, true, 98},
+      {"holders only hidden, no voxel deep inside: the wall turns upright", {kNone, kSideStudsOnly}, false, 0},
+      {"no holder at all: the wall turns upright", {kNone, kNone}, true, 0},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.fill({1, 1, 1}, {13, 13, 13}, 5);
+    f.fill({1, 1, 15}, {13, 13, 17}, 1);
+    f.setFull({1, 1, 1}, {13, 13, 17}, c.coreFull);
+    holdSideways(f.run(), c.holders);
+    EXPECT_EQ(f.sideways(), c.leftSideways) << c.what;
+  }
+}
+
+TEST(HoldSideways, AWallThatHiddenHoldersTieByFewJointsTurnsUpright) {
+  // an upright core of 11 x 11 x 11 voxels with a forward-facing wall 2 voxels deep over its whole
+  // +z face; how many of the core's voxels behind the wall lie deep inside sets how many hidden
+  // holders could tie it
+  struct Case {
+    const char* what;
+    PlaceableHolders holders;
+    bool allFull;  // else only the 3 x 3 x 3 voxels round the face's middle and the wall before them
+    long leftSideways;
+  } cases[] = {
+      {"hidden holders along the whole face: the wall holds", {kNone, kSideStudsOnly}, true, 242},
+      {"one voxel deep inside behind it: the wall turns upright", {kNone, kSideStudsOnly}, false, 0},
+      {"holders in the model's colour hold it anywhere", {kSideStudsOnly, kNone}, false, 242},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.fill({1, 1, 1}, {21, 21, 21}, 5);
+    f.fill({1, 1, 23}, {21, 21, 25}, 1);
+    if (c.allFull) f.setFull({1, 1, 1}, {21, 21, 25}, true);
+    else f.setFull({9, 9, 19}, {13, 13, 23}, true);
+    holdSideways(f.run(), c.holders);
+    EXPECT_EQ(f.sideways(), c.leftSideways) << c.what;
+  }
+}
+
+TEST(HoldSideways, AnUprightVoxelOnASidewaysOneThatCannotHoldItTakesItUpright) {
+  // a forward-facing wall on an upright core, an upright column standing on the wall's top; the
+  // wall's voxels under the column turn upright unless a side stud from them can hold it
+  for (bool holdersInWall : {false, true}) {
+    SCOPED_TRACE(holdersInWall);
+    Fixture f;
+    f.fill({1, 1, 1}, {13, 13, 13}, 5);
+    f.fill({1, 1, 15}, {13, 13, 17}, 1);
+    f.fill({7, 15, 15}, {7, 19, 15}, 5);
+    f.setFull({1, 1, 1}, {13, 13, 17}, true);
+    holdSideways(f.run(), holdersInWall ? PlaceableHolders{kSideStudsOnly} : PlaceableHolders{kNone, kSideStudsOnly});
+    EXPECT_EQ(f.at({7, 13, 15}).or_, holdersInWall ? 1 : 5) << "the wall's voxel under the column";
+    EXPECT_EQ(f.at({3, 13, 15}).or_, 1) << "the rest of the wall's top";
+  }
+}
+
+TEST(HoldSideways, WithoutAHolderASidewaysVoxelWhoseStudsPointIntoAnUprightOneTurnsUpright) {
+  // a right-facing block two voxels deep on the +x face of a full upright core, which holds it by
+  // holders hidden inside; an upright block on an upright base stands against the lower part of
+  // its stud face. The block's outer voxels there can take no holder: they turn upright. With
+  // holders of the model's colour they could be tied, and keep their direction.
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    Fixture f;
+    f.fill({1, 1, 1}, {9, 13, 9}, 5);
+    f.fill({11, 3, 1}, {13, 13, 9}, 4);
+    f.fill({11, 1, 1}, {17, 1, 9}, 5);
+    f.fill({15, 3, 1}, {17, 5, 9}, 5);
+    f.setFull({1, 1, 1}, {13, 13, 9}, true);
+    holdSideways(f.run(), shown ? PlaceableHolders{kSideStudsOnly} : PlaceableHolders{kNone, kSideStudsOnly});
+    EXPECT_EQ(f.at({13, 3, 5}).or_, shown ? 4 : 5) << "studs against the upright block";
+    EXPECT_EQ(f.at({13, 9, 5}).or_, 4) << "studs facing out";
+    EXPECT_EQ(f.at({11, 9, 5}).or_, 4);
+  }
 }
 
 }  // namespace
