@@ -196,7 +196,9 @@ void readModelKeys(const Prefs& p, Settings& s) {
   s.shellOnly = p.boolean("shell");
 }
 
-void activateColors(RunCatalogue& catalogue, const Prefs& p) {
+// Switches on the colours of the key "colors" and returns their codes.
+std::set<int> activateColors(RunCatalogue& catalogue, const Prefs& p) {
+  std::set<int> sent;
   const json& colors = p.array("colors");
   for (std::size_t k = 0; k < colors.size(); ++k) {
     const json& v = colors[k];
@@ -204,7 +206,9 @@ void activateColors(RunCatalogue& catalogue, const Prefs& p) {
     if (!v.is_number()) prefsError(what + " must be a number, not " + jsonTypeName(v));
     int code = Prefs::truncated(v.get<double>(), what);
     catalogue.cd[code].active = true;  // an unknown code gets an entry with only the flag
+    sent.insert(code);
   }
+  return sent;
 }
 
 bool brickModeKeeps(const std::string& number, const partInfo& info) {
@@ -323,6 +327,7 @@ void applyModeRules(Settings& s, const RunServices& services, const RunCatalogue
 // as loaded (before the codes sent join the table) and whether a part sent is a brick.
 struct IntakeFacts {
   std::set<int> catalogueColours;
+  std::set<int> sentColours;  // the codes of the key "colors"
   bool brickSent = false;
 };
 
@@ -370,9 +375,14 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
     checkLimit(kConnectivityChunksLimit, s.connectivityChunks);
   }
   if (s.instructions) checkLimit(kPartsPerStepLimit, s.partsPerStep);
+  const std::string neutralKey = quoted(std::string(kNeutralColourLimit.key));
   if (!facts.catalogueColours.count(s.neutralColor))
-    prefsError("the key " + quoted(std::string(kNeutralColourLimit.key)) +
-               " must be the code of a colour of the colour catalogue " + assetFile(s, "colors.json") + ", not " +
+    prefsError("the key " + neutralKey + " must be the code of a colour of the colour catalogue " +
+               assetFile(s, "colors.json") + ", not " + formatNumber(s.neutralColor));
+  // the model's uncoloured cells and hidden parts take the neutral colour: it must be one the
+  // user chose (a mosaic's colours are chosen apart from it)
+  if (!s.mosaic && !facts.sentColours.count(s.neutralColor))
+    prefsError("the key " + neutralKey + " must be one of the colours of the key \"colors\", not " +
                formatNumber(s.neutralColor));
   if (s.doColorPreSmooth && s.colorSmoothRadius < 0)
     prefsError("the key \"presmooth_radius\" must not be negative, not " + formatNumber(s.colorSmoothRadius));
@@ -402,7 +412,7 @@ void readJSON(RunState& run, const std::vector<std::string>& args, const std::fi
   instantiatePartLists(s, catalogue);
   IntakeFacts facts;
   facts.catalogueColours = colourCodes(catalogue);
-  activateColors(catalogue, prefs);
+  facts.sentColours = activateColors(catalogue, prefs);
   facts.brickSent = activateParts(s, catalogue, prefs);
   defineParts(s, catalogue);
   readBuildKeys(prefs, s);

@@ -42,11 +42,25 @@ std::string_view withoutDollarSign(std::string_view text) {
   return text;
 }
 
-std::string entryMessage(const AdvancedControl& c) {
-  if (c.limit->kind == LimitKind::colour)
-    return std::string(c.label) +
-           " must be the LDraw number of a color Kelvaro knows, such as 1 (Blue) or 71 (Light Bluish Gray).";
-  return rangeMessage(c.label, fieldRange(*c.limit));
+// the catalogue colour a colour entry's text names (nullptr for text that names none)
+const ColorRecord* typedColour(const AdvancedControl& c, std::string_view text, const Catalogs& catalogs) {
+  TypedNumber typed = readTypedNumber(withoutDollarSign(text), fieldRange(*c.limit));
+  if (typed.status != TypedNumber::Status::value) return nullptr;
+  return catalogs.findColor(std::to_string(static_cast<std::int64_t>(typed.value)));
+}
+
+// A sculpture sends the selected colours of the standard set: the neutral colour must be one.
+bool chosenColour(const ColorRecord& colour) {
+  return colour.sets.isMember(SetId::standard) && colour.sets.flag(SetId::standard);
+}
+
+std::string entryMessage(const AdvancedControl& c, std::string_view text, const Catalogs& catalogs) {
+  if (c.limit->kind != LimitKind::colour) return rangeMessage(c.label, fieldRange(*c.limit));
+  if (const ColorRecord* known = typedColour(c, text, catalogs))
+    return std::string(c.label) + " must be one of the colors chosen for the model, not " + known->code + " (" +
+           known->bricklinkName + ").";
+  return std::string(c.label) +
+         " must be the LDraw number of a color Kelvaro knows, such as 1 (Blue) or 71 (Light Bluish Gray).";
 }
 
 }  // namespace
@@ -76,10 +90,13 @@ AdvancedValues storedAdvancedValues(const Store& store) {
 }
 
 std::optional<double> readAdvancedEntry(const AdvancedControl& c, std::string_view text, const Catalogs& catalogs) {
+  if (c.limit->kind == LimitKind::colour) {
+    const ColorRecord* colour = typedColour(c, text, catalogs);
+    if (!colour || !chosenColour(*colour)) return std::nullopt;
+    return colour->codeValue;
+  }
   TypedNumber typed = readTypedNumber(withoutDollarSign(text), fieldRange(*c.limit));
   if (typed.status != TypedNumber::Status::value) return std::nullopt;
-  if (c.limit->kind == LimitKind::colour && !catalogs.findColor(std::to_string(static_cast<std::int64_t>(typed.value))))
-    return std::nullopt;
   return typed.value;
 }
 
@@ -87,7 +104,8 @@ std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, 
   for (std::size_t k = 0; k < std::size(controls); ++k) {
     const AdvancedControl& c = controls[k];
     if (c.isTick()) continue;
-    if (!readAdvancedEntry(c, std::get<std::string>(shown[k]), catalogs)) return AdvancedRefusal{k, entryMessage(c)};
+    const std::string& text = std::get<std::string>(shown[k]);
+    if (!readAdvancedEntry(c, text, catalogs)) return AdvancedRefusal{k, entryMessage(c, text, catalogs)};
   }
   return std::nullopt;
 }

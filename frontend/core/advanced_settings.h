@@ -43,7 +43,8 @@ AdvancedValues storedAdvancedValues(const Store& store);
 // The number an entry's text gives, read whole: blanks at both ends and one dollar sign before or
 // after the number are ignored ("$0.30", "0.30$"); nullopt for text that is no number of the
 // entry's kind (an emptied entry included), a number outside its limit, or a colour code that is
-// not in the colour catalogue.
+// not in the colour catalogue or not among the colours a sculpture sends (the selected colours
+// of the standard set).
 std::optional<double> readAdvancedEntry(const AdvancedControl& control, std::string_view text,
                                         const Catalogs& catalogs);
 
@@ -57,8 +58,9 @@ struct AdvancedRefusal {
 std::optional<AdvancedRefusal> refuseAdvancedValue(const AdvancedValues& shown, const Catalogs& catalogs);
 
 // A stored entry value the entry would refuse (one the preferences file kept from an earlier
-// version: a price cap of 0, a colour outside the catalogue) goes back to its default, so that no
-// run sends a value the engine refuses and the page opens on values it takes.
+// version: a price cap of 0, a colour outside the catalogue or the chosen colours) goes back to
+// its default, so that no run sends a value the engine refuses and the page opens on values it
+// takes.
 void resetRefusedAdvancedValues(Store& store, const Catalogs& catalogs);
 
 // `collectPSpecsData`: every control into its store variable, in order; an entry whose text gives

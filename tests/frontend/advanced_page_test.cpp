@@ -259,6 +259,7 @@ class AdvancedPageTest : public QObject {
         {"eNeutral", "16"},
         {"eNeutral", "99999"},
         {"eNeutral", "-1"},
+        {"eNeutral", "47"},  // Trans-Clear: a colour of the catalogue, but not of the chosen colours
         {"eConIt", "33"},
         {"eConIt", "10000000000000000000"},
         {"eConC", "0"},

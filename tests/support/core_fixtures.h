@@ -126,7 +126,7 @@ inline nlohmann::json basePreferences(const std::string& assetFolder, const std:
       {"material", false},
       {"color", false},
       {"image_map", nlohmann::json::object()},
-      {"colors", nlohmann::json::array()},
+      {"colors", nlohmann::json::array({71})},  // the neutral colour of "tst.json"
       {"parts", nlohmann::json::array()},
       {"tile", false},
       {"connectivity", false},

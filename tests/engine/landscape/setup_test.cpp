@@ -337,7 +337,7 @@ TEST(LandscapeRunStart, WithoutLandscapeFolderPrintsThePathAndFails) {
   testing::writeFile(model, "v 0 0 0\nv 4 0 0\nv 0 0 4\nusemtl field1\nf 1 2 3\n");
   nlohmann::json prefs = testing::basePreferences(dir.withSlash(), model.string());
   prefs.update(nlohmann::json::parse(R"({
-    "kvl": true, "snot": true, "base_size": 12, "material": true, "color": true, "colors": [2],
+    "kvl": true, "snot": true, "base_size": 12, "material": true, "color": true, "colors": [2, 71],
     "parts": ["3024", "3070b"], "c_v_passes": 2, "validate": true, "cheapest": true})"));
   const testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
   EXPECT_EQ(r.status, 1);

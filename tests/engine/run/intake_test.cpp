@@ -82,6 +82,7 @@ TEST_F(Intake, ReadsEveryKeyIntoItsSetting) {
   p["instructions"] = true;
   p["i_parts"] = 25;
   p["neutral"] = 15;
+  p["colors"] = {15};
   p["presmooth"] = true;
   p["presmooth_radius"] = 3;
   p["validate"] = true;
@@ -161,6 +162,7 @@ TEST_F(Intake, WholeNumberSettingsTruncateTowardZero) {
   for (const auto& c : cases) {
     json p = prefs();
     p[c.key] = c.sent;
+    p["colors"] = {0, 1, 71};  // the neutral colours read
     auto o = read(p);
     ASSERT_FALSE(o.failed) << c.key << ": " << o.message;
     EXPECT_EQ(c.got(o.s()), c.want) << c.key << " " << formatNumber(c.sent);
@@ -602,10 +604,11 @@ TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
   }
 }
 
-TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogue) {
+TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogueThatIsSent) {
   for (int code : {0, 1, 15, 71, 36}) {
     json p = prefs();
     p["neutral"] = code;
+    p["colors"] = {15, code};
     auto o = read(p);
     EXPECT_FALSE(o.failed) << code << ": " << o.message;
   }
@@ -618,6 +621,31 @@ TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogue) {
     EXPECT_EQ(o.status, 2);
     EXPECT_THAT(o.message, HasSubstr("the key \"neutral\" must be the code of a colour of the colour catalogue " +
                                      dir.withSlash() + "colors.json, not " + std::to_string(code)));
+  }
+  // a catalogue colour that is not sent would put a colour in the model that nobody chose; a
+  // mosaic's colours are chosen apart from it and its neutral colour is not checked against them
+  struct Case {
+    const char* name;
+    json colors;
+    bool mosaic, refused;
+  } cases[] = {
+      {"a colour of the catalogue not sent", {15, 71}, false, true},
+      {"no colour sent", json::array(), false, true},
+      {"the same in a mosaic", {15, 71}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json p = prefs();
+    p["neutral"] = 36;
+    p["colors"] = c.colors;
+    p["mosaic"] = c.mosaic;
+    auto o = read(p);
+    EXPECT_EQ(o.failed, c.refused) << o.message;
+    if (!c.refused) continue;
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.message,
+              "Generation preferences: the key \"neutral\" must be one of the colours of the key \"colors\", not 36");
+    EXPECT_EQ(o.t->out.text, "");
   }
 }
 

@@ -40,13 +40,26 @@ TEST(AdvancedSettings, EachControlShowsItsStoreVariable) {
   EXPECT_THROW(advancedControlIndex("eNothing"), std::logic_error);
 }
 
-// the colours Black, Blue and Light Bluish Gray
+// the colours Black, Blue and Light Bluish Gray, chosen in the standard set; Light Gray, in the
+// standard set but not chosen; Trans-Clear, in no set a sculpture sends
 Catalogs threeColours() {
   Catalogs c;
-  for (const char* code : {"0", "1", "71"}) {
+  const struct {
+    const char* code;
+    const char* name;
+    bool standard, chosen;
+  } colours[] = {{"0", "Black", true, true},
+                 {"1", "Blue", true, true},
+                 {"71", "Light Bluish Gray", true, true},
+                 {"7", "Light Gray", true, false},
+                 {"47", "Trans-Clear", false, false}};
+  for (const auto& k : colours) {
     ColorRecord r;
-    r.code = code;
-    r.codeValue = std::atoi(code);
+    r.code = k.code;
+    r.codeValue = std::atoi(k.code);
+    r.bricklinkName = k.name;
+    r.sets.member[static_cast<int>(SetId::standard)] = k.standard;
+    r.sets.flag(SetId::standard) = k.chosen;
     c.colors.push_back(r);
   }
   return c;
@@ -124,6 +137,10 @@ TEST(AdvancedSettings, AnEntryThatGivesNoNumberItTakesIsRefusedWithWhatItTakes) 
       {"eNeutral", "-1", false, colour},
       {"eNeutral", "1.0", false, colour},
       {"eNeutral", "71", false, nullptr},
+      {"eNeutral", "47", false,
+       "Color LDraw ID number must be one of the colors chosen for the model, not 47 (Trans-Clear)."},
+      {"eNeutral", " 7 ", false,
+       "Color LDraw ID number must be one of the colors chosen for the model, not 7 (Light Gray)."},
       {"ePriceCap", "0.0099", false, price},
       {"ePriceCap", "0.001", false, price},
       {"ePriceCap", "20000", false, nullptr},

@@ -6,6 +6,7 @@
 // that key.
 #include "engine/base/setting_limits.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -196,15 +197,27 @@ TEST_F(SharedLimits, TheMosaicPageRefusesWhatTheEngineRefuses) {
   }
 }
 
-TEST_F(SharedLimits, BothTakeEveryColourOfTheCatalogueAndNoOther) {
+TEST_F(SharedLimits, BothTakeEveryChosenColourAndNoOther) {
   const std::size_t k = advancedControlIndex("eNeutral");
   ASSERT_EQ(advancedControls()[k].limit, &kNeutralColourLimit);
+  // Light Gray is left out of the chosen colours: the page and the engine refuse it with the
+  // colours outside the catalogue and the catalogue's colours of no set a sculpture sends
+  ColorRecord* lightGray = catalogs.findColor("7");
+  ASSERT_TRUE(lightGray && lightGray->sets.flag(SetId::standard));
+  lightGray->sets.flag(SetId::standard) = false;
   std::set<int> codes;
-  for (const ColorRecord& c : catalogs.colors) codes.insert(c.codeValue);
+  std::vector<int> taken, refused = {-1, 99999, 7};
+  for (const ColorRecord& c : catalogs.colors) {
+    codes.insert(c.codeValue);
+    if (c.sets.isMember(SetId::standard) && c.sets.flag(SetId::standard)) taken.push_back(c.codeValue);
+    else if (c.codeValue != 7) refused.push_back(c.codeValue);
+  }
+  ASSERT_NE(std::find(refused.begin(), refused.end(), 47), refused.end()) << "Trans-Clear is in no chosen set";
   int absent = 0;
   while (codes.count(absent)) ++absent;
-  std::vector<int> taken(codes.begin(), codes.end());
-  for (int code : {-1, absent, *codes.rbegin() + 1, 99999}) {
+  refused.push_back(absent);
+  refused.push_back(*codes.rbegin() + 1);
+  for (int code : refused) {
     Store s = everySettingRead(false);
     AdvancedValues shown = storedAdvancedValues(s);
     shown[k] = std::to_string(code);
