@@ -244,6 +244,7 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, l
   };
   std::vector<ObjectPart> objects;
   std::vector<std::uint32_t> terrainElements;
+  std::vector<long> elementLines;  // per element, its line number
   std::vector<CellBox> terrainCells;
   std::vector<std::uint32_t> cellOwner;
   ldrawcheck::Holding holding;
@@ -260,6 +261,7 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, l
     ++lineNumber;
     if (!element) continue;
     const std::uint32_t id = count++;
+    elementLines.push_back(lineNumber);
     const PartGeometry* g = catalogue.find(line.part);
     const int code = codeOf(line.at.matrix);
     if (g && code != 0) {
@@ -300,7 +302,14 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, l
   m.pieces = pieces.count;
   m.largestPiece = pieces.largest;
   std::vector<bool> holdsTerrain(static_cast<std::size_t>(pieces.count), false);
+  std::vector<long> pieceSize(static_cast<std::size_t>(pieces.count), 0);
   for (std::uint32_t e : terrainElements) holdsTerrain[pieces.pieceOf[e]] = true;
+  for (std::uint32_t e = 0; e < count; ++e) ++pieceSize[pieces.pieceOf[e]];
+  for (std::uint32_t e : terrainElements)
+    if (pieceSize[pieces.pieceOf[e]] == 1) m.loneLines.push_back(elementLines[e]);
+  m.loneElements = static_cast<long>(m.loneLines.size());
+  for (std::uint32_t e = 0; e < count; ++e)
+    if (pieces.pieceOf[e] != 0) m.looseLines.push_back(elementLines[e]);
   for (const ObjectPart& o : objects)
     if (!holdsTerrain[pieces.pieceOf[o.element]]) m.floatingLines.push_back(o.lineNumber);
   m.floatingObjectParts = static_cast<long>(m.floatingLines.size());
@@ -362,6 +371,7 @@ std::string report(const Measures& m) {
       << "pieces " << m.pieces << "\n"
       << "largest piece " << m.largestPiece << "\n"
       << "largest piece share " << share(m.largestPiece, m.elements) << "\n"
+      << "lone elements " << m.loneElements << "\n"
       << "floating object parts " << m.floatingObjectParts << "\n"
       << "object parts in the terrain " << m.objectTerrainOverlaps << " (" << m.objectTerrainCubes << " LDU3)\n"
       << "object part pairs overlapping " << m.objectObjectOverlaps << " (" << m.objectObjectCubes << " LDU3)\n"

@@ -9,7 +9,8 @@
 // stud holds a part only where it enters that part's underside along the part's own up axis, so
 // bodies that touch, clips, pins and bars hold nothing.
 // Measured: the share of the stud columns whose topmost terrain cell is sideways, the share of the
-// elements in the largest piece that holds together, the object parts that hold to no terrain
+// elements in the largest piece that holds together, the terrain elements that nothing holds (a
+// piece of their own: no stud joins them to another element), the object parts that hold to no terrain
 // element through parts of objects, the cubes of 1 LDU of object parts' insides (their solids
 // without the outer layer, so touching is no overlap) that lie in terrain cells, and the pairs of
 // object parts that fill the same space beyond what a fit measures (ldrawshape::overlap).
@@ -31,6 +32,9 @@ struct Measures {
   long sidewaysColumns = 0;  // of them, those whose topmost cell is in a sideways grid
   long pieces = 0;           // sets of elements that hold together
   long largestPiece = 0;
+  long loneElements = 0;            // terrain elements that are a piece of their own
+  std::vector<long> loneLines;      // their line numbers, from 1
+  std::vector<long> looseLines;     // the line numbers of every element outside the largest piece
   long floatingObjectParts = 0;     // object parts of pieces without a terrain element
   std::vector<long> floatingLines;  // their line numbers, from 1
   long objectTerrainOverlaps = 0;   // object parts sharing cubes with terrain cells

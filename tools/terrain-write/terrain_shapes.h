@@ -2,6 +2,7 @@
 // Height maps for landscape tests, written with the terrain sculptor's own terrain writer.
 // The shapes are fixed functions of the grid position (the sculptor's random shapes draw from a
 // generator with a fixed seed), so a test's terrain is the same every time.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -13,7 +14,7 @@
 
 namespace kelvaro::terrainshapes {
 
-enum class Shape { flat, slope, hill, hills, cliff, rough };
+enum class Shape { flat, slope, hill, hills, cliff, rough, wall, terraces };
 
 inline std::optional<Shape> shapeNamed(std::string_view name) {
   if (name == "flat") return Shape::flat;
@@ -22,6 +23,8 @@ inline std::optional<Shape> shapeNamed(std::string_view name) {
   if (name == "hills") return Shape::hills;
   if (name == "cliff") return Shape::cliff;
   if (name == "rough") return Shape::rough;
+  if (name == "wall") return Shape::wall;
+  if (name == "terraces") return Shape::terraces;
   return std::nullopt;
 }
 
@@ -40,7 +43,8 @@ class FixedTerrainRandom final : public frontend::TerrainRandom {
 // A dx by dz height map of the shape, heights 0 to 100: flat at 50; a slope rising along z; a
 // round hill in the middle of a plain; the sculptor's "Small sinusoidal hills" with fixed draws;
 // a plain at 10 with a plateau at 100 behind a cliff halfway along z; rough ground of fixed
-// random heights from 20 to 80.
+// random heights from 20 to 80; a wall one column thick at 100 across a plain at 5, halfway
+// along x; five square terraces 20 apart rising from 20 at the rim to 100 in the middle.
 inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
   frontend::Terrain t(dx, dz);
   if (shape == Shape::hills) {
@@ -54,6 +58,11 @@ inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
       double h = 50;
       if (shape == Shape::cliff) h = z < dz / 2 ? 10 : 100;
       if (shape == Shape::rough) h = 20 + static_cast<double>(rough() % 61);
+      if (shape == Shape::wall) h = x == dx / 2 ? 100 : 5;
+      if (shape == Shape::terraces) {
+        const double out = std::max(std::abs(x - (dx - 1) / 2.0), std::abs(z - (dz - 1) / 2.0));
+        h = 100 - 20 * std::min(4, static_cast<int>(out * 10 / std::max(dx, dz)));
+      }
       if (shape == Shape::slope) h = dz > 1 ? 100.0 * z / (dz - 1) : 0;
       if (shape == Shape::hill) {
         const double u = dx > 1 ? double(x) / (dx - 1) : 0.5, v = dz > 1 ? double(z) / (dz - 1) : 0.5;

@@ -41,6 +41,17 @@ TEST(TerrainCheck, StackedPlatesHoldTogetherAndPlatesSideBySideDoNot) {
   EXPECT_EQ(m.sidewaysColumns, 0);
 }
 
+TEST(TerrainCheck, ElementsThatNothingHoldsAreLoneAndEveryElementOutsideTheLargestPieceLoose) {
+  // lines 1-3 a stack, 4 and 5 a stack of two, 6 a plate alone, 7 a sideways plate nothing holds
+  const auto m = measured(plate(0, 0, 0) + plate(0, 1, 0) + plate(0, 2, 0) + plate(2, 0, 0) + plate(2, 1, 0) +
+                          plate(4, 0, 0) + "1 2 90 -30 90 -1 0 0 0 0 1 0 1 0 3024.dat\n");
+  EXPECT_EQ(m.pieces, 4);
+  EXPECT_EQ(m.loneElements, 2);
+  EXPECT_EQ(m.loneLines, (std::vector<long>{6, 7}));
+  EXPECT_EQ(m.looseLines, (std::vector<long>{4, 5, 6, 7}));
+  EXPECT_NE(terraincheck::report(m).find("\nlone elements 2\n"), std::string::npos);
+}
+
 TEST(TerrainCheck, AColumnTopsOutSidewaysUnderASidewaysPlate) {
   const auto m = measured(plate(0, 0, 0) + plate(1, 0, 0) + kSidewaysPlateOverColumn0);
   EXPECT_EQ(m.columns, 2);
