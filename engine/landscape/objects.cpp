@@ -2,6 +2,8 @@
 // element lines of every placement when the model is written.
 #include "engine/landscape/objects.h"
 
+#include <algorithm>
+
 #include "engine/base/format.h"
 #include "engine/base/helpers.h"
 #include "engine/base/landscape_tables.h"
@@ -128,6 +130,31 @@ void lsObjectReplaceAll(RunState& run) {
     const std::vector<std::string> names = st.rows[m].objects;
     for (const std::string& name : names) lsObjectReplace(run.rng, domain, st, name, material);
   }
+}
+
+long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st) {
+  OrientationGrid& grid = domain.point(5);
+  if (grid.empty()) return 0;
+  Grid3<pointT>& g = grid.cells;
+  std::vector<lsObjectPlacementT>& placed = st.lsObjectPartPlacementArr;
+  const std::size_t before = placed.size();
+  static const std::vector<LsCell> underAnchor = {LsCell{0, 0, 0}};
+  std::erase_if(placed, [&](const lsObjectPlacementT& p) {
+    const lsObjectDataT& rec = recordOf(st, p.o);
+    const auto k = static_cast<std::size_t>(p.r);
+    const std::vector<LsCell>& ground = rec.gnd[k].empty() ? underAnchor : rec.gnd[k];
+    for (const LsCell& d : ground) {
+      const pointT* c = g.find(long(p.x) + d[0], long(p.y) - 1 + d[1], long(p.z) + d[2]);
+      if (c && c->s == cellSolid && c->p != objectCellMarkId) return false;
+    }
+    for (const LsCell& d : rec.col[k])
+      if (pointT* c = g.find(long(p.x) + d[0], long(p.y) - 1 + d[1], long(p.z) + d[2]); c && c->p == objectCellMarkId) {
+        c->s = cellEmpty;
+        c->p = noPartId;
+      }
+    return true;
+  });
+  return static_cast<long>(before - placed.size());
 }
 
 std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output) {

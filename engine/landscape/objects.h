@@ -17,6 +17,9 @@ void lsClearCoveredStuds(const RunCatalogue& catalogue, DomainAndGrids& domain);
 // lsClearCoveredStuds, then lsObjectReplace for every object of every landscape material,
 // materials in data-table order
 void lsObjectReplaceAll(RunState& run);
+// Takes out every placed object none of whose ground cells (without ground cells, the surface
+// cell under its anchor) holds a part any more, and empties the cells it took; returns how many.
+long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st);
 // The element lines of every placed object, one entry per object in placement order, with the
 // position it stands at (draws random numbers: kept parts and colour alternatives).
 std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output);

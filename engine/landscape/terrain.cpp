@@ -3,6 +3,7 @@
 // of a cell's material and the material of the nearest model face.
 #include "engine/landscape/terrain.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,9 @@ void forEachVoxelYXZ(DomainAndGrids& domain, int nx, int ny, int nz, F&& f) {
       for (int z = 1; z < nz; z += 2)
         if (pointvT* v = domain.pointv.find(x, y, z)) f(x, y, z, *v);
 }
+
+// the way the studs of sideways grids 1 to 4 point, in master voxel indices
+constexpr std::array<std::array<int, 3>, 4> kSidewaysStudWay = {{{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}}};
 
 }  // namespace
 
@@ -101,6 +105,26 @@ void lsEdgeSNOT(DomainAndGrids& domain, const LandscapeData& st) {
       for (int y = 0; y < Y; ++y)
         if (pointvT* v = masterVoxelOf(domain, grid, x, y, z)) v->or_ = 5;
     }
+}
+
+long lsHoldSideways(DomainAndGrids& domain) {
+  auto solid = [&](int x, int y, int z) -> const pointvT* {
+    const pointvT* v = domain.pointv.find(x, y, z);
+    return v && v->s == 1 ? v : nullptr;
+  };
+  long turned = 0;
+  forEachVoxelYXZ(domain, domain.domx, domain.domy, domain.domz, [&](int x, int y, int z, pointvT& v) {
+    if (v.s != 1 || v.or_ < 1 || v.or_ > 4) return;
+    // its plates stack from the voxel behind toward its studs: the parts behind carry them with
+    // their side studs, and its studs show only where the voxel in front is open
+    const auto& d = kSidewaysStudWay[static_cast<std::size_t>(v.or_ - 1)];
+    const pointvT* front = solid(x + 2 * d[0], y + 2 * d[1], z + 2 * d[2]);
+    const pointvT* back = solid(x - 2 * d[0], y - 2 * d[1], z - 2 * d[2]);
+    if (!front && back && (back->or_ == 5 || back->or_ == v.or_)) return;
+    v.or_ = 5;
+    ++turned;
+  });
+  return turned;
 }
 
 void lsSUVoxels(DomainAndGrids& domain) {

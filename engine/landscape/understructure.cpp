@@ -1,6 +1,7 @@
 // Understructure: hidden plates and bricks take the neutral colour, enclosed 1x1 plates become
-// neutral and merge into larger plates, superfluous parts are culled, and holes this opens in
-// the coloured surface are closed with coloured 1x1 plates.
+// neutral and merge into larger plates, superfluous parts are culled, holes this opens in the
+// coloured surface are closed with coloured 1x1 plates, and the small fragments that nothing
+// holds to the landscape are taken out.
 #include "engine/landscape/understructure.h"
 
 #include <array>
@@ -8,8 +9,10 @@
 
 #include "engine/base/landscape_tables.h"
 #include "engine/landscape/landscape.h"
+#include "engine/landscape/objects.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/cull.h"
+#include "engine/placement/repair.h"
 #include "engine/placement/templates.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
@@ -137,6 +140,32 @@ void lsFixSurfaceGaps(RunState& run) {
       }
 }
 
+long lsDropUnheld(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& domain, LandscapeData& st,
+                  PlacementScratch& scratch) {
+  ConnectivityState scan;
+  processConnectivity(catalogue, domain, scan);
+  struct Silent final : Console {
+    void write(std::string_view) override {}
+  } silent;
+  if (analyzeConnectivity(s, silent, scan, false) == 0) return 0;
+  // the fragments among the pieces not kept
+  std::vector<std::uint8_t> kept(scan.con.size(), 1);
+  for (std::uint32_t n : scan.disconnected) kept[n] = 0;
+  long dropped = 0;
+  for (std::size_t c = 0; c + 1 < scan.chainStart.size(); ++c) {
+    const std::uint32_t begin = scan.chainStart[c], end = scan.chainStart[c + 1];
+    if (end - begin > static_cast<std::uint32_t>(kMaxAllowableFragmentSize) || kept[scan.chainMembers[begin]]) continue;
+    for (std::uint32_t k = begin; k < end; ++k)
+      retireAndMark(catalogue.md, domain, scan.idOf(catalogue, scan.chainMembers[k]), cellEmpty);
+    dropped += end - begin;
+  }
+  if (dropped == 0) return 0;
+  // cells became empty again: the anchors near empty cells must be measured anew
+  scratch.cellsEmptiedAgain();
+  lsDropUnsupportedObjects(domain, st);
+  return dropped;
+}
+
 void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity, PlacementScratch& scratch) {
   for (int g : {5, 1, 2, 3, 4}) lsRecolorPlates(run.md, run.point(g));
   for (const std::string& number : run.mi) {
@@ -152,6 +181,7 @@ void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connect
   cull(run.settings, catalogue, domain, connectivity);
   cull(run.settings, catalogue, domain, connectivity);
   lsFixSurfaceGaps(run);
+  lsDropUnheld(run.settings, catalogue, domain, run, scratch);
 }
 
 }  // namespace kelvaro

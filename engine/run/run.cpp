@@ -269,6 +269,7 @@ void voxeliseMesh(RunState& run) {
     if (s.landscape) {
       lsElevation(mesh, domain, st, scratch.interpolationArr);
       lsEdgeSNOT(domain, st);
+      if (run.snotInUse) lsHoldSideways(domain);
     }
     edgeGenSAll(run, scratch.interpolationArr);
     if (run.snotInUse && !s.landscape && !s.mosaic) {

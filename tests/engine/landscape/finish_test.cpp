@@ -348,5 +348,35 @@ TEST_F(Understructure, SurfaceGapsCloseOverHiddenColoursOnly) {
   EXPECT_EQ(t.random.intDraws, 2u);
 }
 
+TEST(LandscapeHolding, FragmentsNothingHoldsGoWithTheObjectsOnThemAndLargerPiecesStay) {
+  testing::GridFixture f(8, 8, 8, {.landscape = true});
+  // the landscape: a stack of six plates; a stack of five apart from it, larger than a fragment;
+  // a stack of two and a plate alone
+  for (int y = 0; y < 6; ++y) f.cell(5, 1, y, 1, '#');
+  for (int y = 0; y < 5; ++y) f.cell(5, 3, y, 5, '#');
+  f.cell(5, 5, 0, 1, '#');
+  f.cell(5, 5, 1, 1, '#');
+  f.cell(5, 5, 0, 5, '#');
+  // a one-cell object on the landscape and one on the stack of two
+  LandscapeData& st = f.run;
+  st.lsObjectDataDict["stone"].col[0] = {LsCell{0, 1, 0}};
+  for (auto [x, y, z] : {std::array<int, 3>{1, 6, 1}, {5, 2, 1}}) {
+    st.lsObjectPartPlacementArr.push_back({x, y, z, "stone", 0});
+    f.cell(5, x, y, z) = {0, 0, objectCellMarkId, cellSolid, 0, 0};
+  }
+  EXPECT_EQ(lsDropUnheld(f.run.settings, f.run, f.run, st, f.placement), 3);
+  for (auto [x, y, z] : {std::array<int, 3>{5, 0, 1}, {5, 1, 1}, {5, 0, 5}, {5, 2, 1}})
+    EXPECT_EQ(f.cell(5, x, y, z).s, cellEmpty) << x << " " << y << " " << z;
+  long live = 0;
+  for (const Placement& p : f.run.md.placements(f.plate)) live += p.loc.v;
+  EXPECT_EQ(live, 11);
+  EXPECT_EQ(f.cell(5, 3, 4, 5).s, cellSolid);
+  ASSERT_EQ(st.lsObjectPartPlacementArr.size(), 1u);
+  EXPECT_EQ(st.lsObjectPartPlacementArr[0].y, 6);
+  EXPECT_EQ(f.cell(5, 1, 6, 1).p, objectCellMarkId);
+  // nothing more to take out
+  EXPECT_EQ(lsDropUnheld(f.run.settings, f.run, f.run, st, f.placement), 0);
+}
+
 }  // namespace
 }  // namespace kelvaro

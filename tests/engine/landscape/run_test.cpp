@@ -341,5 +341,45 @@ TEST(LandscapeCliff, HoldsTogetherWithTheSideStudPartsAndIsBuiltUprightWithout) 
   }
 }
 
+struct HoldingCase {
+  Shape shape;
+  const char* code;
+  int size;
+};
+void PrintTo(const HoldingCase& c, std::ostream* os) { *os << c.code << " " << c.size; }
+
+class LandscapeHolding : public ::testing::TestWithParam<HoldingCase> {};
+
+// Steep and terraced terrains as the sculptor sends them (its parts, no tiles, no repair): no
+// element is left that nothing holds and nine in ten elements or more hold together.
+TEST_P(LandscapeHolding, SteepAndTerracedTerrainsHold) {
+  const HoldingCase& c = GetParam();
+  testing::TempDir dir;
+  nlohmann::json changes = nlohmann::json::parse(
+      R"({"tile": false, "cheapest": false, "connectivity": false, "c_void": false, "c_v_passes": 3, "neutral": 1})");
+  changes["parts"] = bricksAndPlates(std::filesystem::path(testing::assetDir()) / "parts.json", true);
+  const auto r = testing::runTerrain(dir, c.shape, c.code, c.size, 30, 4, false, changes.dump());
+  ASSERT_EQ(r->status, 0) << r->error;
+  const auto parts = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
+  ldrawshape::Library library(testing::ldrawDir());
+  const terraincheck::Measures m = terraincheck::measure(r->ldr, parts, library);
+  EXPECT_EQ(m.loneElements, 0) << terraincheck::report(m);
+  EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
+  EXPECT_EQ(m.floatingObjectParts, 0) << terraincheck::report(m);
+}
+
+std::vector<HoldingCase> holdingCases() {
+  std::vector<HoldingCase> cases;
+  for (Shape shape : {Shape::wall, Shape::terraces})
+    for (const char* code : {"forest1", "meMountains", "lushplain1"})
+      for (int size : {24, 40, 48}) cases.push_back({shape, code, size});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sculptor, LandscapeHolding, ::testing::ValuesIn(holdingCases()), [](const auto& row) {
+  return std::string(row.param.shape == Shape::wall ? "Wall" : "Terraces") + row.param.code +
+         std::to_string(row.param.size);
+});
+
 }  // namespace
 }  // namespace kelvaro

@@ -206,6 +206,41 @@ TEST(LsSUVoxels, VoxelsWithoutOrientationTurnUprightAboveTheDomainToo) {
   EXPECT_EQ(t.run.pointv(1, 11, 1).or_, 0);
 }
 
+TEST(LsHoldSideways, ASidewaysVoxelStaysOnlyOverTerrainThatCarriesItAndWithItsStudsInTheOpen) {
+  // master voxels in one row of x = 5: z and direction before and after; direction 1 shows its
+  // studs toward +z, 3 toward -z, 2 toward -x
+  struct Voxel {
+    int z, before, after;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Voxel> row;
+    long turned;
+  } cases[] = {
+      {"an upright voxel behind it, open in front", {{3, 5, 5}, {5, 1, 1}}, 0},
+      {"nothing behind it", {{5, 1, 5}}, 1},
+      {"its studs against solid terrain", {{3, 5, 5}, {5, 1, 5}, {7, 5, 5}}, 1},
+      {"a voxel of another direction behind it", {{3, 2, 2}, {5, 1, 5}}, 1},
+      {"a wall of two faces back to back: the first visited turns and carries the other", {{3, 3, 5}, {5, 1, 1}}, 1},
+      {"one of its own direction behind it, visited later", {{3, 3, 3}, {5, 3, 5}, {7, 5, 5}}, 1},
+  };
+  for (const Case& c : cases) {
+    LandscapeRun t;
+    t.table("");
+    lsSetup(t.run);
+    t.grids(10, 10, 10);
+    for (const Voxel& v : c.row) {
+      t.run.pointv(5, 1, v.z).s = 1;
+      t.run.pointv(5, 1, v.z).or_ = static_cast<std::int8_t>(v.before);
+    }
+    // the voxel of direction 2 stands on an upright one behind it (+x) and is open in front
+    t.run.pointv(7, 1, 3).s = 1;
+    t.run.pointv(7, 1, 3).or_ = 5;
+    EXPECT_EQ(lsHoldSideways(t.run), c.turned) << c.name;
+    for (const Voxel& v : c.row) EXPECT_EQ(t.run.pointv(5, 1, v.z).or_, v.after) << c.name << ", z " << v.z;
+  }
+}
+
 // ---- fills ----
 
 class LandscapeFills : public ::testing::Test {

@@ -334,8 +334,11 @@ struct FinishRun {
     d.run.md.define("3001").type = PartType::brick;
     d.run.md.define("3023").type = PartType::plate;
     d.run.md.define("3023").y = 1;
-    d.run.md.define(platePlaceholder).type = PartType::plate;
-    d.run.md.define(tilePlaceholder).type = PartType::tile;
+    for (const char* number : {platePlaceholder, tilePlaceholder}) {
+      PartDef& rec = d.run.md.define(number);
+      rec.type = number == platePlaceholder ? PartType::plate : PartType::tile;
+      rec.pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});  // its own cell
+    }
   }
 
   // makes a placeholder in a cell of grid 5, as the fill passes do
@@ -368,6 +371,19 @@ struct FinishRun {
     placeholder(platePlaceholder, 1, 0, 0, 15);
     placeholder(tilePlaceholder, 0, 1, 0, 4);
     plate1x2(2, 0, 2, 1);
+  }
+
+  // The typical model beside two stacks of five plates, each held together by its studs: two
+  // pieces of five and four elements alone.
+  void stackedModel() {
+    PartDef& plate = d.run.md.define(platePlaceholder);
+    plate.studs = Rotations(4, PointList{Pt{{0, 1, 0, 0}, 3}});
+    plate.tubes = plate.pa;
+    typicalModel();
+    for (int y = 0; y < 5; ++y) {
+      placeholder(platePlaceholder, 3, y, 0, 15);
+      placeholder(platePlaceholder, 0, y, 3, 15);
+    }
   }
 
   std::string file() {
@@ -453,17 +469,22 @@ TEST(FinishLoose, TheSentenceNamesWhatTheRunCanChange) {
     bool landscape, shellOnly;
     std::string want;  // after the summary, before the time
   } cases[] = {
-      {"the repair off", false, 1, false, false, "$" + kTypicalLoose},
-      {"the repair on: only the chunks", true, 1, false, false, "$" + looseShareText({25, 1, LooseHint::chunks})},
-      {"two chunks allowed", false, 2, false, false, "$" + looseShareText({50, 2, LooseHint::repair})},
-      {"every part a chunk allowed: nothing said", false, 4, false, false, ""},
-      {"no chunks asked counts as one", false, 0, false, false, "$" + kTypicalLoose},
-      {"a landscape cannot be repaired", false, 1, true, false, "$" + looseShareText({25, 1, LooseHint::none})},
-      {"nor the outer wall alone", false, 1, false, true, "$" + looseShareText({25, 1, LooseHint::none})},
+      {"the repair off", false, 1, false, false, "in 3 shapes.$" + kTypicalLoose},
+      {"the repair on: only the chunks", true, 1, false, false,
+       "in 3 shapes.$" + looseShareText({25, 1, LooseHint::chunks})},
+      {"two chunks allowed", false, 2, false, false, "in 3 shapes.$" + looseShareText({50, 2, LooseHint::repair})},
+      {"every part a chunk allowed: nothing said", false, 4, false, false, "in 3 shapes."},
+      {"no chunks asked counts as one", false, 0, false, false, "in 3 shapes.$" + kTypicalLoose},
+      // the elements alone are not written (pieces of four or fewer that nothing holds): of the two
+      // stacks left, one is apart from the largest piece, half the landscape
+      {"a landscape cannot be repaired", false, 1, true, false,
+       "10 elements in 1 shape.$" + looseShareText({50, 1, LooseHint::none})},
+      {"nor the outer wall alone", false, 1, false, true, "in 3 shapes.$" + looseShareText({25, 1, LooseHint::none})},
   };
   for (const auto& c : cases) {
     FinishRun f;
-    f.typicalModel();
+    if (c.landscape) f.stackedModel();
+    else f.typicalModel();
     Settings& s = f.d.run.settings;
     s.connectivity = c.repair;
     s.connectivityIterations = 0;
@@ -471,7 +492,7 @@ TEST(FinishLoose, TheSentenceNamesWhatTheRunCanChange) {
     s.landscape = c.landscape;
     s.shellOnly = c.shellOnly;
     finishRun(f.d.run, f.d.placement);
-    EXPECT_THAT(f.d.out.text, HasSubstr("in 3 shapes." + c.want + "$Time elapsed")) << c.name;
+    EXPECT_THAT(f.d.out.text, HasSubstr(c.want + "$Time elapsed")) << c.name;
   }
 }
 
