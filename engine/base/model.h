@@ -8,6 +8,7 @@
 // `p` part, `c` colour, `pa` occupied cells, `sv` side studs, ...; the glossary of
 // ARCHITECTURE.md lists them). The field that holds a grid id or an orientation code is spelled
 // `or_`, because `or` is a C++ keyword.
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <chrono>
@@ -421,8 +422,22 @@ inline std::span<const int> gridsInUse(const DomainAndGrids& domain, const Setti
 
 // What the run reports and writes: the counts and extents of the result, the building steps'
 // buffers and the working file.
+// A box in LDraw units, [lo, hi] on x, y and z, grown point by point; empty until the first.
+struct LduBounds {
+  std::array<double, 3> lo{0, 0, 0}, hi{0, 0, 0};
+  bool any = false;
+  void add(const std::array<double, 3>& p) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      lo[k] = any ? std::min(lo[k], p[k]) : p[k];
+      hi[k] = any ? std::max(hi[k], p[k]) : p[k];
+    }
+    any = true;
+  }
+};
+
 struct RunOutput {
   std::array<long, 2> partsPlaced{0, 0};
+  LduBounds objectBounds;  // the space the landscape objects' written parts take
   double mAspectRatio = 0;
   std::string tempMosaicObjPath;              // a mosaic's picture wall model, written by mosaicSetup
   std::shared_ptr<MemoryFile> tempMosaicObj;  // the file behind it, in memory until imported

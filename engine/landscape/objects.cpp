@@ -8,6 +8,7 @@
 #include "engine/base/helpers.h"
 #include "engine/base/landscape_tables.h"
 #include "engine/base/ldraw_text.h"
+#include "engine/landscape/landscape.h"
 #include "engine/landscape/setup.h"
 #include "engine/voxel/fills.h"
 
@@ -132,6 +133,22 @@ void lsObjectReplaceAll(RunState& run) {
   }
 }
 
+void lsAddPartBody(LduBounds& bounds, std::string_view part, const LsVec3& at, const LsMatrix& m) {
+  const auto body = std::find_if(ls::kObjectPartBodies.begin(), ls::kObjectPartBodies.end(),
+                                 [&](const ls::PartBody& b) { return b.part == part; });
+  if (body == ls::kObjectPartBodies.end()) {
+    bounds.add(at);
+    return;
+  }
+  for (const auto& [x, z] : body->outline)
+    for (double y : {body->top, body->bottom}) {
+      std::array<double, 3> p{};
+      for (std::size_t row = 0; row < 3; ++row)
+        p[row] = at[row] + m[3 * row] * x + m[3 * row + 1] * y + m[3 * row + 2] * z;
+      bounds.add(p);
+    }
+}
+
 long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st) {
   OrientationGrid& grid = domain.point(5);
   if (grid.empty()) return 0;
@@ -173,10 +190,10 @@ std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& 
             randBetween(rng, 0, static_cast<std::int64_t>(alt->second.size()) - 1))];
       // the part's offset counts from the bottom face of the cell above the ground
       const LsVec3& at = d.l[k][i];
-      appendElementLine(text, colour,
-                        exactPosition(static_cast<double>(ox) + at[0], static_cast<double>(oy + lduPerPlate) + at[1],
-                                      static_cast<double>(oz) + at[2]),
-                        matrixText(d.r[k][i]), id);
+      const LsVec3 written = {static_cast<double>(ox) + at[0], static_cast<double>(oy + lduPerPlate) + at[1],
+                              static_cast<double>(oz) + at[2]};
+      appendElementLine(text, colour, exactPosition(written[0], written[1], written[2]), matrixText(d.r[k][i]), id);
+      lsAddPartBody(output.objectBounds, id, written, d.r[k][i]);
       output.partsPlaced[0] += 1;
     }
     objects.push_back({std::move(text), static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});

@@ -1,6 +1,7 @@
 #include "engine/run/completion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -174,33 +175,42 @@ std::string reportText(RunState& run, const std::optional<HeldCount>& held, long
 }  // namespace
 
 ModelSize checkDims(const RunState& run) {
+  const Settings& s = run.settings;
+  LduBounds bounds = run.objectBounds;
+  auto addCell = [&](const OrientationGrid& grid, long long x, long long y, long long z) {
+    const LduBox b = cellBox(grid.id, grid.cells.len0(), grid.cells.len1(), x, y, z);
+    bounds.add({double(b.lo[0]), double(b.lo[1]), double(b.lo[2])});
+    bounds.add({double(b.hi[0]), double(b.hi[1]), double(b.hi[2])});
+  };
+  // the placeholders the writer writes, cell by cell, in the grids in use
   const PlaceholderIds ph = knownPlaceholderIds(run);
-  std::array<long long, 3> lo{}, hi{};
-  bool any = false;
-  for (const OrientationGrid& grid : run.grids) {
-    if (grid.empty()) continue;
+  for (int g : gridsInUse(run, s)) {
+    const OrientationGrid& grid = run.point(g);
     const Grid3<pointT>& cells = grid.cells;
-    for (int x = 0; x < cells.len0(); ++x)
-      for (int y = 0; y < cells.len1(); ++y)
-        for (int z = 0; z < cells.len2(); ++z) {
-          const pointT& cell = cells.atUnchecked(x, y, z);
-          if (cell.s != cellSolid) continue;
-          // a landscape object's cells, a placeholder's cell and the cells of a placed part
-          bool written = cell.p == objectCellMarkId || writesCell(run.settings, cell, ph);
-          if (!written && cell.p != noPartId && run.md.isLive(cell.p, cell.i))
-            written = writesInstance(run.settings, run.md.placements(cell.p)[static_cast<std::size_t>(cell.i)]);
-          if (!written) continue;
-          const LduBox b = cellBox(grid.id, cells.len0(), cells.len1(), x, y, z);
-          for (std::size_t k = 0; k < 3; ++k) {
-            lo[k] = any ? std::min(lo[k], b.lo[k]) : b.lo[k];
-            hi[k] = any ? std::max(hi[k], b.hi[k]) : b.hi[k];
-          }
-          any = true;
-        }
+    for (int x = 0; x < cells.len0() - to; ++x)
+      for (int y = 0; y < cells.len1() - to; ++y)
+        for (int z = 0; z < cells.len2() - to; ++z)
+          if (writesCell(s, cells.atUnchecked(x, y, z), ph)) addCell(grid, x, y, z);
   }
-  if (!any) return {};
-  auto whole = [](long long span, long long unit) { return static_cast<long>((span + unit - 1) / unit); };
-  return {whole(hi[0] - lo[0], lduPerStud), whole(hi[1] - lo[1], lduPerPlate), whole(hi[2] - lo[2], lduPerStud)};
+  // the placed parts it writes, by the cells each one's definition takes at its anchor
+  for (PartId p : priorityParts(run)) {
+    const Rotations& pa = run.md[p].pa;
+    for (const Placement& placed : run.md.placements(p)) {
+      const piID& a = placed.anchor;
+      if (!writesInstance(s, placed) || a.or_ < 1 || a.or_ > 6) continue;
+      const OrientationGrid& grid = run.point(a.or_);
+      for (const Pt& o : rotationOf(pa, a.q % 10 - 1))
+        addCell(grid, long(a.x) + o.x(), long(a.y) + o.y(), long(a.z) + o.z());
+    }
+  }
+  if (!bounds.any) return {};
+  // a part of a stud or a plate counts whole; less than kSpanTolerance beyond a whole one, where
+  // the library models a part a little past its nominal size, does not
+  auto whole = [&](std::size_t k, double unit) {
+    const double span = bounds.hi[k] - bounds.lo[k];
+    return static_cast<long>(std::max(0.0, std::ceil((span - kSpanTolerance) / unit)));
+  };
+  return {whole(0, lduPerStud), whole(1, lduPerPlate), whole(2, lduPerStud)};
 }
 
 std::string looseShareText(const LooseShare& loose) {

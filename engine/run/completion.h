@@ -37,9 +37,15 @@ struct ModelSize {
   bool operator==(const ModelSize&) const = default;
 };
 
+// How far, in LDraw units, a span may reach past a whole stud or plate and still count as that
+// many: the parts library models some parts a little past their nominal size.
+inline constexpr double kSpanTolerance = 1.0;
+
 // The size of the model the working file holds: the box of the space its elements take (the
-// cells of the placeholders and placed parts the writers write and the cells of the landscape
-// objects), in every mode; a part of a stud or a plate counts whole.
+// cells of the placeholders the writers write in the grids in use, the cells of the placed parts
+// they write, each part's own cells at its anchor, and the bodies of the landscape objects'
+// written parts, `objectBounds`), in every mode. A span in studs or plates is rounded up: a part
+// of a stud or a plate counts whole, less than kSpanTolerance beyond one does not.
 ModelSize checkDims(const RunState& run);
 
 // "Created a model with dimensions X x H[ r/3] x Z studs using N element(s) in M shape(s).", the

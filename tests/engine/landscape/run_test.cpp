@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/landscape/objects.h"
 #include "engine/landscape/setup.h"
 #include "engine/run/completion.h"
 #include "ldraw_check.h"
@@ -195,6 +196,58 @@ ldrawshape::Box writtenBounds(const std::string& ldr, const ldrawcheck::Catalogu
   return box;
 }
 
+// The space the summary counts for an object part holds the part's body as the parts library
+// models it, and is no larger, in every turn the shipped objects write it: its outline turns with
+// the part, whether by quarter turns or by other angles.
+TEST(LandscapeObjectBodies, HoldEachWrittenPartsLibraryBodyClosely) {
+  testing::LandscapeRun t;
+  t.run.settings.lsDirectory = (testing::sourceDir() / "assets" / "KVL").string();
+  lsSetup(t.run);
+  const LandscapeData& st = t.run;
+  ASSERT_FALSE(st.lsObjectDataDict.empty());
+  ldrawshape::Library library(testing::ldrawDir());
+  long parts = 0;
+  for (const auto& [name, rec] : st.lsObjectDataDict)
+    for (std::size_t k = 0; k < 4; ++k)
+      for (std::size_t i = 0; i < rec.id.size() && i < rec.l[k].size(); ++i) {
+        const ldrawshape::Shape* shape = library.find(rec.id[i] + ".dat");
+        ASSERT_NE(shape, nullptr) << rec.id[i];
+        ldrawshape::Placement at;
+        at.position = rec.l[k][i];
+        at.matrix = rec.r[k][i];
+        const ldrawshape::Box body = ldrawshape::bodyBox(*shape, at);
+        LduBounds ours;
+        lsAddPartBody(ours, rec.id[i], rec.l[k][i], rec.r[k][i]);
+        for (std::size_t a = 0; a < 3; ++a) {
+          EXPECT_NEAR(ours.lo[a], body.lo[a], 0.05) << name << " part " << rec.id[i] << " turn " << k << " axis " << a;
+          EXPECT_NEAR(ours.hi[a], body.hi[a], 0.05) << name << " part " << rec.id[i] << " turn " << k << " axis " << a;
+        }
+        ++parts;
+      }
+  EXPECT_GT(parts, 100);
+}
+
+// The summary's words for the size of a box: whole studs and bricks with thirds, each span rounded
+// up, less than kSpanTolerance beyond a whole stud or plate not counted.
+std::string sizeText(const ldrawshape::Box& b) {
+  auto whole = [&](std::size_t k, double unit) {
+    return std::lround(std::max(0.0, std::ceil((b.hi[k] - b.lo[k] - kSpanTolerance) / unit)));
+  };
+  const long plates = whole(1, lduPerPlate);
+  const std::string height = std::to_string(plates / 3) + (plates % 3 ? " " + std::to_string(plates % 3) + "/3" : "");
+  return std::to_string(whole(0, lduPerStud)) + " x " + height + " x " + std::to_string(whole(2, lduPerStud)) +
+         " studs";
+}
+
+// The size the summary states: "X x H x Z studs", or empty without a summary.
+std::string statedSize(const std::string& out) {
+  const std::string lead = "Created a model with dimensions ";
+  const std::size_t at = out.rfind(lead);
+  if (at == std::string::npos) return "";
+  const std::size_t end = out.find(" studs", at);
+  return end == std::string::npos ? "" : out.substr(at + lead.size(), end + 6 - at - lead.size());
+}
+
 // The summary's dimensions are those of the written model, objects included (trees on the rim
 // reach over it); a flat terrain without objects is as wide and deep as the size asked for.
 TEST(LandscapeSummary, GivesTheSizeOfTheWrittenModel) {
@@ -205,16 +258,11 @@ TEST(LandscapeSummary, GivesTheSizeOfTheWrittenModel) {
     const auto r = testing::runTerrain(dir, Shape::flat, code, 48, 30);
     ASSERT_EQ(r->status, 0) << r->error;
     const ldrawshape::Box b = writtenBounds(r->ldr, ldrawcheck::Catalogue::load(dir.path() / "parts.json"));
-    const long x = std::lround(std::ceil((b.hi[0] - b.lo[0]) / 20)),
-               z = std::lround(std::ceil((b.hi[2] - b.lo[2]) / 20));
-    const long plates = std::lround(std::ceil((b.hi[1] - b.lo[1]) / 8));
     if (!objects) {
-      EXPECT_EQ(x, 48);
-      EXPECT_EQ(z, 48);
+      EXPECT_EQ(std::lround(b.hi[0] - b.lo[0]), 48 * lduPerStud);
+      EXPECT_EQ(std::lround(b.hi[2] - b.lo[2]), 48 * lduPerStud);
     }
-    const std::string height = std::to_string(plates / 3) + (plates % 3 ? " " + std::to_string(plates % 3) + "/3" : "");
-    EXPECT_THAT(r->out.text, ::testing::HasSubstr("Created a model with dimensions " + std::to_string(x) + " x " +
-                                                  height + " x " + std::to_string(z) + " studs"));
+    EXPECT_EQ(statedSize(r->out.text), sizeText(b));
   }
 }
 
@@ -351,8 +399,9 @@ void PrintTo(const HoldingCase& c, std::ostream* os) { *os << c.code << " " << c
 class LandscapeHolding : public ::testing::TestWithParam<HoldingCase> {};
 
 // Steep and terraced terrains as the sculptor sends them (its parts, no tiles, no repair): no
-// element is left that nothing holds and nine in ten elements or more hold together.
-TEST_P(LandscapeHolding, SteepAndTerracedTerrainsHold) {
+// element is left that nothing holds, nine in ten elements or more hold together, and the summary
+// states the size of what is written, objects included.
+TEST_P(LandscapeHolding, SteepAndTerracedTerrainsHoldAndStateTheirWrittenSize) {
   const HoldingCase& c = GetParam();
   testing::TempDir dir;
   nlohmann::json changes = nlohmann::json::parse(
@@ -366,6 +415,7 @@ TEST_P(LandscapeHolding, SteepAndTerracedTerrainsHold) {
   EXPECT_EQ(m.loneElements, 0) << terraincheck::report(m);
   EXPECT_GE(m.largestPiece * 10, m.elements * 9) << terraincheck::report(m);
   EXPECT_EQ(m.floatingObjectParts, 0) << terraincheck::report(m);
+  EXPECT_EQ(statedSize(r->out.text), sizeText(writtenBounds(r->ldr, parts)));
 }
 
 std::vector<HoldingCase> holdingCases() {

@@ -10,6 +10,7 @@
 
 #include "engine/base/fatal.h"
 #include "engine/base/lines.h"
+#include "engine/run/ldraw_writer.h"
 #include "engine/run/run.h"
 #include "engine/voxel/placeholders.h"
 #include "support/core_fixtures.h"
@@ -67,6 +68,12 @@ TEST(Summary, ALooseModelSaysHowMuchHoldsAndWhatCanMendIt) {
   for (const auto& c : cases) EXPECT_EQ(looseShareText(c.share), c.want);
 }
 
+// The cells of a 1 x 2 plate in each quarter turn: along z, along x, along z, along x.
+Rotations plate1x2Cells() {
+  const PointList alongZ = {{{0, 0, 0, 0}, 3}, {{0, 0, 1, 0}, 3}}, alongX = {{{0, 0, 0, 0}, 3}, {{1, 0, 0, 0}, 3}};
+  return {alongZ, alongX, alongZ, alongX};
+}
+
 struct DomainRun : testing::TestRun {
   explicit DomainRun(bool snot = false, int size = 4) {
     run.settings.doSNOT = snot;
@@ -85,36 +92,61 @@ struct DomainRun : testing::TestRun {
 };
 
 TEST(CheckDims, MeasuresTheCellsOfWrittenElementsOnly) {
-  DomainRun d;
+  DomainRun d(false, 6);
   EXPECT_EQ(checkDims(d.run), (ModelSize{0, 0, 0}));
   auto& cells = d.run.point(5).cells;
   d.placeholder(5, 2, 3, 1);
   d.placeholder(5, 4, 0, 5);
   cells(0, 0, 0).s = cellVoid;  // hollowed and claimed cells hold no element
   cells(1, 9, 0).s = cellAirClaimed;
-  cells(6, 9, 6).s = cellSolid;  // a solid cell without an element
+  cells(5, 9, 5).s = cellSolid;  // a solid cell without an element
+  d.placeholder(5, 6, 0, 0);     // the headroom beyond the domain is never written
+  d.placeholder(5, 0, 0, 6 + to - 1);
   EXPECT_EQ(checkDims(d.run), (ModelSize{3, 4, 5}));
   d.run.settings.shellOnly = true;  // the outer wall only: a neutral cell is not written
   cells(4, 0, 5).c = neutralColorPlaceholder;
   EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 1}));
 }
 
-TEST(CheckDims, PartsAndLandscapeObjectsCountByTheirCells) {
+TEST(CheckDims, PartsCountByTheirOwnCellsAndLandscapeObjectsByTheirPartsBodies) {
   DomainRun d;
+  // a 1 x 2 plate along z in grid 5, written and known to the run's parts list
   const PartId plate = d.run.md.intern("3023");
+  d.run.md.define(plate).pa = plate1x2Cells();
+  d.run.mi = {"3023"};
   Placement placed{piID{plate, 0, 1, 0, 1, 53, 5}, partInstance{}, 4};
   placed.loc.or_ = 53;
   d.run.md.placements(plate).push_back(placed);
-  for (int z : {1, 2}) {
-    pointT& cell = d.run.point(5).cells(1, 0, z);
-    cell = {4, 0, plate, cellSolid, 0, 0};
-  }
+  for (int z : {1, 2}) d.run.point(5).cells(1, 0, z) = {4, 0, plate, cellSolid, 0, 0};
   EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 2}));
-  // an object's cells above it
-  for (int y : {1, 2, 3}) d.run.point(5).cells(3, y, 2) = {0, 0, objectCellMarkId, cellSolid, 0, 0};
+  // a cell left naming the plate that is none of the plate's own cells writes nothing
+  d.run.point(5).cells(3, 2, 3) = {4, 0, plate, cellSolid, 0, 0};
+  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 2}));
+  d.run.point(5).cells(3, 2, 3) = pointT{};
+  // the cells an object claims are not what it writes: they count for nothing
+  for (int x : {0, 1, 2, 3})
+    for (int y : {1, 2, 3}) d.run.point(5).cells(x, y, 2) = {0, 0, objectCellMarkId, cellSolid, 0, 0};
+  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 1, 2}));
+  // the body of an object's part: from the plate's top, two studs along x and 24 units high
+  const LduBox cell = cellBox(5, d.run.point(5).cells.len0(), d.run.point(5).cells.len1(), 1, 0, 2);
+  const double top = double(cell.lo[1]), x0 = double(cell.lo[0]), z0 = double(cell.lo[2]);
+  d.run.objectBounds.add({x0 + 20, top, z0});
+  d.run.objectBounds.add({x0 + 60, top - 24, z0 + 20});
   EXPECT_EQ(checkDims(d.run), (ModelSize{3, 4, 2}));
-  d.run.md.retire(plate, 0);  // culled
-  EXPECT_EQ(checkDims(d.run), (ModelSize{1, 3, 1}));
+  // a body a little past a whole stud or plate, as the library models some parts, counts as
+  // that many; a part of a stud or plate more counts whole
+  struct Case {
+    double reach;  // LDraw units beyond three studs along x and three plates up
+    ModelSize want;
+  } cases[] = {{0.5, {3, 3, 2}}, {1.0, {3, 3, 2}}, {1.5, {4, 4, 2}}, {10, {4, 5, 2}}, {20, {4, 6, 2}}};
+  for (const Case& c : cases) {
+    DomainRun e;
+    e.run.objectBounds.add({x0, top, z0});
+    e.run.objectBounds.add({x0 + 60 + c.reach, top - 24 - c.reach, z0 + 40});
+    EXPECT_EQ(checkDims(e.run), c.want) << c.reach;
+  }
+  d.run.md.retire(plate, 0);  // culled: the object alone
+  EXPECT_EQ(checkDims(d.run), (ModelSize{2, 3, 1}));
 }
 
 TEST(CheckDims, SidewaysCellsCountByTheSpaceTheyTake) {
@@ -334,6 +366,7 @@ struct FinishRun {
     d.run.md.define("3001").type = PartType::brick;
     d.run.md.define("3023").type = PartType::plate;
     d.run.md.define("3023").y = 1;
+    d.run.md.define("3023").pa = plate1x2Cells();
     for (const char* number : {platePlaceholder, tilePlaceholder}) {
       PartDef& rec = d.run.md.define(number);
       rec.type = number == platePlaceholder ? PartType::plate : PartType::tile;
