@@ -13,6 +13,7 @@
 #include "bench_support.h"
 #include "engine/base/clock.h"
 #include "engine/base/console.h"
+#include "engine/base/result_line.h"
 #include "engine/base/rng.h"
 #include "engine/run/run.h"
 #include "terrain_shapes.h"
@@ -64,10 +65,10 @@ void landscapeRun(benchmark::State& state) {
     const std::string& text = out.text;
     const auto last = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
     const std::string result = text.substr(last == std::string::npos ? 0 : last + 1);
-    const auto cut = result.find(" (8965429) ");
+    const auto cut = result.find(kResultSeparator);
     if (cut != std::string::npos) {
       fs::remove(result.substr(0, cut));
-      elements = std::stol(result.substr(cut + 11));
+      elements = std::stol(result.substr(cut + kResultSeparator.size()));
     }
     state.ResumeTiming();
   }

@@ -33,6 +33,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/console.h"
 #include "engine/base/memory.h"
+#include "engine/base/result_line.h"
 #include "engine/base/rng.h"
 #include "engine/run/intake.h"
 #include "engine/run/memory_need.h"
@@ -190,7 +191,7 @@ ChildRun runChild(const std::string& prefs) {
   ::waitpid(pid, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // the model the run wrote
-  const auto cut = last.find(" (8965429) ");
+  const auto cut = last.find(kResultSeparator);
   if (cut != std::string::npos) fs::remove(last.substr(0, cut));
   return result;
 }

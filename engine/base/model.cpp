@@ -15,6 +15,12 @@ std::span<const int> gridsInUse(bool sideways, bool upsideDown, GridOrder order)
   return upsideDown ? std::span<const int>(withDownwardUpwardFirst) : withSidewaysUpwardFirst;
 }
 
+std::span<const int> sidewaysGridsInUse(bool sideways) {
+  static constexpr int sidewaysOnly[] = {1, 2, 3, 4};
+  if (!sideways) return {};
+  return sidewaysOnly;
+}
+
 const PointList& rotationOf(const Rotations& lists, int r) {
   static const PointList none;
   if (r < 0 || static_cast<std::size_t>(r) >= lists.size()) return none;

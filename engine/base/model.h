@@ -419,6 +419,8 @@ inline std::span<const int> gridsInUse(const DomainAndGrids& domain, const Setti
                                        GridOrder order = GridOrder::passes) {
   return gridsInUse(domain.snotInUse, s.doUpsideDown, order);
 }
+// The sideways grids in use: 1-4 with the sideways grids (`sideways`), none without them.
+std::span<const int> sidewaysGridsInUse(bool sideways);
 
 // What the run reports and writes: the counts and extents of the result, the building steps'
 // buffers and the working file.

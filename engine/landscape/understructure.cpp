@@ -13,7 +13,6 @@
 #include "engine/placement/bricks.h"
 #include "engine/placement/cull.h"
 #include "engine/placement/repair.h"
-#include "engine/placement/templates.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/placeholders.h"
 
@@ -167,14 +166,14 @@ long lsDropUnheld(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& do
 }
 
 void lsRestructureUnderstructure(RunState& run, const ConnectivityState& connectivity, PlacementScratch& scratch) {
-  for (int g : {5, 1, 2, 3, 4}) lsRecolorPlates(run.md, run.point(g));
+  for (int g : gridsInUse(run, run.settings, GridOrder::upwardFirst)) lsRecolorPlates(run.md, run.point(g));
   for (const std::string& number : run.mi) {
     const PartId id = run.md.find(number);
     if (id < 0 || isPlaceholderPart(run, id)) continue;
     const PartDef& rec = run.md[id];
     if (!rec.a) continue;
-    if (rec.type == PartType::plate) replaceN(run, scratch, id, run.point(5), false, false);
-    else if (rec.type == PartType::cPlate) replaceSlope(run, scratch, id, run.point(5), false);
+    if (rec.type == PartType::plate || rec.type == PartType::cPlate)
+      layOverGrid(run, scratch, id, run.point(5), false, false);
   }
   RunCatalogue& catalogue = run;
   DomainAndGrids& domain = run;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/base/format.h"
+#include "engine/base/result_line.h"
 #include "engine/landscape/objects.h"
 #include "engine/landscape/understructure.h"
 #include "engine/placement/bricks.h"
@@ -23,11 +24,14 @@
 
 namespace kelvaro {
 
-const char* const kGenerationFailedText =
-    "Generation has failed. Your model may be too small at the length you selected, or your 3D "
-    "model file may have missing or corrupted data. $Please try importing your 3D model file into "
-    "Blender and re-exporting it as an .obj, then reattempt generation with a desired maximum "
-    "dimension of at least 20.$";
+const std::string kGenerationFailedText =
+    std::string(
+        "Generation has failed. Your model may be too small at the length you selected, or your 3D "
+        "model file may have missing or corrupted data. ") +
+    kResultLineBreak +
+    "Please try importing your 3D model file into Blender and re-exporting it as an .obj, then reattempt "
+    "generation with a desired maximum dimension of at least 20." +
+    kResultLineBreak;
 
 const char* const kSnotWithoutHoldersText =
     "No part of the part list can hold sideways plates (a bracket or a brick with studs on its "
@@ -54,7 +58,7 @@ void brickModeRepass(RunState& run, PlacementScratch& scratch) {
     const PartId id = run.md.find(number);
     if (id < 0) continue;
     const PartDef& rec = run.md[id];
-    if (rec.type == PartType::brick && rec.a) replaceN(run, scratch, id, run.point(5), false, false);
+    if (rec.type == PartType::brick && rec.a) layOverGrid(run, scratch, id, run.point(5), false, false);
   }
 }
 
@@ -161,15 +165,15 @@ std::string reportText(RunState& run, const std::optional<HeldCount>& held, long
   run.partsPlaced[1] = shapes;
   std::string text = summaryText(checkDims(run), run.partsPlaced[0], shapes);
   if (run.partsPlaced[0] > 0) {
-    if (const char* why = snotStudsUpText(run)) text += std::string("$") + why;
+    if (const char* why = snotStudsUpText(run)) text += kResultLineBreak + std::string(why);
     if (held && held->share() < kLooseShareWarning) {
       // a landscape and the outer wall alone are never repaired
       const bool repairable = !s.landscape && !s.shellOnly;
       const LooseHint hint = !repairable ? LooseHint::none : s.connectivity ? LooseHint::chunks : LooseHint::repair;
-      text += "$" + looseShareText({held->share(), std::max(1, s.connectivityChunks), hint});
+      text += kResultLineBreak + looseShareText({held->share(), std::max(1, s.connectivityChunks), hint});
     }
   }
-  return text + "$Time elapsed: " + formatElapsed(run.clock.now() - run.startTime);
+  return text + kResultLineBreak + "Time elapsed: " + formatElapsed(run.clock.now() - run.startTime);
 }
 
 }  // namespace
@@ -397,7 +401,11 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   const std::string file = run.f->path();
   run.f.reset();
   run.out.line("FINISHED");
-  run.out.write(file + " (8965429) " + formatNumber(run.partsPlaced[0]) + " (8965429) " + finalText + "\n");
+  std::string line = file;
+  line += kResultSeparator;
+  line += formatNumber(run.partsPlaced[0]);
+  line += kResultSeparator;
+  run.out.write(line + finalText + "\n");
 }
 
 }  // namespace kelvaro

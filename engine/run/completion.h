@@ -13,7 +13,7 @@
 namespace kelvaro {
 
 // Text of the result line when no element line was written.
-extern const char* const kGenerationFailedText;
+extern const std::string kGenerationFailedText;
 // Said in the banner and the summary when SNOT was asked for without a part that can hold
 // sideways plates.
 extern const char* const kSnotWithoutHoldersText;

@@ -17,6 +17,7 @@
 #include "engine/base/format.h"
 #include "engine/base/memory_file.h"
 #include "engine/base/model.h"
+#include "engine/base/result_line.h"
 #include "engine/import/picture.h"
 #include "engine/placement/bricks.h"
 #include "engine/run/intake.h"
@@ -366,7 +367,7 @@ void layPlate(PartTable& md, DomainAndGrids& domain, BaseColours& colours, int l
 }  // namespace
 
 std::string mosaicResultText(double aspectRatio, long long studs, long long plates) {
-  return formatNumber(aspectRatio) + "$" + formatNumber(studs) + " x " + formatNumber(plates);
+  return formatNumber(aspectRatio) + kResultLineBreak + formatNumber(studs) + " x " + formatNumber(plates);
 }
 
 void mosaicBridges(RunState& run) {

@@ -297,8 +297,7 @@ void voxeliseMesh(RunState& run) {
   }
   if (s.landscape) {
     lsFill5(run);
-    if (run.snotInUse)
-      for (int g = 1; g <= 4; ++g) lsFillN(run, run.point(g));
+    for (int g : sidewaysGridsInUse(run.snotInUse)) lsFillN(run, run.point(g));
     forEachLinkedGrid(s, domain, run.snotInUse, [&](OrientationGrid& g) { lsFixTiles(run.md, domain, g); });
     voidInterior(run);
     lsMaterialEdgeFeather(run.rng, st, run.point(5));

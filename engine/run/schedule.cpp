@@ -62,8 +62,7 @@ void emptyUnusedGrids(const Settings& s, DomainAndGrids& domain) {
 }
 
 void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts) {
-  if (run.snotInUse)
-    for (int g = 1; g <= 4; ++g) lsFixMaterialGaps(run.rng, run, run.point(g));
+  for (int g : sidewaysGridsInUse(run.snotInUse)) lsFixMaterialGaps(run.rng, run, run.point(g));
   lsFixMaterialGaps(run.rng, run, run.point(5));
   lsSUVoxels(run);
   lsObjectReplaceAll(run);

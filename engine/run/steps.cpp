@@ -12,7 +12,6 @@
 namespace kelvaro {
 namespace {
 
-constexpr std::array<int, 6> orderList = {5, 1, 2, 3, 4, 6};
 constexpr double kNoKey = -1.452;  // a value no height key takes
 constexpr std::string_view kStep = "\n0 STEP";
 
@@ -86,7 +85,8 @@ void fileWriteInstructions(const Settings& s, RunOutput& output) {
     f.write(line);
     ++placed;
   };
-  for (int g : orderList) {
+  // every grid's group, the upward grid's first; an empty group too ends a step
+  for (int g : gridsInUse(true, true, GridOrder::upwardFirst)) {
     for (const bufferT& line : groups[static_cast<std::size_t>(g - 1)]) {
       writeLine(line.b);
       // a step ends after the first line of each new height (a NaN key always differs)

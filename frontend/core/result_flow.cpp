@@ -43,7 +43,7 @@ std::optional<std::string> takeResultLine(FrontState& run, const std::string& li
   run.tempFileName = fields[0];
   run.partsPlaced = fields[1];
   run.finalText = fields[2];
-  std::replace(run.finalText.begin(), run.finalText.end(), '$', '\n');
+  std::replace(run.finalText.begin(), run.finalText.end(), kResultLineBreak, '\n');
   return std::nullopt;
 }
 

@@ -59,12 +59,11 @@ EngineLines::Take EngineLines::next(const std::string& line) {
 }
 
 std::vector<std::string> splitResult(const std::string& line) {
-  static const std::string sep = " (8965429) ";
   std::vector<std::string> fields;
   std::size_t start = 0;
-  for (std::size_t k = line.find(sep); k != std::string::npos; k = line.find(sep, start)) {
+  for (std::size_t k = line.find(kResultSeparator); k != std::string::npos; k = line.find(kResultSeparator, start)) {
     fields.push_back(line.substr(start, k - start));
-    start = k + sep.size();
+    start = k + kResultSeparator.size();
   }
   fields.push_back(line.substr(start));
   return fields;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,7 +45,13 @@ class EngineLines {
   bool finished_ = false;
 };
 
-// The result line split at every " (8965429) "; a run succeeded only with exactly three fields.
+// The marks of the engine's result line "<working file> (8965429) <elements placed> (8965429)
+// <summary>": the separator between its fields and the line break within its summary. The
+// engine writes them from its own copy (engine/base/result_line.h); a test holds the two together.
+inline constexpr std::string_view kResultSeparator = " (8965429) ";
+inline constexpr char kResultLineBreak = '$';
+
+// The result line split at every separator; a run succeeded only with exactly three fields.
 std::vector<std::string> splitResult(const std::string& line);
 
 // The longest argument the system passes to a program, its terminating NUL included (Linux:

@@ -68,7 +68,7 @@ std::optional<MosaicResultLine> parseMosaicResultLine(std::string_view line, std
   }
   // "<ratio>$<studs> x <plates>"
   const std::string_view last = fields[2];
-  const std::size_t mark = last.find('$');
+  const std::size_t mark = last.find(kResultLineBreak);
   std::optional<double> ratio = readDecimal(last.substr(0, mark));
   if (!ratio || *ratio <= 0) {
     cause = "the result line's aspect ratio " + shown(last.substr(0, mark)) + " is not a positive number";

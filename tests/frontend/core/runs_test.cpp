@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/base/result_line.h"
 #include "frontend/core/json_text.h"
 #include "support/testing.h"
 
@@ -133,6 +134,12 @@ TEST(EngineOutput, TheResultLineSplitsIntoItsFields) {
   EXPECT_EQ(splitResult("a (8965429) b").size(), 2u);
   EXPECT_EQ(splitResult("a (8965429) b (8965429) c (8965429) d").size(), 4u);
   EXPECT_EQ(splitResult("a (8965429) b (8965429) ").back(), "");
+}
+
+// The engine writes its result line with its own copy of the marks the desktop program reads it by.
+TEST(EngineOutput, TheEngineWritesTheMarksTheProgramReads) {
+  EXPECT_EQ(kResultSeparator, kelvaro::kResultSeparator);
+  EXPECT_EQ(kResultLineBreak, kelvaro::kResultLineBreak);
 }
 
 }  // namespace
