@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "frontend/application.h"
 #include "frontend/program.h"
+#include "frontend/shell/application.h"
 
 int main(int argc, char** argv) {
   kelvaro::frontend::KelvaroApplication qapp(argc, argv);

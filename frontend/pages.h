@@ -2,8 +2,8 @@
 // The pages of the desktop program and their actions. Every page clears the window but its
 // header and logo and builds itself anew from the settings store; each action named in a key
 // binding has a handler named after it with "Shortcut" appended, bound by the pages.
-#include "frontend/app.h"
 #include "frontend/core/result_flow.h"
+#include "frontend/shell/app.h"
 
 namespace kelvaro::frontend {
 

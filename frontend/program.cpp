@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "frontend/application.h"
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/prefs.h"
 #include "frontend/pages.h"
+#include "frontend/shell/application.h"
 
 namespace kelvaro::frontend {
 

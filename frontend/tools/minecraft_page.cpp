@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QThread>
 
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/page_parts.h"
 #include "frontend/tools/core/minecraft_fields.h"
 
 namespace kelvaro::frontend {

@@ -10,10 +10,10 @@
 
 #include "frontend/core/prefs.h"
 #include "frontend/core/wizard_routes.h"
-#include "frontend/engine_run.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
-#include "frontend/selection_pages.h"
+#include "frontend/selection/selection_pages.h"
+#include "frontend/shell/engine_run.h"
+#include "frontend/shell/page_parts.h"
 #include "frontend/tools/core/mosaic_fields.h"
 
 namespace kelvaro::frontend {

@@ -15,8 +15,8 @@
 #include <QSlider>
 
 #include "frontend/core/wizard_routes.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/page_parts.h"
 #include "frontend/tools/core/terrain.h"
 
 namespace kelvaro::frontend {

@@ -27,7 +27,7 @@
 #include <QScrollBar>
 #include <QtTest>
 
-#include "frontend/selection_pages.h"
+#include "frontend/selection/selection_pages.h"
 #include "support/minecraft_region_writer.h"
 #include "support/ui_support.h"
 

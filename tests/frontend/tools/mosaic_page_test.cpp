@@ -11,7 +11,7 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
-#include "frontend/selection_pages.h"
+#include "frontend/selection/selection_pages.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;

@@ -9,8 +9,8 @@
 #include <QPointer>
 
 #include "frontend/core/generation_settings.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/page_parts.h"
 
 namespace kelvaro::frontend {
 

@@ -1,4 +1,4 @@
-#include "frontend/application.h"
+#include "frontend/shell/application.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "frontend/app.h"
+#include "frontend/shell/app.h"
 
 namespace kelvaro::frontend {
 

@@ -5,14 +5,14 @@
 #include <QPointer>
 #include <QScrollBar>
 
-#include "frontend/child_run.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/json_text.h"
 #include "frontend/core/prefs.h"
 #include "frontend/core/result_flow.h"
 #include "frontend/core/runs.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/child_run.h"
+#include "frontend/shell/page_parts.h"
 
 namespace kelvaro::frontend {
 

@@ -13,8 +13,8 @@
 #include <QWheelEvent>
 #include <QtTest>
 
-#include "frontend/application.h"
 #include "frontend/core/version.h"
+#include "frontend/shell/application.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;

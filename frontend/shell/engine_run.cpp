@@ -1,4 +1,4 @@
-#include "frontend/engine_run.h"
+#include "frontend/shell/engine_run.h"
 
 #include <memory>
 #include <optional>
@@ -8,12 +8,12 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "frontend/child_run.h"
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/json_text.h"
 #include "frontend/core/result_flow.h"
 #include "frontend/core/runs.h"
+#include "frontend/shell/child_run.h"
 
 namespace kelvaro::frontend {
 

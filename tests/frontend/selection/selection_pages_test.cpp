@@ -1,7 +1,7 @@
 // The part and colour selection pages: rows in the list files' order, ticks that follow the
 // flags, group buttons that switch exactly their members, the selection sent to the engine and
 // kept across a restart, and the same pages on the mosaic set.
-#include "frontend/selection_pages.h"
+#include "frontend/selection/selection_pages.h"
 
 #include <fstream>
 #include <map>

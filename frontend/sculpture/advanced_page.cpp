@@ -10,8 +10,8 @@
 
 #include "frontend/core/advanced_settings.h"
 #include "frontend/core/generation_settings.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/page_parts.h"
 
 namespace kelvaro::frontend {
 

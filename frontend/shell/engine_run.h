@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/app.h"
+#include "frontend/shell/app.h"
 
 namespace kelvaro::frontend {
 

@@ -1,4 +1,4 @@
-#include "frontend/page_parts.h"
+#include "frontend/shell/page_parts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -15,10 +15,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "frontend/child_run.h"
 #include "frontend/core/layout.h"
 #include "frontend/core/state.h"
-#include "frontend/kit.h"
+#include "frontend/shell/child_run.h"
+#include "frontend/shell/kit.h"
 
 namespace kelvaro::frontend {
 

@@ -1,4 +1,4 @@
-#include "frontend/child_run.h"
+#include "frontend/shell/child_run.h"
 
 #include <QDir>
 #include <QFileInfo>

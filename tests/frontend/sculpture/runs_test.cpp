@@ -13,7 +13,7 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
-#include "frontend/engine_run.h"
+#include "frontend/shell/engine_run.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;

@@ -1,4 +1,4 @@
-#include "frontend/app.h"
+#include "frontend/shell/app.h"
 
 #include <cstring>
 
@@ -17,11 +17,11 @@
 #include <QUrl>
 #include <QWheelEvent>
 
-#include "frontend/application.h"
-#include "frontend/child_run.h"
 #include "frontend/core/prefs.h"
 #include "frontend/core/resample.h"
 #include "frontend/core/version.h"
+#include "frontend/shell/application.h"
+#include "frontend/shell/child_run.h"
 
 namespace kelvaro::frontend {
 

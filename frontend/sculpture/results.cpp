@@ -9,9 +9,9 @@
 #include "frontend/core/file_ops.h"
 #include "frontend/core/result_flow.h"
 #include "frontend/core/runs.h"
-#include "frontend/engine_run.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/engine_run.h"
+#include "frontend/shell/page_parts.h"
 
 namespace kelvaro::frontend {
 

@@ -5,8 +5,8 @@
 #include <QPointer>
 
 #include "frontend/core/wizard_routes.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/page_parts.h"
 
 namespace kelvaro::frontend {
 

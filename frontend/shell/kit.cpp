@@ -1,4 +1,4 @@
-#include "frontend/kit.h"
+#include "frontend/shell/kit.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "frontend/selection_pages.h"
+#include "frontend/selection/selection_pages.h"
 
 #include <algorithm>
 
@@ -8,8 +8,8 @@
 #include <QPointer>
 
 #include "frontend/core/selection.h"
-#include "frontend/page_parts.h"
 #include "frontend/pages.h"
+#include "frontend/shell/page_parts.h"
 
 namespace kelvaro::frontend {
 

@@ -13,8 +13,8 @@
 #include <QString>
 #include <QWidget>
 
-#include "frontend/app.h"
 #include "frontend/core/catalog.h"
+#include "frontend/shell/app.h"
 
 namespace kelvaro::frontend {
 
