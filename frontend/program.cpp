@@ -78,6 +78,7 @@ std::unique_ptr<Program> loadProgram(const std::filesystem::path& home, std::uni
   program->desktop = std::move(desktop);
   program->app = std::make_unique<App>(state, layout, Pictures{}, *program->dialogs, *program->desktop);
   App* app = program->app.get();
+  app->setHome([app] { startPage(*app); });
   if (auto* k = kelvaroApplication()) k->setFailureHandler(app, [app](std::exception_ptr e) { lastResort(*app, e); });
   return program;
 }

@@ -1,5 +1,6 @@
 // The start page: the three tiles of the tools, Help, the footer, and the keys that open the
-// Logs folder, find and replace and the KVVS picker. Every tool's way back leads here.
+// Logs folder, find and replace and the KVVS picker. Every way back to the start leads here, through
+// the home action the program sets (App::goHome); only this page binds its keys.
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>

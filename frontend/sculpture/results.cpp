@@ -46,7 +46,7 @@ void fatalPage(App& app, std::exception_ptr failure) {
   QLabel* l = makeLabel(text, app.font(20, FontStyle::plain), colour::failure, colour::page, app.layout.ww - 40);
   l->setObjectName("fatal");
   place(app.grid(), l, 1, 0);
-  place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 2, 0);
+  place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { app.goHome(); }), 2, 0);
   if (!writeRunLog(app, matrixLogPath(app.state.folders.logs, Clock::now())))
     app.writeError("Failed to write to log following fatal sculpture generation error");
 }
@@ -78,8 +78,8 @@ void postGen(App& app, bool engineReason = false) {
     place(app.grid(), w->save, 4, 0, Place().span(2));
     app.bindKey("Return", [&app, w] { saveModel(app, *w); });
   } else {
-    place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0, Place().span(2));
-    app.bindKey("Return", [&app] { startPage(app); });
+    place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { app.goHome(); }), 4, 0, Place().span(2));
+    app.bindKey("Return", [&app] { app.goHome(); });
   }
   QLabel* text =
       makeLabel(QString::fromStdString(result.summary), app.font(18), colour::white, colour::page, L.px(650));
@@ -122,8 +122,8 @@ void saveModel(App& app, ResultWidgets& w) {
   }
   if (w.note) w.note->setText(savedNote);
   if (w.title) w.title->setText(savedTitle);
-  app.bindKey("Return", [&app] { startPage(app); });
-  place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { startPage(app); }), 4, 0, Place().span(2));
+  app.bindKey("Return", [&app] { app.goHome(); });
+  place(app.grid(), bigButton(app, "startPage", "Back to start", [&app] { app.goHome(); }), 4, 0, Place().span(2));
 }
 
 }  // namespace

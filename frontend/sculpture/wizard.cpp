@@ -134,7 +134,7 @@ void sculptFileType(App& app) {
   };
   place(app.grid(), button("fileOBJ", ".obj", ModelFormat::obj), 2, 0, Place().pady(L.px(55)));
   place(app.grid(), button("fileSTL", ".stl", ModelFormat::stl), 2, 1, Place().pady(L.px(55)));
-  backButton(app, "startPage", [&app] { startPage(app); });
+  backButton(app, "startPage", [&app] { app.goHome(); });
   note(app, 3, "Coloring and image textures are only supported for .obj files.", 21, L.px(900));
   // the route of the last visit; choices made on the page do not change it
   if (std::optional<ModelFormat> format = fileTypeReturn(s))

@@ -1,6 +1,7 @@
 #include "frontend/shell/app.h"
 
 #include <cstring>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -135,6 +136,7 @@ App::~App() {
 
 QGridLayout* App::newRoot(const QString& title, int width, int height) {
   keys_.clear();
+  heldKeys_.clear();
   wheelTarget_ = nullptr;
   header_ = nullptr;
   logo_ = nullptr;
@@ -239,7 +241,23 @@ void App::gridHeader(int colSpan) {
   logo_->raise();
 }
 
-void App::bindKey(const QString& key, std::function<void()> handler) { keys_[key] = std::move(handler); }
+void App::bindKey(const QString& key, std::function<void()> handler) {
+  heldKeys_.erase(key);
+  keys_[key] = std::move(handler);
+}
+
+void App::holdKey(const QString& key) {
+  auto it = keys_.find(key);
+  if (it == keys_.end() || heldKeys_.count(key)) return;
+  heldKeys_[key] = std::exchange(it->second, [] {});
+}
+
+void App::releaseKey(const QString& key) {
+  auto it = heldKeys_.find(key);
+  if (it == heldKeys_.end()) return;
+  keys_[key] = std::move(it->second);
+  heldKeys_.erase(it);
+}
 
 bool App::eventFilter(QObject* watched, QEvent* event) {
   if (!root_ || closed_) return false;

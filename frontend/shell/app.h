@@ -3,6 +3,7 @@
 // model (a page clears everything but those two and builds itself anew), the key bindings that
 // fire whichever widget has the focus, the mouse wheel routed to the page's list, the interface
 // pictures, and the seams for file dialogs and web pages.
+#include <cassert>
 #include <functional>
 #include <map>
 #include <memory>
@@ -115,6 +116,18 @@ class App : public QObject {
 
   // key bindings on the window: "Return" or the character of the key ("n", "F", ...)
   void bindKey(const QString& key, std::function<void()> handler);
+  // A key that waits: held, it does nothing; released, it does again what it did before (a page
+  // that binds it meanwhile ends the hold). A key without a binding is not held.
+  void holdKey(const QString& key);
+  void releaseKey(const QString& key);
+
+  // The way home, to the start page: set once by the program, taken by every page's way back to
+  // the start, so that no page depends on the start page's code.
+  void setHome(std::function<void()> home) { home_ = std::move(home); }
+  void goHome() const {
+    assert(home_);
+    home_();
+  }
   // the list that the mouse wheel scrolls, anywhere in the window (none: nullptr)
   void setWheelTarget(QAbstractScrollArea* view) { wheelTarget_ = view; }
   QAbstractScrollArea* wheelTarget() const { return wheelTarget_; }
@@ -157,6 +170,8 @@ class App : public QObject {
   QLabel* logo_ = nullptr;
   QPointer<QLabel> splashName_, splashVersion_;
   std::map<QString, std::function<void()>> keys_;
+  std::map<QString, std::function<void()>> heldKeys_;  // the bindings of the keys held
+  std::function<void()> home_;
   QPointer<QAbstractScrollArea> wheelTarget_;
   QPointer<ChildRun> child_;
   bool closed_ = false;

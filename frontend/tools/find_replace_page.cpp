@@ -92,7 +92,7 @@ void frPage(App& app) {
   QGridLayout* g = app.grid();
   auto w = std::make_shared<FrWidgets>();
 
-  backButton(app, "back", [&app] { startPage(app); });
+  backButton(app, "back", [&app] { app.goHome(); });
   QLabel* title = makeLabel("Find and Replace", app.font(43), colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0, Place().span(2));

@@ -46,12 +46,13 @@ void setRunning(App& app, const Page& page, bool running) {
     if (b) b->setEnabled(!running);
   if (page->generate) page->generate->setText(running ? "0% complete" : "Generate");
   if (running) {
-    // keys that would start another conversion or rebuild the page wait for the end
+    // keys that would start another conversion or rebuild the page wait for the end: Return, and
+    // the start page's M, which stays bound on this page
     app.bindKey("Return", [] {});
-    if (app.doMinecraft) app.bindKey("M", [] {});
+    app.holdKey("M");
   } else {
     app.bindKey("Return", [&app, page] { sendOff(app, page); });
-    if (app.doMinecraft) app.bindKey("M", [&app] { minecraftPage(app); });
+    app.releaseKey("M");
   }
 }
 
@@ -197,7 +198,7 @@ void minecraftPage(App& app) {
                            app.font(20), colour::white, colour::page, L.px(900));
   note->setObjectName("mcNote");
   place(g, note, 7, 0, Place().span(2).pady(0, L.px(20)));
-  page->back = backButton(app, "mcBack", [&app] { startPage(app); });
+  page->back = backButton(app, "mcBack", [&app] { app.goHome(); });
 
   // a stored rectangle shows as on
   if (rectangle) {
@@ -230,7 +231,7 @@ void postGenMC(App& app, const MinecraftResult& result) {
                             colour::page, L.px(650));
   names->setObjectName("mcExcluded");
   place(g, names, 4, 0);
-  app.bindKey("Return", [&app] { startPage(app); });
+  app.bindKey("Return", [&app] { app.goHome(); });
   app.root()->update();
   app.root()->setFocus();
 }

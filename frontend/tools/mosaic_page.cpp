@@ -110,8 +110,8 @@ void postGenM(App& app, const MosaicOutcome& outcome) {
   QLabel* note = makeLabel("LDraw files can be imported into Studio, MecaBricks, LDD, and LDraw programs.",
                            app.font(18), colour::white, colour::page, 650);
   place(g, note, 4, 0);
-  place(g, actionButton(app, "startPage", "Back to start", 37, 13, 2, [&app] { startPage(app); }), 5, 0);
-  app.bindKey("Return", [&app] { startPage(app); });
+  place(g, actionButton(app, "startPage", "Back to start", 37, 13, 2, [&app] { app.goHome(); }), 5, 0);
+  app.bindKey("Return", [&app] { app.goHome(); });
   // the mosaic is saved already: preferences that cannot be written cost a log entry only
   try {
     prefsWrite(app.state.folders.assets, app.store, app.catalogs);
@@ -163,7 +163,7 @@ void mosaicGen(App& app, const std::string& failureTitle, const std::string& rea
   QGridLayout* g = app.grid();
   auto w = std::make_shared<MosaicWidgets>();
 
-  w->back = backButton(app, "backSM", [&app] { startPage(app); });
+  w->back = backButton(app, "backSM", [&app] { app.goHome(); });
   w->title = makeLabel(failureTitle.empty() ? QString(mosaicTitle) : QString::fromStdString(failureTitle), app.font(43),
                        failureTitle.empty() ? colour::white : colour::failure, colour::page, L.px(1200));
   w->title->setObjectName("textTM");
@@ -205,7 +205,7 @@ void mosaicImage(App& app) {
   passiveKeys(app, {"F", "f", "k"});
   pageFrame(app, {1}, {2, 1, 2, 1}, 1);
   QGridLayout* g = app.grid();
-  backButton(app, "back", [&app] { startPage(app); });
+  backButton(app, "back", [&app] { app.goHome(); });
   QLabel* title = makeLabel("Open an image to create your mosiac", app.font(37), colour::white, colour::page);
   title->setObjectName("title");
   place(g, title, 1, 0);

@@ -234,7 +234,7 @@ void terrainSculptor(App& app) {
   place(g, proceed, 3, 0, Place().span(2).pady(L.px(10)));
   c->proceed = proceed;
   app.bindKey("Return", [&app, c] { processTerrain(app, c); });
-  backButton(app, "backSM", [&app] { startPage(app); });
+  backButton(app, "backSM", [&app] { app.goHome(); });
 
   c->map = new TerrainMap(s.terrain);
   place(g, c->map, 2, 0);
