@@ -144,6 +144,30 @@ class ShellTest : public QObject {
     QCOMPARE(calls, 1);
   }
 
+  // a held key does nothing and does its own again once released; a page that binds it meanwhile
+  // keeps its binding
+  void aHeldKeyWaitsAndIsReleasedToWhatItDidBefore() {
+    TempHome home;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    int first = 0, second = 0;
+    app.bindKey("x", [&] { ++first; });
+    app.holdKey("x");
+    app.holdKey("x");  // a second hold keeps the binding of the first
+    typeChar(app, 'x');
+    QCOMPARE(first, 0);
+    app.releaseKey("x");
+    typeChar(app, 'x');
+    QCOMPARE(first, 1);
+
+    app.holdKey("x");
+    app.bindKey("x", [&] { ++second; });
+    app.releaseKey("x");
+    typeChar(app, 'x');
+    QCOMPARE(first, 1);
+    QCOMPARE(second, 1);
+  }
+
   void theWheelScrollsTheListOfThePageByWholeNotches() {
     TempHome home;
     Started s = startProgram(home.path());
