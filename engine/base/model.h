@@ -6,7 +6,7 @@
 //
 // Naming: the records' fields have short names, each explained where it is declared (`s` state,
 // `p` part, `c` colour, `pa` occupied cells, `sv` side studs, ...; the glossary of
-// ARCHITECTURE.md lists them). The field that holds a grid id or an orientation code is spelled
+// docs/reference.md lists them). The field that holds a grid id or an orientation code is spelled
 // `or_`, because `or` is a C++ keyword.
 #include <algorithm>
 #include <array>
