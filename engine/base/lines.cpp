@@ -115,11 +115,8 @@ bool LineReader::fill() {
   if (bytesRead_ > kMaxFileBytes) fatal(tooLarge(path_, bytesRead_));
   const std::string_view block(buffer_.data(), end_);
   if (first && block.starts_with(kUtf8Mark)) pos_ = kUtf8Mark.size();
-  if (first && startsAsUtf16(block)) {
-    long line = 0;
-    fatal(path_ + " line 1: " + notTextReason(block, line));
-  }
-  if (std::memchr(block.data(), '\0', block.size())) {
+  // a UTF-16 mark counts only at the file's start; a zero byte anywhere
+  if ((first && startsAsUtf16(block)) || std::memchr(block.data(), '\0', block.size())) {
     long line = 0;
     const std::string why = notTextReason(block, line);
     // the lines before this block were returned already; the zero byte's line counts on from them

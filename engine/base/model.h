@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -439,7 +440,11 @@ struct LduBounds {
 
 struct RunOutput {
   std::array<long, 2> partsPlaced{0, 0};
-  LduBounds objectBounds;  // the space the landscape objects' written parts take
+  // what the landscape objects wrote: the space their parts take, the parts' numbers and how
+  // many element lines
+  LduBounds objectBounds;
+  std::set<std::string> objectParts;
+  long objectElements = 0;
   double mAspectRatio = 0;
   std::string tempMosaicObjPath;              // a mosaic's picture wall model, written by mosaicSetup
   std::shared_ptr<MemoryFile> tempMosaicObj;  // the file behind it, in memory until imported

@@ -31,13 +31,6 @@ void removeAll(std::string& s, std::string_view what) {
 
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// the text without the blanks and tabs at its ends
-std::string_view trimFields(std::string_view s) {
-  const auto b = s.find_first_not_of(" \t");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 // A "Kd" line: red, green and blue, or one number for all three (the form's grey); the last
 // three numbers of a longer line ("Kd xyz 0.5 0.5 0.5"). Each must read whole and be finite.
 void readDiffuseColour(const std::string& path, long line, const std::vector<std::string_view>& fields,

@@ -27,6 +27,12 @@ void splitFields(std::string_view line, std::vector<std::string_view>& out) {
   }
 }
 
+std::string_view trimFields(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
 std::string quotedField(std::string_view field) {
   constexpr std::size_t kShown = 40;
   std::string text = "\"";
@@ -64,15 +70,9 @@ int ObjModel::objectCount() const {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 // the material name of a "usemtl" line: the rest of the line, literal "\n" removed, trimmed
 std::string materialName(std::string_view line) {
-  std::string_view rest = trimBlanks(line);
+  std::string_view rest = trimFields(line);
   rest.remove_prefix(std::min<std::size_t>(6, rest.size()));
   std::string name;
   for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -82,7 +82,7 @@ std::string materialName(std::string_view line) {
     }
     name += rest[i];
   }
-  name = std::string(trimBlanks(name));
+  name = std::string(trimFields(name));
   return name.empty() ? std::string(kUnspecifiedMaterial) : name;
 }
 

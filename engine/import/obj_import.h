@@ -14,6 +14,8 @@ namespace kelvaro {
 
 // Splits a line at runs of blanks and tabs (no empty fields).
 void splitFields(std::string_view line, std::vector<std::string_view>& out);
+// The text without the blanks and tabs at its ends.
+std::string_view trimFields(std::string_view s);
 
 // A field's text as a message quotes it: in double quotes, a long one cut to its first 40 bytes.
 std::string quotedField(std::string_view field);

@@ -194,6 +194,8 @@ std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& 
                               static_cast<double>(oz) + at[2]};
       appendElementLine(text, colour, exactPosition(written[0], written[1], written[2]), matrixText(d.r[k][i]), id);
       lsAddPartBody(output.objectBounds, id, written, d.r[k][i]);
+      output.objectParts.insert(id);
+      ++output.objectElements;
       output.partsPlaced[0] += 1;
     }
     objects.push_back({std::move(text), static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});

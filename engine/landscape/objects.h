@@ -27,7 +27,8 @@ void lsAddPartBody(LduBounds& bounds, std::string_view part, const LsVec3& at, c
 long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st);
 // The element lines of every placed object, one entry per object in placement order, with the
 // position it stands at (draws random numbers: kept parts and colour alternatives); the space the
-// written parts take grows `output.objectBounds`.
+// written parts take grows `output.objectBounds`, their numbers join `output.objectParts` and
+// each counts in `output.objectElements`.
 std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output);
 
 }  // namespace kelvaro

@@ -148,19 +148,9 @@ long lsDropUnheld(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& do
   } silent;
   if (analyzeConnectivity(s, silent, scan, false) == 0) return 0;
   // the fragments among the pieces not kept
-  std::vector<std::uint8_t> kept(scan.con.size(), 1);
-  for (std::uint32_t n : scan.disconnected) kept[n] = 0;
-  long dropped = 0;
-  for (std::size_t c = 0; c + 1 < scan.chainStart.size(); ++c) {
-    const std::uint32_t begin = scan.chainStart[c], end = scan.chainStart[c + 1];
-    if (end - begin > static_cast<std::uint32_t>(kMaxAllowableFragmentSize) || kept[scan.chainMembers[begin]]) continue;
-    for (std::uint32_t k = begin; k < end; ++k)
-      retireAndMark(catalogue.md, domain, scan.idOf(catalogue, scan.chainMembers[k]), cellEmpty);
-    dropped += end - begin;
-  }
+  const long dropped =
+      removeDisconnected(catalogue, domain, scan, scratch, kMaxAllowableFragmentSize, FragmentChunks::notKept);
   if (dropped == 0) return 0;
-  // cells became empty again: the anchors near empty cells must be measured anew
-  scratch.cellsEmptiedAgain();
   lsDropUnsupportedObjects(domain, st);
   return dropped;
 }

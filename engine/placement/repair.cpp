@@ -635,20 +635,30 @@ void layOverGrid(RunState& run, PlacementScratch& scratch, PartId id, Orientatio
   }
 }
 
-void removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
-                        PlacementScratch& scratch, int maxLength) {
+long removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
+                        PlacementScratch& scratch, int maxLength, FragmentChunks which) {
+  // a chunk was kept when its members are not among the disconnected ones
+  std::vector<std::uint8_t> kept;
+  if (which == FragmentChunks::notKept) {
+    kept.assign(st.con.size(), 1);
+    for (std::uint32_t n : st.disconnected) kept[n] = 0;
+  }
   const std::size_t chains = st.chainStart.empty() ? 0 : st.chainStart.size() - 1;
+  long retired = 0;
   for (std::size_t c = 0; c < chains; ++c) {
     const std::uint32_t begin = st.chainStart[c], end = st.chainStart[c + 1];
     if (static_cast<long>(end - begin) > maxLength) continue;
+    if (which == FragmentChunks::notKept && kept[st.chainMembers[begin]]) continue;
     for (std::uint32_t k = begin; k < end; ++k) {
       const piID id = st.idOf(catalogue, st.chainMembers[k]);
       if (id.or_ < 1 || id.or_ > 6) catalogue.md.retire(id.p, id.i);
       else retireAndMark(catalogue.md, domain, id, cellEmpty);
     }
+    retired += end - begin;
   }
   // cells became empty again: the anchors near empty cells must be measured anew
-  scratch.cellsEmptiedAgain();
+  if (retired > 0) scratch.cellsEmptiedAgain();
+  return retired;
 }
 
 }  // namespace kelvaro

@@ -74,10 +74,14 @@ std::vector<std::array<int, 4>> breakPartAdjacents(RunCatalogue& catalogue, Doma
 inline constexpr bool kRemoveFragments = false;
 inline constexpr int kMaxAllowableFragmentSize = 4;
 
-// Retires every instance of each chunk of the last analysis (kept chunks included) that has at
-// most maxLength instances and marks its cells empty (occupant and colour stay); the placers'
-// marks of empty cells are taken anew.
-void removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
-                        PlacementScratch& scratch, int maxLength);
+// Which chunks of the last analysis the fragment removal takes: every one, or only those the
+// analysis did not keep.
+enum class FragmentChunks { all, notKept };
+// Retires every instance of each chunk of the last analysis (`which`: kept chunks included, or
+// only the chunks not kept) that has at most maxLength instances and marks its cells empty
+// (occupant and colour stay); when any is retired, the placers' marks of empty cells are taken
+// anew. Returns the instances retired.
+long removeDisconnected(RunCatalogue& catalogue, DomainAndGrids& domain, const ConnectivityState& st,
+                        PlacementScratch& scratch, int maxLength, FragmentChunks which = FragmentChunks::all);
 
 }  // namespace kelvaro

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <set>
-#include <string_view>
-#include <system_error>
 
 #include "engine/base/format.h"
 #include "engine/base/result_line.h"
@@ -71,39 +68,15 @@ void reportPlaceholder(Console& out, const PartTable& md, RunOutput& output, con
   output.partsPlaced[1] += 1;
 }
 
-// What the landscape objects wrote: their element lines and the part numbers these name.
-struct ObjectLines {
-  long lines = 0;
-  std::set<std::string> parts;
-};
-
-// The element lines of a text, each of which ends in " NUMBER.dat".
-void addLineParts(std::string_view lines, ObjectLines& objects) {
-  for (std::size_t at = 0; at < lines.size();) {
-    const std::size_t end = std::min(lines.find('\n', at), lines.size());
-    const std::string_view line = lines.substr(at, end - at);
-    at = end + 1;
-    const std::size_t blank = line.rfind(' ');
-    if (line.substr(0, 2) != "1 " || blank == std::string_view::npos) continue;
-    std::string_view name = line.substr(blank + 1);
-    if (name.size() > 4 && name.substr(name.size() - 4) == ".dat") name.remove_suffix(4);
-    objects.parts.emplace(name);
-    ++objects.lines;
-  }
-}
-
-// Writes the working file; returns what the landscape objects wrote.
-ObjectLines writeWorkingFile(RunState& run) {
+void writeWorkingFile(RunState& run) {
   const Settings& s = run.settings;
   // a run opens its working file at the start; a stage run on its own opens it here
   if (!run.f) run.f = std::make_shared<WorkingFile>(s.tempFileName);
   header(s, run.clock, run);
-  ObjectLines objects;
   if (s.landscape) {
     // the objects' lines are ordered with the steps' others at the end, or written as they come
     const LandscapeData& st = run;
     for (lsObjectBufferT& object : lsObjectLines(run.rng, st, run)) {
-      addLineParts(object.b, objects);
       if (s.instructions) run.outputLSBuffer.push_back(std::move(object));
       else placeBuffer(s, run, object.b);
     }
@@ -126,12 +99,12 @@ ObjectLines writeWorkingFile(RunState& run) {
   run.out.line("Writing file");
   run.out.line("");
   if (s.instructions) fileWriteInstructions(s, run);
-  return objects;
 }
 
 // The part shapes the working file holds: the numbers of the placeholders in a written cell, of
 // the parts with a written instance and of the landscape objects' parts.
-long shapesWritten(const RunState& run, std::set<std::string> shapes) {
+long shapesWritten(const RunState& run) {
+  std::set<std::string> shapes = run.objectParts;
   const PlaceholderIds ph = knownPlaceholderIds(run);
   for (PartId id : {ph.plate, ph.tile}) {
     if (id < 0) continue;
@@ -391,10 +364,10 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
     analyzeConnectivity(std::max(1, s.connectivityChunks), run.out, connectivity, false);
     held = heldCount(connectivity);
   }
-  const ObjectLines objects = writeWorkingFile(run);
+  writeWorkingFile(run);
   // a landscape object stands on the terrain it was placed on: its parts hold with it
-  if (held) *held = {held->parts + objects.lines, held->loose};
-  const std::string finalText = reportText(run, held, shapesWritten(run, objects.parts));
+  if (held) *held = {held->parts + run.objectElements, held->loose};
+  const std::string finalText = reportText(run, held, shapesWritten(run));
 
   // the file is complete and named before the run reports it
   run.f->close();

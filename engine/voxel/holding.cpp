@@ -94,12 +94,17 @@ long uprightThin(const MasterBlock& block) {
   return static_cast<long>(thin.size());
 }
 
+// Labels the patches of one sideways direction (joined face to face); returns each one's size.
+std::vector<long> labelPatches(const MasterBlock& block, std::vector<std::int32_t>& label) {
+  return block.label(label, [](const pointvT& v, const pointvT& w, int, std::size_t, std::size_t) {
+    return sideways(v.or_) && w.or_ == v.or_;
+  });
+}
+
 // rule 2: small patches of one sideways direction
 long uprightSmallPatches(const MasterBlock& block) {
   std::vector<std::int32_t> label;
-  const auto sizes = block.label(label, [](const pointvT& v, const pointvT& w, int, std::size_t, std::size_t) {
-    return sideways(v.or_) && w.or_ == v.or_;
-  });
+  const auto sizes = labelPatches(block, label);
   long turned = 0;
   block.forEach([&](pointvT& v, int i, int j, int k) {
     if (sideways(v.or_) && sizes[static_cast<std::size_t>(label[block.index(i, j, k)])] < kSmallestSidewaysPatch) {
@@ -135,9 +140,7 @@ template <class HoldersIn>
 void turnWeaklyHidden(const MasterBlock& block, const PlaceableHolders& holders, HoldersIn&& holdersIn,
                       std::vector<pointvT*>& turn) {
   std::vector<std::int32_t> patch;
-  const auto sizes = block.label(patch, [](const pointvT& v, const pointvT& w, int, std::size_t, std::size_t) {
-    return sideways(v.or_) && w.or_ == v.or_;
-  });
+  const auto sizes = labelPatches(block, patch);
   std::vector<long> hidden(sizes.size(), 0);
   std::vector<std::uint8_t> shown(sizes.size(), 0), touches(sizes.size(), 0);
   block.forEach([&](pointvT& v, int i, int j, int k) {
