@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -11,9 +10,11 @@
 #include "engine/base/console.h"
 #include "engine/base/fatal.h"
 #include "engine/base/helpers.h"
+#include "engine/base/lines.h"
 #include "engine/base/rng.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/snot.h"
+#include "frontend/core/catalog.h"
 
 namespace partcat {
 namespace {
@@ -465,22 +466,15 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
 
 namespace {
 
-// The part numbers of a list file: each line up to its " # " comment, without blanks around it.
+// The part numbers of a list file, read as the desktop program reads it.
 std::set<std::string> listedNumbers(const std::string& file, std::vector<std::string>& problems) {
-  std::set<std::string> numbers;
-  std::ifstream in(file);
-  if (!in) {
-    problems.push_back(file + " cannot be opened");
-    return numbers;
+  std::string text, error;
+  if (!kelvaro::readWholeFile(file, text, &error)) {
+    problems.push_back(error);
+    return {};
   }
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t cut = line.find(" # ");
-    if (cut != std::string::npos) line.erase(cut);
-    const std::size_t b = line.find_first_not_of(" \t\r");
-    if (b == std::string::npos) continue;
-    numbers.insert(line.substr(b, line.find_last_not_of(" \t\r") - b + 1));
-  }
-  return numbers;
+  const std::vector<std::string> keys = kelvaro::frontend::listFileKeys(text);
+  return {keys.begin(), keys.end()};
 }
 
 // A part the desktop program shows is sent to the engine, which places only what priority.tsv
