@@ -196,12 +196,28 @@ namespace detail {
 FileStatus moveNoReplaceByLink(const fs::path& from, const fs::path& to) { return linkAndUnlink(from, to, from); }
 }  // namespace detail
 
-FileStatus readWholeFile(const fs::path& file, std::string& bytes) {
+FileStatus readWholeFile(const fs::path& file, std::string& bytes, std::uint64_t limit) {
   bytes.clear();
-  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  auto tooLarge = [&](std::uint64_t size) {
+    std::string text = naming("cannot read", file);
+    text += ": the file is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+            " bytes a file may have here";
+    return FileStatus{EFBIG, std::move(text)};
+  };
+  // without O_NONBLOCK, opening a pipe waits until something writes to it
+  Descriptor in(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (in.get() < 0) return failure(errno, "cannot read", file);
   struct stat st {};
-  if (::fstat(in.get(), &st) == 0 && S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(in.get(), &st) != 0) return failure(errno, "cannot read", file);
+  if (S_ISDIR(st.st_mode)) return failure(EISDIR, "cannot read", file);
+  if (!S_ISREG(st.st_mode)) {
+    std::string text = naming("cannot read", file);
+    text += ": it is not a regular file (a pipe, a device or a socket)";
+    return {EINVAL, std::move(text)};
+  }
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > limit) return tooLarge(size);
+  bytes.reserve(static_cast<std::size_t>(size));
   char buffer[1 << 16];
   for (;;) {
     ssize_t n = ::read(in.get(), buffer, sizeof buffer);
@@ -213,6 +229,13 @@ FileStatus readWholeFile(const fs::path& file, std::string& bytes) {
     }
     if (n == 0) return {};
     bytes.append(buffer, static_cast<std::size_t>(n));
+    // the file grew while it was read
+    if (bytes.size() > limit) {
+      std::uint64_t got = bytes.size();
+      bytes.clear();
+      bytes.shrink_to_fit();
+      return tooLarge(got);
+    }
   }
 }
 

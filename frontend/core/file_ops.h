@@ -3,6 +3,7 @@
 // exclusively created temporary file beside the target and renamed into place; moves work across
 // file systems; result files never replace an existing file and take the next free number.
 // Every failure keeps the system's reason, so callers can log the real cause.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,8 +20,16 @@ struct FileStatus {
   bool ok() const { return error.empty(); }
 };
 
-// Reads the whole file into `bytes`, unchanged.
-FileStatus readWholeFile(const std::filesystem::path& file, std::string& bytes);
+// The largest file the desktop program reads whole (1 GiB): far beyond every LDraw model, material
+// file and picture it is given (the engine takes pictures of at most 8192 x 8192 pixels), and small
+// enough that a file and what is made of it fit in memory.
+inline constexpr std::uint64_t maxReadBytes = std::uint64_t{1} << 30;
+
+// Reads the whole file into `bytes`, unchanged. Only a regular file of at most `limit` bytes is
+// read: a pipe or a device could keep the program waiting or reading for ever, so it is refused
+// (opened without waiting for a pipe's writer), as is a file that is, or grows while it is read,
+// larger than the limit. On failure `bytes` is empty.
+FileStatus readWholeFile(const std::filesystem::path& file, std::string& bytes, std::uint64_t limit = maxReadBytes);
 
 // Creates a new file in `folder` that did not exist before (O_EXCL): first "stem + extension",
 // then "stem-XXXXXXXX + extension" with random letters while a name is taken. The bytes are

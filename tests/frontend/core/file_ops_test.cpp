@@ -109,6 +109,33 @@ TEST(WriteFileSafely, FailuresCarryTheirReason) {
   EXPECT_EQ(fileNames(dir.path()), std::set<std::string>{"taken"});
 }
 
+TEST(ReadWholeFile, TakesARegularFileWithinTheLimitWholeAndRefusesAnythingElse) {
+  TempDir dir;
+  const std::string bytes("0 a\r\n\0\xff\rb\n1 x", 16);
+  writeFile(dir.path() / "at the limit", bytes);
+  writeFile(dir.path() / "one past", bytes + "z");
+  std::string read = "stale";
+  ASSERT_TRUE(readWholeFile(dir.path() / "at the limit", read, bytes.size()).ok());
+  EXPECT_EQ(read, bytes);
+  struct Case {
+    fs::path file;
+    int code;
+    const char* reason;
+  };
+  for (const Case& c :
+       {Case{dir.path() / "one past", EFBIG, "the file is 17 bytes, more than the 16 bytes"},
+        Case{"/dev/null", EINVAL, "it is not a regular file"}, Case{dir.path(), EISDIR, "Is a directory"},
+        Case{dir.path() / "none", ENOENT, "No such file or directory"}}) {
+    SCOPED_TRACE(c.file.string());
+    read = "stale";
+    FileStatus s = readWholeFile(c.file, read, bytes.size());
+    EXPECT_EQ(s.code, c.code);
+    EXPECT_NE(s.error.find(c.reason), std::string::npos) << s.error;
+    EXPECT_NE(s.error.find(c.file.string()), std::string::npos) << s.error;
+    EXPECT_EQ(read, "");
+  }
+}
+
 TEST(WriteExclusiveFile, NeverOpensAnExistingFile) {
   TempDir dir;
   writeFile(dir.path() / "kmodel143000.txt", "user file");

@@ -1,6 +1,7 @@
 #include "frontend/tools/core/find_replace.h"
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <functional>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/core/file_ops.h"
 #include "support/testing.h"
 
 namespace kelvaro::frontend {
@@ -132,6 +134,18 @@ TEST(FindReplace, FailuresShowTheFailureTextKeepTheChainAndWriteNothing) {
            Case{"a folder", [](const fs::path& d) { fs::create_directory(d / "car.ldr"); }, "Is a directory"},
            Case{"empty file", [](const fs::path& d) { writeFile(d / "car.ldr", ""); },
                 "has no part line (no line of type 1)"},
+           // a file that would keep the page waiting for a writer, or reading for ever
+           Case{"a named pipe", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "car.ldr").c_str(), 0600), 0); },
+                "it is not a regular file (a pipe, a device or a socket)"},
+           Case{"a link to an endless device",
+                [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "car.ldr"); },
+                "it is not a regular file (a pipe, a device or a socket)"},
+           Case{"larger than a file may be",
+                [](const fs::path& d) {
+                  writeFile(d / "car.ldr", "");
+                  fs::resize_file(d / "car.ldr", maxReadBytes + 1);  // sparse: nothing is written
+                },
+                "the file is 1073741825 bytes, more than the 1073741824 bytes a file may have here"},
        }) {
     SCOPED_TRACE(c.name);
     TempDir dir;
