@@ -71,6 +71,11 @@ std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t pres
 
 std::vector<std::string> runParts(const Store& s, const Catalogs& catalogs) {
   std::vector<std::string> out;
+  // a landscape's style chooses among every part: a sculpture's preset or selection stays behind
+  if (s.doLandscape) {
+    for (const auto& p : catalogs.parts) out.push_back(p.number);
+    return out;
+  }
   if (s.do1x1Only) return out;  // the row "1x1 plates only": no part beyond the placeholders
   if (s.generationPreset == 0) {
     for (const auto& p : catalogs.parts)
@@ -190,6 +195,16 @@ std::optional<std::string> singlePicture(const std::string& picture, const fs::p
 
 void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std::string& assetText, bool mosaic,
             const RunPictures& pictures) {
+  // A landscape is built from what the terrain sculptor shows (the terrain file with its style,
+  // the length) and the choices every run shares (the colours, the neutral colour, the
+  // availability prices, building steps). What a sculpture's own pages set (rotation, part
+  // preset, hollowing, outer wall only and the options a landscape's rules override) stays
+  // behind: a landscape sends those as a fresh program has them, so a terrain is the same
+  // whatever was built before it.
+  const bool landscape = !mosaic && s.doLandscape;
+  static const Store fresh;
+  const Store& own = landscape ? fresh : s;
+
   // sizes, validation and prices first: their place in the document is that of the first run
   if (mosaic) {
     ep["base_size"] = num(s.mwidth);
@@ -200,7 +215,7 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
     ep["v_ppv_threshold"] = 7;
   } else {
     ep["base_size"] = s.desiredMaxDimension;
-    ep["validate"] = s.colorValidate;
+    ep["validate"] = own.colorValidate;
     ep["v_pricecap"] = num(s.priceCap);
     ep["v_limit"] = s.limitPricePerVolume;
     ep["v_pvcap"] = num(s.pricePerVolume);
@@ -208,28 +223,27 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
     if (pictures.imageMap) ep["image_map"] = *pictures.imageMap;
   }
 
-  // a terrain is never tipped: landscape runs send no x or z rotation and no downward studs
-  bool landscape = !mosaic && s.doLandscape;
-  ep["snot"] = s.doSNOT;
-  ep["hollow"] = s.doVoid;
-  ep["support"] = s.doSupportGrid;
-  ep["grid"] = s.supportGrid;
-  ep["xrot"] = landscape ? OrderedJson(0) : num(s.rxM);
-  ep["yrot"] = num(s.ryM);
-  ep["zrot"] = landscape ? OrderedJson(0) : num(s.rzM);
-  ep["wall"] = s.voidX;
-  ep["floor"] = s.voidY;
+  ep["snot"] = landscape || s.doSNOT;
+  ep["hollow"] = own.doVoid;
+  ep["support"] = own.doSupportGrid;
+  ep["grid"] = own.supportGrid;
+  ep["xrot"] = num(own.rxM);
+  ep["yrot"] = num(own.ryM);
+  ep["zrot"] = num(own.rzM);
+  ep["wall"] = own.voidX;
+  ep["floor"] = own.voidY;
   ep["filepath"] = s.filePath;
   ep["format"] = s.fileFormat;
-  ep["image"] = pictures.image;
+  // a landscape takes its colours from its style, never from a picture
+  ep["image"] = landscape ? std::string() : pictures.image;
   if (mosaic) ep["mosaic_obj_path"] = assetText + "mosaic.obj";
 
   bool failed = !mosaic && pictures.collectionFailed;
   // a mosaic is coloured from its picture alone
-  ep["material"] = mosaic ? false : (s.doMTL && !failed);
-  ep["color"] = s.doColor && !failed;
-  ep["upside_down"] = landscape ? false : s.doUpsideDown;
-  ep["kvl"] = mosaic ? false : s.doLandscape;
+  ep["material"] = mosaic ? false : ((landscape || s.doMTL) && !failed);
+  ep["color"] = (landscape || s.doColor) && !failed;
+  ep["upside_down"] = own.doUpsideDown;
+  ep["kvl"] = landscape;
   ep["kvmc"] = false;
   ep["kvaic"] = false;
   ep["mosaic"] = mosaic;
@@ -251,27 +265,26 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   ep["colors"] = colors;
 
   ep["vid"] = versionID;
-  ep["tile"] = s.tileSurface;
-  ep["cheapest"] = s.cheapest;
-  ep["connectivity"] = s.connectivity;
-  ep["c_iterations"] = s.connectivityIterations;
-  ep["c_chunks"] = s.connectivityChunks;
-  ep["c_void"] = s.cullVoid;
-  ep["c_v_passes"] = s.cullPasses;
-  // a landscape's size is the sculptor's: a sculpture's model units and height mode stay behind
-  ep["height"] = landscape ? false : s.maxHeightMode;
-  ep["shell"] = s.shellOnly;
-  ep["obj_scale"] = landscape ? false : s.objScale;
-  ep["obj_scale_factor"] = num(s.objScaleFactor);
+  ep["tile"] = own.tileSurface;
+  ep["cheapest"] = own.cheapest;
+  ep["connectivity"] = own.connectivity;
+  ep["c_iterations"] = own.connectivityIterations;
+  ep["c_chunks"] = own.connectivityChunks;
+  ep["c_void"] = own.cullVoid;
+  ep["c_v_passes"] = own.cullPasses;
+  ep["height"] = own.maxHeightMode;
+  ep["shell"] = own.shellOnly;
+  ep["obj_scale"] = own.objScale;
+  ep["obj_scale_factor"] = num(own.objScaleFactor);
   ep["instructions"] = s.instructions;
   ep["i_parts"] = s.partsPerStep;
   ep["neutral"] = s.neutralColor;
-  ep["presmooth"] = s.doColorPreSmooth;
-  ep["presmooth_radius"] = s.colorSmoothRadius;
+  ep["presmooth"] = own.doColorPreSmooth;
+  ep["presmooth_radius"] = own.colorSmoothRadius;
   // Brick mode is studs up only. The engine switches parts on by the key as sent, before it turns
   // brick mode off for SNOT or a mosaic, so a tick left on would drop every part but the bricks
   // (the side-stud parts and plates of a SNOT run, the mosaic's plates): such a run sends it off.
-  ep["brick"] = s.brickMode && !s.doSNOT && !mosaic;
+  ep["brick"] = own.brickMode && !s.doSNOT && !mosaic;
 }
 
 }  // namespace kelvaro::frontend

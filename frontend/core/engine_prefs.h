@@ -26,10 +26,10 @@ OrderedJson epTemplate();
 std::vector<std::string> presetParts(const Catalogs& catalogs, std::int64_t preset);
 
 // The part list a sculpture or landscape run sends ("parts"), as takePresetForRun left the store:
-// none for the row "1x1 plates only"; for code 0 every part, or the selected parts of the
-// standard set while a custom selection is in force; otherwise the preset's parts and, with SNOT
-// on, the parts of category "snot" the preset lacks (in catalogue order), without which no
-// sideways plate is held.
+// every part for a landscape, whose style chooses among them; none for the row "1x1 plates
+// only"; for code 0 every part, or the selected parts of the standard set while a custom
+// selection is in force; otherwise the preset's parts and, with SNOT on, the parts of category
+// "snot" the preset lacks (in catalogue order), without which no sideways plate is held.
 std::vector<std::string> runParts(const Store& store, const Catalogs& catalogs);
 
 // the part count the estimate uses: the parts the run sends
@@ -78,7 +78,9 @@ struct RunPictures {
   bool collectionFailed = false;
 };
 
-// Fills the document for one run, in the order its members were first added.
+// Fills the document for one run, in the order its members were first added. A landscape sends
+// the sculpture's own settings (rotation, preset, hollowing, outer wall, the options its rules
+// override) as a fresh program has them.
 void fillEp(OrderedJson& ep, const Store& store, const Catalogs& catalogs, const std::string& assetText, bool mosaic,
             const RunPictures& pictures);
 

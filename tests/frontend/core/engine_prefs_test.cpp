@@ -222,8 +222,9 @@ TEST(EngineArgument, WithSnotAPresetSendsThePartsThatHoldSidewaysPlates) {
       {"SNOT, a preset holding one side-stud part already",
        [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 2; },
        "[\"3001\", \"3023\", \"87087\", \"41682\"]"},
-      {"a landscape (SNOT on)", [](Store& s, Catalogs&) { s.doSNOT = s.doLandscape = true, s.generationPreset = 1; },
-       "[\"3023\", \"41682\", \"87087\"]"},
+      {"a landscape (SNOT on): every part, whatever the preset",
+       [](Store& s, Catalogs&) { s.doSNOT = s.doLandscape = true, s.generationPreset = 1; },
+       "[\"41682\", \"3001\", \"3023\", \"87087\"]"},
       {"SNOT, all elements", [](Store& s, Catalogs&) { s.doSNOT = true, s.generationPreset = 0; },
        "[\"41682\", \"3001\", \"3023\", \"87087\"]"},
       {"SNOT, a custom selection without side-stud parts",
@@ -264,31 +265,67 @@ TEST(EngineArgument, BrickModeIsSentForStudsUpSculpturesOnly) {
   EXPECT_EQ(ep["brick"], false);
 }
 
-TEST(EngineArgument, LandscapeRunsAreNeverTippedNorSizedByASculpturesUnitsOrHeight) {
+// A landscape sends what the terrain sculptor shows and the choices every run shares; whatever a
+// sculpture's pages left in the store (in this session or the last) sends as a fresh program has
+// it, so the terrain comes out the same.
+TEST(EngineArgument, ALandscapeDoesNotDependOnTheSettingsOfASculpture) {
+  auto landscapeStore = [](Store& s) {
+    s.doLandscape = s.doSNOT = s.doMTL = s.doColor = true;
+    s.filePath = "/assets/KelvaroTerrain.obj";
+    s.fileFormat = "obj";
+    s.desiredMaxDimension = 24;
+  };
+  const RunPictures terrainPictures{"", OrderedJson{{"kvllp_empty_", "/"}}, false};
+  Catalogs freshCatalogs = miniCatalogs();
+  Store fresh;
+  landscapeStore(fresh);
+  OrderedJson freshEp = epTemplate();
+  fillEp(freshEp, fresh, freshCatalogs, "/assets/", false, terrainPictures);
+
+  // a sculpture turned, hollow, 1x1 plates only, outer wall only and every other option of its
+  // pages changed, built first with a custom part selection
   Catalogs c = miniCatalogs();
+  c.findPart("3001")->sets.flag(SetId::standard) = false;
   Store s;
-  s.doLandscape = true;
-  s.rxM = Num::real(30);
-  s.rzM = Num::real(-15);
-  s.ryM = Num::real(45);
+  s.rxM = Num::real(30), s.ryM = Num::real(45), s.rzM = Num::real(-15);
   s.doUpsideDown = true;
-  // left on from a sculpture: the sculptor's size holds
-  s.objScale = true;
-  s.maxHeightMode = true;
+  s.pgenerationPreset = 2, s.do1x1Only = true, s.doneAspec = true, s.generationPreset = 0;
+  s.shellOnly = s.doVoid = s.doSupportGrid = true;
+  s.voidX = s.voidZ = 5, s.voidY = 4, s.supportGrid = 6;
+  s.tileSurface = s.cheapest = s.connectivity = s.cullVoid = true;
+  s.connectivityIterations = 7, s.connectivityChunks = 3, s.cullPasses = 5;
+  s.maxHeightMode = s.objScale = s.doColorPreSmooth = s.brickMode = true;
+  s.objScaleFactor = Num::real(2.5), s.colorSmoothRadius = 9;
+  s.colorValidate = false;
+  s.textureFile = "/pictures/wood.bmp";
   OrderedJson ep = epTemplate();
-  fillEp(ep, s, c, "/a/", false, RunPictures{});
-  EXPECT_EQ(ep["xrot"], 0);
-  EXPECT_EQ(ep["zrot"], 0);
-  EXPECT_EQ(jsonText(ep["yrot"]), "45.0");
-  EXPECT_EQ(ep["upside_down"], false);
+  fillEp(ep, s, c, "/assets/", false, RunPictures{"/assets/KelvaroTempPngT.png", std::nullopt, false});
+  landscapeStore(s);
+  fillEp(ep, s, c, "/assets/", false, terrainPictures);
+  // the engine reads the members by name: their order, set by the first run, does not matter
+  EXPECT_EQ(nlohmann::json::parse(ep.dump()), nlohmann::json::parse(freshEp.dump()));
+  EXPECT_EQ(jsonText(ep["parts"]), "[\"3001\", \"3023\"]");
+  EXPECT_EQ(activePartCount(s, c), 2u);  // the estimate counts them too
   EXPECT_EQ(ep["kvl"], true);
-  EXPECT_EQ(ep["obj_scale"], false);
-  EXPECT_EQ(ep["height"], false);
-  // a sculpture keeps them
+  EXPECT_EQ(ep["image"], "");
+
+  // the choices every run shares go with it
+  s.neutralColor = 15;
+  s.priceCap = Num::real(0.3);
+  s.instructions = true;
+  fillEp(ep, s, c, "/assets/", false, terrainPictures);
+  EXPECT_EQ(ep["neutral"], 15);
+  EXPECT_EQ(jsonText(ep["v_pricecap"]), "0.3");
+  EXPECT_EQ(ep["instructions"], true);
+
+  // a sculpture keeps its own
   s.doLandscape = false;
-  fillEp(ep, s, c, "/a/", false, RunPictures{});
+  fillEp(ep, s, c, "/assets/", false, RunPictures{});
+  EXPECT_EQ(jsonText(ep["yrot"]), "45.0");
+  EXPECT_EQ(ep["shell"], true);
   EXPECT_EQ(ep["obj_scale"], true);
   EXPECT_EQ(ep["height"], true);
+  EXPECT_EQ(jsonText(ep["parts"]), "[]");
 }
 
 TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {
