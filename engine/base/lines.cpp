@@ -22,6 +22,24 @@ std::string tooLarge(const std::string& path, std::uint64_t bytes) {
          " bytes (4 GiB) a file may have";
 }
 
+// The length of the text before its first line end (a line feed or a carriage return); the
+// whole text when it has none.
+std::size_t lineEndIn(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  return i;
+}
+
+// The number of line ends in a text: LF, CR LF and a lone CR each end one line.
+long lineEndsIn(std::string_view text) {
+  long ends = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n') ++ends;
+    else if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) ++ends;
+  }
+  return ends;
+}
+
 bool startsAsUtf16(std::string_view bytes) { return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"); }
 
 // Opens a file for reading without waiting on a pipe that has no writer; -1 and `error` when it
@@ -65,7 +83,7 @@ std::string notTextReason(std::string_view bytes, long& line) {
   }
   const std::size_t zero = bytes.find('\0');
   if (zero == std::string_view::npos) return "";
-  line = 1 + static_cast<long>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(zero), '\n'));
+  line = 1 + lineEndsIn(bytes.substr(0, zero));
   return "the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)";
 }
 
@@ -77,6 +95,7 @@ bool LineReader::open(const std::filesystem::path& path) {
   bytesRead_ = 0;
   done_ = false;
   pos_ = end_ = 0;
+  afterCR_ = false;
   bool regular = false;
   std::uint64_t size = 0;
   const int fd = openForReading(path_, error_, regular, size);
@@ -118,7 +137,8 @@ bool LineReader::fill() {
   // a UTF-16 mark counts only at the file's start; a zero byte anywhere
   if ((first && startsAsUtf16(block)) || std::memchr(block.data(), '\0', block.size())) {
     long line = 0;
-    const std::string why = notTextReason(block, line);
+    // (a line feed that completes the last block's CR LF ends no line of its own)
+    const std::string why = notTextReason(afterCR_ && block[0] == '\n' ? block.substr(1) : block, line);
     // the lines before this block were returned already; the zero byte's line counts on from them
     fatal(path_ + " line " + std::to_string(lineNumber_ + line) + ": " + why);
   }
@@ -130,41 +150,51 @@ bool LineReader::next(std::string& line) {
   line.clear();
   bool any = false;
   while (pos_ < end_ || fill()) {
-    const char* from = buffer_.data() + pos_;
-    const std::size_t avail = end_ - pos_;
-    if (avail == 0) continue;
+    // the line feed of a CR LF whose carriage return ended the last line (perhaps in the last block)
+    if (afterCR_) {
+      afterCR_ = false;
+      if (buffer_[pos_] == '\n' && ++pos_ == end_) continue;
+    }
+    if (pos_ == end_) continue;  // a block that held only the byte-order mark
+    const std::size_t take = lineEndIn(std::string_view(buffer_.data() + pos_, end_ - pos_));
     any = true;
-    const auto* nl = static_cast<const char*>(std::memchr(from, '\n', avail));
-    const std::size_t take = nl ? static_cast<std::size_t>(nl - from) : avail;
-    line.append(from, take);
+    line.append(buffer_.data() + pos_, take);
     pos_ += take;
-    if (nl) {
-      ++pos_;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (pos_ < end_) {
+      afterCR_ = buffer_[pos_++] == '\r';
       ++lineNumber_;
       return true;
     }
   }
   done_ = true;
   if (!any) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   ++lineNumber_;
   return true;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> out;
-  std::size_t pos = std::string_view(text).starts_with(kUtf8Mark) ? kUtf8Mark.size() : 0;
-  while (pos < text.size()) {
-    std::size_t nl = text.find('\n', pos);
-    std::size_t end = nl == std::string::npos ? text.size() : nl;
-    std::string line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(std::move(line));
-    if (nl == std::string::npos) break;
-    pos = nl + 1;
-  }
+  TextLines lines(text);
+  for (std::string_view line; lines.next(line);) out.emplace_back(line);
   return out;
+}
+
+TextLines::TextLines(std::string_view text) : text_(text) {
+  if (text_.starts_with(kUtf8Mark)) pos_ = kUtf8Mark.size();
+}
+
+bool TextLines::next(std::string_view& line) {
+  if (pos_ >= text_.size()) return false;
+  const std::string_view rest = text_.substr(pos_);
+  const std::size_t take = lineEndIn(rest);
+  line = rest.substr(0, take);
+  pos_ += take;
+  if (pos_ < text_.size()) {
+    const bool cr = text_[pos_++] == '\r';
+    if (cr && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+  }
+  ++lineNumber_;
+  return true;
 }
 
 bool readWholeFile(const std::filesystem::path& path, std::string& out, std::string* error) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reading the engine's input files. A text file is read whole, line by line, whatever a line's
-// length: the line feed and a carriage return before it are removed, and a UTF-8 byte-order mark
-// at its start is skipped. Only regular files are read (a device or a pipe could be read for
+// length: a line ends at a line feed, a carriage return and line feed, or a carriage return alone
+// (as older programs end lines), and the line end is removed; a UTF-8 byte-order mark at the
+// file's start is skipped. Only regular files are read (a device or a pipe could be read for
 // ever), and none larger than kMaxFileBytes. A file that cannot be read to its end is refused
 // with its name, never taken as ended early.
 #include <cstdint>
@@ -51,9 +52,25 @@ class LineReader {
   long lineNumber_ = 0;
   std::uint64_t bytesRead_ = 0;
   bool done_ = false;
+  bool afterCR_ = false;  // the last line ended with a carriage return: a line feed next belongs to it
   // the file is read in blocks; lines are cut from them
   std::vector<char> buffer_;
   std::size_t pos_ = 0, end_ = 0;
+};
+
+// The lines of a text held in memory, by the same rules, as views into the text.
+class TextLines {
+ public:
+  explicit TextLines(std::string_view text);
+  // the next line without its line end; false at the end of the text
+  bool next(std::string_view& line);
+  // 1-based number of the line last returned
+  long lineNumber() const { return lineNumber_; }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  long lineNumber_ = 0;
 };
 
 // Splits a text held in memory by the same rules.

@@ -59,23 +59,105 @@ void readBinary(const std::string& path, const std::string& bytes, std::vector<v
   }
 }
 
-void readText(const std::string& path, const std::string& bytes, std::vector<vertex>& out) {
-  std::vector<std::string_view> fields;
-  std::size_t pos = 0;
-  long line = 0;
-  while (pos < bytes.size()) {
-    std::size_t nl = bytes.find('\n', pos);
-    std::size_t end = nl == std::string::npos ? bytes.size() : nl;
-    std::string_view text(bytes.data() + pos, end - pos);
-    pos = nl == std::string::npos ? bytes.size() : nl + 1;
-    ++line;
-    if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    splitFields(text, fields);
-    if (fields.empty() || fields[0] != "vertex") continue;
-    if (fields.size() < 4) fatal(path + " line " + formatNumber(line) + ": a vertex needs three coordinates");
-    out.push_back(vertex{modelCoordinate(fields[1], path, line), modelCoordinate(fields[2], path, line),
-                         modelCoordinate(fields[3], path, line)});
+// The text form, read by its structure:
+//   solid [name]
+//     facet [normal nx ny nz]
+//       outer loop
+//         vertex x y z   (three times)
+//       endloop
+//     endfacet
+//     ... more facets ...
+//   endsolid [name]
+// Lines may be indented with blanks or tabs; blank lines are skipped; a file may hold several
+// solids one after another. Anything else, a facet of other than three corners, and a file that
+// ends before its "endsolid" are refused with the file and line.
+class StlTextReader {
+ public:
+  StlTextReader(const std::string& path, std::string_view bytes, std::vector<vertex>& out)
+      : path_(path), lines_(bytes), out_(out) {}
+
+  void read() {
+    enum class At { start, solid, facet, loop, endloop, end } at = At::start;
+    int corners = 0;
+    std::string_view line;
+    while (lines_.next(line)) {
+      splitFields(line, fields_);
+      if (fields_.empty()) continue;
+      const std::string_view key = fields_[0];
+      switch (at) {
+        case At::start:
+        case At::end:
+          if (key != "solid")
+            refuse(at == At::start ? "a text STL file begins with the word \"solid\""
+                                   : "after \"endsolid\" only another \"solid\" may follow");
+          at = At::solid;
+          break;
+        case At::solid:
+          if (key == "endsolid") {
+            at = At::end;
+          } else {
+            if (key != "facet") refuse("\"facet\" or \"endsolid\" expected");
+            facetLine();
+            at = At::facet;
+          }
+          break;
+        case At::facet:
+          if (key != "outer" || fields_.size() != 2 || fields_[1] != "loop") refuse("\"outer loop\" expected");
+          corners = 0;
+          at = At::loop;
+          break;
+        case At::loop:
+          if (key == "vertex") {
+            if (++corners > 3) refuse("a facet has three corners; this is a fourth");
+            vertexLine();
+          } else {
+            if (key != "endloop" || fields_.size() != 1) refuse("\"vertex\" or \"endloop\" expected");
+            if (corners != 3) refuse("a facet has three corners, not " + formatNumber(corners));
+            at = At::endloop;
+          }
+          break;
+        case At::endloop:
+          if (key != "endfacet" || fields_.size() != 1) refuse("\"endfacet\" expected");
+          at = At::solid;
+          break;
+      }
+    }
+    if (at != At::end)
+      fatal(path_ + ": the file ends after line " + formatNumber(lines_.lineNumber()) +
+            " without its \"endsolid\" line: it is cut short");
   }
+
+ private:
+  [[noreturn]] void refuse(const std::string& why) const {
+    fatal(path_ + " line " + formatNumber(lines_.lineNumber()) + ": " + why);
+  }
+
+  // "facet" alone, or with its normal: "facet normal nx ny nz" (the normal is not used)
+  void facetLine() const {
+    if (fields_.size() == 1) return;
+    if (fields_[1] != "normal" || fields_.size() != 5) refuse("a facet line is \"facet normal\" and three numbers");
+    for (std::size_t k = 2; k < 5; ++k)
+      if (!modelNumber(fields_[k])) refuse("the normal's number " + quotedField(fields_[k]) + " is not a number");
+  }
+
+  void vertexLine() {
+    if (fields_.size() < 4) refuse("a vertex needs three coordinates");
+    if (fields_.size() > 4) refuse("a vertex line holds three coordinates and nothing after them");
+    const long line = lines_.lineNumber();
+    out_.push_back(vertex{modelCoordinate(fields_[1], path_, line), modelCoordinate(fields_[2], path_, line),
+                          modelCoordinate(fields_[3], path_, line)});
+  }
+
+  const std::string& path_;
+  TextLines lines_;
+  std::vector<vertex>& out_;
+  std::vector<std::string_view> fields_;
+};
+
+// whether a file holds at least the records its binary header counts
+bool binaryFits(const std::string& bytes) {
+  return bytes.size() >= kHeaderBytes &&
+         bytes.size() >= kHeaderBytes + kRecordBytes * std::uint64_t{readU32(bytes, 80)};
 }
 
 }  // namespace
@@ -94,7 +176,12 @@ std::vector<vertex> readStlVertices(const std::string& path) {
   if (!readWholeFile(path, bytes, &error)) fatal(error);
   if (bytes.empty()) fatal(path + ": the model file is empty");
   std::vector<vertex> out;
-  if (stlIsBinary(bytes)) {
+  // text never holds a zero byte: a file that begins with "solid" and holds one is a binary file
+  // whose header begins so, when its size fits its count or the zero byte lies in its header
+  // (truncated, or with bytes after the records); past the header it is a damaged text file
+  const std::size_t zero = bytes.find('\0');
+  const bool binary = stlIsBinary(bytes) || (zero != std::string::npos && (zero < kHeaderBytes || binaryFits(bytes)));
+  if (binary) {
     // "solid" in UTF-16, with or without its byte-order mark, is text no reader here takes
     using std::string_view_literals::operator""sv;
     for (std::string_view utf16 : {"\xFF\xFE"sv, "\xFE\xFF"sv, "s\0o\0l\0i\0d\0"sv, "\0s\0o\0l\0i\0d"sv})
@@ -102,10 +189,12 @@ std::vector<vertex> readStlVertices(const std::string& path) {
         fatal(path + ": the file is UTF-16 text; it must be saved as UTF-8 (or ASCII) text");
     readBinary(path, bytes, out);
   } else {
-    readText(path, bytes, out);
-    // text never holds a zero byte: this is a binary file whose header begins with "solid"
-    // but whose size does not fit its count (truncated, or with bytes after the records)
-    if (out.empty() && bytes.find('\0') != std::string::npos) readBinary(path, bytes, out);
+    if (zero != std::string::npos) {
+      long line = 0;
+      const std::string why = notTextReason(bytes, line);
+      fatal(path + " line " + formatNumber(line) + ": " + why);
+    }
+    StlTextReader(path, bytes, out).read();
   }
   return out;
 }

@@ -214,7 +214,8 @@ TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
   const std::string points = obj("points.obj", "v 0 0 0\nv 1 0 0\nv 0 1 1\n");
   const std::string noFacets = obj("no-facets.stl", "solid x\nendsolid x\n");
   const std::string shortStl = obj("short.stl", "hello stl\n");
-  const std::string twoCorners = obj("two.stl", "solid x\nvertex 0 0 0\nvertex 1 1 1\nendsolid x\n");
+  const std::string twoCorners =
+      obj("two.stl", "solid x\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 1 1\nendloop\nendfacet\nendsolid x\n");
   const Case cases[] = {
       {"an empty file", empty, "obj", 30, false, 1, "model: ", "The model " + empty + " has no vertices.",
        Case::sameWords},
@@ -226,8 +227,8 @@ TEST(Estimator, RefusesWhatTheEngineWouldRefuseInTheEnginesWords) {
        "model: ", shortStl + ": the file is too short for a binary STL file (10 bytes)", Case::sameWords},
       {"vertices without faces", points, "obj", 30, false, 1, "model: ", "The model " + points + " has no faces.",
        Case::buildsNothing},
-      {"two STL corners, no triangle", twoCorners, "stl", 30, false, 1,
-       "model: ", "The model " + twoCorners + " has no faces.", Case::buildsNothing},
+      {"an STL facet of two corners", twoCorners, "stl", 30, false, 1,
+       "model: ", twoCorners + " line 6: a facet has three corners, not 2", Case::sameWords},
       // sizes and scales outside the table of limits, which the engine refuses as it reads its
       // preferences, before the model
       {"a length of one stud, too short to fit a model to", triangle, "obj", 1, false, 1, "settings: ",
@@ -315,18 +316,28 @@ TEST(ReadModel, SharesTheEngineReadersVertexRules) {
        {5, 5, 4, 5}},
       {"every STL corner counts, three to a triangle",
        "a.stl",
-       "solid s\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 0 1\nendsolid\n",
+       "solid s\nfacet\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+       "facet\nouter loop\nvertex 0 0 0\nvertex 2 0 0\nvertex 0 0 1\nendloop\nendfacet\nendsolid\n",
        "stl",
        {3, 2, 2},
        6,
        {std::sqrt(2.0), std::sqrt(5.0)}},
       {"indented STL text",
        "b.stl",
-       "solid s\r\n  facet\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n",
+       "solid s\r\n  facet\r\n   outer loop\r\n\t\tvertex 0 0 0\r\n    vertex 4 2 1\r\n\tvertex 0 0 1\r\n"
+       "  endloop\r\n endfacet\r\nendsolid s\r\n",
        "stl",
        {5, 3, 2},
-       2,
-       {}},
+       3,
+       {std::sqrt(21.0)}},
+      {"STL text with CR line ends",
+       "c.stl",
+       "solid s\r facet\r  outer loop\r   vertex 0 0 0\r   vertex 4 2 1\r   vertex 0 0 1\r  endloop\r endfacet\r"
+       "endsolid s\r",
+       "stl",
+       {5, 3, 2},
+       3,
+       {std::sqrt(21.0)}},
   };
   for (const auto& c : cases) {
     Preferences p;
@@ -398,8 +409,12 @@ TEST(Estimator, FailuresPrintNothingAndExitWithTwo) {
        {prefsFor((dir.path() / "none.stl").string(), "stl").dump()},
        "model: open " + (dir.path() / "none.stl").string() + ": No such file or directory\n"},
       {"short STL vertex",
-       {prefsFor(writeFile(dir, "short.stl", "solid\nvertex 1 2\n"), "stl").dump()},
-       "model: " + (dir.path() / "short.stl").string() + " line 2: a vertex needs three coordinates\n"},
+       {prefsFor(writeFile(dir, "short.stl", "solid\nfacet\nouter loop\nvertex 1 2\n"), "stl").dump()},
+       "model: " + (dir.path() / "short.stl").string() + " line 4: a vertex needs three coordinates\n"},
+      {"STL text cut short",
+       {prefsFor(writeFile(dir, "cut-text.stl", "solid\nfacet\nouter loop\nvertex 1 2 3\n"), "stl").dump()},
+       "model: " + (dir.path() / "cut-text.stl").string() +
+           ": the file ends after line 4 without its \"endsolid\" line: it is cut short\n"},
   };
   for (const auto& c : cases) {
     Result r = run(c.args);

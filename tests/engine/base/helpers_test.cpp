@@ -223,6 +223,9 @@ std::vector<std::string> readAllLines(const std::filesystem::path& path, long* l
 TEST(LineReading, ReadsEveryLineWholeWhateverItsLength) {
   EXPECT_EQ(splitLines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(splitLines("a\n"), (std::vector<std::string>{"a"}));
+  // a carriage return alone ends a line too, as older programs write them
+  EXPECT_EQ(splitLines("a\rb\r\rc\r"), (std::vector<std::string>{"a", "b", "", "c"}));
+  EXPECT_EQ(splitLines("a\r\n\rb\n\r"), (std::vector<std::string>{"a", "", "b", ""}));
   EXPECT_EQ(splitLines("\xEF\xBB\xBF"
                        "a\n"),
             (std::vector<std::string>{"a"}));  // the byte-order mark
@@ -253,6 +256,9 @@ TEST(LineReading, FileReaderMatchesTheRulesAcrossItsReadBlocks) {
       "\xEF\xBB\xBFv 1 2 3\r\n",
       std::string(block - 1, 'p') + "\r\nq\r\n",               // CR at a block's end, LF after it
       std::string(block - 2, 'p') + "\r\nq",                   // CR LF ends a block
+      std::string(block - 1, 'p') + "\rq\r",                   // a lone CR ends a block
+      std::string(block - 1, 'p') + "\r\rq",                   // CR at a block's end, CR after it
+      "v 1 2 3\rv 4 5 6\r\rf 1 2 3",                           // CR line ends only
       std::string(block, 'p') + "\nlast line without an end",  // LF starts a block
       "a\n" + std::string(3 * block + 7, 'y') + "\n" + std::string(block, 'y') + "\nz",  // lines of many blocks
       "a\n" + std::string(2 * block, 'y'),  // a long last line without an end
@@ -309,6 +315,10 @@ TEST(LineReading, FilesThatAreNoTextOrNoRegularFileAreRefusedWithTheirName) {
        " line 1: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
       {"a zero byte in line 3 of a later block", std::string(block + 10, 'a') + "\nb\nc" + std::string(1, '\0'),
        " line 3: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
+      {"a zero byte in line 3 of CR line ends", "a\rb\r\nc" + std::string(1, '\0'),
+       " line 3: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
+      {"a zero byte after a CR LF across two blocks", std::string(block - 1, 'a') + "\r\nb" + std::string(1, '\0'),
+       " line 2: the file holds a zero byte, so it is no text file (UTF-16 text must be saved as UTF-8)"},
   };
   for (const Case& c : cases) {
     const auto path = dir.path() / "t.txt";

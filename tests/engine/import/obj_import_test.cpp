@@ -105,7 +105,8 @@ TEST(ReadObjModel, VertexLinesGiveTheirFirstThreeNumbers) {
 }
 
 TEST(ReadObjModel, ExporterLayoutsReadAlike) {
-  // the same model written with CR LF, tabs, indentation, comments, normals and smoothing lines
+  // the same model written with CR LF (or CR alone, as older programs end lines), tabs,
+  // indentation, comments, normals and smoothing lines
   const std::string plain =
       "mtllib m.mtl\no Box\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
       "usemtl red\nf 1/1 2/2 3/3 4/4\n";
@@ -113,25 +114,30 @@ TEST(ReadObjModel, ExporterLayoutsReadAlike) {
       "# exported model\r\nmtllib m.mtl\r\n\r\no\tBox\r\n  v  0 0 0\r\nv\t1\t0\t0\r\nv 1 1 0 \r\nv 0 1 0\r\n"
       "vn 0 0 1\r\nvt 0 0\r\nvt 1 0\r\nvt\t1 1\r\nvt 0 1\r\ns off\r\nusemtl   red  \r\n"
       "f 1/1/1 2/2/1 3/3/1 4/4/1\r\n";
+  std::string crOnly = exported;
+  std::erase(crOnly, '\n');
   TempDir dir;
   ObjModel a = readObjModel(writeFile(dir, "a.obj", plain));
-  ObjModel b = readObjModel(writeFile(dir, "b.obj", exported));
-  ASSERT_EQ(a.vertices.size(), b.vertices.size());
-  for (std::size_t i = 0; i < a.vertices.size(); ++i) {
-    EXPECT_EQ(a.vertices[i].x, b.vertices[i].x);
-    EXPECT_EQ(a.vertices[i].y, b.vertices[i].y);
-    EXPECT_EQ(a.vertices[i].z, b.vertices[i].z);
-  }
-  ASSERT_EQ(b.texCoords.size(), 4u);
-  EXPECT_EQ(b.texCoords[2].u, 1);
-  EXPECT_EQ(b.texCoords[2].v, 1);
-  ASSERT_EQ(b.faces.size(), 1u);
-  EXPECT_EQ(b.faces[0].cornerCount, 4u);
-  EXPECT_EQ(b.materials[static_cast<std::size_t>(b.faces[0].material)], "red");
-  EXPECT_EQ(b.objectCount(), 1);
-  for (std::uint32_t k = 0; k < 4; ++k) {
-    EXPECT_EQ(b.corners[k].v, k + 1);
-    EXPECT_EQ(b.corners[k].t, k + 1);
+  for (const std::string& text : {exported, crOnly}) {
+    SCOPED_TRACE(text == crOnly ? "CR" : "CR LF");
+    ObjModel b = readObjModel(writeFile(dir, "b.obj", text));
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    for (std::size_t i = 0; i < a.vertices.size(); ++i) {
+      EXPECT_EQ(a.vertices[i].x, b.vertices[i].x);
+      EXPECT_EQ(a.vertices[i].y, b.vertices[i].y);
+      EXPECT_EQ(a.vertices[i].z, b.vertices[i].z);
+    }
+    ASSERT_EQ(b.texCoords.size(), 4u);
+    EXPECT_EQ(b.texCoords[2].u, 1);
+    EXPECT_EQ(b.texCoords[2].v, 1);
+    ASSERT_EQ(b.faces.size(), 1u);
+    EXPECT_EQ(b.faces[0].cornerCount, 4u);
+    EXPECT_EQ(b.materials[static_cast<std::size_t>(b.faces[0].material)], "red");
+    EXPECT_EQ(b.objectCount(), 1);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(b.corners[k].v, k + 1);
+      EXPECT_EQ(b.corners[k].t, k + 1);
+    }
   }
 }
 

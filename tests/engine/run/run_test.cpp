@@ -188,8 +188,8 @@ TEST(SizeDomain, ModelsThatCannotBeScaledEndTheRun) {
 
 TEST(RunDriver, AnStlModelIsNeverColouredEvenWhenColourIsAskedFor) {
   Generation g("box.stl",
-               "solid box\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 30\nvertex 20 10 30\nvertex 0 10 0\n"
-               "vertex 20 0 30\nendsolid\n");
+               "solid box\nfacet\nouter loop\nvertex 0 0 0\nvertex 20 0 0\nvertex 0 10 30\nendloop\nendfacet\n"
+               "facet\nouter loop\nvertex 20 10 30\nvertex 0 10 0\nvertex 20 0 30\nendloop\nendfacet\nendsolid\n");
   g.prefs["format"] = "stl";
   g.prefs["color"] = true;
   g.prefs["image"] = (g.dir.path() / "missing.png").string();  // never opened
@@ -300,7 +300,8 @@ TEST(RunDriver, BadModelFilesEndTheRunWithATimeStampedMessage) {
        "counts 1 triangles, which need 134 bytes, and the file has 120"},
       {"not-a-number coordinate", "n.obj", "v 0 0 0\nv NaN 1 0\n", "obj",
        " line 2: the vertex has a coordinate that is not a finite number"},
-      {"flat across", "z.stl", "solid\nvertex 0 0 0\nvertex 0 5 0\nvertex 0 9 0\n", "stl",
+      {"flat across", "z.stl",
+       "solid\nfacet\nouter loop\nvertex 0 0 0\nvertex 0 5 0\nvertex 0 9 0\nendloop\nendfacet\nendsolid\n", "stl",
        "!The model {} has no extent to scale to the target size."},
   };
   for (const auto& c : cases) {
