@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -297,9 +299,8 @@ class BaseColours {
     }
   }
 
-  // the longest and the shortest 1 x n plate (n of 2 or more) in the colours, 0 for none
+  // the longest 1 x n plate (n of 2 or more) in the colours, 0 for none
   int longest() const { return longest_; }
-  int shortest() const { return shortest_; }
 
   // The colour of a plate `length` studs long under the cells of row `y` from column `z` on, or
   // nullopt when the plate exists in none of the colours (a plate of one stud always has one).
@@ -327,10 +328,7 @@ class BaseColours {
  private:
   void measure() {
     for (int colour : byUse_)
-      for (const auto& [length, plate] : platesIn(colour)) {
-        longest_ = std::max(longest_, length);
-        shortest_ = shortest_ ? std::min(shortest_, length) : length;
-      }
+      for (const auto& [length, plate] : platesIn(colour)) longest_ = std::max(longest_, length);
   }
   const std::map<int, OneWidePlate>& platesIn(int colour) {
     auto [it, fresh] = plates_.try_emplace(colour);
@@ -348,7 +346,7 @@ class BaseColours {
   int x_;
   std::vector<int> byUse_;  // the picture's colours, the most used first (or the neutral one alone)
   std::map<int, std::map<int, OneWidePlate>> plates_;  // by colour
-  int longest_ = 0, shortest_ = 0;
+  int longest_ = 0;
 };
 
 // Lays a plate of `length` studs under the wall from cell (x, y, z), in `colour`: new plate
@@ -362,6 +360,74 @@ void layPlate(PartTable& md, DomainAndGrids& domain, BaseColours& colours, int l
     cell.c = colour;
   }
   if (length > 1) putPlate(md, domain, colours.plate(colour, length), length, x, y, z, colour);
+}
+
+// A plate of a tie row: its first column (counted from the wall's first) and its length.
+struct TiePlate {
+  int start = 0, length = 0;
+};
+
+// Lays `rows` rows (1 or 2) of plates under the n columns of a wall, each row across the whole
+// width in plates of at most `longest` studs: at a joint where the columns above do not hold
+// together (held[k] false for the joint before column k), not every row may end a plate. Of the
+// ways that do, the one whose plates differ least from the colours of the cells above them
+// (`cost`, the plates under the wall's lowest row standing for both rows), then the one of fewest
+// plates. False, with `out` untouched, when no way exists.
+bool tieRows(int n, int rows, int longest, const std::vector<char>& held,
+             const std::function<std::optional<long>(int start, int length)>& cost, std::vector<TiePlate> (&out)[2]) {
+  // the state at a joint: how far back each row's current plate began (0: a plate ends here)
+  const int width = longest;
+  const int states = rows == 1 ? width : width * width;
+  struct Best {
+    long other = std::numeric_limits<long>::max(), plates = 0;
+    int from = -1;  // the state at the joint before
+    bool operator<(const Best& b) const { return other != b.other ? other < b.other : plates < b.plates; }
+  };
+  std::vector<Best> best(static_cast<std::size_t>((n + 1) * states));
+  auto at = [&](int p, int state) -> Best& { return best[static_cast<std::size_t>(p * states + state)]; };
+  at(0, 0) = {0, 0, 0};
+  for (int p = 0; p < n; ++p)
+    for (int state = 0; state < states; ++state) {
+      const Best& here = at(p, state);
+      if (here.from < 0) continue;
+      const int back[2] = {state % width, state / width};
+      // each row either goes on with its plate or ends it at the next joint
+      for (int ends = 0; ends < (1 << rows); ++ends) {
+        const bool last = p + 1 == n;
+        if (last && ends != (1 << rows) - 1) continue;  // every plate ends at the wall's end
+        if (!last && !held[static_cast<std::size_t>(p + 1)] && ends == (1 << rows) - 1) continue;
+        Best next = here;
+        next.from = state;
+        int to[2] = {0, 0};
+        bool fits = true;
+        for (int r = 0; r < rows && fits; ++r) {
+          const int length = back[r] + 1;
+          if (ends & (1 << r)) {
+            const std::optional<long> c = cost(p + 1 - length, length);
+            fits = c.has_value();
+            if (fits) next.other += *c, ++next.plates;
+          } else {
+            fits = length < width;
+            to[r] = length;
+          }
+        }
+        if (!fits) continue;
+        Best& there = at(p + 1, to[0] + to[1] * width);
+        if (there.from < 0 || next < there) there = next;
+      }
+    }
+  if (at(n, 0).from < 0) return false;
+  for (auto& row : out) row.clear();
+  // back from the wall's end: a row whose plate ended at joint p began it `back` + 1 columns before
+  for (int p = n, state = 0; p > 0; --p) {
+    const int from = at(p, state).from;
+    const int back[2] = {from % width, from / width}, now[2] = {state % width, state / width};
+    for (int r = 0; r < rows; ++r)
+      if (now[r] == 0) out[r].push_back({p - back[r] - 1, back[r] + 1});
+    state = from;
+  }
+  for (auto& row : out) std::reverse(row.begin(), row.end());
+  return true;
 }
 
 }  // namespace
@@ -421,45 +487,43 @@ void mosaicBase(RunState& run) {
       if (above.s == cellSolid && above.p != noPartId) pieces.join(own, piece(above));
     }
   if (std::find(lowest.begin(), lowest.end(), -1) != lowest.end()) return;  // a column without a part
-  auto joined = [&](int a, int b) { return pieces.find(column(a)) == pieces.find(column(b)); };
+  // held[k]: the columns k - 1 and k (counted from the wall's first) hold together above the base
+  const int n = wall.columns();
+  std::vector<char> held(static_cast<std::size_t>(n), 1);
   bool whole = true;
-  for (int z = z0 + 1; z <= z1; ++z) whole = whole && joined(z - 1, z);
+  for (int k = 1; k < n; ++k) {
+    held[static_cast<std::size_t>(k)] = pieces.find(column(z0 + k - 1)) == pieces.find(column(z0 + k));
+    whole = whole && held[static_cast<std::size_t>(k)];
+  }
   if (whole) return;
 
   BaseColours colours(run, wall);
-  const int longest = colours.longest(), shortest = colours.shortest();
-  if (!longest || shortest > wall.columns()) return;
-  // the row under the wall, from the first column on: the longest plate whose end joint has
-  // columns beside it that hold together (the plates laid so far hold the columns above them),
-  // in a colour of the cells above it where it can be
-  std::vector<int> bridges;
-  for (int z = z0; z <= z1;) {
-    const int left = z1 + 1 - z;
-    int length = 0, colour = neutralColorPlaceholder;
-    auto take = [&](int l) {
-      const std::optional<int> c = colours.under(y0, z, l);
-      if (c) length = l, colour = *c;
-      return c.has_value();
-    };
-    for (int l = std::min(longest, left); l >= 1 && !length; --l)
-      if (l == left || joined(z + l - 1, z + l)) take(l);
-    if (!length) {
-      // every joint within reach lies between columns apart: the longest plate that fits, its
-      // end joint bridged below (a plate of one stud always fits)
-      for (int l = std::min(longest, left); l >= 1 && !length; --l) take(l);
-      bridges.push_back(z + length);
+  if (!colours.longest()) return;
+  // what a plate of each length from each column costs under the wall's lowest row: the cells
+  // above it in another colour than the one it takes; none where no such plate exists
+  const int longest = std::min(colours.longest(), n);
+  std::vector<std::optional<long>> cost(static_cast<std::size_t>(n * (longest + 1)));
+  for (int k = 0; k < n; ++k)
+    for (int l = 1; l <= longest && k + l <= n; ++l)
+      if (const std::optional<int> c = colours.under(y0, z0 + k, l)) {
+        long other = 0;
+        for (int j = 0; j < l; ++j) other += cells.atUnchecked(x, y0, z0 + k + j).c != *c;
+        cost[static_cast<std::size_t>(k * (longest + 1) + l)] = other;
+      }
+  auto plateCost = [&](int k, int l) { return cost[static_cast<std::size_t>(k * (longest + 1) + l)]; };
+
+  // One row when its joints can all lie where the columns hold together; otherwise a second row
+  // under the first, each joint of either row crossed by a plate of the other where the columns
+  // do not hold. Both lie under the whole width, so the wall stands flat.
+  std::vector<TiePlate> rows[2];
+  if (!tieRows(n, 1, longest, held, plateCost, rows) && !tieRows(n, 2, longest, held, plateCost, rows)) return;
+  for (int r = 0; r < 2; ++r)
+    for (const TiePlate& plate : rows[r]) {
+      // each plate in the colours of the cells right above it: the wall's, or the row above
+      const int y = y0 - 1 - r;
+      const std::optional<int> colour = colours.under(y + 1, z0 + plate.start, plate.length);
+      if (colour) layPlate(run.md, run, colours, plate.length, x, y, z0 + plate.start, *colour);
     }
-    layPlate(run.md, run, colours, length, x, y0 - 1, z, colour);
-    for (int k = 1; k < length; ++k) pieces.join(column(z), column(z + k));
-    z += length;
-  }
-  // a plate across each joint that the row could not lay where the columns hold together, in the
-  // colours of the row above it
-  for (int joint : bridges) {
-    const int start = std::max(z0, std::min(joint - 1, z1 + 1 - shortest));
-    if (const std::optional<int> colour = colours.under(y0 - 1, start, shortest))
-      layPlate(run.md, run, colours, shortest, x, y0 - 2, start, *colour);
-  }
 }
 
 }  // namespace kelvaro

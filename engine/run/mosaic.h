@@ -58,12 +58,15 @@ void mosaicSetup(const Settings& s, const Clock& clock, RunOutput& output);
 void mosaicBridges(RunState& run);
 
 // After the placement passes: when the wall is still more than one piece, a row of plates is laid
-// under it, each column standing on its studs; a joint between two of its plates lies only where
-// the columns beside it hold together already, and a joint that cannot lie so (the columns differ
-// for longer than the longest plate) gets a plate across it in a second row below. Each plate
-// continues the colours of the cells above it: the colour most of them have in which the plate
-// exists, else the picture's other colours, the most used first, and the neutral colour only for
-// a plate that exists in no colour of the picture.
+// under its whole width, each column standing on its studs. A joint between two of its plates lies
+// only where the columns above it hold together already; where no row can be laid so (the columns
+// differ for longer than the longest plate), two rows are, under the whole width both, each joint
+// where the columns do not hold crossed by a plate of the other row. Each plate takes the colours
+// of the cells right above it: the colour most of them have in which the plate exists, else the
+// picture's other colours, the most used first, and the neutral colour only for a plate that
+// exists in no colour of the picture; of the ways to lay the rows, the one with the fewest cells
+// in another colour than the cell above (its plates ending at the picture's colour boundaries
+// wherever the joints allow), then the one with the fewest plates.
 void mosaicBase(RunState& run);
 
 // The third field of a mosaic run's result line: the picture's height-to-width ratio, then after a

@@ -293,7 +293,15 @@ struct MosaicWallRun {
   int left = std::numeric_limits<int>::max(), right = std::numeric_limits<int>::min();  // across, along z
   std::map<std::pair<double, double>, int> colourAt;  // (height, across) of each element -> colour
   std::set<int> lowestRow;                            // the colours of the elements in the lowest plate row
-  std::string stated;                                 // the result line's last field
+  // every cell by (plate row counted from the bottom, column counted from the left), and each
+  // element's cells
+  std::map<std::pair<int, int>, int> cellColour;
+  struct Placed {
+    int colour;
+    std::vector<std::pair<int, int>> cells;
+  };
+  std::vector<Placed> placed;
+  std::string stated;  // the result line's last field
   bool clean = false;
   // the wall as it reads back, "<studs wide> x <plates tall>"
   std::string written() const {
@@ -355,9 +363,16 @@ MosaicWallRun runMosaic(const testing::TempDir& dir, int width, int pictureWidth
     w.colourAt[{e.position[1], e.position[2]}] = e.colour;
   }
   for (const ldrawcheck::Element& e : report.elementList)
-    if (const ldrawcheck::PartGeometry* g = catalogue.find(e.part))
-      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position))
+    if (const ldrawcheck::PartGeometry* g = catalogue.find(e.part)) {
+      MosaicWallRun::Placed element{e.colour, {}};
+      for (const ldrawcheck::CellBox& b : ldrawcheck::elementCells(*g, e.code, e.position)) {
         if (b.hi[1] == w.bottom) w.lowestRow.insert(e.colour);
+        const std::pair<int, int> cell{(w.bottom - b.hi[1]) / 8, (b.lo[2] - w.left) / 20};
+        w.cellColour[cell] = e.colour;
+        element.cells.push_back(cell);
+      }
+      w.placed.push_back(std::move(element));
+    }
   return w;
 }
 
@@ -417,6 +432,56 @@ TEST(MosaicBase, AWallWhoseColumnsDifferInEveryRowStandsOnABaseInOnePiece) {
   });
   EXPECT_EQ(w.pieces, 1);
   EXPECT_EQ(w.lowestRow, std::set<int>{4});
+}
+
+// The rows under a wall lie under its whole width, so that it stands flat, and each of their
+// plates takes a colour of the cells right above it (every colour here has every 1 x n plate),
+// ending at the picture's colour boundaries where the joints allow: a band of one colour holds
+// its columns together, so a single row crosses each boundary between bands with a plate that
+// differs from the cell above in one cell at most. One-pixel stripes hold no two columns
+// together: two rows, each joint of one crossed by the other.
+TEST(MosaicBase, TheBaseLiesUnderTheWholeWidthInTheColoursAboveIt) {
+  const Rgba8 bands[] = {{180, 0, 0, 255},  {244, 244, 244, 255}, {30, 90, 168, 255}, {250, 200, 10, 255},
+                         {0, 133, 43, 255}, {27, 42, 52, 255},    {214, 121, 35, 255}};
+  struct Case {
+    const char* name;
+    int width;
+    int pictureWidth;
+    std::function<Rgba8(int, int)> pixel;
+    int baseRows;
+    int otherThanAbove;  // the most base cells in another colour than the cell above
+  } cases[] = {
+      {"one-pixel stripes at 7 studs", 7, 7, [&](int x, int) { return bands[x % 2]; }, 2, 7},
+      {"one-pixel stripes at 16 studs", 16, 16, [&](int x, int) { return bands[x % 2]; }, 2, 16},
+      {"one-pixel stripes at 48 studs", 48, 48, [&](int x, int) { return bands[x % 2]; }, 2, 48},
+      {"seven stripes of colours at 7 studs", 7, 7, [&](int x, int) { return bands[x]; }, 2, 7},
+      {"seven bands of colours at 16 studs", 16, 70, [&](int x, int) { return bands[x / 10]; }, 1, 6},
+      {"seven bands of colours at 48 studs", 48, 70, [&](int x, int) { return bands[x / 10]; }, 1, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    const MosaicWallRun w = runMosaic(dir, c.width, c.pictureWidth, 10, c.pixel);
+    EXPECT_TRUE(w.clean);
+    EXPECT_EQ(w.pieces, 1);
+    EXPECT_EQ(w.stated.substr(w.stated.find('$') + 1), w.written());
+    const MosaicWall picture = mosaicWall(c.width, 10.0 / c.pictureWidth);
+    ASSERT_EQ((w.bottom - w.top) / 8, picture.plates + c.baseRows);
+    int other = 0;
+    for (int row = 0; row < c.baseRows; ++row)
+      for (int column = 0; column < c.width; ++column) {
+        ASSERT_TRUE(w.cellColour.count({row, column})) << "a hole under column " << column << " in row " << row;
+        other += w.cellColour.at({row, column}) != w.cellColour.at({row + 1, column});
+      }
+    EXPECT_LE(other, c.otherThanAbove);
+    for (const MosaicWallRun::Placed& e : w.placed) {
+      if (e.cells.front().first >= c.baseRows) continue;
+      std::set<int> above;
+      for (const auto& [row, column] : e.cells) above.insert(w.cellColour.at({row + 1, column}));
+      EXPECT_TRUE(above.count(e.colour)) << "a plate under column " << e.cells.front().second << " in row "
+                                         << e.cells.front().first << " takes " << e.colour;
+    }
+  }
 }
 
 TEST(MosaicBase, AWallWhoseColumnsShareAColourInSomeRowIsJoinedWithoutABase) {
