@@ -370,10 +370,10 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
     }
   }
   if (s.cullVoid) checkLimit(kCullPassesLimit, s.cullPasses);
-  if (s.connectivity) {
-    checkLimit(kConnectivityIterationsLimit, s.connectivityIterations);
-    checkLimit(kConnectivityChunksLimit, s.connectivityChunks);
-  }
+  if (s.connectivity) checkLimit(kConnectivityIterationsLimit, s.connectivityIterations);
+  // every run's share in one piece is measured against the pieces it is meant to have, whether
+  // the repair runs or not
+  checkLimit(kConnectivityChunksLimit, s.connectivityChunks);
   if (s.instructions) checkLimit(kPartsPerStepLimit, s.partsPerStep);
   const std::string neutralKey = quoted(std::string(kNeutralColourLimit.key));
   if (!facts.catalogueColours.count(s.neutralColor))

@@ -512,6 +512,31 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
          p["c_chunks"] = 0.5;
        },
        "\"c_chunks\" must be at least 1, not 0"},
+      // every run's share in one piece counts the pieces it is meant to have, repair or not
+      {"chunks of 0 without the repair",
+       [](json& p) {
+         p["connectivity"] = false;
+         p["c_chunks"] = 0;
+       },
+       "\"c_chunks\" must be at least 1, not 0"},
+      {"chunks of -1 without the repair",
+       [](json& p) {
+         p["connectivity"] = false;
+         p["c_chunks"] = -1;
+       },
+       "\"c_chunks\" must be at least 1, not -1"},
+      {"a million chunks without the repair",
+       [](json& p) {
+         p["connectivity"] = false;
+         p["c_chunks"] = 1e6;
+       },
+       "\"c_chunks\" must be at most 500, not 1000000"},
+      {"chunks of 0 in a landscape, which never repairs",
+       [](json& p) {
+         p["kvl"] = true;
+         p["c_chunks"] = 0;
+       },
+       "\"c_chunks\" must be at least 1, not 0"},
       {"a neutral colour outside the colour catalogue", [](json& p) { p["neutral"] = 99999; },
        "\"neutral\" must be the code of a colour of the colour catalogue"},
       {"a negative neutral colour", [](json& p) { p["neutral"] = -3; }, "\"neutral\""},
@@ -548,13 +573,17 @@ const std::map<const SettingLimit*, json> kReadWith = {
     {&kPricePerVolumeThresholdLimit, {{"validate", true}, {"v_limit", true}}},
     {&kCullPassesLimit, {{"c_void", true}}},
     {&kConnectivityIterationsLimit, {{"connectivity", true}}},
-    {&kConnectivityChunksLimit, {{"connectivity", true}}},
+    {&kConnectivityChunksLimit, json::object()},
     {&kPartsPerStepLimit, {{"instructions", true}}},
 };
+// The limits every run reads, whatever its switches: the pieces a model is meant to have, which
+// every result's share in one piece counts against.
+const std::set<const SettingLimit*> kAlwaysRead = {&kConnectivityChunksLimit};
 
 // Every limit of the table, with the switches that make the run read it: its bounds are taken,
 // the values just beyond them refused with status 2, the key and the bound broken, before
-// anything is printed; with the switches off the same values pass unread.
+// anything is printed; with the switches off the same values pass unread (unless every run reads
+// the setting).
 TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
   for (const SettingLimit* limit : kSettingLimits) {
     if (limit->kind == LimitKind::colour) continue;  // the catalogue decides: below
@@ -599,7 +628,7 @@ TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
       EXPECT_THAT(o.message, HasSubstr("the key \"" + key + "\" must be "));
       EXPECT_EQ(o.t->out.text, "");
       auto unread = sent(v, false);
-      EXPECT_FALSE(unread.failed) << formatNumber(v) << " unread: " << unread.message;
+      EXPECT_EQ(unread.failed, kAlwaysRead.count(limit) == 1) << formatNumber(v) << " unread: " << unread.message;
     }
   }
 }
@@ -691,7 +720,6 @@ TEST_F(Intake, UnusedValuesAreNotRefused) {
   p["c_v_passes"] = 1e6;
   p["connectivity"] = false;
   p["c_iterations"] = 1e6;
-  p["c_chunks"] = 0;
   p["instructions"] = false;
   p["i_parts"] = 0;
   p["validate"] = false;
