@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/base/fatal.h"
@@ -9,6 +11,7 @@
 #include "engine/base/lines.h"
 #include "engine/base/numbers.h"
 #include "engine/import/kvvs_format.h"
+#include "engine/import/texture_color.h"
 
 namespace kelvaro {
 namespace {
@@ -58,7 +61,7 @@ struct CellKeyHash {
 
 }  // namespace
 
-KvvsModel readKVVS(const std::string& path) {
+KvvsModel readKVVS(const std::string& path, std::vector<long>* voxelLines) {
   LineReader in(path);
   if (!in.isOpen()) fatal(in.error());
   KvvsModel model;
@@ -96,12 +99,33 @@ KvvsModel readKVVS(const std::string& path) {
           path, at,
           "voxel (" + formatNumber(p.mx) + ", " + formatNumber(p.my) + ", " + formatNumber(p.mz) + ") is listed twice");
     model.voxels.push_back(std::move(p));
+    if (voxelLines) voxelLines->push_back(at);
   }
   return model;
 }
 
-KvvsModel parseKVVS(const Settings& settings, Console& out, DomainAndGrids& domain) {
-  KvvsModel model = readKVVS(settings.filePath);
+KvvsModel parseKVVS(const Settings& settings, const RunCatalogue& catalogue, Console& out, DomainAndGrids& domain) {
+  std::vector<long> lines;
+  KvvsModel model = readKVVS(settings.filePath, &lines);
+  // the colour each code of the file is built in, found once per code
+  std::unordered_map<std::int64_t, std::int64_t> builtIn;
+  for (std::size_t k = 0; k < model.voxels.size(); ++k) {
+    pointKVVS& v = model.voxels[k];
+    if (v.t == "l") continue;
+    auto known = builtIn.find(v.c);
+    if (known == builtIn.end()) {
+      // a code the catalogue names has its colour; the codes sent that it does not name have none
+      auto entry = catalogue.cd.find(static_cast<int>(v.c));
+      if (entry == catalogue.cd.end() || entry->second.RGB.size() < 3)
+        badFile(settings.filePath, lines[k],
+                "the colour " + formatNumber(v.c) + " is not a colour of the colour catalogue " +
+                    (std::filesystem::path(settings.assetPath) / "colors.json").string());
+      const std::vector<double>& rgb = entry->second.RGB;
+      const std::int64_t colour = entry->second.active ? v.c : colorRound(catalogue, {rgb[0], rgb[1], rgb[2]});
+      known = builtIn.emplace(v.c, colour).first;
+    }
+    v.c = known->second;
+  }
   out.line(formatNumber(static_cast<long>(model.voxels.size())));
   domain.domx = static_cast<int>(model.x);
   domain.domy = static_cast<int>(model.y);

@@ -19,13 +19,16 @@ struct KvvsModel {
   std::vector<pointKVVS> voxels;     // in file order
 };
 
-// Reads a KVVS file. Input errors (a file that cannot be opened, a bad header, a short voxel
-// line, a voxel outside the declared domain or listed twice) are fatal with a message naming
-// the file and line.
-KvvsModel readKVVS(const std::string& path);
+// Reads a KVVS file; `voxelLines`, when given, gets the file's line of each voxel. Input errors
+// (a file that cannot be opened, a bad header, a short voxel line, a voxel outside the declared
+// domain or listed twice) are fatal with a message naming the file and line.
+KvvsModel readKVVS(const std::string& path, std::vector<long>* voxelLines = nullptr);
 
 // Reads the run's KVVS file (the settings' model path), prints its voxel count and sets the
-// domain's extents from it.
-KvvsModel parseKVVS(const Settings& settings, Console& out, DomainAndGrids& domain);
+// domain's extents from it. A voxel's colour must be a colour of the colour catalogue (the run
+// ends naming the file and line otherwise), except for the type "l", whose colour is left open;
+// a colour the run was not sent becomes the nearest colour it was sent, as a model's picture
+// colours do, so that no other colour is written.
+KvvsModel parseKVVS(const Settings& settings, const RunCatalogue& catalogue, Console& out, DomainAndGrids& domain);
 
 }  // namespace kelvaro

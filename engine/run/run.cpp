@@ -420,7 +420,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
 
   KvvsModel kvvs;  // the voxels of a KVVS model, in file order
   if (s.doKVVS) {
-    step("the voxels of " + modelFile(s, output), [&] { kvvs = parseKVVS(s, run.out, domain); });
+    step("the voxels of " + modelFile(s, output), [&] { kvvs = parseKVVS(s, run, run.out, domain); });
   } else {
     sizeDomain(s, mesh, domain, output);
   }

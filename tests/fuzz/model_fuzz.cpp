@@ -41,7 +41,10 @@ void readModel(RunState& run) {
   s.ry = 0.5;
   if (s.fileFormat == "kvvs") {
     s.doKVVS = true;
-    parseKVVS(run.settings, run.out, run);
+    // a few catalogue colours, one of them not sent
+    for (int code : {0, 1, 4, 15, 71}) run.cd[code] = color{"", {code / 255.0, 0.5, 0.5}, code != 0, 0, 0};
+    run.cdi = {0, 1, 4, 15, 71};
+    parseKVVS(run.settings, run, run.out, run);
     gridBytes(run.settings, run);
     return;
   }

@@ -1,6 +1,8 @@
 #include "engine/import/kvvs.h"
 
+#include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/kvvs_grid.h"
+#include "support/core_fixtures.h"
 #include "support/testing.h"
 #include "tools/kvvs-write/kvvs_writer.h"
 
@@ -113,6 +116,71 @@ TEST(KvvsReader, RejectsBadFilesWithAMessageNamingTheLine) {
   }
 }
 
+// The written model's colours of a KVVS file whose voxels are all in `colour` (a block of 2 x 2
+// studs, 3 plates high, one voxel of the type "l" in `openColour`), sent the colours 71, 15 and
+// 4; or the engine's message when it refuses the file.
+struct KvvsRun {
+  std::set<int> colours;
+  std::string error;
+};
+KvvsRun kvvsRunIn(int colour, int openColour = 71) {
+  testing::TempDir dir;
+  for (const char* name : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
+    std::filesystem::copy_file(std::filesystem::path(testing::assetDir()) / name, dir.path() / name);
+  KvvsModel m{4, 3, 4, {}};
+  for (int x = 1; x <= 2; ++x)
+    for (int y = 0; y < 3; ++y)
+      for (int z = 1; z <= 2; ++z) m.voxels.push_back({y == 2 ? "t" : "p", x, y, z, colour});
+  m.voxels.push_back({"l", 0, 0, 0, openColour});
+  nlohmann::json prefs = testing::basePreferences(dir.withSlash(), writeFile(dir, "m.kvvs", kvvs::encodeKVVS(m)));
+  prefs["format"] = "kvvs";
+  prefs["colors"] = {71, 15, 4};
+  const testing::EngineResult r = testing::runEngineInProcess({prefs.dump()});
+  KvvsRun out;
+  if (r.status != 0) {
+    out.error = r.err;
+    return out;
+  }
+  const std::string result = r.out.substr(r.out.rfind("FINISHED\n") + 9);
+  std::ifstream ldr(result.substr(0, result.find(" (8965429) ")));
+  for (std::string line; std::getline(ldr, line);)
+    if (line.starts_with("1 ")) out.colours.insert(std::stoi(line.substr(2)));
+  return out;
+}
+
+// A voxel's colour is a colour of the catalogue, or the file is refused with its line; a colour
+// the run was not sent is built in the nearest colour it was sent.
+TEST(KvvsColours, AreColoursOfTheCatalogueBuiltInTheColoursSent) {
+  struct Case {
+    const char* name;
+    int colour, openColour;
+    std::set<int> written;  // the colours of the written model
+    std::string message;    // the end of the engine's message when it refuses the file
+  } cases[] = {
+      {"a colour sent", 4, 71, {4, 71}, ""},
+      {"Trans-Clear, not sent: the nearest colour sent, white", 47, 71, {15, 71}, ""},
+      {"Dark Bluish Gray, not sent: the nearest colour sent, Light Bluish Gray", 72, 71, {71}, ""},
+      {"an open colour of any number", 4, 9999, {4, 71}, ""},
+      {"a colour no catalogue knows",
+       9999,
+       71,
+       {},
+       "m.kvvs line 4: the colour 9999 is not a colour of the colour catalogue "},
+      {"a negative colour", -3, 71, {}, "m.kvvs line 4: the colour -3 is not a colour of the colour catalogue "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KvvsRun r = kvvsRunIn(c.colour, c.openColour);
+    if (c.message.empty()) {
+      EXPECT_EQ(r.error, "");
+      EXPECT_EQ(r.colours, c.written);
+    } else {
+      EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find("colors.json"), std::string::npos) << r.error;
+    }
+  }
+}
+
 TEST(KvvsStructure, StampsPlaceholdersAndMarksMasterVoxels) {
   testing::TempDir dir;
   KvvsModel m{6, 3, 6, {}};
@@ -122,7 +190,8 @@ TEST(KvvsStructure, StampsPlaceholdersAndMarksMasterVoxels) {
   MtRandom rng;
   RunState run(out, clock, rng);
   run.settings.filePath = writeFile(dir, "m.kvvs", kvvs::encodeKVVS(m));
-  const KvvsModel read = parseKVVS(run.settings, run.out, run);
+  for (int code : {4, 15, 14, 1}) run.cd[code] = color{"", {0.5, 0.5, 0.5}, true, 0, 0};
+  const KvvsModel read = parseKVVS(run.settings, run, run.out, run);
   EXPECT_EQ(out.text, "5\n");
   EXPECT_EQ(run.domx, 6);
   allocateGrids(run);
