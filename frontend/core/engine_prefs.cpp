@@ -1,13 +1,12 @@
 #include "frontend/core/engine_prefs.h"
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <system_error>
 
 #include "frontend/core/file_ops.h"
+#include "frontend/core/text_lines.h"
 #include "frontend/core/version.h"
 
 namespace kelvaro::frontend {
@@ -17,10 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 OrderedJson num(const Num& n) { return n.isInt ? OrderedJson(n.i) : OrderedJson(n.d); }
-
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 std::string removeAll(std::string s, char c) {
   std::erase(s, c);
@@ -119,78 +114,122 @@ std::optional<std::string> pictureReference(std::string_view line) {
   return std::string(trim(line.substr(keyword.size())));
 }
 
-std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs::path& assetDir,
-                                           const PngConverter& convert, std::vector<fs::path>& temporaries,
-                                           std::vector<std::string>* notFound) {
-  // the material file and the pictures are found as the engine finds them: the model's own
-  // extension changed, its own folder
-  const fs::path model(filePath);
-  std::ifstream in(fs::path(model).replace_extension(".mtl"), std::ios::binary);
-  if (!in) return std::nullopt;
-  OrderedJson map = OrderedJson::object();
-  map["kvllp_empty_"] = std::string(1, fs::path::preferred_separator);
-  const fs::path folder = model.parent_path();
+namespace {
 
-  // the copy made for each picture name in this run: a name found again gives the same picture
-  std::map<std::string, std::string> copies;
-  std::string line;
-  for (bool first = true; std::getline(in, line); first = false) {
-    if (first && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);  // a byte-order mark
-    std::optional<std::string> found = pictureReference(line);
-    if (!found || found->empty()) continue;
-    const std::string& reference = *found;
-    std::size_t cut = reference.find_last_of("/\\");
-    std::string name = cut == std::string::npos ? reference : reference.substr(cut + 1);
-    if (auto known = copies.find(name); known != copies.end()) {
-      map[reference] = known->second;
+// The pictures not beside the model are looked for below its folder, top-down (a folder's files in
+// name order, then each of its subfolders in turn), and the last file of a picture's name found
+// wins. One walk serves every picture, and it is bounded so that a model kept in a large folder
+// (a home or download folder) costs little: it goes at most pictureWalkDepth folders down and
+// looks at no more than pictureWalkEntries entries; a picture beyond counts as not found.
+constexpr int pictureWalkDepth = 4;
+constexpr std::size_t pictureWalkEntries = 10000;
+
+void findInTree(const fs::path& top, const std::vector<std::string>& names, std::map<std::string, fs::path>& found) {
+  std::size_t entries = 0;
+  std::function<void(const fs::path&, int)> walk = [&](const fs::path& dir, int depth) {
+    std::error_code ec;
+    std::vector<fs::path> files, dirs;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end && entries < pictureWalkEntries;
+         it.increment(ec), ++entries)
+      (it->is_directory(ec) && !it->is_symlink(ec) ? dirs : files).push_back(it->path());
+    std::sort(files.begin(), files.end());
+    std::sort(dirs.begin(), dirs.end());
+    for (const auto& f : files)
+      if (std::find(names.begin(), names.end(), f.filename().string()) != names.end()) found[f.filename().string()] = f;
+    if (depth < pictureWalkDepth)
+      for (const auto& d : dirs) walk(d, depth + 1);
+  };
+  walk(top.empty() ? fs::path(".") : top, 0);
+}
+
+}  // namespace
+
+std::optional<OrderedJson> collectPictures(const std::string& filePath, const fs::path& assetDir,
+                                           const PicturePreparer& prepare, std::vector<fs::path>& temporaries,
+                                           std::vector<std::string>* notFound, std::string* failure) {
+  auto fail = [&](std::string why) -> std::optional<OrderedJson> {
+    if (failure) *failure = std::move(why);
+    return std::nullopt;
+  };
+  // the material file and the pictures are found as the engine finds them: the model's own
+  // extension changed, its own folder (whole, as the engine, started elsewhere, opens them)
+  std::error_code ec;
+  fs::path model = fs::absolute(filePath, ec);
+  if (ec) model = filePath;
+  std::string text;
+  if (FileStatus s = readWholeFile(fs::path(model).replace_extension(".mtl"), text); !s.ok()) return fail(s.error);
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);  // a byte-order mark
+
+  // each picture reference in the order of its lines, and each picture name once
+  std::vector<std::pair<std::string, std::string>> references;
+  std::vector<std::string> names;
+  for (const TextLine& line : splitTextLines(text)) {
+    std::optional<std::string> reference = pictureReference(line.content);
+    if (!reference || reference->empty()) continue;
+    std::size_t cut = reference->find_last_of("/\\");
+    std::string name = cut == std::string::npos ? *reference : reference->substr(cut + 1);
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    references.emplace_back(std::move(*reference), std::move(name));
+  }
+
+  // beside the model first; the names not there in one walk of the folder's tree
+  const fs::path folder = model.parent_path();
+  std::map<std::string, fs::path> found;
+  std::vector<std::string> elsewhere;
+  for (const std::string& name : names) {
+    fs::file_status st = fs::status(folder / name, ec);
+    if (fs::exists(st) && !fs::is_directory(st)) found[name] = folder / name;
+    else elsewhere.push_back(name);
+  }
+  if (!elsewhere.empty()) findInTree(folder, elsewhere, found);
+
+  // what the engine reads for each name: the picture itself or its copy
+  std::map<std::string, std::string> sent;
+  for (const std::string& name : names) {
+    auto at = found.find(name);
+    if (at == found.end()) {
+      if (notFound) notFound->push_back(name);
       continue;
     }
-
-    std::optional<std::string> png = convert(folder / name);
-    if (!png) {
-      // not beside the model: every file of that exact name in the folder's tree, walked
-      // top-down (a folder's files, then its subfolders in turn); the last match gives the copy
-      bool converted = true;
-      std::function<void(const fs::path&)> walk = [&](const fs::path& dir) {
-        std::error_code ec;
-        std::vector<fs::path> files, dirs;
-        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-          (it->is_directory(ec) && !it->is_symlink(ec) ? dirs : files).push_back(it->path());
-        std::sort(files.begin(), files.end());
-        std::sort(dirs.begin(), dirs.end());
-        for (const auto& f : files) {
-          if (f.filename().string() != name) continue;
-          std::optional<std::string> picture = convert(f);
-          if (picture) png = std::move(picture);
-          else converted = false;
-        }
-        for (const auto& d : dirs) walk(d);
-      };
-      walk(folder.empty() ? fs::path(".") : folder);
-      if (!converted) return std::nullopt;
-      if (!png) {
-        // found nowhere
-        if (notFound && std::find(notFound->begin(), notFound->end(), name) == notFound->end())
-          notFound->push_back(name);
-        continue;
-      }
+    const fs::path& picture = at->second;
+    PreparedPicture prepared = prepare(picture);
+    if (prepared.use == PreparedPicture::Use::unusable)
+      return fail("the picture \"" + picture.string() + "\" cannot be used: " + prepared.reason);
+    if (prepared.use == PreparedPicture::Use::asItIs) {
+      sent[name] = picture.string();
+      continue;
     }
-    std::optional<fs::path> copy = writePictureCopy(*png, assetDir, "kvtp" + removeAll(name, '.'), temporaries);
-    if (!copy) return std::nullopt;
-    copies[name] = copy->string();
-    map[reference] = copy->string();
+    std::optional<fs::path> copy = writePictureCopy(prepared.png, assetDir, "kvtp" + removeAll(name, '.'), temporaries);
+    if (!copy)
+      return fail("the PNG copy of the picture \"" + picture.string() + "\" cannot be written to the asset folder");
+    sent[name] = copy->string();
   }
+
+  OrderedJson map = OrderedJson::object();
+  map["kvllp_empty_"] = std::string(1, fs::path::preferred_separator);
+  for (const auto& [reference, name] : references)
+    if (auto at = sent.find(name); at != sent.end()) map[reference] = at->second;
   return map;
 }
 
 std::optional<std::string> singlePicture(const std::string& picture, const fs::path& assetDir, const std::string& stem,
-                                         const PngConverter& convert, std::vector<fs::path>& temporaries) {
-  if (endsWith(picture, ".png") || endsWith(picture, ".jpg") || endsWith(picture, ".jpeg")) return picture;
-  std::optional<std::string> png = convert(picture);
-  if (!png) return std::nullopt;
-  std::optional<fs::path> copy = writePictureCopy(*png, assetDir, stem, temporaries);
-  if (!copy) return std::nullopt;
-  return copy->string();
+                                         const PicturePreparer& prepare, std::vector<fs::path>& temporaries,
+                                         std::string& refusal) {
+  PreparedPicture prepared = prepare(picture);
+  switch (prepared.use) {
+    case PreparedPicture::Use::asItIs: return picture;
+    case PreparedPicture::Use::copy:
+      if (std::optional<fs::path> copy = writePictureCopy(prepared.png, assetDir, stem, temporaries))
+        return copy->string();
+      refusal = "The PNG copy of the picture \"" + picture + "\" cannot be written to the asset folder.";
+      return std::nullopt;
+    case PreparedPicture::Use::unusable: break;
+  }
+  // a picture moved or deleted since it was picked, or one that cannot be used: the user's to mend
+  refusal = prepared.missing
+                ? "The picture \"" + picture + "\" is not there any more: it was moved or deleted after it was picked."
+                : "The picture \"" + picture + "\" cannot be used: " + prepared.reason + ".";
+  return std::nullopt;
 }
 
 void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std::string& assetText, bool mosaic,

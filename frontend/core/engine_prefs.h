@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "frontend/core/catalog.h"
+#include "frontend/core/picture_files.h"
 #include "frontend/core/store.h"
 
 namespace kelvaro::frontend {
@@ -35,9 +36,6 @@ std::vector<std::string> runParts(const Store& store, const Catalogs& catalogs);
 // the part count the estimate uses: the parts the run sends
 std::size_t activePartCount(const Store& store, const Catalogs& catalogs);
 
-// Encodes a picture as PNG: its bytes, or nullopt when it cannot be read or encoded.
-using PngConverter = std::function<std::optional<std::string>(const std::filesystem::path& from)>;
-
 // A picture copy of one run: the PNG bytes written whole into a file created exclusively in the
 // asset folder, named `stem`.png or, while another run holds that name, `stem`-XXXXXXXX.png (a
 // stem too long for a file name is cut to fit). The
@@ -53,21 +51,27 @@ std::optional<std::filesystem::path> writePictureCopy(const std::string& png, co
 std::optional<std::string> pictureReference(std::string_view line);
 
 // The picture map of an OBJ model's MTL file (the model's path with its extension changed to
-// ".mtl"): "kvllp_empty_" first, then every "map_Kd" line's reference mapped to its PNG copy
-// "kvtp<name without points>.png" in the asset folder (one copy per picture name). A picture not
-// beside the model is searched for in the model folder's tree (the last match wins); one found
-// nowhere is left out, and its name listed in `notFound`. nullopt when the MTL file cannot be
-// read or a found picture cannot be copied. The copies made are listed in `temporaries`, also
-// when the collection fails.
+// ".mtl", whose lines end at a line feed, a carriage return or both): "kvllp_empty_" first, then
+// every "map_Kd" line's reference mapped to the picture the engine reads: the user's own file for
+// a PNG or JPEG picture, else its PNG copy "kvtp<name without points>.png" in the asset folder
+// (one per picture name). A picture is looked for beside the model first; the names not there are
+// looked for in one bounded walk of the model folder's tree (the last match wins), and one found
+// nowhere is left out, its name listed in `notFound`. nullopt when the MTL file cannot be read, or
+// a picture found cannot be used or copied; `failure` then says why. The copies made are listed in
+// `temporaries`, also when the collection fails; the user's own files never are.
 std::optional<OrderedJson> collectPictures(const std::string& filePath, const std::filesystem::path& assetDir,
-                                           const PngConverter& convert, std::vector<std::filesystem::path>& temporaries,
-                                           std::vector<std::string>* notFound = nullptr);
+                                           const PicturePreparer& prepare,
+                                           std::vector<std::filesystem::path>& temporaries,
+                                           std::vector<std::string>* notFound = nullptr,
+                                           std::string* failure = nullptr);
 
-// What the run sends as "image": the picture itself when it ends in ".png", ".jpg" or ".jpeg",
-// otherwise a PNG copy named after `stem` (listed in temporaries). nullopt when the copy fails.
+// What the run sends as "image": the picture itself when the engine reads it as it is, otherwise
+// a PNG copy named after `stem` (listed in temporaries). nullopt when the picture cannot be used
+// or its copy cannot be written; `refusal` then holds the sentence the page shows, naming the
+// picture.
 std::optional<std::string> singlePicture(const std::string& picture, const std::filesystem::path& assetDir,
-                                         const std::string& stem, const PngConverter& convert,
-                                         std::vector<std::filesystem::path>& temporaries);
+                                         const std::string& stem, const PicturePreparer& prepare,
+                                         std::vector<std::filesystem::path>& temporaries, std::string& refusal);
 
 // What one run puts into the document beyond the store: the picture sent as "image", the
 // picture map of a material run, and whether the picture collection failed (material and colour

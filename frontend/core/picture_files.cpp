@@ -1,7 +1,10 @@
 #include "frontend/core/picture_files.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+
+#include "frontend/core/file_ops.h"
 
 namespace kelvaro::frontend {
 
@@ -135,7 +138,8 @@ bool wholeBmp(Bytes b) {
     return true;  // a header the decoder judges
   }
   if (pixelsAt > n) return false;
-  if (compression == 1 || compression == 2) return wholeBmpRuns(b, static_cast<std::size_t>(pixelsAt), compression == 2);
+  if (compression == 1 || compression == 2)
+    return wholeBmpRuns(b, static_cast<std::size_t>(pixelsAt), compression == 2);
   if (compression != 0 && compression != 3 && compression != 6) return true;
   // rows of whole 32-bit words
   const std::uint64_t row = (width * bits + 31) / 32 * 4;
@@ -156,18 +160,36 @@ bool engineReadsItself(PictureFormat format) { return format == PictureFormat::p
 
 bool holdsWholePicture(std::string_view bytes) {
   switch (pictureFormat(bytes)) {
-    case PictureFormat::png:
-      return wholePng(bytes);
-    case PictureFormat::jpeg:
-      return wholeJpeg(bytes);
-    case PictureFormat::gif:
-      return wholeGif(bytes);
-    case PictureFormat::bmp:
-      return wholeBmp(bytes);
-    case PictureFormat::other:
-      break;
+    case PictureFormat::png: return wholePng(bytes);
+    case PictureFormat::jpeg: return wholeJpeg(bytes);
+    case PictureFormat::gif: return wholeGif(bytes);
+    case PictureFormat::bmp: return wholeBmp(bytes);
+    case PictureFormat::other: break;
   }
   return true;
+}
+
+PreparedPicture preparePicture(const std::filesystem::path& file, const PictureDecoder& decode) {
+  PreparedPicture out;
+  std::string bytes;
+  if (FileStatus s = readWholeFile(file, bytes); !s.ok()) {
+    out.missing = s.code == ENOENT;
+    // the reason without the "cannot read "FILE": " it begins with
+    const std::string lead = "cannot read \"" + file.string() + "\": ";
+    out.reason = s.error.starts_with(lead) ? s.error.substr(lead.size()) : s.error;
+    return out;
+  }
+  if (!holdsWholePicture(bytes)) {
+    out.reason = "the file is damaged or truncated";
+    return out;
+  }
+  const bool asItIs = engineReadsItself(pictureFormat(bytes));
+  std::optional<std::string> png = decode(bytes, !asItIs, out.reason);
+  if (!png) return out;
+  out.use = asItIs ? PreparedPicture::Use::asItIs : PreparedPicture::Use::copy;
+  if (!asItIs) out.png = std::move(*png);
+  out.reason.clear();
+  return out;
 }
 
 }  // namespace kelvaro::frontend

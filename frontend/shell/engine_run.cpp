@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/file_ops.h"
@@ -19,14 +20,26 @@ namespace kelvaro::frontend {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> convertToPng(const fs::path& from) {
+std::optional<std::string> decodePicture(std::string_view bytes, bool encode, std::string& reason) {
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer in(&data);
+  in.open(QIODevice::ReadOnly);
+  QImageReader reader(&in);
   QImage image;
-  if (!image.load(QString::fromStdString(from.string()))) return std::nullopt;
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return std::nullopt;
-  return bytes.toStdString();
+  if (!reader.read(&image)) {
+    reason = reader.error() == QImageReader::UnsupportedFormatError ? "it is no picture of a format this program reads"
+                                                                    : "the file is damaged or truncated";
+    return std::nullopt;
+  }
+  if (!encode) return std::string();
+  QByteArray png;
+  QBuffer out(&png);
+  out.open(QIODevice::WriteOnly);
+  if (!image.save(&out, "PNG")) {
+    reason = "it cannot be written in PNG form";
+    return std::nullopt;
+  }
+  return png.toStdString();
 }
 
 namespace {
@@ -72,11 +85,14 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   const fs::path& assets = state.folders.assets;
   RunPictures pictures;
   state.picturesNote.clear();
+  const PicturePreparer prepare = [](const fs::path& file) { return preparePicture(file, decodePicture); };
   if (!mosaic && s.fileFormat == "obj" && s.doMTL) {
     std::vector<std::string> notFound;
-    pictures.imageMap = collectPictures(s.filePath, assets, convertToPng, (*scope)->temporaries, &notFound);
+    std::string failure;
+    pictures.imageMap = collectPictures(s.filePath, assets, prepare, (*scope)->temporaries, &notFound, &failure);
     if (!pictures.imageMap) {
-      app.writeError("Disabled image texture due to failure collecting images");
+      app.writeError("Disabled image texture due to failure collecting images",
+                     std::make_exception_ptr(std::runtime_error(failure)));
       pictures.collectionFailed = (*scope)->collectionFailed = true;
       s.doMTL = false;
       s.doColor = false;
@@ -86,24 +102,17 @@ void halvernd(App& app, bool mosaic, EngineRunCallbacks callbacks) {
   }
   // the single picture: a mosaic's, or the texture of picture colouring
   std::optional<std::string> image;
+  std::string refusal;
   if (mosaic) {
-    image = singlePicture(s.mosaicFile, assets, "KelvaroTempPngM", convertToPng, (*scope)->temporaries);
+    image = singlePicture(s.mosaicFile, assets, "KelvaroTempPngM", prepare, (*scope)->temporaries, refusal);
   } else if (s.doColor && !s.doMTL) {
-    image = singlePicture(s.textureFile, assets, "KelvaroTempPngT", convertToPng, (*scope)->temporaries);
+    image = singlePicture(s.textureFile, assets, "KelvaroTempPngT", prepare, (*scope)->temporaries, refusal);
   } else {
     image = s.textureFile;
   }
   if (!image) {
-    // a picture moved or deleted since it was picked is the user's to mend: said like the engine's reasons
-    const std::string& picture = mosaic ? s.mosaicFile : s.textureFile;
-    std::error_code ec;
-    std::string reason = fs::exists(picture, ec) ? "The picture \"" + picture +
-                                                       "\" cannot be read, or its PNG copy cannot be written to the "
-                                                       "asset folder."
-                                                 : "The picture \"" + picture +
-                                                       "\" is not there any more: it was moved or deleted after it "
-                                                       "was picked.";
-    (callbacks.unsuccessful ? callbacks.unsuccessful : callbacks.failed)(reason);
+    // the picture is the user's to mend: said like the engine's reasons
+    (callbacks.unsuccessful ? callbacks.unsuccessful : callbacks.failed)(refusal);
     return;
   }
   pictures.image = *image;

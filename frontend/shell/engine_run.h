@@ -5,13 +5,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "frontend/shell/app.h"
 
 namespace kelvaro::frontend {
 
-// A picture (any format the window program reads) encoded as PNG; nullopt when it cannot be read.
-std::optional<std::string> convertToPng(const std::filesystem::path& from);
+// A picture held in memory, in any format the window program reads, decoded whole (the
+// PictureDecoder of preparePicture): in PNG form when `encode` is set, else empty text; nullopt
+// and `reason` when it does not decode.
+std::optional<std::string> decodePicture(std::string_view bytes, bool encode, std::string& reason);
 
 struct EngineRunCallbacks {
   // the result line, or empty text when the output ended without one

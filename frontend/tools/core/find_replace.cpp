@@ -9,32 +9,11 @@
 
 #include "frontend/core/file_ops.h"
 #include "frontend/core/number_forms.h"
+#include "frontend/core/text_lines.h"
 
 namespace kelvaro::frontend {
 
 namespace {
-
-// One line of the file: its content and its own line end ("\n", "\r\n", "\r" or none).
-struct Line {
-  std::string_view content;
-  std::string_view end;
-};
-
-std::vector<Line> splitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t stop = text.find_first_of("\r\n", start);
-    if (stop == std::string_view::npos) {
-      lines.push_back({text.substr(start), {}});
-      break;
-    }
-    std::size_t endLength = text[stop] == '\r' && stop + 1 < text.size() && text[stop + 1] == '\n' ? 2 : 1;
-    lines.push_back({text.substr(start, stop - start), text.substr(stop, endLength)});
-    start = stop + endLength;
-  }
-  return lines;
-}
 
 // the blanks an LDraw line separates its fields with
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -214,14 +193,14 @@ std::optional<std::string> replaceInLdraw(std::string_view input, const FindRepl
   constexpr std::string_view mark = "\xEF\xBB\xBF";
   const bool marked = input.starts_with(mark);
   if (marked) input.remove_prefix(mark.size());
-  std::vector<Line> lines = splitLines(input);
+  std::vector<TextLine> lines = splitTextLines(input);
   std::size_t bodyStart = 0;
   while (bodyStart < lines.size() && !isTypeOne(lines[bodyStart].content)) ++bodyStart;
   if (bodyStart == lines.size()) return std::nullopt;
 
   // the lines this replacement adds end like the file's own lines
   std::string_view newline = "\n";
-  for (const Line& l : lines)
+  for (const TextLine& l : lines)
     if (!l.end.empty()) {
       newline = l.end;
       break;

@@ -1,5 +1,7 @@
 #include "frontend/core/engine_prefs.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 
@@ -340,14 +342,29 @@ TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {
   EXPECT_FALSE(ep.contains("image_map"));
 }
 
-// a converter that gives a picture's bytes as they are and records what it was asked
-struct CopyConverter {
+using Use = PreparedPicture::Use;
+
+// Prepares a picture by what its file holds, in place of the decoder: "own ..." is sent as it is,
+// "cut" cannot be used, anything else is copied with its bytes as the copy. It records the files
+// it was asked for.
+struct ScriptedPreparer {
   std::vector<fs::path> calls;
-  std::optional<std::string> operator()(const fs::path& from) {
-    calls.push_back(from);
+  PreparedPicture operator()(const fs::path& file) {
+    calls.push_back(file);
+    PreparedPicture p;
     std::error_code ec;
-    if (!fs::is_regular_file(from, ec)) return std::nullopt;
-    return testing::readFile(from);
+    if (!fs::is_regular_file(file, ec)) {
+      p.missing = true;
+      return p;
+    }
+    std::string bytes = testing::readFile(file);
+    if (bytes == "cut") {
+      p.reason = "the file is damaged or truncated";
+      return p;
+    }
+    p.use = bytes.starts_with("own") ? Use::asItIs : Use::copy;
+    if (p.use == Use::copy) p.png = bytes;
+    return p;
   }
 };
 
@@ -363,9 +380,9 @@ TEST(PictureCollection, DirectPicturesAndTheFolderWalk) {
   writeFile(model / "leaf.png", "leaf");
   writeFile(model / "a" / "wood.jpg", "first");
   writeFile(model / "b" / "wood.jpg", "last");
-  CopyConverter conv;
+  ScriptedPreparer prepare;
   std::vector<fs::path> temporaries;
-  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(conv), temporaries);
+  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(prepare), temporaries);
   ASSERT_TRUE(map);
   // a picture name met again maps to the copy already made
   const std::string leaf = (assets / "kvtpleafpng.png").string(), wood = (assets / "kvtpwoodjpg.png").string();
@@ -374,6 +391,55 @@ TEST(PictureCollection, DirectPicturesAndTheFolderWalk) {
   // the last match of the walk gives the copy
   EXPECT_EQ(testing::readFile(wood), "last");
   EXPECT_EQ(temporaries, (std::vector<fs::path>{leaf, wood}));
+}
+
+// A same-named picture deeper in the model's folder (a backup copy) never replaces the one beside
+// the model; a picture the engine reads itself is sent as the user's own file and is not one of
+// the run's files to remove.
+TEST(PictureCollection, ThePictureBesideTheModelWinsOverOneDeeperInItsFolder) {
+  testing::TempDir dir;
+  const fs::path model = dir.path() / "spider", assets = dir.path() / "assets";
+  fs::create_directories(assets);
+  writeFile(model / "spider.obj", "v 0 0 0\n");
+  writeFile(model / "spider.mtl", "newmtl body\nmap_Kd skin.jpg\nnewmtl eyes\nmap_Kd textures/eyes.bmp\n");
+  writeFile(model / "skin.jpg", "own skin");
+  writeFile(model / "eyes.bmp", "eyes");
+  writeFile(model / "backup" / "skin.jpg", "own older skin");
+  writeFile(model / "backup" / "eyes.bmp", "older eyes");
+  ScriptedPreparer prepare;
+  std::vector<fs::path> temporaries;
+  auto map = collectPictures((model / "spider.obj").string(), assets, std::ref(prepare), temporaries);
+  ASSERT_TRUE(map);
+  EXPECT_EQ((*map)["skin.jpg"], (model / "skin.jpg").string());
+  const fs::path eyes = (*map)["textures/eyes.bmp"].get<std::string>();
+  EXPECT_EQ(testing::readFile(eyes), "eyes");
+  EXPECT_EQ(prepare.calls, (std::vector<fs::path>{model / "skin.jpg", model / "eyes.bmp"}));
+  EXPECT_EQ(temporaries, std::vector<fs::path>{eyes});
+}
+
+// The walk for pictures not beside the model goes four folders down and looks at 10,000 entries
+// at most, however many pictures it looks for; what lies beyond is not found.
+TEST(PictureCollection, TheWalkForPicturesElsewhereIsBounded) {
+  testing::TempDir dir;
+  const fs::path model = dir.path() / "m", assets = dir.path() / "assets";
+  fs::create_directories(assets);
+  writeFile(model / "m.obj", "v 0 0 0\n");
+  writeFile(model / "m.mtl", "map_Kd four.png\nmap_Kd five.png\nmap_Kd late.png\n");
+  writeFile(model / "1" / "2" / "3" / "4" / "four.png", "own four");
+  writeFile(model / "1" / "2" / "3" / "4" / "5" / "five.png", "own five");
+  writeFile(model / "z" / "late.png", "own late");
+  auto collect = [&] {
+    ScriptedPreparer prepare;
+    std::vector<fs::path> temporaries;
+    std::vector<std::string> notFound;
+    auto map = collectPictures((model / "m.obj").string(), assets, std::ref(prepare), temporaries, &notFound);
+    EXPECT_TRUE(map);
+    return notFound;
+  };
+  EXPECT_EQ(collect(), std::vector<std::string>{"five.png"});
+  // a large folder met first takes up what the walk may look at
+  for (int k = 0; k < 10000; ++k) writeFile(model / "big" / std::to_string(k), "");
+  EXPECT_EQ(collect(), (std::vector<std::string>{"five.png", "late.png"}));
 }
 
 TEST(PictureCollection, CopiesAreCreatedUnderNamesNoOtherRunHolds) {
@@ -387,12 +453,13 @@ TEST(PictureCollection, CopiesAreCreatedUnderNamesNoOtherRunHolds) {
   // another run's copies hold the plain names
   writeFile(assets / "kvtpwoodjpg.png", "theirs");
   writeFile(assets / "KelvaroTempPngT.png", "theirs too");
-  CopyConverter conv;
+  ScriptedPreparer prepare;
   std::vector<fs::path> temporaries;
-  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(conv), temporaries);
+  auto map = collectPictures((model / "m.obj").string(), assets, std::ref(prepare), temporaries);
   ASSERT_TRUE(map);
+  std::string refusal;
   std::optional<std::string> image =
-      singlePicture((model / "b.bmp").string(), assets, "KelvaroTempPngT", std::ref(conv), temporaries);
+      singlePicture((model / "b.bmp").string(), assets, "KelvaroTempPngT", std::ref(prepare), temporaries, refusal);
   ASSERT_TRUE(image);
   ASSERT_EQ(temporaries.size(), 2u);
   const std::string copy = (*map)["wood.jpg"].get<std::string>();
@@ -406,30 +473,37 @@ TEST(PictureCollection, CopiesAreCreatedUnderNamesNoOtherRunHolds) {
 }
 
 // The material file is the model's own name with its extension changed, in its own folder,
-// whatever the folders' names hold; a picture reference is read as the engine reads it (the rest
-// of a "map_Kd" line without the blanks and tabs at its ends), and a picture found nowhere is
-// named for the result page.
+// whatever the folders' names hold, and its lines end as any text file's may (a lone carriage
+// return too); a picture reference is read as the engine reads it (the rest of a "map_Kd" line
+// without the blanks and tabs at its ends), and a picture found nowhere is named for the result
+// page.
 TEST(PictureCollection, FindsTheMaterialFileByTheModelsOwnExtension) {
   struct Case {
     const char* folder;
     const char* model;
-  } cases[] = {
-      {"my.objects", "spider.obj"}, {"car.obj", "car.obj"}, {"plain", "scan.objects.obj"}, {"upper", "SPIDER.OBJ"}};
+    const char* lineEnd;
+  } cases[] = {{"my.objects", "spider.obj", "\n"},
+               {"car.obj", "car.obj", "\r\n"},
+               {"plain", "scan.objects.obj", "\n"},
+               {"upper", "SPIDER.OBJ", "\n"},
+               {"old exporter", "spider.obj", "\r"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
     testing::TempDir dir;
     const fs::path folder = dir.path() / c.folder, assets = dir.path() / "assets";
     fs::create_directories(assets);
     writeFile(folder / c.model, "v 0 0 0\n");
-    writeFile(fs::path(folder / c.model).replace_extension(".mtl"),
-              "\xEF\xBB\xBFnewmtl a\r\nmap_Kd skin.png  \r\nnewmtl b\nmap_Kd\teyes.png\nnewmtl c\nmap_Kd gone.png\n"
-              "# map_Kd old.png\n");
+    std::string mtl;
+    for (const char* line : {"\xEF\xBB\xBFnewmtl a", "map_Kd skin.png  ", "newmtl b", "map_Kd\teyes.png", "newmtl c",
+                             "map_Kd gone.png", "# map_Kd old.png"})
+      mtl += std::string(line) + c.lineEnd;
+    writeFile(fs::path(folder / c.model).replace_extension(".mtl"), mtl);
     writeFile(folder / "skin.png", "skin");
     writeFile(folder / "eyes.png", "eyes");
-    CopyConverter conv;
+    ScriptedPreparer prepare;
     std::vector<fs::path> temporaries;
     std::vector<std::string> notFound;
-    auto map = collectPictures((folder / c.model).string(), assets, std::ref(conv), temporaries, &notFound);
+    auto map = collectPictures((folder / c.model).string(), assets, std::ref(prepare), temporaries, &notFound);
     ASSERT_TRUE(map);
     EXPECT_EQ(jsonText(*map), "{\"kvllp_empty_\": \"/\", \"skin.png\": \"" + (assets / "kvtpskinpng.png").string() +
                                   "\", \"eyes.png\": \"" + (assets / "kvtpeyespng.png").string() + "\"}");
@@ -442,30 +516,163 @@ TEST(PictureCollection, FindsTheMaterialFileByTheModelsOwnExtension) {
   EXPECT_EQ(pictureReference("map_Kd textures/a b.png "), "textures/a b.png");
 }
 
-TEST(PictureCollection, AMissingMtlFileFails) {
-  testing::TempDir dir;
-  CopyConverter conv;
-  std::vector<fs::path> temporaries;
-  EXPECT_FALSE(collectPictures((dir.path() / "none.obj").string(), dir.path(), std::ref(conv), temporaries));
+// The collection fails, saying why, when the material file cannot be read (a named pipe is
+// refused without waiting for a writer) or a picture it names is found but cannot be used.
+TEST(PictureCollection, FailsWhenTheMaterialFileOrAPictureFoundCannotBeRead) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& folder)> prepare;
+    const char* failure;
+  };
+  for (const Case& c : {
+           Case{"no material file", [](const fs::path&) {}, "m.mtl\": No such file or directory"},
+           Case{"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "m.mtl").c_str(), 0600), 0); },
+                "m.mtl\": it is not a regular file (a pipe, a device or a socket)"},
+           Case{"a picture cut short",
+                [](const fs::path& f) {
+                  writeFile(f / "m.mtl", "map_Kd IMG_0001.JPG\n");
+                  writeFile(f / "textures" / "IMG_0001.JPG", "cut");
+                },
+                "textures/IMG_0001.JPG\" cannot be used: the file is damaged or truncated"},
+       }) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    writeFile(dir.path() / "m.obj", "v 0 0 0\n");
+    c.prepare(dir.path());
+    ScriptedPreparer prepare;
+    std::vector<fs::path> temporaries;
+    std::string failure;
+    EXPECT_FALSE(collectPictures((dir.path() / "m.obj").string(), dir.path(), std::ref(prepare), temporaries, nullptr,
+                                 &failure));
+    EXPECT_THAT(failure, ::testing::HasSubstr(c.failure));
+  }
 }
 
-TEST(PictureCollection, OnlyPngAndJpegPicturesAreSentAsTheyAre) {
-  CopyConverter conv;
-  std::vector<fs::path> temps;
-  EXPECT_EQ(singlePicture("/p/a.png", "/t", "x", std::ref(conv), temps), "/p/a.png");
-  EXPECT_EQ(singlePicture("/p/a.jpeg", "/t", "x", std::ref(conv), temps), "/p/a.jpeg");
-  EXPECT_TRUE(conv.calls.empty());
+// The picture of a mosaic or of picture colouring goes as the user's file, as a copy, or is
+// refused with a sentence naming it.
+TEST(SinglePicture, SendsThePictureOrItsCopyOrSaysWhyItCannot) {
   testing::TempDir dir;
-  writeFile(dir.path() / "a.PNG", "x");
-  writeFile(dir.path() / "b.bmp", "y");
-  EXPECT_EQ(singlePicture((dir.path() / "a.PNG").string(), dir.path(), "t1", std::ref(conv), temps),
-            (dir.path() / "t1.png").string());
-  EXPECT_EQ(singlePicture((dir.path() / "b.bmp").string(), dir.path(), "t2", std::ref(conv), temps),
-            (dir.path() / "t2.png").string());
-  EXPECT_EQ(temps.size(), 2u);
-  EXPECT_FALSE(singlePicture((dir.path() / "gone.tga").string(), dir.path(), "t3", std::ref(conv), temps));
-  EXPECT_FALSE(singlePicture((dir.path() / "b.bmp").string(), dir.path() / "missing", "t4", std::ref(conv), temps));
-  EXPECT_EQ(temps.size(), 2u);
+  writeFile(dir.path() / "IMG_0001.JPG", "own photo");
+  writeFile(dir.path() / "pear.bmp", "pear");
+  writeFile(dir.path() / "IMG_0002.JPG", "cut");
+  ScriptedPreparer prepare;
+  std::vector<fs::path> temps;
+  std::string refusal;
+  const std::string own = (dir.path() / "IMG_0001.JPG").string();
+  EXPECT_EQ(singlePicture(own, dir.path(), "t", std::ref(prepare), temps, refusal), own);
+  EXPECT_TRUE(temps.empty());
+  EXPECT_EQ(singlePicture((dir.path() / "pear.bmp").string(), dir.path(), "t", std::ref(prepare), temps, refusal),
+            (dir.path() / "t.png").string());
+  EXPECT_EQ(temps, std::vector<fs::path>{dir.path() / "t.png"});
+  EXPECT_EQ(testing::readFile(dir.path() / "t.png"), "pear");
+  EXPECT_EQ(refusal, "");
+
+  struct Case {
+    fs::path picture, assets;
+    std::string refusal;
+  };
+  const fs::path missingFolder = dir.path() / "missing";
+  for (const Case& c : {Case{dir.path() / "IMG_0002.JPG", dir.path(),
+                             "The picture \"" + (dir.path() / "IMG_0002.JPG").string() +
+                                 "\" cannot be used: the file is damaged or truncated."},
+                        Case{dir.path() / "gone.jpg", dir.path(),
+                             "The picture \"" + (dir.path() / "gone.jpg").string() +
+                                 "\" is not there any more: it was moved or deleted after it was picked."},
+                        Case{dir.path() / "pear.bmp", missingFolder,
+                             "The PNG copy of the picture \"" + (dir.path() / "pear.bmp").string() +
+                                 "\" cannot be written to the asset folder."}}) {
+    SCOPED_TRACE(c.picture.string());
+    refusal.clear();
+    EXPECT_FALSE(singlePicture(c.picture.string(), c.assets, "u", std::ref(prepare), temps, refusal));
+    EXPECT_EQ(refusal, c.refusal);
+  }
+  EXPECT_EQ(temps.size(), 1u);
+}
+
+std::string pictureFixture(const char* name) {
+  return testing::readFile(testing::sourceDir() / "tests/frontend/core/fixtures/pictures" / name);
+}
+
+// A decoder in place of the window program's: every picture decodes, to "PNG of N bytes" when a
+// copy is asked for. It records what it was given.
+struct RecordingDecoder {
+  std::vector<std::pair<std::size_t, bool>> calls;  // the bytes' size, and whether a copy was asked for
+  std::optional<std::string> operator()(std::string_view bytes, bool encode, std::string&) {
+    calls.emplace_back(bytes.size(), encode);
+    return encode ? "PNG of " + std::to_string(bytes.size()) + " bytes" : std::string();
+  }
+};
+
+// PNG and JPEG pictures, which the engine reads itself, go to it as they are whatever their names
+// say, once the decoder has read them whole; every other picture goes as a copy in PNG form.
+TEST(PreparePicture, PngAndJpegGoAsTheyAreWhateverTheirNameAndOtherPicturesAsCopies) {
+  testing::TempDir dir;
+  struct Case {
+    const char* name;
+    const char* fixture;  // its bytes, or nullptr for a picture of a format only the decoder knows
+    Use use;
+  };
+  for (const Case& c : {Case{"IMG_0001.JPG", "photo.jpg", Use::asItIs}, Case{"photo.jpeg", "photo.jpg", Use::asItIs},
+                        Case{"progressive.Jpg", "photo-progressive.jpg", Use::asItIs},
+                        Case{"photo.PNG", "photo.png", Use::asItIs}, Case{"photo.gif", "photo.jpg", Use::asItIs},
+                        Case{"flower.gif", "photo.gif", Use::copy}, Case{"pear.bmp", "photo.bmp", Use::copy},
+                        Case{"pear.jpg", "photo-rle8.bmp", Use::copy}, Case{"scan.tif", nullptr, Use::copy}}) {
+    SCOPED_TRACE(c.name);
+    const std::string bytes = c.fixture ? pictureFixture(c.fixture) : std::string("II*\0 a picture", 14);
+    writeFile(dir.path() / c.name, bytes);
+    RecordingDecoder decoder;
+    PreparedPicture p = preparePicture(dir.path() / c.name, std::ref(decoder));
+    EXPECT_EQ(p.use, c.use);
+    EXPECT_EQ(p.png, c.use == Use::copy ? "PNG of " + std::to_string(bytes.size()) + " bytes" : "");
+    EXPECT_EQ(decoder.calls, (std::vector<std::pair<std::size_t, bool>>{{bytes.size(), c.use == Use::copy}}));
+  }
+}
+
+// A picture that cannot be read whole cannot be used, and says why; the decoder never sees a file
+// cut short.
+TEST(PreparePicture, APictureThatIsNotWholeOrNoRegularFileCannotBeUsed) {
+  testing::TempDir dir;
+  auto cut = [](const char* fixture, double share) {
+    std::string bytes = pictureFixture(fixture);
+    return bytes.substr(0, static_cast<std::size_t>(static_cast<double>(bytes.size()) * share));
+  };
+  writeFile(dir.path() / "IMG_0001.JPG", cut("photo.jpg", 0.5));
+  writeFile(dir.path() / "photo.png", cut("photo.png", 0.9));
+  writeFile(dir.path() / "flower.gif", cut("photo.gif", 0.3));
+  writeFile(dir.path() / "pear.bmp", cut("photo.bmp", 0.99));
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", dir.path() / "zero.jpg");
+  fs::create_directory(dir.path() / "folder.png");
+  struct Case {
+    const char* name;
+    const char* reason;
+    bool missing;
+  };
+  for (const Case& c :
+       {Case{"IMG_0001.JPG", "the file is damaged or truncated", false},
+        Case{"photo.png", "the file is damaged or truncated", false},
+        Case{"flower.gif", "the file is damaged or truncated", false},
+        Case{"pear.bmp", "the file is damaged or truncated", false},
+        Case{"pipe.png", "it is not a regular file (a pipe, a device or a socket)", false},
+        Case{"zero.jpg", "it is not a regular file (a pipe, a device or a socket)", false},
+        Case{"folder.png", "Is a directory", false}, Case{"gone.jpg", "No such file or directory", true}}) {
+    SCOPED_TRACE(c.name);
+    RecordingDecoder decoder;
+    PreparedPicture p = preparePicture(dir.path() / c.name, std::ref(decoder));
+    EXPECT_EQ(p.use, Use::unusable);
+    EXPECT_EQ(p.reason, c.reason);
+    EXPECT_EQ(p.missing, c.missing);
+    EXPECT_TRUE(decoder.calls.empty());
+  }
+  // what the decoder cannot read whole
+  writeFile(dir.path() / "scan.tif", std::string("II*\0 cut", 8));
+  PreparedPicture p = preparePicture(dir.path() / "scan.tif",
+                                     [](std::string_view, bool, std::string& reason) -> std::optional<std::string> {
+                                       reason = "the file is damaged or truncated";
+                                       return std::nullopt;
+                                     });
+  EXPECT_EQ(p.use, Use::unusable);
+  EXPECT_EQ(p.reason, "the file is damaged or truncated");
 }
 
 }  // namespace

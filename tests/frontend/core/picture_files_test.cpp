@@ -41,7 +41,8 @@ TEST(HoldsWholePicture, ABitmapStoredFromTheTopCountsItsRowsAsOneFromTheBottomDo
   std::string topDown = fixture("photo.bmp");
   // the height, 30, as -30
   const std::int32_t height = -30;
-  for (int k = 0; k < 4; ++k) topDown[22 + k] = static_cast<char>((static_cast<std::uint32_t>(height) >> (8 * k)) & 0xFF);
+  for (int k = 0; k < 4; ++k)
+    topDown[22 + k] = static_cast<char>((static_cast<std::uint32_t>(height) >> (8 * k)) & 0xFF);
   EXPECT_TRUE(holdsWholePicture(topDown));
   EXPECT_FALSE(holdsWholePicture(std::string_view(topDown).substr(0, topDown.size() - 1)));
 }

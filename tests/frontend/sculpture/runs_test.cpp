@@ -358,6 +358,56 @@ class RunsTest : public QObject {
                 .find("Disabled image texture due to failure collecting images") != std::string::npos);
   }
 
+  // A photo whose download broke off, named as cameras name them: the textured model is built
+  // without its colours and the result page says so; the mosaic or the picture colouring refuses it
+  // with its name before the engine runs.
+  void aPictureCutShortIsNeverTakenForAWholeOne() {
+    fakeProgram(home_->path(), "KelvaroCore", engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
+    Started s = atGenerationPage();
+    const fs::path folder = home_->path() / "m", photo = folder / "IMG_0001.JPG";
+    QImage picture(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) picture.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    picture.save(QString::fromStdString(photo.string()), "JPEG", 95);
+    const std::string whole = readFile(photo);
+    writeFile(photo, whole.substr(0, whole.size() / 2));
+    writeFile(folder / "cube.mtl", "newmtl skin\nmap_Kd IMG_0001.JPG\n");
+    s.store().doMTL = true;
+    s.store().doColor = true;
+    generate(s);
+    auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    QCOMPARE(ep["material"].get<bool>(), false);
+    QCOMPARE(ep["color"].get<bool>(), false);
+    QCOMPARE(labelText(s.app(), "text"), QString("Generation complete."));
+    QVERIFY(labelText(s.app(), "finalText").contains("The model's textures could not be used"));
+    QVERIFY(logWith(home_->path(), "Kelvaro Interface Log")
+                .find("\"" + photo.string() + "\" cannot be used: the file is damaged or truncated") !=
+            std::string::npos);
+
+    // picture colouring with the same photo: refused, naming it, and no engine run
+    fs::remove(home_->path() / "KelvaroCore.argument");
+    s.store().doMTL = false;
+    s.store().textureFile = photo.string();
+    click(s.app(), "back");
+    click(s.app(), "genB");
+    QTRY_VERIFY(find(s.app(), "genButton"));
+    generate(s);
+    QCOMPARE(labelText(s.app(), "text"), QString("Generation unsuccessful."));
+    QCOMPARE(labelText(s.app(), "finalText"),
+             QString("The picture \"%1\" cannot be used: the file is damaged or truncated.")
+                 .arg(QString::fromStdString(photo.string())));
+    QCOMPARE(fakeArgument(home_->path(), "KelvaroCore"), std::string());
+
+    // whole again, it goes to the engine as it is
+    writeFile(photo, whole);
+    click(s.app(), "back");
+    click(s.app(), "genB");
+    QTRY_VERIFY(find(s.app(), "genButton"));
+    generate(s);
+    ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
+    QCOMPARE(ep["image"].get<std::string>(), photo.string());
+  }
+
   void aPictureOtherThanPngOrJpegIsSentAsATemporaryPngCopy() {
     fakeProgram(home_->path(), "KelvaroCore", engineScript({"FINISHED", "RESULT (8965429) 1 (8965429) Created"}));
     Started s = atGenerationPage();
@@ -381,7 +431,7 @@ class RunsTest : public QObject {
     fs::path folder = home_->path() / "m";
     QImage(2, 2, QImage::Format_RGB32).save(QString::fromStdString((folder / "wood.png").string()), "PNG");
     QImage(2, 2, QImage::Format_RGB32).save(QString::fromStdString((folder / "pear.bmp").string()), "BMP");
-    writeFile(folder / "cube.mtl", "newmtl a\nmap_Kd wood.png\n");
+    writeFile(folder / "cube.mtl", "newmtl a\nmap_Kd wood.png\nnewmtl b\nmap_Kd pear.bmp\n");
     // another run's copies hold the plain names
     writeFile(home_->path() / "KelvaroTempPngT.png", "theirs");
     auto ownCopies = [&] {
@@ -394,14 +444,18 @@ class RunsTest : public QObject {
       return names;
     };
 
-    // a material run: its "kvtp" copy while the engine runs, none after
+    // a material run: its "kvtp" copy while the engine runs, none after; a PNG picture goes as the
+    // user's own file, which stays
     s.store().doMTL = true;
     s.store().doColor = true;
     generate(s);
     auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
-    QCOMPARE(ep["image_map"]["wood.png"].get<std::string>(), (home_->path() / "kvtpwoodpng.png").string());
-    QVERIFY(readFile(home_->path() / "copies").find("kvtpwoodpng.png") != std::string::npos);
+    QCOMPARE(ep["image_map"]["wood.png"].get<std::string>(), (folder / "wood.png").string());
+    QCOMPARE(ep["image_map"]["pear.bmp"].get<std::string>(), (home_->path() / "kvtppearbmp.png").string());
+    QVERIFY(readFile(home_->path() / "copies").find("kvtppearbmp.png\n") != std::string::npos);
+    QVERIFY(readFile(home_->path() / "copies").find("kvtpwood") == std::string::npos);
     QVERIFY(ownCopies().empty());
+    QVERIFY(fs::exists(folder / "wood.png"));
 
     // picture colouring: the held name is left to its run, this run takes a free one
     s.store().doMTL = false;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -227,6 +228,37 @@ class MosaicPages : public QObject {
     click(app, "genBM");
     QCOMPARE(title(app), QString("Wall Mosaic Generation"));
     QCOMPARE(find<QLabel>(app, "reasonTM")->text(), QString("Desired width (studs) must be a number from 1 to 300."));
+  }
+
+  // A photo whose download broke off, named as cameras name it, is refused with its name before the
+  // engine runs; whole, it goes to the engine as it is.
+  void aPictureCutShortIsRefusedWithItsNameBeforeTheRun() {
+    TempHome home;
+    fakeEngine(home.path(), 12, "0.75$40 x 30");
+    const fs::path photo = home.path() / "photos" / "IMG_0001.JPG";
+    fs::create_directories(photo.parent_path());
+    QImage picture(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 160; ++x) picture.setPixel(x, y, qRgb(x, y * 2, (x * y) % 256));
+    QVERIFY(picture.save(QString::fromStdString(photo.string()), "JPEG", 95));
+    const std::string whole = readFile(photo);
+    writeFile(photo, whole.substr(0, whole.size() / 2));
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    openWith(s, photo);
+    generateAndWait(app);
+    QCOMPARE(title(app), QString("Mosaic generation failed"));
+    QCOMPARE(find<QLabel>(app, "reasonTM")->text(),
+             QString("The picture \"%1\" cannot be used: the file is damaged or truncated.")
+                 .arg(QString::fromStdString(photo.string())));
+    QVERIFY(!fs::exists(home.path() / "KelvaroCore.argument"));
+    QVERIFY(find<QAbstractButton>(app, "genBM")->isEnabled());
+
+    writeFile(photo, whole);
+    generateAndWait(app);
+    QVERIFY(find<QLabel>(app, "summary"));
+    auto ep = nlohmann::json::parse(fakeArgument(home.path(), "KelvaroCore"));
+    QCOMPARE(ep["image"].get<std::string>(), photo.string());
   }
 
   void aRunThatPlacedNothingOrEndedWithoutAResultFails() {
