@@ -1,19 +1,20 @@
 // The pictures a run hands the engine, read with the window program's own decoder: real pictures
 // of every common format, whole and cut short at several points, named as cameras and other
 // programs name them.
+#include "frontend/shell/engine_run.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QtTest>
 
 #include "frontend/core/picture_files.h"
-#include "frontend/shell/engine_run.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;
 using kelvaro::frontend::decodePicture;
-using kelvaro::frontend::preparePicture;
 using kelvaro::frontend::PreparedPicture;
+using kelvaro::frontend::preparePicture;
 using Use = PreparedPicture::Use;
 namespace fs = std::filesystem;
 
