@@ -117,15 +117,35 @@ std::vector<piID> disconnectedParts(const RunCatalogue& catalogue, const Connect
   return out;
 }
 
+namespace {
+// held / total against otherHeld / otherTotal: -1, 0 or 1; nothing at all counts as all held
+int compareShares(long held, long total, long otherHeld, long otherTotal) {
+  const long long a = total > 0 ? held : 1, b = total > 0 ? total : 1;
+  const long long c = otherTotal > 0 ? otherHeld : 1, d = otherTotal > 0 ? otherTotal : 1;
+  return a * d > c * b ? 1 : a * d < c * b ? -1 : 0;
+}
+}  // namespace
+
 bool HeldCount::holdsMoreThan(const HeldCount& other) const {
-  // held / parts against other.held / other.parts, nothing scanned counting as all held
-  const long a = parts > 0 ? held() : 1, b = parts > 0 ? parts : 1;
-  const long c = other.parts > 0 ? other.held() : 1, d = other.parts > 0 ? other.parts : 1;
-  return static_cast<long long>(a) * d > static_cast<long long>(c) * b;
+  return compareShares(cells - looseCells, cells, other.cells - other.looseCells, other.cells) > 0 &&
+         compareShares(held(), parts, other.held(), other.parts) >= 0;
 }
 
-HeldCount heldCount(const ConnectivityState& st) {
-  return {static_cast<long>(st.currentParts.size()), static_cast<long>(st.disconnected.size())};
+HeldCount heldCount(const RunCatalogue& catalogue, const ConnectivityState& st) {
+  // the cells of one instance of each part, by the part its number falls in
+  std::vector<long> cellsOf(st.base.empty() ? 0 : st.base.size() - 1, 0);
+  for (std::size_t p = 0; p < cellsOf.size(); ++p)
+    cellsOf[p] = static_cast<long>(rotationOf(catalogue.md[static_cast<PartId>(p)].pa, 0).size());
+  auto cells = [&](const std::vector<std::uint32_t>& numbers) {
+    long total = 0;
+    for (std::uint32_t n : numbers) {
+      const auto next = std::upper_bound(st.base.begin(), st.base.end(), std::int64_t(n));
+      total += cellsOf[static_cast<std::size_t>(next - st.base.begin() - 1)];
+    }
+    return total;
+  };
+  return {static_cast<long>(st.currentParts.size()), static_cast<long>(st.disconnected.size()), cells(st.currentParts),
+          cells(st.disconnected), static_cast<long>(st.chainStart.empty() ? 0 : st.chainStart.size() - 1)};
 }
 
 // ---- side studs -----------------------------------------------------------------------------

@@ -34,17 +34,24 @@ long analyzeConnectivity(const Settings& s, Console& out, ConnectivityState& st,
 // The same keeping the largest `chunks`.
 long analyzeConnectivity(int chunks, Console& out, ConnectivityState& st, bool print);
 
-// How many of the live parts of the last analysis hold together in its kept chunks.
+// How many of the live parts of the last analysis hold together in its kept chunks, and how many
+// of the cells they take.
 struct HeldCount {
-  long parts = 0;  // the live parts scanned
-  long loose = 0;  // those outside the kept chunks
+  long parts = 0;       // the live parts scanned
+  long loose = 0;       // those outside the kept chunks
+  long cells = 0;       // the cells the parts scanned take
+  long looseCells = 0;  // the cells the loose ones take
+  long pieces = 0;      // the chunks found
   long held() const { return parts - loose; }
-  // the share held in whole per cent, rounded down; all of nothing holds
+  // the share of the parts held in whole per cent, rounded down; all of nothing holds
   long share() const { return parts > 0 ? held() * 100 / parts : 100; }
-  // whether a larger share holds than of `other` (exactly, not in whole per cent)
+  // Whether more of the model holds than of `other` (exactly, not in whole per cent): a larger
+  // share of its cells, which is what a builder meets, and no smaller share of its parts. Parts
+  // split or merged change the share of the parts alone, so they never make a model hold more.
   bool holdsMoreThan(const HeldCount& other) const;
+  bool operator==(const HeldCount&) const = default;
 };
-HeldCount heldCount(const ConnectivityState& st);
+HeldCount heldCount(const RunCatalogue& catalogue, const ConnectivityState& st);
 
 struct ConnectivityScratch;
 

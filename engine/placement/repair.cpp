@@ -173,6 +173,56 @@ std::vector<std::array<int, 4>> breakPartAdjacents(RunCatalogue& catalogue, Doma
   return breakAdjacents(catalogue, domain, st, inst, disc);
 }
 
+namespace {
+// Whether a band of three plates from layer `base` in column (x, z) is solid and of one colour (the
+// open colour goes with any), and that colour: a brick of brick mode can take it.
+bool oneColourBand(const Grid3<pointT>& cells, long x, long base, long z, std::int32_t& colour) {
+  colour = neutralColorPlaceholder;
+  for (long y = base; y < base + 3; ++y) {
+    const pointT* cell = cells.find(x, y, z);
+    if (!cell || cell->s != cellSolid) return false;
+    if (cell->c == neutralColorPlaceholder) continue;
+    if (colour != neutralColorPlaceholder && cell->c != colour) return false;
+    colour = cell->c;
+  }
+  return true;
+}
+}  // namespace
+
+bool repairCanAct(const RunState& run, const ConnectivityState& st) {
+  const Settings& s = run.settings;
+  // a SNOT sculpture's loose regions can turn to another stud direction
+  if (run.snotInUse && !s.landscape) return true;
+  // the parts wider than one stud the repair lays: plates (in brick mode across the bands' joints,
+  // and corner plates) lie across cells of one layer, bricks of brick mode across whole bands
+  bool plates = false, bricks = false;
+  for (PartId id : priorityParts(run)) {
+    const PartDef& rec = run.md[id];
+    if (!isPlaceablePart(run, id) || rec.x * rec.z < 2) continue;
+    const RepairStep step = repairStepOf(run, id, s.brickMode);
+    const bool joint = placerOf(run, id) == Placer::box && repairStepOf(run, id, false) == RepairStep::anchors;
+    if (s.brickMode ? step == RepairStep::cornerFirst || joint : step != RepairStep::none) plates = true;
+    else if (step != RepairStep::none) bricks = true;
+  }
+  if (plates) return true;
+  if (!bricks) return false;
+  // bricks alone join a loose part's band only to a neighbouring band of its colour
+  const Grid3<pointT>& cells = run.point(5).cells;
+  for (const piID& inst : disconnectedParts(run, st)) {
+    if (inst.or_ != 5) continue;
+    for (const Pt& pt : rotationOf(run.md[inst.p].pa, inst.q % 10 - 1)) {
+      const long x = long(inst.x) + pt.x(), y = long(inst.y) + pt.y(), z = long(inst.z) + pt.z();
+      std::int32_t colour = 0, beside = 0;
+      if (y < 0 || !oneColourBand(cells, x, y - y % 3, z, colour)) continue;
+      for (const auto& d : kNeighbours)
+        if (d[1] == 0 && oneColourBand(cells, x + d[0], y - y % 3, z + d[2], beside) &&
+            (colour == beside || colour == neutralColorPlaceholder || beside == neutralColorPlaceholder))
+          return true;
+    }
+  }
+  return false;
+}
+
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration) {
   const Settings& s = run.settings;
   const DisconnectedSet disc(st);

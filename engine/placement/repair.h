@@ -19,6 +19,12 @@ void layOverGrid(RunState& run, PlacementScratch& scratch, PartId id, Orientatio
 // the placers rebuild with the caches of the placement passes.
 void reconnect(RunState& run, ConnectivityState& st, PlacementScratch& scratch, int iteration);
 
+// Whether the repair could join a loose part of the last analysis to another piece: it has a part
+// wider than one stud to lay across cells of one layer (a SNOT sculpture also turns loose regions),
+// or, laying only bricks in bands of three plates, a loose part's band is of one colour beside
+// another band of that colour.
+bool repairCanAct(const RunState& run, const ConnectivityState& st);
+
 // What the rounds of rebuildLoose keep from one round to the next, owned by their caller: per
 // master voxel, the stud directions it has held a loose part in (bit g - 1 for grid g). The
 // caller empties it when other passes have rebuilt around the loose parts.

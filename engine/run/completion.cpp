@@ -128,8 +128,8 @@ long shapesWritten(const RunState& run) {
 }
 
 // The summary, its notes and the time. `held`: how much of the written parts holds together
-// (none in a mosaic).
-std::string reportText(RunState& run, const std::optional<HeldCount>& held, long shapes) {
+// (none in a mosaic); `repairCould`: whether the repair could join its loose parts.
+std::string reportText(RunState& run, const std::optional<HeldCount>& held, long shapes, bool repairCould) {
   const Settings& s = run.settings;
   if (s.mosaic) {
     const ModelSize wall = checkDims(run);
@@ -142,7 +142,9 @@ std::string reportText(RunState& run, const std::optional<HeldCount>& held, long
     if (held && held->share() < kLooseShareWarning) {
       // a landscape and the outer wall alone are never repaired
       const bool repairable = !s.landscape && !s.shellOnly;
-      const LooseHint hint = !repairable ? LooseHint::none : s.connectivity ? LooseHint::chunks : LooseHint::repair;
+      const LooseHint hint = !repairable                      ? LooseHint::none
+                             : s.connectivity || !repairCould ? LooseHint::chunks
+                                                              : LooseHint::repair;
       text += kResultLineBreak + looseShareText({held->share(), std::max(1, s.connectivityChunks), hint});
     }
   }
@@ -224,28 +226,38 @@ std::string summaryText(const ModelSize& size, long elements, long shapes) {
 
 namespace {
 
-// The state that held the largest share since the analysis before the repair, kept by the stages.
+// The state that held most since the analysis before the repair, kept by the stages. A round is
+// kept only when more of the model holds after it (HeldCount::holdsMoreThan); a model that holds
+// less, or as much in other parts or pieces (parts split or merged, a piece broken into loose
+// ones), is put back at the end. One of the same counts in every respect is as good, and stays.
 class BestState {
  public:
   BestState(const ConnectivityStages& stages, const HeldCount& start) : stages_(stages), best_(start) { keep(); }
+  // The model changed and holds `now`.
   void offer(const HeldCount& now) {
-    if (!now.holdsMoreThan(best_)) return;
-    best_ = now;
-    keep();
+    if (now.holdsMoreThan(best_)) {
+      best_ = now;
+      keep();
+    } else {
+      atBest_ = now == best_;
+    }
   }
-  // Puts the state back when it held more than the model does now; whether it did.
-  bool restoreOver(const HeldCount& now) const {
-    if (!stages_.restore || !best_.holdsMoreThan(now)) return false;
+  // Puts the best state back unless the model holds as it did; whether it did.
+  bool restoreUnlessAtBest() {
+    if (atBest_ || !stages_.restore) return false;
     stages_.restore();
+    atBest_ = true;
     return true;
   }
 
  private:
-  void keep() const {
+  void keep() {
     if (stages_.keep) stages_.keep();
+    atBest_ = true;
   }
   const ConnectivityStages& stages_;
   HeldCount best_;
+  bool atBest_ = true;
 };
 
 // The repair iterations, each followed by a scan; the last one asked prints its analysis when
@@ -302,8 +314,8 @@ void improveConnectivity(const Settings& s, Console& out, const ConnectivityStag
     }
     if (now.loose > 0) now = stages.analyze(true);
   }
-  // a round can hold less than the model before it: the model ends as it held best
-  if (best.restoreOver(now)) {
+  // a round can hold less than the model before it, or no more: the model ends as it held best
+  if (best.restoreUnlessAtBest()) {
     out.line("\nKept the parts as they held best");
     stages.process();
     now = stages.analyze(true);
@@ -331,7 +343,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   if (run.snotInUse && !s.landscape) turnLoose = [&] { return rebuildLoose(run, connectivity, scratch, looseMemory); };
   auto analyze = [&](bool print) {
     analyzeConnectivity(s, run.out, connectivity, print);
-    return heldCount(connectivity);
+    return heldCount(run, connectivity);
   };
   {
     // the state that held best while the repair runs
@@ -362,12 +374,14 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
     processConnectivity(run, run, connectivity);
     // at least one chunk: the repair refuses fewer, and a run without it counts against one
     analyzeConnectivity(std::max(1, s.connectivityChunks), run.out, connectivity, false);
-    held = heldCount(connectivity);
+    held = heldCount(run, connectivity);
   }
+  // the hint names the repair only where it could join what is loose
+  const bool repairCould = held && held->loose > 0 && !s.connectivity && repairCanAct(run, connectivity);
   writeWorkingFile(run);
   // a landscape object stands on the terrain it was placed on: its parts hold with it
   if (held) *held = {held->parts + run.objectElements, held->loose};
-  const std::string finalText = reportText(run, held, shapesWritten(run));
+  const std::string finalText = reportText(run, held, shapesWritten(run), repairCould);
 
   // the file is complete and named before the run reports it
   run.f->close();

@@ -216,11 +216,26 @@ bool brickModeKeeps(const std::string& number, const partInfo& info) {
   return std::find(brickModeIncludes.begin(), brickModeIncludes.end(), number) != brickModeIncludes.end();
 }
 
+// Whether a part builds the plate and tile cells a KVVS file lists: a plate or tile of any shape.
+// Brick mode narrows the parts that take whole bricks' cells only, or those cells could take
+// nothing but 1 x 1 plates and tiles, each column held to no other.
+bool buildsPlateCells(const partInfo& info) {
+  switch (partTypeFromText(info.TechnicalCategory)) {
+    case PartType::plate:
+    case PartType::tile:
+    case PartType::wPlate:
+    case PartType::cPlate: return true;
+    default: return false;
+  }
+}
+
 // Part activation follows the brick mode the run ends with: SNOT (outside a KVVS run) and mosaic
-// runs build without it, so a "brick" sent with them does not narrow the parts to bricks.
+// runs build without it, so a "brick" sent with them does not narrow the parts to bricks. In a
+// KVVS run brick mode keeps the plates and tiles sent for the file's plate and tile cells.
 // Returns whether a part sent is a brick (technical category "brick"), which brick mode needs.
 bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
-  const bool brickMode = s.brickMode && (!s.doSNOT || s.fileFormat == "kvvs") && !s.mosaic;
+  const bool kvvs = s.fileFormat == "kvvs";
+  const bool brickMode = s.brickMode && (!s.doSNOT || kvvs) && !s.mosaic;
   bool brickSent = false;
   const json& parts = p.array("parts");
   for (std::size_t k = 0; k < parts.size(); ++k) {
@@ -232,7 +247,8 @@ bool activateParts(const Settings& s, RunCatalogue& catalogue, const Prefs& p) {
     if (it == catalogue.pdp.end())
       prefsError("the part " + quoted(number) + " of \"parts\" is not in the part catalogue " +
                  assetFile(s, "parts.json"));
-    if (!brickMode || brickModeKeeps(number, it->second)) it->second.active = true;
+    if (!brickMode || brickModeKeeps(number, it->second) || (kvvs && buildsPlateCells(it->second)))
+      it->second.active = true;
     brickSent = brickSent || partTypeFromText(it->second.TechnicalCategory) == PartType::brick;
   }
   if (brickMode) {

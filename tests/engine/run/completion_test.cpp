@@ -158,10 +158,11 @@ TEST(CheckDims, SidewaysCellsCountByTheSpaceTheyTake) {
 }
 
 // Scripted connectivity stages: the parts analyze finds loose in turn (of `parts` scanned, 100
-// each when not given), the voxels each round of the turning stage turns (no such stage when
-// empty), whether the model can be kept and put back, and a log of every call.
+// each when not given; their cells ten a part, or of 1000 cells `looseCells` loose when given), the
+// voxels each round of the turning stage turns (no such stage when empty), whether the model can
+// be kept and put back, and a log of every call.
 struct ScriptedConnectivity {
-  std::vector<long> results, turned, parts;
+  std::vector<long> results, turned, parts, looseCells;
   bool keeps = false;
   std::size_t next = 0, nextTurn = 0;
   std::string log;
@@ -181,7 +182,11 @@ struct ScriptedConnectivity {
             [this](bool print) {
               log += print ? "A+ " : "A- ";
               const long scanned = parts.empty() ? 100 : parts.at(next);
-              return HeldCount{scanned, results.at(next++)};
+              const long loose = results.at(next);
+              const HeldCount held = looseCells.empty() ? HeldCount{scanned, loose, 10 * scanned, 10 * loose}
+                                                        : HeldCount{scanned, loose, 1000, looseCells.at(next)};
+              ++next;
+              return held;
             },
             [this](int iteration) { log += "R" + std::to_string(iteration) + " "; },
             turnLoose,
@@ -292,30 +297,60 @@ TEST(Connectivity, TheRepairEndsInTheStateThatHeldBest) {
   const std::string kept = "\nKept the parts as they held best\n";
   struct Case {
     const char* name;
-    std::vector<long> results, parts;
+    std::vector<long> results, parts, looseCells;
     const char* log;
     std::string printed;
   } cases[] = {
       {"every round holds more: each is kept, none put back",
        {30, 20, 10},
        {100, 100, 100},
+       {},
        "P A+ K R0 P A- K R1 P A+ K ",
        head + "Improved connectivity by 67%\n"},
       {"the rounds hold less than the model before them: it is put back and analysed again",
        {19, 40, 79, 19},
        {62, 100, 111, 62},
+       {},
        "P A+ K R0 P A- R1 P A+ B P A+ ",
        head + kept},
       {"a round between holds best: the model ends as it was then",
        {19, 13, 16, 13},
        {62, 51, 55, 51},
+       {},
        "P A+ K R0 P A- K R1 P A+ B P A+ ",
        head + kept + "Improved connectivity by 32%\n"},
       {"fewer loose parts of fewer parts can hold less",
        {10, 9, 8, 10},
        {100, 50, 50, 100},
+       {},
        "P A+ K R0 P A- R1 P A+ B P A+ ",
        head + kept},
+      // the cells held are what counts: parts split in the piece kept, or merged in a loose one,
+      // raise the share of the parts alone
+      {"a larger share of the parts on the same share of the cells: the model is put back",
+       {50, 30, 20, 50},
+       {100, 120, 100, 100},
+       {500, 500, 500, 500},
+       "P A+ K R0 P A- R1 P A+ B P A+ ",
+       head + kept},
+      {"a larger share of the cells on a smaller share of the parts is not kept either",
+       {50, 60, 60, 50},
+       {100, 100, 100, 100},
+       {500, 400, 400, 500},
+       "P A+ K R0 P A- R1 P A+ B P A+ ",
+       head + kept},
+      {"a round that holds more of both is kept, one after it of the same counts stays",
+       {50, 40, 40},
+       {100, 100, 100},
+       {500, 400, 400},
+       "P A+ K R0 P A- K R1 P A+ ",
+       head + "Improved connectivity by 20%\n"},
+      {"the same shares of more parts: the model is put back",
+       {50, 40, 50, 40},
+       {100, 100, 200, 100},
+       {500, 400, 400, 400},
+       "P A+ K R0 P A- K R1 P A+ B P A+ ",
+       head + kept + "Improved connectivity by 20%\n"},
   };
   for (const auto& c : cases) {
     testing::TestRun t;
@@ -325,6 +360,7 @@ TEST(Connectivity, TheRepairEndsInTheStateThatHeldBest) {
     s.keeps = true;
     s.results = c.results;
     s.parts = c.parts;
+    s.looseCells = c.looseCells;
     improveConnectivity(t.run.settings, t.run.out, s.stages());
     EXPECT_EQ(s.log, c.log) << c.name;
     EXPECT_EQ(t.out.text, c.printed) << c.name;
@@ -365,7 +401,10 @@ struct FinishRun {
     d.run.mi = {"3001", "3023", "3024", "3070b"};
     d.run.md.define("3001").type = PartType::brick;
     d.run.md.define("3023").type = PartType::plate;
+    d.run.md.define("3023").x = 1;
     d.run.md.define("3023").y = 1;
+    d.run.md.define("3023").z = 2;
+    d.run.md.define("3023").a = true;  // a part the repair could lay
     d.run.md.define("3023").pa = plate1x2Cells();
     for (const char* number : {platePlaceholder, tilePlaceholder}) {
       PartDef& rec = d.run.md.define(number);
@@ -500,7 +539,8 @@ TEST(FinishLoose, TheSentenceNamesWhatTheRunCanChange) {
     bool repair;
     int chunks;
     bool landscape, shellOnly;
-    std::string want;  // after the summary, before the time
+    std::string want;     // after the summary, before the time
+    bool noPart = false;  // the repair has no part wider than a stud to lay
   } cases[] = {
       {"the repair off", false, 1, false, false, "in 3 shapes.$" + kTypicalLoose},
       {"the repair on: only the chunks", true, 1, false, false,
@@ -513,6 +553,8 @@ TEST(FinishLoose, TheSentenceNamesWhatTheRunCanChange) {
       {"a landscape cannot be repaired", false, 1, true, false,
        "10 elements in 1 shape.$" + looseShareText({50, 1, LooseHint::none})},
       {"nor the outer wall alone", false, 1, false, true, "in 3 shapes.$" + looseShareText({25, 1, LooseHint::none})},
+      {"the repair off with no part it could lay: only the chunks", false, 1, false, false,
+       "in 3 shapes.$" + looseShareText({25, 1, LooseHint::chunks}), true},
   };
   for (const auto& c : cases) {
     FinishRun f;
@@ -524,6 +566,7 @@ TEST(FinishLoose, TheSentenceNamesWhatTheRunCanChange) {
     s.connectivityChunks = c.chunks;
     s.landscape = c.landscape;
     s.shellOnly = c.shellOnly;
+    if (c.noPart) f.d.run.md.define("3023").a = false;
     finishRun(f.d.run, f.d.placement);
     EXPECT_THAT(f.d.out.text, HasSubstr(c.want + "$Time elapsed")) << c.name;
   }

@@ -71,13 +71,15 @@ struct KvvsResult {
   ldrawcheck::Report report;
 };
 
-KvvsResult runKvvs(const testing::TempDir& dir, const KvvsModel& m, bool repair) {
+KvvsResult runKvvs(const testing::TempDir& dir, const KvvsModel& m, bool repair, bool brick = false,
+                   const nlohmann::json& parts = testing::presetParts(2, false)) {
   const auto model = dir.path() / "model.kvvs";
   std::ofstream(model, std::ios::binary) << kvvs::encodeKVVS(m);
   auto prefs = testing::basePreferences(dir.withSlash(), model.string());
   prefs["format"] = "kvvs";
-  prefs["parts"] = testing::presetParts(2, false);
+  prefs["parts"] = parts;
   prefs["connectivity"] = repair;
+  prefs["brick"] = brick;
   KvvsResult r;
   auto run = testing::runEngineInProcess(std::vector<std::string>{prefs.dump()});
   EXPECT_EQ(run.status, 0) << run.err;
@@ -145,6 +147,69 @@ TEST(KvvsRun, AnArmOverhangingAPillarIsTiedAcrossTheJoint) {
   const KvvsResult with = runKvvs(dir, m, true);
   EXPECT_EQ(with.report.pieces, 1) << ldrawcheck::summary(with.report);
   EXPECT_EQ(statedShare(with.summary), -1) << with.summary;
+}
+
+// A tower of 4 x 4 studs and twelve plates whose layers change colour, so that no brick fits.
+KvvsModel stripedTower() {
+  KvvsModel m{6, 5, 6, {}};
+  for (int y = 0; y < 12; ++y)
+    for (int x = 1; x <= 4; ++x)
+      for (int z = 1; z <= 4; ++z) m.voxels.push_back({"p", x, y, z, y % 2 ? 1 : 4});
+  return m;
+}
+
+TEST(KvvsRun, BrickModeBuildsThePlateCellsFromPlates) {
+  // brick mode narrows the parts of whole bricks only: the plates sent tie the columns of plate
+  // cells together, as without brick mode
+  testing::TempDir dir;
+  testing::copyCatalogueAssets(dir.path());
+  const KvvsResult r = runKvvs(dir, stripedTower(), false, true);
+  EXPECT_EQ(r.report.pieces, 1) << ldrawcheck::summary(r.report);
+  EXPECT_EQ(statedShare(r.summary), -1) << r.summary;
+  EXPECT_GT(r.report.elements, 0);
+  EXPECT_LT(r.report.partCounts.at("3024"), r.report.elements) << "plates larger than 1 x 1";
+}
+
+TEST(KvvsRun, TheHintNamesTheRepairOnlyWhereItCouldJoinWhatIsLoose) {
+  // bricks alone: the striped tower's columns of 1 x 1 plates stay apart, and no brick fits its
+  // bands, so the repair could change nothing
+  testing::TempDir dir;
+  testing::copyCatalogueAssets(dir.path());
+  const nlohmann::json bricks = {"3001", "3003", "3004", "3005"};
+  const KvvsResult striped = runKvvs(dir, stripedTower(), false, true, bricks);
+  EXPECT_EQ(striped.report.pieces, 16) << ldrawcheck::summary(striped.report);
+  EXPECT_EQ(statedShare(striped.summary), 6) << striped.summary;
+  EXPECT_EQ(striped.summary.find("Optimize connectivity"), std::string::npos) << striped.summary;
+  EXPECT_NE(striped.summary.find("\"Chunks\""), std::string::npos) << striped.summary;
+  // with plates an arm beside a pillar's band comes loose, and the repair ties it
+  KvvsModel arm{10, 6, 4, {}};
+  for (int y = 0; y < 12; ++y)
+    for (int x = 1; x <= (y < 10 ? 2 : 8); ++x)
+      for (int z = 1; z <= 2; ++z) arm.voxels.push_back({"p", x, y, z, 4});
+  const KvvsResult loose = runKvvs(dir, arm, false, true);
+  EXPECT_GT(loose.report.pieces, 1);
+  EXPECT_NE(loose.summary.find("Optimize connectivity"), std::string::npos) << loose.summary;
+}
+
+TEST(KvvsRun, TheRepairKeepsSeparatePiecesWholeWithOneChunkAllowed) {
+  // two pieces apart, one chunk allowed: the repair can join nothing, and rebuilding the one not
+  // kept into more or fewer parts must not count as holding more
+  testing::TempDir dir;
+  testing::copyCatalogueAssets(dir.path());
+  KvvsModel towers{9, 4, 4, {}}, cubes{14, 6, 7, {}};
+  for (int y = 0; y < 9; ++y)
+    for (int x : {1, 2, 6, 7})
+      for (int z = 1; z <= 2; ++z) towers.voxels.push_back({"p", x, y, z, 4});
+  for (int y = 0; y < 12; ++y)
+    for (int x = 1; x <= 12; ++x)
+      for (int z = 1; z <= 5; ++z)
+        if (x <= 5 || x >= 8) cubes.voxels.push_back({y == 11 ? "t" : "p", x, y, z, x <= 5 ? 4 : 1});
+  for (const KvvsModel* m : {&towers, &cubes}) {
+    const KvvsResult without = runKvvs(dir, *m, false), with = runKvvs(dir, *m, true);
+    EXPECT_EQ(with.report.pieces, 2) << ldrawcheck::summary(with.report);
+    EXPECT_EQ(with.report.partCounts, without.report.partCounts) << with.out;
+    EXPECT_EQ(statedShare(with.summary), statedShare(without.summary)) << with.summary;
+  }
 }
 
 TEST(KvvsRun, TheShapeCountIsThePartNumbersTheFileHolds) {
