@@ -80,6 +80,7 @@ KvvsResult runKvvs(const testing::TempDir& dir, const KvvsModel& m, bool repair,
   prefs["parts"] = parts;
   prefs["connectivity"] = repair;
   prefs["brick"] = brick;
+  prefs["colors"] = {71, 1, 4};  // the colours of the models here, which stay as they are
   KvvsResult r;
   auto run = testing::runEngineInProcess(std::vector<std::string>{prefs.dump()});
   EXPECT_EQ(run.status, 0) << run.err;
