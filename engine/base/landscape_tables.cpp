@@ -68,7 +68,7 @@ std::uint16_t lsMaterial(const MeshAndPictures& mesh, DomainAndGrids& domain, co
     }
   }
   if (bestObject >= mesh.faces.size() || bestFace >= mesh.faces[bestObject].size()) return 0;  // no faces: "0"
-  return lsMaterialId(domain, mesh.faces[bestObject][bestFace].m);
+  return lsMaterialId(domain, mesh.materialName(mesh.faces[bestObject][bestFace]));
 }
 
 }  // namespace kelvaro

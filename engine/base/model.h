@@ -258,8 +258,8 @@ struct textureCoordinate {
 struct face {
   vertex a, b, c;
   textureCoordinate ta, tb, tc;
-  vertex g;       // centroid
-  std::string m;  // material name
+  vertex g;            // centroid
+  std::int32_t m = 0;  // material: its index in the mesh's material names (`materialNames`)
 };
 
 // A decoded picture: [x][y] of r, g, b (0-255), x left to right, y top to bottom.
@@ -360,6 +360,16 @@ struct RunCatalogue {
 // The imported model and its pictures (emptied after voxelisation).
 struct MeshAndPictures {
   std::vector<std::vector<face>> faces;
+  // the names of the faces' materials, each once, by index (a face holds the index, so a long
+  // name costs its length once, not once per face)
+  std::vector<std::string> materialNames;
+  // a face's material name ("" for an index the mesh does not name)
+  const std::string& materialName(const face& f) const {
+    static const std::string none;
+    return f.m >= 0 && static_cast<std::size_t>(f.m) < materialNames.size()
+               ? materialNames[static_cast<std::size_t>(f.m)]
+               : none;
+  }
   std::vector<std::array<double, 3>> maxDim;
   double utilityScale = 1;
   int objs = 1;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/base/fatal.h"
 #include "engine/base/format.h"
@@ -214,12 +215,9 @@ class ObjReader {
 
   void useMaterial(const std::string& line) {
     std::string name = materialName(line);
-    auto it = std::find(m_.materials.begin(), m_.materials.end(), name);
-    if (it == m_.materials.end()) {
-      m_.materials.push_back(name);
-      it = m_.materials.end() - 1;
-    }
-    material_ = static_cast<std::int32_t>(it - m_.materials.begin());
+    auto [it, fresh] = materialIndex_.try_emplace(name, static_cast<std::int32_t>(m_.materials.size()));
+    if (fresh) m_.materials.push_back(std::move(name));
+    material_ = it->second;
   }
 
   // positive indices may name vertices later in the file, so they are checked at the end
@@ -239,6 +237,8 @@ class ObjReader {
   std::vector<std::string_view> fields_;
   long line_ = 0;
   std::int32_t material_ = 0;
+  // the index of each material name in the model's list (the list's first name is index 0)
+  std::unordered_map<std::string, std::int32_t> materialIndex_{{kUnspecifiedMaterial, 0}};
   bool breakPending_ = false;
   bool anyGroup_ = false;
   bool faceSinceGroup_ = false;
@@ -312,17 +312,17 @@ void objParse(const Settings& s, Console& out, MeshAndPictures& mesh, const RunO
     list.reserve(triangles);
     for (; next < m.faces.size() && m.faces[next].object == o; ++next) {
       const ObjFace& f = m.faces[next];
-      const std::string& material = m.materials[static_cast<std::size_t>(f.material)];
       auto corner = [&](std::uint32_t k) -> const vertex& {
         return vs[static_cast<std::size_t>(m.corners[f.firstCorner + k].v - 1)];
       };
       auto tex = [&](std::uint32_t k) { return useTexture ? cornerTexture(m, f, k, path) : textureCoordinate{}; };
       // a fan around the first corner: (1, 2, 3), then (k - 1, k, 1)
-      list.push_back(faceC(corner(0), corner(1), corner(2), tex(0), tex(1), tex(2), material));
+      list.push_back(faceC(corner(0), corner(1), corner(2), tex(0), tex(1), tex(2), f.material));
       for (std::uint32_t k = 3; k < f.cornerCount; ++k)
-        list.push_back(faceC(corner(k - 1), corner(k), corner(0), tex(k - 1), tex(k), tex(0), material));
+        list.push_back(faceC(corner(k - 1), corner(k), corner(0), tex(k - 1), tex(k), tex(0), f.material));
     }
   }
+  mesh.materialNames = std::move(m.materials);
 }
 
 }  // namespace kelvaro

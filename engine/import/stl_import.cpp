@@ -215,7 +215,8 @@ void stlParse(const Settings& s, MeshAndPictures& mesh, const RunOutput& output)
   list.reserve(vs.size() / 3);
   const textureCoordinate none{};
   for (std::size_t i = 0; i + 2 < vs.size(); i += 3)
-    list.push_back(faceC(vs[i], vs[i + 1], vs[i + 2], none, none, none, ""));
+    list.push_back(faceC(vs[i], vs[i + 1], vs[i + 2], none, none, none, 0));
+  mesh.materialNames.assign(1, "");  // STL faces have no material
   mesh.faces.clear();
   mesh.faces.push_back(std::move(list));
   mesh.maxDim.assign(1, maxima);

@@ -133,7 +133,7 @@ void vertexTransformS(std::vector<vertex>& vertices, bool landscape) {
 }
 
 face faceC(const vertex& a, const vertex& b, const vertex& c, const textureCoordinate& ta, const textureCoordinate& tb,
-           const textureCoordinate& tc, const std::string& material) {
+           const textureCoordinate& tc, std::int32_t material) {
   face f;
   f.a = a;
   f.b = b;

@@ -56,6 +56,6 @@ void vertexTransformS(std::vector<vertex>& vertices, bool landscape);
 
 // A face with its centroid.
 face faceC(const vertex& a, const vertex& b, const vertex& c, const textureCoordinate& ta, const textureCoordinate& tb,
-           const textureCoordinate& tc, const std::string& material);
+           const textureCoordinate& tc, std::int32_t material);
 
 }  // namespace kelvaro

@@ -330,14 +330,15 @@ void lsCheckTerrainMaterials(const RunState& run) {
   std::set<std::string> rows;  // the table's material names; the built-in "0" is no row
   for (std::uint16_t m : st.lsMaterials) rows.insert(run.lsMaterialNames[m]);
   const fs::path table = fs::path(run.settings.lsDirectory) / ls::kDataTableName;
-  std::set<std::string> seen;
+  std::set<std::int32_t> seen;
   for (const std::vector<face>& object : run.faces)
     for (const face& f : object) {
-      if (!seen.insert(f.m).second || rows.count(f.m)) continue;
-      if (f.m.empty() || f.m == kUnspecifiedMaterial)
+      const std::string& name = run.materialName(f);
+      if (!seen.insert(f.m).second || rows.count(name)) continue;
+      if (name.empty() || name == kUnspecifiedMaterial)
         fatal("The terrain has faces without a material; each needs a material of the landscape data table " +
               table.string() + ".");
-      fatal("The terrain material \"" + f.m + "\" has no row in the landscape data table " + table.string() + ".");
+      fatal("The terrain material \"" + name + "\" has no row in the landscape data table " + table.string() + ".");
     }
 }
 

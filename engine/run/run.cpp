@@ -286,6 +286,7 @@ void voxeliseMesh(RunState& run) {
   }
   // the mesh and material data are no longer needed
   run.faces.clear();
+  run.materialNames.clear();
   run.mtlIndex.clear();
   run.imgIndex.clear();
   linkGrids(s, domain, run.snotInUse);

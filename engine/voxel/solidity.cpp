@@ -35,7 +35,7 @@ void edgeGenV(RunState& run, const InterpolationArr& subFaces) {
   auto plateOf = [&](int p) {
     return p >= 0 && static_cast<std::size_t>(p) < layer.size() ? layer[static_cast<std::size_t>(p)] : plateIndex(p);
   };
-  MaterialIds materialId(run);
+  MaterialIds materialId(run, run);
   long newlySolid = 0;
   const face* lastSource = nullptr;
   std::uint16_t lastMaterial = 0;
@@ -66,7 +66,7 @@ void edgeGenV(RunState& run, const InterpolationArr& subFaces) {
     markVoxel(v);
     if (f.source != lastSource) {
       lastSource = f.source;
-      lastMaterial = materialId(f.m());
+      lastMaterial = materialId(*f.source);
     }
     if (std::uint16_t* m = run.pointvL.find(vx, vy, vz)) *m = lastMaterial;
   };

@@ -36,11 +36,11 @@ struct InterpolationArr {
 
 // One sub-face as a pass reads it.
 struct InterpolatedFace {
-  vertex a, b, c;                                     // corners, model units
-  textureCoordinate ta, tb, tc;                       // their texture coordinates
-  vertex g;                                           // centroid
-  const face* source = nullptr;                       // the model face it was cut from
-  const std::string& m() const { return source->m; }  // material name
+  vertex a, b, c;                               // corners, model units
+  textureCoordinate ta, tb, tc;                 // their texture coordinates
+  vertex g;                                     // centroid
+  const face* source = nullptr;                 // the model face it was cut from
+  std::int32_t m() const { return source->m; }  // material index
 };
 
 // true when no edge of the triangle (a-b, b-c, c-a) is longer than `limit`

@@ -27,13 +27,13 @@ struct ColorSource {
   std::array<double, 3> rgb{0, 0, 0};
 };
 
-ColorSource colorSourceOf(const MeshAndPictures& mesh, const face& f) {
+ColorSource colorSourceOf(const MeshAndPictures& mesh, const std::string& material) {
   ColorSource src;
   if (!mesh.colorsFromMTL) {
     if (!mesh.pixArr0.empty()) src.picture = &mesh.pixArr0;
     return src;
   }
-  auto m = mesh.mtlIndex.find(f.m);
+  auto m = mesh.mtlIndex.find(material);
   if (m == mesh.mtlIndex.end()) return src;  // a material the MTL file does not define: no colour
   if (m->second.tex) {
     auto img = mesh.imgIndex.find(m->second.img);
@@ -48,6 +48,21 @@ ColorSource colorSourceOf(const MeshAndPictures& mesh, const face& f) {
     src.rgb = {m->second.r, m->second.g, m->second.b};
   }
   return src;
+}
+
+// The colour source of every material of the mesh, by the faces' material index (found once per
+// material, not once per face: a name may be long); the last entry serves an index outside.
+std::vector<ColorSource> colorSources(const MeshAndPictures& mesh) {
+  std::vector<ColorSource> out;
+  out.reserve(mesh.materialNames.size() + 1);
+  for (const std::string& name : mesh.materialNames) out.push_back(colorSourceOf(mesh, name));
+  out.push_back(colorSourceOf(mesh, ""));
+  return out;
+}
+
+const ColorSource& colorSourceOf(const std::vector<ColorSource>& sources, const face& f) {
+  const auto index = static_cast<std::size_t>(f.m);
+  return f.m >= 0 && index + 1 < sources.size() ? sources[index] : sources.back();
 }
 
 // exactly black is colour 0 whatever the nearest catalogue colour would be
@@ -118,7 +133,8 @@ class SurfacePass {
         ph_(placeholderIds(run.md)),
         links_(run, grid),
         frame_(run.settings, run, g_, grid.cells.len0(), grid.cells.len1()) {
-    if (run.settings.landscape) materials_.emplace(run);
+    if (run.settings.landscape) materials_.emplace(run, run);
+    if (run.colorsFromModel) sources_ = colorSources(run);
     if (run.snotInUse) where_ = std::string(" in ") + kDirections[static_cast<std::size_t>(g_ - 1)] + " orientation";
   }
 
@@ -152,13 +168,13 @@ class SurfacePass {
       const bool tile = above != 0 && above != g_;
       makePlaceholder(run_.md, tile ? ph_.tile : ph_.plate, *cell, g_, mx, my, mz);
       if (s.landscape) {
-        const std::uint16_t m = (*materials_)(source.m);
+        const std::uint16_t m = (*materials_)(source);
         cell->lsm = m;
         cell->c = lsColor(run_, *cell);
         if (auto* lm = run_.pointvL.find(vox[0], vox[1], vox[2])) *lm = m;
       } else if (run_.colorsFromModel) {
         if (!srcKnown) {
-          src = colorSourceOf(run_, source);
+          src = colorSourceOf(sources_, source);
           srcKnown = true;
         }
         if (src.picture) cell->c = roundColor(run_, getPixelRGB(*src.picture, tex[j]->u, tex[j]->v));
@@ -180,6 +196,7 @@ class SurfacePass {
   const MasterLinks links_;
   const SurfaceFrame frame_;
   std::optional<MaterialIds> materials_;
+  std::vector<ColorSource> sources_;  // by material index, when the model colours the cells
   std::string where_;
   long object_ = 0, faces_ = 0;
 };
@@ -282,6 +299,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
   const double offI = run.studOffsetI, offJ = run.studOffsetJ, offK = run.studOffsetK, us = run.univScale;
   RecentCorners recent;
   RecentVertices recentVertices;  // a vertex met before has the indices it had then
+  const std::vector<ColorSource> sources = run.colorsFromModel ? colorSources(run) : std::vector<ColorSource>{};
   auto S = [](double v) { return static_cast<int>(intRound(v - 0.5)); };
   auto P = [](double v) { return static_cast<int>(intRound((v - 0.4) * 2.5 + 0.5)); };
   // One walk over the faces decides every grid's placeholders: a grid's decisions read only its
@@ -329,7 +347,7 @@ void edgeGenSAll(RunState& run, const InterpolationArr& subFaces) {
         cell->s = cellSolid;
         if (run.colorsFromModel) {
           if (!srcKnown) {
-            src = colorSourceOf(run, *f.source);
+            src = colorSourceOf(sources, *f.source);
             srcKnown = true;
           }
           if (src.picture) cell->c = roundColor(run, getPixelRGB(*src.picture, tex[j]->u, tex[j]->v));

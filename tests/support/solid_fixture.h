@@ -18,13 +18,13 @@
 
 namespace kelvaro::solidtest {
 
-inline face tri(vertex a, vertex b, vertex c, std::string material = "") {
+inline face tri(vertex a, vertex b, vertex c, std::int32_t material = 0) {
   face f;
   f.a = a;
   f.b = b;
   f.c = c;
   f.g = {(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3, (a.z + b.z + c.z) / 3};
-  f.m = std::move(material);
+  f.m = material;
   return f;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers: paths of the build, temporary folders, an in-process engine run, and the
 // file helpers of support/files.h.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +53,15 @@ inline void copyCatalogueAssets(const std::filesystem::path& to) {
   for (const char* f : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv", "kvcvd.kec"})
     std::filesystem::copy_file(std::filesystem::path(assetDir()) / f, to / f,
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// The index of a material name among the mesh's material names, added when new: how a test
+// gives its faces materials.
+inline std::int32_t materialIndex(MeshAndPictures& mesh, const std::string& name) {
+  auto& names = mesh.materialNames;
+  auto it = std::find(names.begin(), names.end(), name);
+  if (it == names.end()) it = names.insert(names.end(), name);
+  return static_cast<std::int32_t>(it - names.begin());
 }
 
 inline LocalTime fixedLocalTime() {

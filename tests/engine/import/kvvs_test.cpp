@@ -125,8 +125,7 @@ struct KvvsRun {
 };
 KvvsRun kvvsRunIn(int colour, int openColour = 71) {
   testing::TempDir dir;
-  for (const char* name : {"parts.json", "colors.json", "priority.tsv", "colorPriority.tsv"})
-    std::filesystem::copy_file(std::filesystem::path(testing::assetDir()) / name, dir.path() / name);
+  testing::copyCatalogueAssets(dir.path());
   KvvsModel m{4, 3, 4, {}};
   for (int x = 1; x <= 2; ++x)
     for (int y = 0; y < 3; ++y)

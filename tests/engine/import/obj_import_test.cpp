@@ -181,8 +181,10 @@ TEST(ObjParse, MaterialsApplyFromTheNextFaceIntoLaterObjects) {
   ASSERT_EQ(r.run().faces.size(), 2u);
   std::vector<std::string> got;
   for (const auto& list : r.run().faces)
-    for (const face& f : list) got.push_back(f.m);
+    for (const face& f : list) got.push_back(r.run().materialName(f));
   EXPECT_EQ(got, (std::vector<std::string>{"117unspecified", "stone", "stone", "wood", "wood", "117unspecified"}));
+  // each name is kept once; the faces hold its index
+  EXPECT_EQ(r.run().materialNames, (std::vector<std::string>{"117unspecified", "stone", "wood"}));
 }
 
 TEST(ObjParse, TextureCoordinatesFollowTheCornersWhenColouring) {

@@ -131,7 +131,7 @@ TEST(StlParse, MakesOneFaceOfEveryThreeCornersInTheCommonFrame) {
   ASSERT_EQ(fx.run.faces.size(), 1u);
   ASSERT_EQ(fx.run.faces[0].size(), 2u);
   const face& f = fx.run.faces[0][0];
-  EXPECT_EQ(f.m, "");
+  EXPECT_EQ(fx.run.materialName(f), "");
   EXPECT_EQ(f.ta.u, 0);
   EXPECT_EQ(f.tc.v, 0);
   // smallest extent 10 gives the factor 20; x and z are exchanged by the user rotation

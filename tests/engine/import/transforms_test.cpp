@@ -112,13 +112,13 @@ TEST(VertexTransform, SharedShiftAndNoVertexMaxima) {
 }
 
 TEST(FaceC, KeepsCornersAndComputesTheCentroid) {
-  face f = faceC({0, 0, 0}, {3, 0, 6}, {0, 9, 3}, {0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}, "red");
+  face f = faceC({0, 0, 0}, {3, 0, 6}, {0, 9, 3}, {0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}, 7);
   EXPECT_EQ(f.g.x, 1);
   EXPECT_EQ(f.g.y, 3);
   EXPECT_EQ(f.g.z, 3);
   EXPECT_EQ(f.b.z, 6);
   EXPECT_EQ(f.tc.v, 0.6);
-  EXPECT_EQ(f.m, "red");
+  EXPECT_EQ(f.m, 7);
 }
 
 }  // namespace

@@ -69,11 +69,11 @@ TEST(LsMaterial, NearestCentroidFirstOfEqualsAndZeroWithoutFaces) {
   EXPECT_EQ(lsMaterial(t.run, t.run, {0, 0, 0}), 0);  // no faces: "0"
   face a, b, c;
   a.g = {1, 0, 0};
-  a.m = "sand";
+  a.m = testing::materialIndex(t.run, "sand");
   b.g = {-1, 0, 0};
-  b.m = "grass";
+  b.m = testing::materialIndex(t.run, "grass");
   c.g = {0, 5, 0};
-  c.m = "rock";
+  c.m = testing::materialIndex(t.run, "rock");
   t.run.faces = {{a}, {b, c}};
   EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {0, 0, 0})], "sand");  // tie: the earlier face
   EXPECT_EQ(t.run.lsMaterialNames[lsMaterial(t.run, t.run, {-0.5, 0, 0})], "grass");
@@ -94,7 +94,7 @@ TEST(LsElevation, TheLastCornerOfAColumnWinsAndHalvesRoundUp) {
   f2.a = {0.0, 1.0, -1.0};  // intRound(-0.5) = 0 and intRound(-1.5) = -1: toward zero
   f2.b = {0.1, 1.0, -1.0};
   f2.c = {0.0, 1.0, -0.9};
-  f1.m = f2.m = "x";
+  f1.m = f2.m = testing::materialIndex(t.run, "x");
   t.run.faces = {{f1, f2}};
   t.run.domx = t.run.domy = t.run.domz = 10;
   InterpolationArr subFaces;

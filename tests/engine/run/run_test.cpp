@@ -225,7 +225,7 @@ TEST(ImportModel, AMissingMaterialFileLeavesTheModelUncoloured) {
   EXPECT_FALSE(fx.run.colorsFromMTL);
   EXPECT_FALSE(fx.run.colorsFromModel);
   EXPECT_TRUE(s.doMTL && s.doColor) << "the settings stay as sent";
-  EXPECT_EQ(fx.run.faces[0][0].m, "fur");
+  EXPECT_EQ(fx.run.materialName(fx.run.faces[0][0]), "fur");
 }
 
 TEST(ImportModel, ALandscapeIsColouredByItsPictureWithColourOff) {

@@ -338,9 +338,10 @@ TEST(EdgeGenV, LandscapeVoxelsTakeTheFaceMaterial) {
   SolidRun sr;
   sr.run().settings.landscape = true;
   sr.domain(16, 16, 16);
-  sr.mesh({{tri({3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, "grass"),
-            tri({7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, "rock"),
-            tri({11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, "grass")}});
+  const std::int32_t grass = testing::materialIndex(sr.run(), "grass"), rock = testing::materialIndex(sr.run(), "rock");
+  sr.mesh({{tri({3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, {3.2, 3.2, 3.2}, grass),
+            tri({7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, {7.2, 3.2, 3.2}, rock),
+            tri({11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, {11.2, 3.2, 3.2}, grass)}});
   interpolateFaces(sr.run(), sr.run(), sr.run().univScale, sr.scratch.interpolationArr);
   edgeGenV(sr.run(), sr.scratch.interpolationArr);
   const auto& names = sr.run().lsMaterialNames;

@@ -19,8 +19,11 @@ using solidtest::tri;
 bool sameVertex(const vertex& p, const vertex& q) { return p.x == q.x && p.y == q.y && p.z == q.z; }
 bool sameTex(const textureCoordinate& p, const textureCoordinate& q) { return p.u == q.u && p.v == q.v; }
 
+// the material index of the faces that `textured` makes
+constexpr std::int32_t kBrick = 3;
+
 face textured(vertex a, vertex b, vertex c) {
-  face f = tri(a, b, c, "brick");
+  face f = tri(a, b, c, kBrick);
   f.ta = {0, 0};
   f.tb = {1, 0};
   f.tc = {0, 1};
@@ -44,7 +47,7 @@ TEST(InterpolateFaces, ShortFaceStaysTheSameRecord) {
   EXPECT_TRUE(sameVertex(out[0].a, f.a) && sameVertex(out[0].b, f.b) && sameVertex(out[0].c, f.c));
   EXPECT_TRUE(sameVertex(out[0].g, f.g));
   EXPECT_TRUE(sameTex(out[0].ta, f.ta) && sameTex(out[0].tb, f.tb) && sameTex(out[0].tc, f.tc));
-  EXPECT_EQ(out[0].m, "brick");
+  EXPECT_EQ(out[0].m, kBrick);
 }
 
 TEST(InterpolateFaces, FaceUpToTwiceTheLimitSplitsOnceInOrder) {
@@ -62,7 +65,7 @@ TEST(InterpolateFaces, FaceUpToTwiceTheLimitSplitsOnceInOrder) {
     EXPECT_TRUE(sameTex(p.ta, wantTex[i][0]) && sameTex(p.tb, wantTex[i][1]) && sameTex(p.tc, wantTex[i][2])) << i;
     const vertex g{(p.a.x + p.b.x + p.c.x) / 3, (p.a.y + p.b.y + p.c.y) / 3, (p.a.z + p.b.z + p.c.z) / 3};
     EXPECT_TRUE(sameVertex(p.g, g)) << i;
-    EXPECT_EQ(p.m, "brick");
+    EXPECT_EQ(p.m, kBrick);
   }
 }
 
@@ -101,14 +104,15 @@ TEST(InterpolateFaces, ObjectsKeepTheirOwnFaces) {
   SolidRun sr;
   InterpolationArr& subFaces = sr.scratch.interpolationArr;
   sr.run().univScale = 1;
-  sr.mesh({{tri({0, 0, 0}, {0.6, 0, 0}, {0, 0.6, 0}, "one")}, {}, {tri({5, 5, 5}, {5.1, 5, 5}, {5, 5.1, 5}, "three")}});
+  const std::int32_t one = testing::materialIndex(sr.run(), "one"), three = testing::materialIndex(sr.run(), "three");
+  sr.mesh({{tri({0, 0, 0}, {0.6, 0, 0}, {0, 0.6, 0}, one)}, {}, {tri({5, 5, 5}, {5.1, 5, 5}, {5, 5.1, 5}, three)}});
   interpolateFaces(sr.run(), sr.run(), sr.run().univScale, subFaces);
   ASSERT_EQ(interpolatedObjectCount(sr.run(), subFaces), 3u);
   EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 0), 4u);
   EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 1), 0u);
   EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 2), 1u);
-  for (const face& f : interpolatedFaces(sr.run(), subFaces, 0)) EXPECT_EQ(f.m, "one");
-  EXPECT_EQ(interpolatedFaces(sr.run(), subFaces, 2)[0].m, "three");
+  for (const face& f : interpolatedFaces(sr.run(), subFaces, 0)) EXPECT_EQ(sr.run().materialName(f), "one");
+  EXPECT_EQ(sr.run().materialName(interpolatedFaces(sr.run(), subFaces, 2)[0]), "three");
   EXPECT_EQ(interpolatedFaceCount(sr.run(), subFaces, 3), 0u);
   // the replay is the same every time
   auto first = interpolatedFaces(sr.run(), subFaces, 0), again = interpolatedFaces(sr.run(), subFaces, 0);

@@ -14,19 +14,17 @@ namespace {
 
 using testing::FillRun;
 
-face tri(vertex a, vertex b, vertex c, std::string m = "") {
+face tri(vertex a, vertex b, vertex c, std::int32_t m = 0) {
   face f;
   f.a = a;
   f.b = b;
   f.c = c;
-  f.m = std::move(m);
+  f.m = m;
   return f;
 }
 
 // a face whose three corners all lie at one point
-face dot(double x, double y, double z, std::string m = "") {
-  return tri({x, y, z}, {x, y, z}, {x, y, z}, std::move(m));
-}
+face dot(double x, double y, double z, std::int32_t m = 0) { return tri({x, y, z}, {x, y, z}, {x, y, z}, m); }
 
 // The corner mapping of every grid puts a point into the cell whose box (stud face and the
 // cell's extent behind it) contains the point. The points keep clear of the values where the
@@ -137,9 +135,10 @@ TEST(EdgeGenS, TheFirstCornerInACellDecidesItsColour) {
   f.run.colorsFromMTL = true;
   f.run.mtlIndex["black"] = mtlMaterial{false, true, "", 0, 0, 0};
   f.run.mtlIndex["blank"] = mtlMaterial{};
-  std::vector<std::vector<face>> objects{{dot(2.5, 2.1, 2.5, "blank"), dot(2.6, 2.2, 2.4, "black"),
-                                          dot(4.5, 2.1, 4.5, "black"), dot(4.6, 2.2, 4.4, "blank"),
-                                          dot(6.5, 2.1, 6.5, "undefined")}};
+  const std::int32_t blank = testing::materialIndex(f.run, "blank"), black = testing::materialIndex(f.run, "black");
+  std::vector<std::vector<face>> objects{{dot(2.5, 2.1, 2.5, blank), dot(2.6, 2.2, 2.4, black),
+                                          dot(4.5, 2.1, 4.5, black), dot(4.6, 2.2, 4.4, blank),
+                                          dot(6.5, 2.1, 6.5, testing::materialIndex(f.run, "undefined"))}};
   edgeGenS(f.run, f.grid(5), objects);
   EXPECT_EQ(f.cell(5, 2, 5, 2).c, neutralColorPlaceholder) << "no colour to compute; the second corner is ignored";
   EXPECT_EQ(f.cell(5, 4, 5, 4).c, 0) << "exactly black is colour 0";
@@ -164,7 +163,7 @@ TEST(EdgeGenS, WithoutColourEveryCellStaysNeutral) {
   f.orientAll(5);
   f.run.mtlIndex["black"] = mtlMaterial{false, true, "", 0, 0, 0};
   f.run.colorsFromMTL = true;
-  edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5, "black")}});
+  edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5, testing::materialIndex(f.run, "black"))}});
   EXPECT_EQ(f.cell(5, 2, 5, 2).s, cellSolid);
   EXPECT_EQ(f.cell(5, 2, 5, 2).c, neutralColorPlaceholder);
 }
@@ -174,7 +173,9 @@ TEST(EdgeGenS, LandscapeCellsTakeTheFaceMaterial) {
   f.orientAll(5);
   f.useLandscape();
   f.run.lsMaterialNames = {"0", "grass"};
-  edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5, "grass"), dot(4.5, 2.1, 4.5, "sand")}});
+  edgeGenS(f.run, f.grid(5),
+           {{dot(2.5, 2.1, 2.5, testing::materialIndex(f.run, "grass")),
+             dot(4.5, 2.1, 4.5, testing::materialIndex(f.run, "sand"))}});
   EXPECT_EQ(f.cell(5, 2, 5, 2).lsm, 1);
   EXPECT_EQ(f.run.pointvL(3, 3, 3), 1);
   ASSERT_EQ(f.run.lsMaterialNames.size(), 3u);
