@@ -469,4 +469,166 @@ long analyzeConnectivity(int chunks, Console& out, ConnectivityState& st, bool p
   return static_cast<long>(st.disconnected.size());
 }
 
+// ---- the finished model's count --------------------------------------------------------------
+
+namespace {
+// The cells a part's studs reach (just above it) and its tubes reach (just below), per turn, as
+// offsets from the anchor.
+using ReachCells = std::array<std::vector<std::array<int, 3>>, 4>;
+ReachCells reachOf(const PartDef& rec) {
+  ReachCells reach;
+  for (int r = 0; r < 4; ++r) {
+    auto& at = reach[static_cast<std::size_t>(r)];
+    for (const Pt& pt : rotationOf(rec.studs, r))
+      if (pt.n >= 3) at.push_back({pt.x(), pt.y(), pt.z()});
+    for (const Pt& pt : rotationOf(rec.tubes, r))
+      if (pt.n >= 3) at.push_back({pt.x(), pt.y() - 1, pt.z()});
+  }
+  return reach;
+}
+}  // namespace
+
+HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st, int chunks,
+                        Console& out) {
+  const std::vector<PartId> parts = priorityParts(catalogue);
+  for (PartId p : parts) {
+    const PartType type = catalogue.md[p].type;
+    if (type != PartType::snot && type != PartType::snotBracket) continue;
+    const Placements& placed = catalogue.md.placements(p);
+    if (std::any_of(placed.begin(), placed.end(), [](const Placement& i) { return i.live(); })) {
+      // side studs link both ways and brackets reach another grid: the whole scan
+      processConnectivity(catalogue, domain, st);
+      analyzeConnectivity(chunks, out, st, false);
+      return heldCount(catalogue, st);
+    }
+  }
+  // number every instance as the scan does, the live ones also densely in scan order
+  const std::size_t partCount = catalogue.md.size();
+  st.base.assign(partCount + 1, 0);
+  std::int64_t total = 0;
+  for (std::size_t p = 0; p < partCount; ++p) {
+    st.base[p] = total;
+    total += catalogue.md.count(static_cast<PartId>(p));
+  }
+  st.base[partCount] = total;
+  st.con.reset(0);
+  st.chainStart.clear();
+  st.chainMembers.clear();
+  st.currentParts.clear();
+  constexpr std::uint32_t kDead = UINT32_MAX;
+  std::vector<std::uint32_t> dense(static_cast<std::size_t>(total), kDead);
+  std::vector<ReachCells> reach(partCount);
+  std::vector<long> cellsOf(partCount, 0);
+  std::vector<std::uint8_t> scanned(partCount, 0);
+  for (PartId p : parts) {
+    const auto k = static_cast<std::size_t>(p);
+    scanned[k] = 1;
+    reach[k] = reachOf(catalogue.md[p]);
+    cellsOf[k] = static_cast<long>(rotationOf(catalogue.md[p].pa, 0).size());
+    for (const Placement& placed : catalogue.md.placements(p)) {
+      const std::int32_t index = placed.anchor.i;
+      if (!placed.live() || !st.known(p, index)) continue;
+      const std::uint32_t number = st.numberOf(placed.anchor);
+      if (dense[number] != kDead) continue;
+      dense[number] = static_cast<std::uint32_t>(st.currentParts.size());
+      st.currentParts.push_back(number);
+    }
+  }
+  const std::size_t n = st.currentParts.size();
+  // the live instance in a reached cell, by its dense number, to `reached` with the cell (nothing
+  // for a cell that links nothing)
+  auto reachCell = [&](const pointT* cell, auto&& reached) {
+    if (!cell || cell->s != cellSolid || cell->p == noPartId || !st.known(cell->p, cell->i)) return;
+    if (!scanned[static_cast<std::size_t>(cell->p)]) return;
+    const std::uint32_t b = dense[static_cast<std::size_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i)];
+    if (b != kDead) reached(b, *cell);
+  };
+  // calls reached(dense number, cell) for every cell the studs and tubes of `id` reach
+  auto eachReached = [&](const piID& id, auto&& reached) {
+    if (id.or_ < 1 || id.or_ > 6) return;
+    const Grid3<pointT>& cells = domain.point(id.or_).cells;
+    const int r = id.q % 10 - 1;
+    if (r >= 0 && r < 4) {
+      for (const auto& a : reach[static_cast<std::size_t>(id.p)][static_cast<std::size_t>(r)])
+        reachCell(cells.find(long(id.x) + a[0], long(id.y) + a[1], long(id.z) + a[2]), reached);
+    } else {
+      const PartDef& rec = catalogue.md[id.p];
+      for (const Pt& pt : rotationOf(rec.studs, r))
+        if (pt.n >= 3) reachCell(cells.find(long(id.x) + pt.x(), long(id.y) + pt.y(), long(id.z) + pt.z()), reached);
+      for (const Pt& pt : rotationOf(rec.tubes, r))
+        if (pt.n >= 3)
+          reachCell(cells.find(long(id.x) + pt.x(), long(id.y) + pt.y() - 1, long(id.z) + pt.z()), reached);
+    }
+  };
+  // union-find over the dense numbers, the larger tree taking the smaller
+  std::vector<std::uint32_t> parent(n), size(n, 1);
+  for (std::size_t a = 0; a < n; ++a) parent[a] = static_cast<std::uint32_t>(a);
+  auto root = [&](std::uint32_t a) {
+    while (parent[a] != a) a = parent[a] = parent[parent[a]];
+    return a;
+  };
+  std::vector<std::uint32_t> met;
+  std::uint32_t self = 0;
+  auto visit = [&](const piID& id) {
+    met.clear();
+    eachReached(id, [&](std::uint32_t b, const pointT& cell) {
+      // a pair is looked at from its first instance: joined when the other reaches it back
+      if (b <= self || std::find(met.begin(), met.end(), b) != met.end()) return;
+      met.push_back(b);
+      bool back = false;
+      eachReached(catalogue.md.placements(cell.p)[static_cast<std::size_t>(cell.i)].anchor,
+                  [&](std::uint32_t c, const pointT&) { back = back || c == self; });
+      if (!back) return;
+      std::uint32_t x = root(self), y = root(b);
+      if (x == y) return;
+      if (size[x] < size[y]) std::swap(x, y);
+      parent[y] = x;
+      size[x] += size[y];
+    });
+    ++self;
+  };
+  // in scan order, as they were numbered
+  for (PartId p : parts)
+    for (const Placement& placed : catalogue.md.placements(p))
+      if (placed.live() && st.known(p, placed.anchor.i) && dense[st.numberOf(placed.anchor)] == self)
+        visit(placed.anchor);
+  // the chunks in the order their first instances were scanned: the longest kept, of equally
+  // long ones the first; their cells by their roots
+  struct Chunk {
+    std::uint32_t root, size;
+  };
+  const std::size_t keep = static_cast<std::size_t>(std::max(0, chunks));
+  std::vector<Chunk> best;  // the chunks kept so far, longest first
+  std::vector<std::uint32_t> chunkCells(n, 0);
+  std::vector<std::uint8_t> kept(n, 0);  // 1 once a root was met, 2 when kept
+  long cells = 0, pieces = 0;
+  std::uint32_t a = 0;
+  for (PartId p : parts)
+    for (const Placement& placed : catalogue.md.placements(p)) {
+      if (!placed.live() || !st.known(p, placed.anchor.i) || dense[st.numberOf(placed.anchor)] != a) continue;
+      const std::uint32_t r = root(a++);
+      const long c = cellsOf[static_cast<std::size_t>(p)];
+      chunkCells[r] += static_cast<std::uint32_t>(c);
+      cells += c;
+      if (kept[r]) continue;
+      kept[r] = 1;
+      ++pieces;
+      // a later chunk displaces one only when strictly longer
+      auto at = std::find_if(best.begin(), best.end(), [&](const Chunk& k) { return size[r] > k.size; });
+      if (static_cast<std::size_t>(at - best.begin()) >= keep) continue;
+      best.insert(at, {r, size[r]});
+      if (best.size() > keep) best.pop_back();
+    }
+  long held = 0, heldCells = 0;
+  for (const Chunk& k : best) {
+    kept[k.root] = 2;
+    held += k.size;
+    heldCells += chunkCells[k.root];
+  }
+  st.disconnected.clear();
+  for (std::size_t k = 0; k < n; ++k)
+    if (kept[root(static_cast<std::uint32_t>(k))] != 2) st.disconnected.push_back(st.currentParts[k]);
+  return {static_cast<long>(n), static_cast<long>(n) - held, cells, cells - heldCells, pieces};
+}
+
 }  // namespace kelvaro

@@ -53,6 +53,15 @@ struct HeldCount {
 };
 HeldCount heldCount(const RunCatalogue& catalogue, const ConnectivityState& st);
 
+// The scan and the analysis of a finished model, keeping its `chunks` largest chunks: what
+// heldCount gives after processConnectivity and analyzeConnectivity, and the instances of the last
+// scan (`base`, `currentParts`) and the disconnected ones (in scan order) in `st`. Where no
+// sideways part or bracket is live it counts the chunks without link lists (a link is mutual
+// where each of the two parts' studs or tubes reaches the other), and `st` then holds no links
+// or chains.
+HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st, int chunks,
+                        Console& out);
+
 struct ConnectivityScratch;
 
 // The links of every instance number, in the order found. Only instances that have links hold a

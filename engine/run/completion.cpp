@@ -371,10 +371,8 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   // how much of what is written holds together, whether the repair ran or not
   std::optional<HeldCount> held;
   if (!s.mosaic) {
-    processConnectivity(run, run, connectivity);
     // at least one chunk: the repair refuses fewer, and a run without it counts against one
-    analyzeConnectivity(std::max(1, s.connectivityChunks), run.out, connectivity, false);
-    held = heldCount(run, connectivity);
+    held = countFinished(run, run, connectivity, std::max(1, s.connectivityChunks), run.out);
   }
   // the hint names the repair only where it could join what is loose
   const bool repairCould = held && held->loose > 0 && !s.connectivity && repairCanAct(run, connectivity);

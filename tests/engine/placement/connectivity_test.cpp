@@ -1,5 +1,7 @@
 #include "engine/placement/connectivity.h"
 
+#include <algorithm>
+#include <functional>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -189,6 +191,46 @@ TEST(AnalyzeConnectivity, WalksChainsDepthFirstInLinkOrder) {
   }
   EXPECT_EQ(chain, (std::vector<std::pair<std::string, int>>{
                        {"3024", 0}, {"3024", 1}, {"3623", 0}, {"3024", 2}, {"3024", 3}}));
+}
+
+TEST(CountFinished, CountsAsTheScanAndTheAnalysisDo) {
+  // one-way links, stacks and singles, a model of laid plates, with one chunk kept or more
+  auto oneWay = [](GridFixture& f) {
+    PartId cap = f.addPart("cap", "other", 1, 1, 1, 'C');
+    f.run.md.define(cap).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
+    f.run.md.define(cap).studs = Rotations(4, PointList{});
+    f.run.md.define(cap).tubes = Rotations(4, PointList{});
+    f.cell(5, 3, 0, 3, '#');
+    f.put(cap, 5, 3, 1, 3, 53);
+    twoStacksAndOne(f);
+  };
+  auto laid = [](GridFixture& f) {
+    f.addPart("3020", "plate", 2, 1, 4, 'B');
+    f.addPart("3023", "plate", 1, 1, 2, 'D');
+    for (int my = 0; my < 6; ++my)  // a block with an overhang, and a column apart
+      for (int mx = 1; mx <= 5; ++mx)
+        for (int mz = 1; mz <= (my < 3 ? 2 : 5); ++mz) f.cell(5, mx, my, mz, '#');
+    for (int my = 0; my < 4; ++my) f.cell(5, 7, my, 7, '#');
+    f.layBoxes();
+  };
+  for (auto build : {std::function<void(GridFixture&)>(oneWay), std::function<void(GridFixture&)>(laid)})
+    for (int chunks : {1, 2, 3}) {
+      SCOPED_TRACE(chunks);
+      GridFixture f(10, 8, 10);
+      build(f);
+      ConnectivityState scan, count;
+      processConnectivity(f.run, f.run, scan);
+      analyzeConnectivity(chunks, f.run.out, scan, false);
+      const HeldCount held = countFinished(f.run, f.run, count, chunks, f.run.out);
+      EXPECT_EQ(held, heldCount(f.run, scan));
+      EXPECT_GT(held.pieces, 1);
+      EXPECT_EQ(count.currentParts, scan.currentParts);
+      auto sorted = [](std::vector<std::uint32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+      };
+      EXPECT_EQ(sorted(count.disconnected), sorted(scan.disconnected));
+    }
 }
 
 TEST(PlacedModel, ASolidCubeIsOneChunk) {
