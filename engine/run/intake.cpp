@@ -344,6 +344,7 @@ void applyModeRules(Settings& s, const RunServices& services, const RunCatalogue
 struct IntakeFacts {
   std::set<int> catalogueColours;
   std::set<int> sentColours;  // the codes of the key "colors"
+  bool partSent = false;      // the key "parts" names a part
   bool brickSent = false;
 };
 
@@ -391,6 +392,10 @@ void checkValues(const Settings& s, const IntakeFacts& facts) {
   // the repair runs or not
   checkLimit(kConnectivityChunksLimit, s.connectivityChunks);
   if (s.instructions) checkLimit(kPartsPerStepLimit, s.partsPerStep);
+  // An empty choice builds nothing the user chose: a model with no colour, or a wall of 1 x 1
+  // plates nobody asked for. (A sculpture's empty part list is the row "1x1 plates only".)
+  if (facts.sentColours.empty()) prefsError("the key \"colors\" holds no colour; choose at least one colour");
+  if (s.mosaic && !facts.partSent) prefsError("the key \"parts\" holds no part; a mosaic needs at least one part");
   const std::string neutralKey = quoted(std::string(kNeutralColourLimit.key));
   if (!facts.catalogueColours.count(s.neutralColor))
     prefsError("the key " + neutralKey + " must be the code of a colour of the colour catalogue " +
@@ -430,6 +435,7 @@ void readJSON(RunState& run, const std::vector<std::string>& args, const std::fi
   facts.catalogueColours = colourCodes(catalogue);
   facts.sentColours = activateColors(catalogue, prefs);
   facts.brickSent = activateParts(s, catalogue, prefs);
+  facts.partSent = !prefs.array("parts").empty();
   defineParts(s, catalogue);
   readBuildKeys(prefs, s);
   applyModeRules(s, run, catalogue, prefs);

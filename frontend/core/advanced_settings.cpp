@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "frontend/core/number_forms.h"
+#include "frontend/core/selection.h"
 
 namespace kelvaro::frontend {
 
@@ -56,6 +57,9 @@ bool chosenColour(const ColorRecord& colour) {
 
 std::string entryMessage(const AdvancedControl& c, std::string_view text, const Catalogs& catalogs) {
   if (c.limit->kind != LimitKind::colour) return rangeMessage(c.label, fieldRange(*c.limit));
+  // with no colour chosen no code can be taken: the cause is the empty choice, not the code
+  if (emptyColorChoice(catalogs, SetId::standard))
+    return "No color is chosen for the model: choose at least one color in Colors selection.";
   if (const ColorRecord* known = typedColour(c, text, catalogs))
     return std::string(c.label) + " must be one of the colors chosen for the model, not " + known->code + " (" +
            known->bricklinkName + ").";

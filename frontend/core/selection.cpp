@@ -54,4 +54,16 @@ std::vector<std::size_t> colorGroupSwitches(const Catalogs& catalogs, SetId set,
   return out;
 }
 
+std::optional<std::string> emptyPartChoice(const Catalogs& catalogs, SetId set) {
+  for (std::size_t k : catalogs.partSet(set))
+    if (catalogs.parts[k].sets.flag(set)) return std::nullopt;
+  return "Choose at least one part.";
+}
+
+std::optional<std::string> emptyColorChoice(const Catalogs& catalogs, SetId set) {
+  for (std::size_t k : catalogs.colorSet(set))
+    if (catalogs.colors[k].sets.flag(set)) return std::nullopt;
+  return "Choose at least one color.";
+}
+
 }  // namespace kelvaro::frontend

@@ -2,6 +2,7 @@
 // The rules of the part and colour selection pages, apart from their widgets: which members of
 // a set a list shows and in which order, and which members a group button switches.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,10 @@ bool colorInGroup(const ColorRecord& color, int group);
 // whose flag is 0 when switching on, 1 when switching off.
 std::vector<std::size_t> partGroupSwitches(const Catalogs& catalogs, SetId set, const std::string& category, bool on);
 std::vector<std::size_t> colorGroupSwitches(const Catalogs& catalogs, SetId set, int group, bool on);
+
+// An empty choice builds nothing chosen: while no member of the set is selected, the page's
+// refusal ("Choose at least one part." or "Choose at least one color."); nullopt once one is.
+std::optional<std::string> emptyPartChoice(const Catalogs& catalogs, SetId set);
+std::optional<std::string> emptyColorChoice(const Catalogs& catalogs, SetId set);
 
 }  // namespace kelvaro::frontend

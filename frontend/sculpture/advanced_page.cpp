@@ -10,6 +10,7 @@
 
 #include "frontend/core/advanced_settings.h"
 #include "frontend/core/generation_settings.h"
+#include "frontend/core/selection.h"
 #include "frontend/pages.h"
 #include "frontend/shell/page_parts.h"
 
@@ -259,9 +260,11 @@ bool refuseBrickMode(App& app, AdvancedPage& p) {
   return true;
 }
 
-// every way out takes the controls first, then opens its page; a refused value keeps the page
+// every way out takes the controls first, then opens its page; a refused value keeps the page,
+// but for the way to the colours while none is chosen, which is where that is mended
 void leave(App& app, AdvancedPage& p, void (*next)(App&)) {
-  if (refuseTypedValue(app, p)) return;
+  const bool toChooseColours = next == cspecs && emptyColorChoice(app.catalogs, SetId::standard);
+  if (!toChooseColours && refuseTypedValue(app, p)) return;
   collectPSpecsData(app, p);
   if (next == genSpecs && refuseBrickMode(app, p)) return;
   next(app);
@@ -307,7 +310,9 @@ void pspecs(App& app) {
         app, name, text, 22, 30, 1, [&app, page, next] { leave(app, *page, next); }, colour::white, 0);
   };
   WrapButton* parts = button("Parts selection", "exitPSpecsA", aspecs);
-  if (app.store.doColor) {
+  // the colours are chosen for a coloured model, and for any model while none is chosen (its
+  // neutral colour must be one of them)
+  if (app.store.doColor || emptyColorChoice(app.catalogs, SetId::standard)) {
     place(g, parts, 2, 0, Place().padx(L.px(100)));
     place(g, button("Colors selection", "exitPSpecsC", cspecs), 2, 1, Place().padx(0, L.px(100)));
   } else {

@@ -1,8 +1,12 @@
 #include "frontend/selection/selection_pages.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -85,12 +89,16 @@ class SelectionList : public QWidget {
   // the size of all rows, set once they are made
   void finish() { setFixedSize(look_.width, static_cast<int>(count_) * look_.height); }
 
-  // `change` and `cchange`: the member's flag and its tick switched
+  // `change` and `cchange`: the member's flag and its tick switched; a refusal of an empty
+  // choice said on the page goes, the choice having changed
   void change(std::size_t k) {
     bool& flag = flags(k).flag(set_);
     flag = !flag;
     if (SelectionRow* row = rowOf_[k]) row->setTicked(flag);
+    if (message_) message_->clear();
   }
+
+  void setMessage(QLabel* message) { message_ = message; }
 
   void changeAll(const std::vector<std::size_t>& members) {
     for (std::size_t k : members) change(k);
@@ -107,6 +115,7 @@ class SelectionList : public QWidget {
   RowLook look_;
   std::vector<SelectionRow*> rowOf_;  // by catalogue index; nullptr for the set's non-members
   std::size_t count_ = 0;
+  QPointer<QLabel> message_;
 };
 
 QLabel* pageTitle(App& app, const QString& text) {
@@ -157,15 +166,40 @@ QGridLayout* groupPanel(QWidget*& panel, const QString& name) {
   return grid;
 }
 
-// "Save and return" at its spot and the Return key; the list row fitted between the rows above
-// it (`heightAbove`) and the save button's row, at least `saveRowMin` high.
+// What keeps a page: the refusal of its choice, nullopt when the choice can be taken.
+using ChoiceRefusal = std::function<std::optional<std::string>(const App&)>;
+
+// The page's exit unless its choice is refused: then the refusal under the group buttons of the
+// side panel (its last row, across its columns), and the page stays.
+PageAction unlessRefused(const PageAction& exit, const ChoiceRefusal& refusal, QPointer<QWidget> panel,
+                         QPointer<SelectionList> list) {
+  return [exit, refusal, panel, list](App& app) {
+    std::optional<std::string> refused = refusal(app);
+    if (!refused) return exit(app);
+    if (!panel || !list) return;
+    auto* message = panel->findChild<QLabel*>("choiceMessage");
+    if (!message) {
+      auto* grid = static_cast<QGridLayout*>(panel->layout());
+      message = fieldMessageLabel(app, "choiceMessage", 18, panel->width());
+      place(grid, message, grid->rowCount(), 0,
+            Place().span(grid->columnCount()).stick(Stick::top | Stick::left).pady(app.layout.px(20), 0));
+      list->setMessage(message);
+    }
+    message->setText(QString::fromStdString(*refused));
+  };
+}
+
+// "Save and return" at its spot and the Return key, both kept while the choice is refused; the
+// list row fitted between the rows above it (`heightAbove`) and the save button's row, at least
+// `saveRowMin` high.
 void saveAndReturn(App& app, const PageButton& save, const PageAction& back, const PageAction& returnKey,
-                   double listMin, int heightAbove, int saveRowMin) {
-  WrapButton* button = exitButton(app, save, back);
+                   const ChoiceRefusal& refusal, QWidget* panel, SelectionList* list, double listMin, int heightAbove,
+                   int saveRowMin) {
+  WrapButton* button = exitButton(app, save, unlessRefused(back, refusal, panel, list));
   Place savePlace = save.spot.at(app.layout);
   place(app.grid(), button, save.spot.row, save.spot.col, savePlace);
   fitListRow(app, 2, listMin, heightAbove, rowHeight(button, savePlace, saveRowMin));
-  app.bindKey("Return", [&app, returnKey] { returnKey(app); });
+  app.bindKey("Return", [&app, returnKey = unlessRefused(returnKey, refusal, panel, list)] { returnKey(app); });
   app.root()->setFocus();
 }
 
@@ -372,7 +406,8 @@ void partSelectionPage(App& app, const PartPage& page) {
   }
   place(g, panel, 2, 1, Place().stick(Stick::top).padx(0, L.px(page.panelPadRight)));
 
-  saveAndReturn(app, page.save, page.back, page.returnKey, 395,
+  auto refusal = [set](const App& a) { return emptyPartChoice(a.catalogs, set); };
+  saveAndReturn(app, page.save, page.back, page.returnKey, refusal, panel, content, 395,
                 std::max(L.px(175), L.headerHeight()) + rowHeight(title, {}, L.px(90)), L.px(90));
 }
 
@@ -417,7 +452,8 @@ void colorSelectionPage(App& app, const ColorPage& page) {
   }
   place(g, panel, 2, 1, Place().stick(Stick::top | Stick::right).padx(0, L.px(200)));
 
-  saveAndReturn(app, page.save, page.back, page.returnKey, 410,
+  auto refusal = [set](const App& a) { return emptyColorChoice(a.catalogs, set); };
+  saveAndReturn(app, page.save, page.back, page.returnKey, refusal, panel, content, 410,
                 std::max(L.px(130), L.headerHeight()) + rowHeight(title, {}, L.px(100)), 0);
 }
 

@@ -275,8 +275,9 @@ TEST(Faults, TwoRunsStartedTogetherInOneFolderEachKeepTheirOwnFile) {
 bool waitForOutput(const ProgramRun& run, const std::string& text) {
   for (;;) {
     if (run.stdoutText().find(text) != std::string::npos) return true;
-    int status = 0;
-    if (::waitpid(run.pid, &status, WNOHANG | WNOWAIT) == run.pid)
+    // ended, and left for finishProgram to reap (waitpid takes no WNOWAIT)
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(run.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == run.pid)
       return run.stdoutText().find(text) != std::string::npos;
     ::usleep(5000);
   }
@@ -291,6 +292,7 @@ TEST(Faults, AStoppedMosaicLeavesNothingBehind) {
     Folder f;
     testing::writePng8(f.dir.path() / "wall.png", 60, 40, std::vector<testing::Rgba8>(60 * 40, {200, 30, 30, 255}));
     f.prefs["mosaic"] = true;
+    f.prefs["parts"] = {"3023"};
     f.prefs["image"] = (f.dir.path() / "wall.png").string();
     f.prefs["base_size"] = 300;
     const auto before = testing::fileNames(f.dir.path());

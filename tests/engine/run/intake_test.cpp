@@ -205,7 +205,7 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_EQ(s.lsDirectory, "");
        }},
       {"kvvs with mosaic: the mosaic's rules come last, a picture wall without brick mode",
-       {{"format", "kvvs"}, {"mosaic", true}, {"snot", true}},
+       {{"format", "kvvs"}, {"mosaic", true}, {"snot", true}, {"parts", json::array({"3023"})}},
        [](const Settings& s) {
          EXPECT_FALSE(s.brickMode);
          EXPECT_FALSE(s.doKVVS);
@@ -233,7 +233,7 @@ TEST_F(Intake, ModeRulesApplyInTheirOrder) {
          EXPECT_TRUE(s.snotWithoutHolders);
        }},
       {"mosaic switches brick mode off",
-       {{"mosaic", true}, {"brick", true}},
+       {{"mosaic", true}, {"brick", true}, {"parts", json::array({"3023"})}},
        [](const Settings& s) { EXPECT_FALSE(s.brickMode); }},
       {"brick alone stays on",
        {{"brick", true}, {"parts", json::array({"3001"})}},
@@ -564,7 +564,7 @@ TEST_F(Intake, BadValuesStopTheRunWithTheKeyNamed) {
 // The switches under which the run reads each limited setting.
 const std::map<const SettingLimit*, json> kReadWith = {
     {&kBaseSizeLimit, json::object()},
-    {&kMosaicWidthLimit, {{"mosaic", true}}},
+    {&kMosaicWidthLimit, {{"mosaic", true}, {"parts", {"3023"}}}},
     {&kWallLimit, {{"hollow", true}}},
     {&kFloorLimit, {{"hollow", true}}},
     {&kGridLimit, {{"hollow", true}, {"support", true}}},
@@ -634,7 +634,7 @@ TEST_F(Intake, EveryLimitTakesItsBoundsAndRefusesTheValuesJustBeyond) {
   }
 }
 
-TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogueThatIsSent) {
+TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogueThatIsSentAndNoChoiceIsEmpty) {
   for (int code : {0, 1, 15, 71, 36}) {
     json p = prefs();
     p["neutral"] = code;
@@ -654,14 +654,19 @@ TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogueThatIsSent) {
   }
   // a catalogue colour that is not sent would put a colour in the model that nobody chose; a
   // mosaic's colours are chosen apart from it and its neutral colour is not checked against them
+  const std::string notSent =
+      "Generation preferences: the key \"neutral\" must be one of the colours of the key \"colors\", not 36";
+  const std::string noColour = "Generation preferences: the key \"colors\" holds no colour; choose at least one colour";
   struct Case {
     const char* name;
     json colors;
-    bool mosaic, refused;
+    bool mosaic;
+    std::string refusal;  // empty: taken
   } cases[] = {
-      {"a colour of the catalogue not sent", {15, 71}, false, true},
-      {"no colour sent", json::array(), false, true},
-      {"the same in a mosaic", {15, 71}, true, false},
+      {"a colour of the catalogue not sent", {15, 71}, false, notSent},
+      {"no colour sent: the empty choice is the cause", json::array(), false, noColour},
+      {"the same in a mosaic", {15, 71}, true, ""},
+      {"no colour in a mosaic", json::array(), true, noColour},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -669,13 +674,25 @@ TEST_F(Intake, TheNeutralColourIsAColourOfTheCatalogueThatIsSent) {
     p["neutral"] = 36;
     p["colors"] = c.colors;
     p["mosaic"] = c.mosaic;
+    if (c.mosaic) p["parts"] = {"3023"};
     auto o = read(p);
-    EXPECT_EQ(o.failed, c.refused) << o.message;
-    if (!c.refused) continue;
+    EXPECT_EQ(o.failed, !c.refusal.empty()) << o.message;
+    if (c.refusal.empty()) continue;
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.message,
-              "Generation preferences: the key \"neutral\" must be one of the colours of the key \"colors\", not 36");
+    EXPECT_EQ(o.message, c.refusal);
     EXPECT_EQ(o.t->out.text, "");
+  }
+  // a mosaic of no part would be all 1 x 1 plates; a sculpture's empty list is "1x1 plates only"
+  for (bool mosaic : {true, false}) {
+    json p = prefs();
+    p["mosaic"] = mosaic;
+    p["parts"] = json::array();
+    auto o = read(p);
+    EXPECT_EQ(o.failed, mosaic) << o.message;
+    if (mosaic) {
+      EXPECT_EQ(o.status, 2);
+      EXPECT_EQ(o.message, "Generation preferences: the key \"parts\" holds no part; a mosaic needs at least one part");
+    }
   }
 }
 
@@ -836,6 +853,7 @@ TEST_F(Intake, PathsAreJoinedAndCheckedAsPaths) {
   mosaic["filepath"] = "";
   mosaic["mosaic"] = true;
   mosaic["image"] = "p.png";
+  mosaic["parts"] = {"3023"};
   EXPECT_FALSE(read(mosaic).failed) << "a mosaic reads its picture, not a model";
 
   for (const char* special : {"/dev/zero", "/dev/null"}) {

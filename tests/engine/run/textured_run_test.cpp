@@ -195,6 +195,7 @@ TEST_F(EngineRun, MosaicReturnsThePicturesRatioAndRemovesItsTemporaryModel) {
   for (int i = 0; i < 300 * 100; ++i) px[static_cast<std::size_t>(i)] = Rgba8{0, 85, 191, 255};  // top half blue
   testing::writePng8(picture, 300, 200, px);
   prefs["mosaic"] = true;
+  prefs["parts"] = {"3023"};
   prefs["image"] = picture.string();
   prefs["base_size"] = 40;
   prefs["snot"] = true;
@@ -220,6 +221,7 @@ TEST_F(EngineRun, AMosaicRunThatFailsLeavesNoTemporaryModel) {
   auto picture = dir.path() / "wall.png";
   testing::writePng8(picture, 4, 2, std::vector<Rgba8>(8, Rgba8{255, 255, 255, 255}));
   prefs["mosaic"] = true;
+  prefs["parts"] = {"3023"};
   prefs["image"] = picture.string();
   prefs["base_size"] = 8;
   // landscape data the asset folder lacks ends the run after the model was written
@@ -244,6 +246,7 @@ TEST_F(EngineRun, UnreadablePicturesEndTheRunWithAMessageAndNoResultLine) {
       {false, "broken.png", "Failed to read the image texture "},
       {false, "missing.png", "Failed to read the image texture "},
   };
+  prefs["parts"] = {"3023"};
   for (const auto& c : cases) {
     prefs["mosaic"] = c.mosaic;
     prefs["color"] = true;

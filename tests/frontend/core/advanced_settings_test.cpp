@@ -180,5 +180,20 @@ TEST(AdvancedSettings, TheFirstRefusedEntryInTheListIsTheOneSaid) {
   EXPECT_FALSE(refuseAdvancedValue(storedAdvancedValues(s), catalogs));
 }
 
+// With every colour of the model switched off no neutral colour can be taken: the message names
+// the empty choice, for any code typed, instead of refusing the code.
+TEST(AdvancedSettings, WithNoColourChosenTheNeutralColourNamesTheEmptyChoice) {
+  Catalogs catalogs = threeColours();
+  for (ColorRecord& c : catalogs.colors) c.sets.flag(SetId::standard) = false;
+  for (const char* typed : {"1", "71", "2", "abc"}) {
+    Store s;
+    std::optional<AdvancedRefusal> refused =
+        refuseAdvancedValue(shownWith(s, "eNeutral", std::string(typed)), catalogs);
+    ASSERT_TRUE(refused) << typed;
+    EXPECT_EQ(refused->control, advancedControlIndex("eNeutral"));
+    EXPECT_EQ(refused->message, "No color is chosen for the model: choose at least one color in Colors selection.");
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro::frontend

@@ -84,5 +84,23 @@ TEST(Selection, CurrentlyProducedColoursIncludeTheBasicOnes) {
   EXPECT_TRUE(codes(3, true).empty());
 }
 
+// A choice is empty when no member of its set is selected; a selected record outside the set
+// (a mosaic-only part on the standard page) does not count.
+TEST(Selection, AChoiceWithNoMemberSelectedIsRefused) {
+  Catalogs c = smallCatalogs();
+  EXPECT_FALSE(emptyPartChoice(c, SetId::standard));
+  EXPECT_FALSE(emptyColorChoice(c, SetId::standard));
+  for (PartRecord& p : c.parts)
+    if (p.number != "3070b") p.sets.flag(SetId::standard) = false;
+  c.parts[2].sets.flag(SetId::standard) = true;  // "3070b" is no member of the standard set
+  EXPECT_EQ(emptyPartChoice(c, SetId::standard), "Choose at least one part.");
+  EXPECT_FALSE(emptyPartChoice(c, SetId::mosaic));
+  c.parts[3].sets.flag(SetId::standard) = true;  // one member back
+  EXPECT_FALSE(emptyPartChoice(c, SetId::standard));
+  for (ColorRecord& k : c.colors) k.sets.flag(SetId::standard) = false;
+  EXPECT_EQ(emptyColorChoice(c, SetId::standard), "Choose at least one color.");
+  EXPECT_EQ(emptyColorChoice(c, SetId::mosaic), "Choose at least one color.");  // the set has no member
+}
+
 }  // namespace
 }  // namespace kelvaro::frontend

@@ -406,6 +406,26 @@ class AdvancedPageTest : public QObject {
     QVERIFY(colors->geometry().left() > app.layout.ww / 2);
   }
 
+  // With every colour of the model switched off, Save says that the choice is empty, not that the
+  // neutral colour is no chosen one, and the way to the colours is there even for a model built
+  // without colouring.
+  void withNoColourChosenSaveNamesTheEmptyChoice() {
+    TempHome home;
+    Started s = openPage(home);
+    App& app = s.app();
+    for (ColorRecord& c : app.catalogs.colors) c.sets.flag(SetId::standard) = false;
+    pspecs(app);
+    settle();
+    QVERIFY(!s.store().doColor);
+    QVERIFY(find(app, "exitPSpecsC"));
+    click(app, "exitPSpecsG");
+    QVERIFY(find(app, "pspecsList"));
+    QCOMPARE(find<QLabel>(app, "fieldMessage")->text(),
+             QString("No color is chosen for the model: choose at least one color in Colors selection."));
+    click(app, "exitPSpecsC");
+    QVERIFY(find(app, "cchange(15)"));
+  }
+
   void theColourNumberButtonOpensTheReferenceAndThePriceHelpNamesTheMarketplace() {
     TempHome home;
     Started s = openPage(home);

@@ -408,6 +408,75 @@ class SelectionPagesTest : public QObject {
     QCOMPARE(st.ep["colors"].get<std::vector<int>>(), wantColors);
   }
 
+  // Every member switched off, "Save and return" and Return keep the page and say why; a member
+  // switched back on takes the message away and the page can be left.
+  void anEmptyChoiceKeepsItsPage() {
+    TempHome home;
+    Started s = startProgram(home.path());
+    App& app = s.app();
+    int leaves = 0;
+    auto leave = [&](App&) { ++leaves; };
+    const struct {
+      const char* name;
+      std::function<void()> open;
+      std::vector<const char*> deactivate;  // group buttons that switch every member off
+      const char* save;
+      QString row;  // a member's row
+      const char* message;
+      bool standard;  // the sculpture's page, which leaves for the advanced settings
+    } pages[] = {
+        {"sculpture parts",
+         [&] { aspecs(app); },
+         {"aspAct(bricks,0)", "aspAct(plates,0)", "aspAct(wedge plates,0)", "aspAct(slopes and inverted slopes,0)",
+          "aspAct(wedge slopes,0)", "aspAct(curved slopes,0)", "aspAct(tiles,0)", "aspAct(snot,0)"},
+         "aGenSpecs",
+         "change(3023)",
+         "Choose at least one part.",
+         true},
+        {"sculpture colours",
+         [&] { cspecs(app); },
+         {"cdeact(2)", "cdeact(3)"},
+         "pspecs",
+         "cchange(15)",
+         "Choose at least one color.",
+         true},
+        {"mosaic parts",
+         [&] { partSelectionPage(app, mosaicPartPage(leave, leave)); },
+         {"aspActM(1,0)", "aspActM(2,0)"},
+         "mosaicGen",
+         "changeM(3023)",
+         "Choose at least one part.",
+         false},
+        {"mosaic colours",
+         [&] { colorSelectionPage(app, mosaicColorPage(leave, leave)); },
+         {"cdeactm(2)", "cdeactm(3)"},
+         "mosaicGen",
+         "cchangem(15)",
+         "Choose at least one color.",
+         false},
+    };
+    for (const auto& page : pages) {
+      page.open();
+      settle();
+      for (const char* group : page.deactivate) click(app, group);
+      SelectionRow* member = row(app, page.row);
+      QVERIFY2(!member->ticked(), page.name);
+      const int before = leaves;
+      click(app, page.save);
+      key(app, Qt::Key_Return);
+      QCOMPARE(leaves, before);
+      QVERIFY2(row(app, page.row) == member, page.name);  // the same page
+      auto* message = find<QLabel>(app, "choiceMessage");
+      QVERIFY2(message && message->isVisible(), page.name);
+      QCOMPARE(message->text(), QString(page.message));
+      clickBox(app, page.row);
+      QCOMPARE(message->text(), QString());
+      click(app, page.save);
+      if (page.standard) QVERIFY2(find<QWidget>(app, "exitPSpecsG"), page.name);  // the advanced settings
+      else QCOMPARE(leaves, before + 1);
+    }
+  }
+
   void thePagesFitTheWindowAndTheWheelScrollsTheirList() {
     TempHome home;
     Started s = startProgram(home.path());
