@@ -234,12 +234,11 @@ std::optional<std::string> singlePicture(const std::string& picture, const fs::p
 
 void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std::string& assetText, bool mosaic,
             const RunPictures& pictures) {
-  // A landscape is built from what the terrain sculptor shows (the terrain file with its style,
-  // the length) and the choices every run shares (the colours, the neutral colour, the
-  // availability prices, building steps). What a sculpture's own pages set (rotation, part
-  // preset, hollowing, outer wall only and the options a landscape's rules override) stays
-  // behind: a landscape sends those as a fresh program has them, so a terrain is the same
-  // whatever was built before it.
+  // A landscape is built from what the terrain sculptor shows: the terrain file with its style,
+  // and the length. What the sculpture's pages set (rotation, part preset, hollowing, outer wall
+  // only, the colour and part choices, the neutral colour, prices, building steps and the options
+  // a landscape's rules override) stays behind: a landscape sends it as a fresh program has it,
+  // every colour and every part included, so a terrain is the same whatever was built before it.
   const bool landscape = !mosaic && s.doLandscape;
   static const Store fresh;
   const Store& own = landscape ? fresh : s;
@@ -255,10 +254,10 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   } else {
     ep["base_size"] = s.desiredMaxDimension;
     ep["validate"] = own.colorValidate;
-    ep["v_pricecap"] = num(s.priceCap);
-    ep["v_limit"] = s.limitPricePerVolume;
-    ep["v_pvcap"] = num(s.pricePerVolume);
-    ep["v_ppv_threshold"] = s.ignorePricePerVolumeThreshold;
+    ep["v_pricecap"] = num(own.priceCap);
+    ep["v_limit"] = own.limitPricePerVolume;
+    ep["v_pvcap"] = num(own.pricePerVolume);
+    ep["v_ppv_threshold"] = own.ignorePricePerVolumeThreshold;
     if (pictures.imageMap) ep["image_map"] = *pictures.imageMap;
   }
 
@@ -300,7 +299,7 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   SetId set = mosaic ? SetId::mosaic : SetId::standard;
   OrderedJson colors = OrderedJson::array();
   for (const auto& c : catalogs.colors)
-    if (c.sets.isMember(set) && c.sets.flag(set)) colors.push_back(c.codeValue);
+    if (c.sets.isMember(set) && (landscape || c.sets.flag(set))) colors.push_back(c.codeValue);
   ep["colors"] = colors;
 
   ep["vid"] = versionID;
@@ -315,9 +314,9 @@ void fillEp(OrderedJson& ep, const Store& s, const Catalogs& catalogs, const std
   ep["shell"] = own.shellOnly;
   ep["obj_scale"] = own.objScale;
   ep["obj_scale_factor"] = num(own.objScaleFactor);
-  ep["instructions"] = s.instructions;
-  ep["i_parts"] = s.partsPerStep;
-  ep["neutral"] = s.neutralColor;
+  ep["instructions"] = own.instructions;
+  ep["i_parts"] = own.partsPerStep;
+  ep["neutral"] = own.neutralColor;
   ep["presmooth"] = own.doColorPreSmooth;
   ep["presmooth_radius"] = own.colorSmoothRadius;
   // Brick mode is studs up only. The engine switches parts on by the key as sent, before it turns

@@ -83,8 +83,8 @@ struct RunPictures {
 };
 
 // Fills the document for one run, in the order its members were first added. A landscape sends
-// the sculpture's own settings (rotation, preset, hollowing, outer wall, the options its rules
-// override) as a fresh program has them.
+// what the terrain sculptor shows (the terrain and its length); every other setting goes as a
+// fresh program has it, with every colour and every part.
 void fillEp(OrderedJson& ep, const Store& store, const Catalogs& catalogs, const std::string& assetText, bool mosaic,
             const RunPictures& pictures);
 

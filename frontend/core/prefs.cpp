@@ -10,6 +10,7 @@
 #include "frontend/core/advanced_settings.h"
 #include "frontend/core/file_ops.h"
 #include "frontend/core/generation_settings.h"
+#include "frontend/core/selection.h"
 
 namespace kelvaro::frontend {
 
@@ -258,8 +259,10 @@ bool readPrefsLines(const std::string& text, Store& store, Catalogs& catalogs) {
 
 bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs) {
   const bool whole = readPrefsLines(text, store, catalogs);
-  // values a field of the settings pages refuses are not taken, however far the reading went
+  // values a field of the settings pages refuses are not taken, however far the reading went,
+  // nor a choice a selection page refuses
   resetRefusedGenerationValues(store);
+  resetEmptyChoices(catalogs);
   resetRefusedAdvancedValues(store, catalogs);
   return whole;
 }

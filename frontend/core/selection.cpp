@@ -66,4 +66,13 @@ std::optional<std::string> emptyColorChoice(const Catalogs& catalogs, SetId set)
   return "Choose at least one color.";
 }
 
+void resetEmptyChoices(Catalogs& catalogs) {
+  for (SetId set : {SetId::standard, SetId::mosaic}) {
+    if (emptyPartChoice(catalogs, set))
+      for (std::size_t k : catalogs.partSet(set)) catalogs.parts[k].sets.flag(set) = true;
+    if (emptyColorChoice(catalogs, set))
+      for (std::size_t k : catalogs.colorSet(set)) catalogs.colors[k].sets.flag(set) = true;
+  }
+}
+
 }  // namespace kelvaro::frontend

@@ -31,4 +31,9 @@ std::vector<std::size_t> colorGroupSwitches(const Catalogs& catalogs, SetId set,
 std::optional<std::string> emptyPartChoice(const Catalogs& catalogs, SetId set);
 std::optional<std::string> emptyColorChoice(const Catalogs& catalogs, SetId set);
 
+// An empty choice the preferences file kept (the window closed on a page whose every member was
+// switched off) goes back to every member of its set selected, as in a fresh program, so that no
+// road starts from a choice its page refuses.
+void resetEmptyChoices(Catalogs& catalogs);
+
 }  // namespace kelvaro::frontend

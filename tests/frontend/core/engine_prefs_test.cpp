@@ -267,9 +267,9 @@ TEST(EngineArgument, BrickModeIsSentForStudsUpSculpturesOnly) {
   EXPECT_EQ(ep["brick"], false);
 }
 
-// A landscape sends what the terrain sculptor shows and the choices every run shares; whatever a
-// sculpture's pages left in the store (in this session or the last) sends as a fresh program has
-// it, so the terrain comes out the same.
+// A landscape sends what the terrain sculptor shows; whatever the sculpture's pages left in the
+// store (in this session or the last) sends as a fresh program has it, so the terrain comes out
+// the same.
 TEST(EngineArgument, ALandscapeDoesNotDependOnTheSettingsOfASculpture) {
   auto landscapeStore = [](Store& s) {
     s.doLandscape = s.doSNOT = s.doMTL = s.doColor = true;
@@ -284,21 +284,24 @@ TEST(EngineArgument, ALandscapeDoesNotDependOnTheSettingsOfASculpture) {
   OrderedJson freshEp = epTemplate();
   fillEp(freshEp, fresh, freshCatalogs, "/assets/", false, terrainPictures);
 
-  // a sculpture turned, hollow, 1x1 plates only, outer wall only and every other option of its
-  // pages changed, built first with a custom part selection
+  // a sculpture turned, hollow, 1x1 plates only, outer wall only, in chosen colours and with
+  // every other option of its pages changed, built first with a custom part selection
   Catalogs c = miniCatalogs();
   c.findPart("3001")->sets.flag(SetId::standard) = false;
+  c.colors[0].sets.flag(SetId::standard) = false;
   Store s;
   s.rxM = Num::real(30), s.ryM = Num::real(45), s.rzM = Num::real(-15);
   s.doUpsideDown = true;
   s.pgenerationPreset = 2, s.do1x1Only = true, s.doneAspec = true, s.generationPreset = 0;
   s.shellOnly = s.doVoid = s.doSupportGrid = true;
   s.voidX = s.voidZ = 5, s.voidY = 4, s.supportGrid = 6;
-  s.tileSurface = s.cheapest = s.connectivity = s.cullVoid = true;
-  s.connectivityIterations = 7, s.connectivityChunks = 3, s.cullPasses = 5;
+  s.tileSurface = s.cheapest = s.connectivity = s.cullVoid = s.instructions = true;
+  s.connectivityIterations = 7, s.connectivityChunks = 3, s.cullPasses = 5, s.partsPerStep = 9;
   s.maxHeightMode = s.objScale = s.doColorPreSmooth = s.brickMode = true;
   s.objScaleFactor = Num::real(2.5), s.colorSmoothRadius = 9;
-  s.colorValidate = false;
+  s.colorValidate = s.limitPricePerVolume = false;
+  s.priceCap = Num::real(0.3), s.pricePerVolume = Num::real(0.2), s.ignorePricePerVolumeThreshold = 3;
+  s.neutralColor = 47;
   s.textureFile = "/pictures/wood.bmp";
   OrderedJson ep = epTemplate();
   fillEp(ep, s, c, "/assets/", false, RunPictures{"/assets/KelvaroTempPngT.png", std::nullopt, false});
@@ -307,18 +310,10 @@ TEST(EngineArgument, ALandscapeDoesNotDependOnTheSettingsOfASculpture) {
   // the engine reads the members by name: their order, set by the first run, does not matter
   EXPECT_EQ(nlohmann::json::parse(ep.dump()), nlohmann::json::parse(freshEp.dump()));
   EXPECT_EQ(jsonText(ep["parts"]), "[\"3001\", \"3023\"]");
+  EXPECT_EQ(jsonText(ep["colors"]), "[15]");
   EXPECT_EQ(activePartCount(s, c), 2u);  // the estimate counts them too
   EXPECT_EQ(ep["kvl"], true);
   EXPECT_EQ(ep["image"], "");
-
-  // the choices every run shares go with it
-  s.neutralColor = 15;
-  s.priceCap = Num::real(0.3);
-  s.instructions = true;
-  fillEp(ep, s, c, "/assets/", false, terrainPictures);
-  EXPECT_EQ(ep["neutral"], 15);
-  EXPECT_EQ(jsonText(ep["v_pricecap"]), "0.3");
-  EXPECT_EQ(ep["instructions"], true);
 
   // a sculpture keeps its own
   s.doLandscape = false;
@@ -326,8 +321,9 @@ TEST(EngineArgument, ALandscapeDoesNotDependOnTheSettingsOfASculpture) {
   EXPECT_EQ(jsonText(ep["yrot"]), "45.0");
   EXPECT_EQ(ep["shell"], true);
   EXPECT_EQ(ep["obj_scale"], true);
-  EXPECT_EQ(ep["height"], true);
+  EXPECT_EQ(ep["neutral"], 47);
   EXPECT_EQ(jsonText(ep["parts"]), "[]");
+  EXPECT_EQ(jsonText(ep["colors"]), "[]");
 }
 
 TEST(EngineArgument, AFailedPictureCollectionTurnsColourOffForTheRun) {

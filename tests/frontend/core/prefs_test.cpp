@@ -193,6 +193,26 @@ TEST(Prefs, AValueTheSettingsPagesRefuseIsNotTaken) {
   EXPECT_EQ(prefsText(r, rc), prefsText(edge, c));
 }
 
+// A window closed on a selection page with every member switched off kept an empty choice: it is
+// read back as every member selected (and the neutral colour, then among the chosen, is kept); a
+// choice with a member left is read as it was.
+TEST(Prefs, AnEmptyChoiceTheFileKeptIsReadAsEveryMember) {
+  Store s;
+  s.neutralColor = 71;
+  Catalogs c = builtCatalogs();
+  for (std::size_t k : c.colorSet(SetId::standard)) c.colors[k].sets.flag(SetId::standard) = false;
+  for (std::size_t k : c.partSet(SetId::mosaic)) c.parts[k].sets.flag(SetId::mosaic) = false;
+  const std::vector<std::size_t> standardParts = c.partSet(SetId::standard);
+  for (std::size_t k : standardParts) c.parts[k].sets.flag(SetId::standard) = k == standardParts.front();
+  Store r;
+  Catalogs rc = builtCatalogs();
+  ASSERT_TRUE(readPrefsText(prefsText(s, c), r, rc));
+  for (std::size_t k : rc.colorSet(SetId::standard)) EXPECT_TRUE(rc.colors[k].sets.flag(SetId::standard));
+  for (std::size_t k : rc.partSet(SetId::mosaic)) EXPECT_TRUE(rc.parts[k].sets.flag(SetId::mosaic));
+  for (std::size_t k : standardParts) EXPECT_EQ(rc.parts[k].sets.flag(SetId::standard), k == standardParts.front());
+  EXPECT_EQ(r.neutralColor, 71);
+}
+
 TEST(Prefs, AGrownCatalogueShiftsTheFlagsAndStopsBeforeThePaths) {
   Store s;
   s.isp = 2;
