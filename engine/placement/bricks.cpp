@@ -1,7 +1,11 @@
 #include "engine/placement/bricks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/base/colorvalidate.h"
 #include "engine/base/format.h"
@@ -18,6 +22,7 @@ PartId plateId(const RunCatalogue& catalogue) { return catalogue.md.find(platePl
 struct FitRules {
   const RunState& run;
   PartId plate;
+  PartId tile;
   bool validate;
   bool shellOnly;
   bool landscape;
@@ -28,6 +33,7 @@ struct FitRules {
   FitRules(const RunState& r, PartId part, int grid)
       : run(r),
         plate(plateId(r)),
+        tile(r.md.find(tilePlaceholder)),
         validate(r.colorsValidated),
         shellOnly(r.settings.shellOnly),
         landscape(r.settings.landscape),
@@ -192,11 +198,61 @@ void placeBox(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid&
   md.placements(partId).push_back(placed);
 }
 
-// Places the preferred box at an anchor when it fits; true when something was placed.
+// What a cell beside a seam holds: nothing to tie (empty, outside), a placeholder (the part that
+// will take it is not known yet) or a placed part.
+inline bool placedPart(const pointT* cell, PartId plate, PartId tile) {
+  return cell && cell->s == cellSolid && cell->p >= 0 && cell->p != plate && cell->p != tile;
+}
+
+// The sides of a box (extents as placed) that continue a seam of the layer below or above it:
+// the placed parts under (or over) the box on both sides of the side's plane meet there and none
+// of them reaches across it, while the box itself reaches across no seam along that axis. Bit
+// 2d + k: axis d (0 the first, 1 the third), k 0 the low side, 1 the high side.
+unsigned seamSides(const Grid3<pointT>& cells, PartId plate, PartId tile, int mx, int my, int mz, int ex, int ey,
+                   int ez) {
+  const int layers[2] = {my - 1, my + ey};
+  // two placed parts that meet between cells p and q: +1 one part, -1 two, 0 unknown
+  auto meet = [&](const pointT* p, const pointT* q) {
+    if (!placedPart(p, plate, tile) || !placedPart(q, plate, tile)) return 0;
+    return p->p == q->p && p->i == q->i ? 1 : -1;
+  };
+  unsigned sides = 0;
+  for (int d = 0; d < 2; ++d) {
+    const int n = d == 0 ? ex : ez, m = d == 0 ? ez : ex;  // extent along d, and the other
+    const int u0 = d == 0 ? mx : mz, t0 = d == 0 ? mz : mx;
+    auto cell = [&](int u, int layer, int t) { return d == 0 ? cells.find(u, layer, t) : cells.find(t, layer, u); };
+    // a box that reaches across a seam under or over it ties the parts on both sides
+    bool bridges = false;
+    for (int u = u0; u < u0 + n - 1 && !bridges; ++u)
+      for (const int layer : layers)
+        for (int t = t0; t < t0 + m && !bridges; ++t) bridges = meet(cell(u, layer, t), cell(u + 1, layer, t)) < 0;
+    if (bridges) continue;
+    for (int k = 0; k < 2; ++k) {
+      const int u = k == 0 ? u0 - 1 : u0 + n - 1;
+      bool seam = false, tied = false;
+      for (const int layer : layers)
+        for (int t = t0; t < t0 + m && !tied; ++t) {
+          const int j = meet(cell(u, layer, t), cell(u + 1, layer, t));
+          tied = j > 0;
+          seam = seam || j < 0;
+        }
+      if (seam && !tied) sides |= 1u << (2 * d + k);
+    }
+  }
+  return sides;
+}
+
+// Places the preferred box at an anchor when it fits; true when something was placed. With
+// `crossSeams` a box that would continue a seam does not fit: the other turn is tried.
 bool placeAt(PartTable& md, const PartDef& rec, PartId partId, OrientationGrid& point, const FitRules& rules,
              ColorMemo& memo, const BoxExtents& box, int mx, int my, int mz, bool unturnedFirst, int codeUnturned,
-             int codeTurned, int gridId) {
+             int codeTurned, int gridId, bool crossSeams = false) {
   BoxFit fit = fitBox(rules, memo, point.cells, mx, my, mz, box.x, box.y, box.z, false);
+  if (crossSeams) {
+    const Grid3<pointT>& cells = point.cells;
+    fit.freex = fit.freex && !seamSides(cells, rules.plate, rules.tile, mx, my, mz, box.x, box.y, box.z);
+    fit.freez = fit.freez && !seamSides(cells, rules.plate, rules.tile, mx, my, mz, box.z, box.y, box.x);
+  }
   bool unturned = unturnedFirst ? fit.freex : (!fit.freez && fit.freex);
   bool turned = unturnedFirst ? (!fit.freex && fit.freez) : fit.freez;
   if (unturned) {
@@ -216,6 +272,8 @@ struct ScanPlan {
   bool flip = false;
   int codeUnturned = 0, codeTurned = 0;
   int recordedGrid = 0;  // grid id written into every placed id
+  bool crossSeams = false;
+  const std::vector<std::uint8_t>* layers = nullptr;  // when given, only the layers marked
 };
 
 // The grid scan shared by replaceN and replaceNSkin. Only cells that hold a plate placeholder
@@ -238,6 +296,7 @@ void scanBoxes(RunState& run, PlateAnchorIndex& index, PartId partId, Orientatio
   // passed over: the fit test could only fail there.
   const std::uint32_t bx = static_cast<std::uint32_t>(box.x), bz = static_cast<std::uint32_t>(box.z);
   for (int my = 0; my < plan.layerEnd; my += plan.step) {
+    if (plan.layers && !(*plan.layers)[static_cast<std::size_t>(my)]) continue;
     const bool ascending = plan.flip ? (my % 2 == 0) : (my % 2 == 1);
     std::vector<std::uint32_t>& keys = index.layer(run.md, point, my);
     // the runs as the layer's keys are now (kept from an earlier scan while they did not change)
@@ -257,7 +316,7 @@ void scanBoxes(RunState& run, PlateAnchorIndex& index, PartId partId, Orientatio
         return;
       }
       if (placeAt(run.md, rec, partId, point, rules, memo, box, mx, my, mz, ascending, plan.codeUnturned,
-                  plan.codeTurned, plan.recordedGrid)) {
+                  plan.codeTurned, plan.recordedGrid, plan.crossSeams)) {
         key = kDeadKey;
         dropped = true;
       }
@@ -443,6 +502,182 @@ void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const s
   plan.recordedGrid = 5;
   scanBoxes(run, scratch.plateAnchors, part, point, plan);
   reportPlacement(run, part, 5);
+}
+
+namespace {
+
+// A live box of a grid: its instance, its anchor and its extents as placed.
+struct PlacedBox {
+  PartId part;
+  std::int32_t i;
+  int mx, my, mz, ex, ey, ez;
+};
+
+// The boxes the tie step lays again: the parts it may lay and the grid it works in.
+class TieBoxes {
+ public:
+  TieBoxes(const RunState& run, std::span<const PartId> parts, const OrientationGrid& point)
+      : run_(run), point_(point), box_(run.md.size(), 0) {
+    for (PartId id : parts) box_[static_cast<std::size_t>(id)] = 1;
+  }
+  // the live box of one of the parts in this grid that instance (p, i) is, if it is one
+  std::optional<PlacedBox> of(PartId p, std::int32_t i) const {
+    if (p < 0 || static_cast<std::size_t>(p) >= box_.size() || !box_[static_cast<std::size_t>(p)]) return {};
+    const Placements& placed = run_.md.placements(p);
+    if (i < 0 || static_cast<std::size_t>(i) >= placed.size()) return {};
+    const Placement& pl = placed[static_cast<std::size_t>(i)];
+    if (!pl.loc.v || pl.anchor.or_ != point_.id) return {};
+    const BoxExtents box = boxOf(run_.md[p]);
+    const bool turned = pl.anchor.q == rd[static_cast<std::size_t>(point_.id - 1)][2];
+    return PlacedBox{
+        p, i, pl.anchor.x, pl.anchor.y, pl.anchor.z, turned ? box.z : box.x, box.y, turned ? box.x : box.z};
+  }
+  // the box that occupies a cell, if one of the parts does
+  std::optional<PlacedBox> at(long a, long b, long c) const {
+    const pointT* cell = point_.cells.find(a, b, c);
+    if (!cell || cell->s != cellSolid) return {};
+    return of(cell->p, cell->i);
+  }
+
+ private:
+  const RunState& run_;
+  const OrientationGrid& point_;
+  std::vector<std::uint8_t> box_;  // per part id: one of the parts
+};
+
+// The boxes to lay again in one round: every box of `seeds` that continues a seam, with the boxes
+// beside it across that seam in its own layers, so that a part reaching across can take their
+// place. A group is taken only when none of its boxes lies directly on or under a box taken
+// already: the layers around a freed group stay as they are, so the parts laid there see the
+// seams they have to cross.
+std::vector<PlacedBox> boxesToLayAgain(const TieBoxes& boxes, const Grid3<pointT>& cells, const PlaceholderIds& ids,
+                                       const InstanceSet& seeds) {
+  std::vector<PlacedBox> starts;
+  for (std::uint64_t key : seeds)
+    if (auto b = boxes.of(static_cast<PartId>(key >> 32), static_cast<std::int32_t>(key & 0xffffffffu)))
+      starts.push_back(*b);
+  // lowest layer first, in a fixed order
+  std::sort(starts.begin(), starts.end(), [](const PlacedBox& a, const PlacedBox& b) {
+    return std::tie(a.my, a.mx, a.mz, a.part, a.i) < std::tie(b.my, b.mx, b.mz, b.part, b.i);
+  });
+  InstanceSet taken;
+  auto nextToTaken = [&](const PlacedBox& b) {
+    for (const int layer : {b.my - 1, b.my + b.ey})
+      for (int u = 0; u < b.ex; ++u)
+        for (int w = 0; w < b.ez; ++w)
+          if (auto o = boxes.at(b.mx + u, layer, b.mz + w); o && taken.count(instanceKey(o->part, o->i))) return true;
+    return false;
+  };
+  std::vector<PlacedBox> chosen, group;
+  auto inGroup = [&](const PlacedBox& o) {
+    return std::any_of(group.begin(), group.end(), [&](const PlacedBox& g) { return g.part == o.part && g.i == o.i; });
+  };
+  for (const PlacedBox& b : starts) {
+    if (taken.count(instanceKey(b.part, b.i))) continue;
+    const unsigned sides = seamSides(cells, ids.plate, ids.tile, b.mx, b.my, b.mz, b.ex, b.ey, b.ez);
+    if (!sides) continue;
+    group.assign(1, b);
+    for (unsigned bit = 0; bit < 4; ++bit) {
+      if (!(sides & (1u << bit))) continue;
+      const bool first = bit < 2, low = bit % 2 == 0;
+      for (int h = 0; h < b.ey; ++h)
+        for (int t = 0; t < (first ? b.ez : b.ex); ++t) {
+          const int a = first ? (low ? b.mx - 1 : b.mx + b.ex) : b.mx + t;
+          const int c = first ? b.mz + t : (low ? b.mz - 1 : b.mz + b.ez);
+          if (auto o = boxes.at(a, b.my + h, c); o && !inGroup(*o)) group.push_back(*o);
+        }
+    }
+    const bool free = std::none_of(group.begin(), group.end(), [&](const PlacedBox& g) {
+      return taken.count(instanceKey(g.part, g.i)) || nextToTaken(g);
+    });
+    if (!free) continue;
+    for (const PlacedBox& g : group) {
+      taken.insert(instanceKey(g.part, g.i));
+      chosen.push_back(g);
+    }
+  }
+  return chosen;
+}
+
+// Makes the cells of the boxes plate placeholders again: each cell takes back the placeholder the
+// box retired there (the latest retired one of its cell), so the placeholder record does not grow.
+void freeBoxes(PartTable& md, PlateAnchorIndex& index, const PlaceholderIds& ids, OrientationGrid& point,
+               const std::vector<PlacedBox>& boxes) {
+  Grid3<pointT>& cells = point.cells;
+  std::vector<bool> wanted(static_cast<std::size_t>(cells.len0()) * cells.len1() * cells.len2(), false);
+  std::size_t left = 0;
+  for (const PlacedBox& b : boxes) {
+    md.retire(b.part, b.i);
+    for (int h = 0; h < b.ey; ++h)
+      for (int u = 0; u < b.ex; ++u)
+        for (int w = 0; w < b.ez; ++w) {
+          wanted[cells.index(b.mx + u, b.my + h, b.mz + w)] = true;
+          ++left;
+        }
+  }
+  Placements& placed = md.placements(ids.plate);
+  for (std::size_t k = placed.size(); k-- > 0 && left > 0;) {
+    Placement& pl = placed[k];
+    if (pl.loc.v || pl.anchor.or_ != point.id || !cells.inBounds(pl.anchor.x, pl.anchor.y, pl.anchor.z)) continue;
+    const std::size_t n = cells.index(pl.anchor.x, pl.anchor.y, pl.anchor.z);
+    if (!wanted[n]) continue;
+    wanted[n] = false;
+    --left;
+    pl.loc.v = true;
+    pointT& cell = cells.atUnchecked(pl.anchor.x, pl.anchor.y, pl.anchor.z);
+    cell.p = ids.plate;
+    cell.i = pl.anchor.i;
+    index.addKey(point, pl.anchor.x, pl.anchor.y, pl.anchor.z);
+  }
+  // a cell whose placeholder was never recorded takes a new one
+  for (const PlacedBox& b : boxes)
+    for (int h = 0; h < b.ey; ++h)
+      for (int u = 0; u < b.ex; ++u)
+        for (int w = 0; w < b.ez; ++w) {
+          pointT& cell = cells.atUnchecked(b.mx + u, b.my + h, b.mz + w);
+          if (cell.p != ids.plate) makePlaceholder(md, ids.plate, cell, point.id, b.mx + u, b.my + h, b.mz + w);
+        }
+}
+
+}  // namespace
+
+void tieSeams(RunState& run, PlacementScratch& scratch, std::span<const PartId> parts, OrientationGrid& point,
+              const InstanceSet& loose) {
+  if (point.empty() || loose.empty()) return;
+  const PlaceholderIds ids = placeholderIds(run.md);
+  const TieBoxes boxes(run, parts, point);
+  // the layers a freed box lies in, and those a brick anchored below could reach them from
+  std::vector<std::uint8_t> layers(static_cast<std::size_t>(point.cells.len1()), 0);
+  ScanPlan plan;
+  plan.layerEnd = point.cells.len1() - to;
+  plan.codeUnturned = rd[static_cast<std::size_t>(point.id - 1)][3];
+  plan.codeTurned = rd[static_cast<std::size_t>(point.id - 1)][2];
+  plan.recordedGrid = point.id;
+  plan.layers = &layers;
+  int reach = 0;
+  for (PartId id : parts) reach = std::max(reach, boxOf(run.md[id]).y - 1);
+  // the loose boxes start groups, and later the boxes laid again that crossed: a box laid where
+  // nothing crossing fitted would only be given back
+  InstanceSet seeds = loose;
+  for (int round = 0; round < kTieRounds; ++round) {
+    const std::vector<PlacedBox> freed = boxesToLayAgain(boxes, point.cells, ids, seeds);
+    if (freed.empty()) return;
+    freeBoxes(run.md, scratch.plateAnchors, ids, point, freed);
+    scratch.placeholdersRevived();
+    std::fill(layers.begin(), layers.end(), 0);
+    for (const PlacedBox& b : freed)
+      for (int my = std::max(0, b.my - reach); my < b.my + b.ey; ++my) layers[static_cast<std::size_t>(my)] = 1;
+    // first only what crosses the seams, then whatever fits
+    plan.crossSeams = true;
+    for (PartId id : parts) {
+      const std::size_t before = run.md.placements(id).size();
+      scanBoxes(run, scratch.plateAnchors, id, point, plan);
+      for (std::size_t i = before; i < run.md.placements(id).size(); ++i)
+        seeds.insert(instanceKey(id, static_cast<std::int32_t>(i)));
+    }
+    plan.crossSeams = false;
+    for (PartId id : parts) scanBoxes(run, scratch.plateAnchors, id, point, plan);
+  }
 }
 
 void brickTransform(PartTable& md, OrientationGrid& point) {

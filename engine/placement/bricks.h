@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/model.h"
@@ -45,6 +46,24 @@ void replaceNi(RunState& run, PartId part, OrientationGrid& point, int mx, int m
 // third index: the part is placed where it fits with its anchor at one of them, each layer walked
 // in the scan's order and alternation (odd layers ascending), on every layer.
 void replaceNAt(RunState& run, PartId part, OrientationGrid& point, std::span<const std::array<int, 3>> cells);
+
+// Courses that cross. A box continues a seam when the parts under it (or over it) meet at one of
+// its sides and none of them, nor the box, reaches across there: courses laid like that stand as
+// walls side by side that nothing ties, which is what a colour with few parts (mostly 1-wide
+// bricks) leaves when the scans lay their longest parts along the same rows in every course.
+// In up to `kTieRounds` rounds, the boxes of `parts` (box parts, in priority order) in the grid
+// that are `loose` (outside the kept chunks) and continue a seam are made placeholders again,
+// with the boxes beside them across the seam, and the freed cells are laid again by the scan of
+// replaceN: first only with boxes that continue no seam (the shorter parts, the other turn,
+// plates), then with whatever fits. Later rounds start from the boxes that crossed. Boxes that
+// hold are left as they are unless they stand beside a loose one across its seam.
+using InstanceSet = std::unordered_set<std::uint64_t>;
+inline std::uint64_t instanceKey(PartId p, std::int32_t i) {
+  return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) | static_cast<std::uint32_t>(i);
+}
+void tieSeams(RunState& run, PlacementScratch& scratch, std::span<const PartId> parts, OrientationGrid& point,
+              const InstanceSet& loose);
+inline constexpr int kTieRounds = 3;
 
 // The scan of replaceN on the upward grid after the landscape skin, with the codes of `pu`.
 void replaceNSkin(RunState& run, PlacementScratch& scratch, PartId part, const std::array<int, 5>& pu);

@@ -251,6 +251,9 @@ class PlateAnchorIndex {
   void reset();
   // Marks the keys of a layer changed by their user (entries dropped).
   void touch(const OrientationGrid& grid, int my);
+  // The key of a cell that holds a plate placeholder again under an instance made before (which
+  // the placements made since do not tell).
+  void addKey(const OrientationGrid& grid, int mx, int my, int mz);
   // The plate placeholder's part id (interned on first use; an id never changes once given).
   PartId plate(PartTable& md) {
     if (plate_ < 0) plate_ = md.intern(platePlaceholder);
@@ -305,6 +308,14 @@ struct PlacementScratch {
   void cellsEmptiedAgain() {
     for (NearAnchorIndex& index : emptyNear) index.reset();
     emptyMarks = {};
+  }
+  // Cells hold plate placeholders again under instances made before, which the placements made
+  // since do not tell: the marks and the near-anchor indices are taken anew (the plate anchor
+  // index is told of each cell, PlateAnchorIndex::addKey).
+  void placeholdersRevived() {
+    cellsEmptiedAgain();
+    for (NearAnchorIndex& index : foreignNear) index.reset();
+    foreignMarks = {};
   }
   // Master voxels changed direction and cells were emptied and written: every mark, anchor
   // index and master table is taken anew.

@@ -8,6 +8,7 @@
 #include "engine/landscape/variation.h"
 #include "engine/placement/brackets.h"
 #include "engine/placement/bricks.h"
+#include "engine/placement/connectivity.h"
 #include "engine/placement/repair.h"
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
@@ -71,6 +72,28 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
     if (laidIn(run.settings, run, id, SchedulePass::skin)) replaceNSkin(run, scratch, id, codesOf(5));
 }
 
+// The loose boxes, by the analysis of the parts as laid, and the boxes beside them are laid again
+// where they continue a seam (tieSeams). Box parts placed only then get their report line.
+void tieLooseSeams(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts,
+                   std::span<const int> grids) {
+  ConnectivityState st;
+  processConnectivity(run, run, st);
+  analyzeConnectivity(run.settings, run.out, st, false);
+  InstanceSet loose;
+  for (const piID& id : disconnectedParts(run, st)) loose.insert(instanceKey(id.p, id.i));
+  if (loose.empty()) return;
+  std::vector<PartId> boxes;
+  for (PartId id : parts)
+    if (laidIn(run.settings, run, id, SchedulePass::boxes) && partTypeRule(run.md[id].type).placer == Placer::box &&
+        std::find(boxes.begin(), boxes.end(), id) == boxes.end())
+      boxes.push_back(id);
+  std::vector<std::int32_t> before;
+  for (PartId id : boxes) before.push_back(run.md.count(id));
+  for (int g : grids) tieSeams(run, scratch, boxes, run.point(g), loose);
+  for (std::size_t k = 0; k < boxes.size(); ++k)
+    if (before[k] == 0) reportPlacement(run, boxes[k], grids.back());
+}
+
 }  // namespace
 
 void placementSchedule(RunState& run, PlacementScratch& scratch) {
@@ -97,6 +120,8 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
   // tiles, then plates and bricks and the template parts shaped like them
   layPass(run, scratch, parts, grids, SchedulePass::tiles);
   layPass(run, scratch, parts, grids, SchedulePass::boxes);
+  // the repair, when asked for, lays the loose parts again itself
+  if (!s.landscape && !s.brickMode && !s.mosaic && !s.connectivity) tieLooseSeams(run, scratch, parts, grids);
 
   if (s.landscape) landscapeTail(run, scratch, parts);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/placement/connectivity.h"
 #include "support/grid_fixture.h"
 
 namespace kelvaro {
@@ -244,6 +245,87 @@ TEST(ReplaceNAt, PlacesOnEveryLayerOnlyAtTheListedCellsInTheScansTurnOrder) {
   EXPECT_EQ(placed[1].anchor.y, 2);
   EXPECT_EQ(placed[1].anchor.q, 52) << "even layers descend: the turned box first";
   EXPECT_EQ(f.out.text, "") << "no placement report";
+}
+
+// The 1-wide bricks of the tie fixtures, longest first.
+std::vector<PartId> oneWideBricks(GridFixture& f) {
+  std::vector<PartId> bricks;
+  for (int length : {10, 8, 6, 4, 3, 2, 1})
+    bricks.push_back(f.addPart("b" + std::to_string(length), "brick", length, 3, 1, char('0' + length % 10)));
+  return bricks;
+}
+
+// The loose instances of a fresh analysis of the fixture's parts, as the tie step takes them.
+InstanceSet looseOf(GridFixture& f) {
+  ConnectivityState st;
+  processConnectivity(f.run, f.run, st);
+  analyzeConnectivity(f.run.settings, f.run.out, st, false);
+  InstanceSet loose;
+  for (const piID& id : disconnectedParts(f.run, st)) loose.insert(instanceKey(id.p, id.i));
+  return loose;
+}
+
+// A block of solid placeholders of the upward grid, `rows` x `cols` studs from cell (x0, 0, z0),
+// `plates` high.
+void fillBlock(GridFixture& f, int x0, int z0, int rows, int plates, int cols) {
+  for (int my = 0; my < plates; ++my)
+    for (int mx = x0; mx < x0 + rows; ++mx)
+      for (int mz = z0; mz < z0 + cols; ++mz) f.cell(5, mx, my, mz, '#');
+}
+
+TEST(TieSeams, ABlockOfOneWideBricksHoldsOnceItsCoursesCross) {
+  // with 1-wide bricks only, the longest brick fits one way along every row of every course: the
+  // block stands as walls side by side until seams are tied
+  struct Case {
+    int rows, plates, cols;
+  } cases[] = {{10, 12, 4}, {8, 9, 3}, {6, 9, 4}, {10, 15, 3}, {5, 12, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.cols) + " studs, " + std::to_string(c.plates) +
+                 " plates");
+    GridFixture f(c.rows + 2, 7, c.cols + 2);
+    const std::vector<PartId> bricks = oneWideBricks(f);
+    fillBlock(f, 1, 1, c.rows, c.plates, c.cols);
+    f.layBoxes();
+    const InstanceSet loose = looseOf(f);
+    ASSERT_FALSE(loose.empty()) << "the scan alone leaves walls";
+
+    tieSeams(f.run, f.placement, bricks, f.run.point(5), loose);
+    EXPECT_TRUE(looseOf(f).empty());
+    // every cell of the block is still built, by a brick
+    for (int my = 0; my < c.plates; ++my)
+      for (int mx = 1; mx <= c.rows; ++mx)
+        for (int mz = 1; mz <= c.cols; ++mz) {
+          const pointT& cell = f.cell(5, mx, my, mz);
+          ASSERT_TRUE(f.run.md.isLive(cell.p, cell.i)) << mx << " " << my << " " << mz;
+          ASSERT_EQ(f.run.md[cell.p].type, PartType::brick) << mx << " " << my << " " << mz;
+        }
+  }
+}
+
+TEST(TieSeams, LeavesWhatHoldsAsItIs) {
+  // a wall one stud thick holds as the scan lays it (its courses are staggered); the block beside
+  // it, apart, does not. The two largest chunks are kept: the wall and the block once tied.
+  GridFixture f(18, 7, 7);
+  f.run.settings.connectivityChunks = 2;
+  const std::vector<PartId> bricks = oneWideBricks(f);
+  fillBlock(f, 1, 1, 16, 12, 1);
+  fillBlock(f, 1, 3, 8, 9, 3);
+  f.layBoxes();
+  auto wall = [&] {
+    std::vector<std::pair<PartId, std::int32_t>> occupants;
+    for (int my = 0; my < 12; ++my)
+      for (int mx = 1; mx <= 16; ++mx) occupants.emplace_back(f.cell(5, mx, my, 1).p, f.cell(5, mx, my, 1).i);
+    return occupants;
+  };
+  const auto before = wall();
+  const InstanceSet loose = looseOf(f);
+  ASSERT_FALSE(loose.empty());
+  for (int mx = 1; mx <= 16; ++mx) ASSERT_FALSE(loose.count(instanceKey(f.cell(5, mx, 0, 1).p, f.cell(5, mx, 0, 1).i)));
+
+  tieSeams(f.run, f.placement, bricks, f.run.point(5), loose);
+  EXPECT_EQ(wall(), before);
+  for (int mx = 1; mx <= 16; ++mx) EXPECT_TRUE(f.run.md.isLive(f.cell(5, mx, 0, 1).p, f.cell(5, mx, 0, 1).i));
+  EXPECT_TRUE(looseOf(f).empty()) << "the block is tied";
 }
 
 TEST(BrickTransform, FillsAndColoursEveryBandColumnWithASolidCell) {

@@ -282,6 +282,25 @@ TEST(SnotInEveryColour, WithNoHolderMadeInAnyColourSentTheModelIsBuiltStudsUpAnd
   EXPECT_EQ(writtenColours(asked), (std::set<int>{7}));
 }
 
+TEST(CoursesInEveryColour, StudsUpAModelHoldsInColoursWithFewPartsAsInBlue) {
+  // colour validation leaves Light Pink (77) and Maersk Blue (313) few bricks, most of them 1
+  // wide: their courses must still cross
+  testing::TempDir dir;
+  const fs::path assets = copyAssets(dir);
+  const nlohmann::json colours = standardColours();
+  nlohmann::json prefs = pageDefaults(assets, 40, 1, colours);
+  prefs["snot"] = false;
+  const Checked blue = runAndCheck(prefs);
+  for (int neutral : {77, 313}) {
+    SCOPED_TRACE("colour " + std::to_string(neutral));
+    prefs["neutral"] = neutral;
+    const Checked narrow = runAndCheck(prefs);
+    EXPECT_EQ(writtenColours(narrow), (std::set<int>{neutral}));
+    EXPECT_GE(narrow.report.largestPieceShare, blue.report.largestPieceShare - 3.0)
+        << narrow.report.largestPieceShare << "%, Blue " << blue.report.largestPieceShare << "%";
+  }
+}
+
 // The share a result line states, or -1 when it states none.
 int statedShare(const std::string& line) {
   std::smatch m;
