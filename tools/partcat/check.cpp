@@ -10,6 +10,7 @@
 #include "engine/base/console.h"
 #include "engine/base/fatal.h"
 #include "engine/base/helpers.h"
+#include "engine/base/kvcvd_format.h"
 #include "engine/base/lines.h"
 #include "engine/base/rng.h"
 #include "engine/placement/brackets.h"
@@ -490,6 +491,23 @@ void checkPriorityLists(const RunState& run, const std::string& assetDir, std::v
   }
 }
 
+// With colour validation on (the pages' default) the engine places a part only in a colour the
+// availability table lists it in: a shown part that no row of kvcvd.csv names would be offered and
+// never placed, without a word.
+void checkAvailability(const RunState& run, const std::string& assetDir, std::vector<std::string>& problems) {
+  std::string text, error;
+  if (!kelvaro::readWholeFile(assetDir + "kvcvd.csv", text, &error)) {
+    problems.push_back(error);
+    return;
+  }
+  std::set<std::string> listed;
+  for (const std::string& line : kelvaro::splitLines(text))
+    if (std::optional<kelvaro::kvcvd::Row> row = kelvaro::kvcvd::splitCsv(line)) listed.insert(row->part);
+  for (const auto& [number, info] : run.pdp)
+    if (!info.Hide && !listed.count(number))
+      problems.push_back("part " + number + " is shown but no row of kvcvd.csv names it");
+}
+
 }  // namespace
 
 std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::string& ldrawRoot,
@@ -505,6 +523,7 @@ std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::
   try {
     kelvaro::getPartPriority(run.settings, run);
     checkPriorityLists(run, assetDir, problems);
+    checkAvailability(run, assetDir, problems);
   } catch (const kelvaro::FatalError& e) {
     problems.push_back(e.what());
   }

@@ -23,7 +23,8 @@ std::vector<std::string> checkRecord(Library& lib, const std::string& number, co
                                      const std::string& variant);
 
 // Problems of every record of assetDir/parts.json, and every part shown that its priority lists
-// (priority.tsv, listPriority.tsv) leave out (assetDir ends with a separator).
+// (priority.tsv, listPriority.tsv) or the availability table (kvcvd.csv) leave out (assetDir ends
+// with a separator).
 std::vector<std::string> checkCatalogue(const std::string& assetDir, const std::string& ldrawRoot,
                                         int* recordsChecked = nullptr);
 
