@@ -185,6 +185,21 @@ void sizeDomain(const Settings& s, const MeshAndPictures& mesh, DomainAndGrids& 
 
 namespace {
 
+// Names the parts sent that no colour sent (nor the neutral colour) is made in: the placers leave
+// them out, and without this line the model would only lack them.
+void leftOutPartsLine(RunState& run) {
+  std::string names;
+  int count = 0;
+  for (const std::string& number : run.excludedParts) {
+    auto it = run.pdp.find(number);
+    if (it == run.pdp.end() || !it->second.active) continue;
+    names += (count++ ? ", " : "") + number;
+  }
+  if (count)
+    run.out.line((count == 1 ? "Part " + names + " is" : "Parts " + names + " are") +
+                 " made in none of the colors sent and left out");
+}
+
 void partAndColourData(RunState& run) {
   const Settings& s = run.settings;
   if (s.validateColors) {
@@ -198,6 +213,7 @@ void partAndColourData(RunState& run) {
     }
     // holders in the part list, but none made in a colour sent: the model is built studs up
     if (!s.snotWithoutHolders && snotWithoutHolders(run)) run.out.line(kSnotWithoutHoldersText);
+    if (run.colorsValidated && !s.landscape) leftOutPartsLine(run);
   }
   run.out.line("Instantiated parts");
   run.out.line("");

@@ -301,6 +301,36 @@ TEST(CoursesInEveryColour, StudsUpAModelHoldsInColoursWithFewPartsAsInBlue) {
   }
 }
 
+// The part numbers of the run's line naming the parts sent that no colour sent is made in.
+std::set<std::string> partsLeftOut(const std::string& out) {
+  std::smatch m;
+  std::set<std::string> parts;
+  if (!std::regex_search(out, m, std::regex(R"(\nParts? ([0-9a-z, ]+) (is|are) made in none of the colors sent)")))
+    return parts;
+  std::stringstream names(m[1].str());
+  for (std::string name; std::getline(names, name, ',');) parts.insert(name.substr(name.find_first_not_of(' ')));
+  return parts;
+}
+
+TEST(SnotInEveryColour, ThePartsSentThatNoColourSentIsMadeInAreNamedAndLeftOut) {
+  testing::TempDir dir;
+  const fs::path assets = copyAssets(dir);
+  const nlohmann::json sentParts = presetParts(2, true);
+  const std::set<std::string> sent(sentParts.begin(), sentParts.end());
+  const Checked grays = runAndCheck(pageDefaults(assets, 30, 7, {7, 8}));
+  const std::set<std::string> named = partsLeftOut(grays.out);
+  // the holders with side studs are made in neither gray, 1 x 1 and 1 x 2 plates in both
+  for (const char* holder : {"87087", "99206"}) EXPECT_TRUE(named.count(holder)) << holder << "\n" << grays.out;
+  for (const char* plate : {"3024", "3023"}) EXPECT_FALSE(named.count(plate)) << plate;
+  for (const std::string& part : named) {
+    EXPECT_TRUE(sent.count(part)) << part << " was not sent";
+    EXPECT_FALSE(grays.report.partCounts.count(part)) << part << " is named but placed";
+  }
+  const Checked every = runAndCheck(pageDefaults(assets, 30, 7, standardColours()));
+  for (const std::string& part : partsLeftOut(every.out)) EXPECT_FALSE(every.report.partCounts.count(part)) << part;
+  EXPECT_LT(partsLeftOut(every.out).size(), named.size()) << "more colours, fewer parts left out";
+}
+
 // The share a result line states, or -1 when it states none.
 int statedShare(const std::string& line) {
   std::smatch m;
