@@ -171,8 +171,8 @@ void BM_BunnyFillPassQueries(benchmark::State& state) {
   for (int o = 0; o < run.objs; ++o)
     for (const plane& pl : planeArr(e.scratch.pointInMesh, o))
       for (const RayIndex& r : pl.rays) {
-        ids += static_cast<double>(r.ids.size());
-        buckets += r.buckets;
+        ids += static_cast<double>(r.spans.ids.size());
+        buckets += r.spans.buckets;
         always += static_cast<double>(r.always.size());
       }
   state.counters["perBucket"] = buckets > 0 ? ids / buckets : 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -112,7 +113,8 @@ bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == st
 // equal the reference's cut at its height, segment for segment. Returns the number of
 // cross-sections that were indexed.
 std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std::vector<std::array<double, 3>>& queries,
-                              const char* what, int* insideCount = nullptr) {
+                              const char* what, int* insideCount = nullptr,
+                              const std::function<void(const PointInMesh&)>& inspect = {}) {
   SolidRun sr;
   sr.mesh(objects);
   Reference ref(sr.run().faces, sr.run().objs);
@@ -141,6 +143,7 @@ std::size_t expectSameAnswers(std::vector<std::vector<face>> objects, const std:
   }
   EXPECT_EQ(badPlanes, 0) << what;
   if (insideCount) *insideCount = inside;
+  if (inspect) inspect(sr.scratch.pointInMesh);
 
   // the fast paths were taken: big cross-sections are indexed, few segments and faces are
   // tested every time
@@ -335,6 +338,59 @@ TEST(PointInMeshIndex, AgreesWithTheReferenceFarOutsideAndAtOddHeights) {
   EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {5, 5, std::numeric_limits<double>::quiet_NaN()}));
 }
 
+// Many objects of a few faces each (as a file with a group line before every second face
+// makes), among objects without faces: a point is tested only against the objects whose
+// segments can reach it, and an object is cut only where its faces reach, with the answers of
+// testing every object.
+TEST(PointInMeshIndex, AgreesWithTheReferenceOnManySmallObjects) {
+  std::mt19937_64 gen(31);
+  std::vector<face> shell;
+  solidtest::torus(shell, {8, 8, 6}, 5, 2.5, 32, 16);
+  std::vector<std::vector<face>> pairs;
+  for (std::size_t i = 0; i < shell.size(); i += 2) {
+    pairs.push_back({shell[i], shell[i + 1]});
+    if (i % 32 == 0) pairs.emplace_back();  // now and then an object without faces
+  }
+  std::vector<std::vector<face>> boxes;
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 4; ++y)
+      for (int z = 0; z < 3; ++z) {
+        boxes.emplace_back();
+        box(boxes.back(), {4.0 * x, 4.0 * y, 4.0 * z}, {4.0 * x + 3, 4.0 * y + 2.5, 4.0 * z + 3});
+      }
+  for (auto* mesh : {&pairs, &boxes}) perturb(*mesh);
+  // queries at shared heights, as the voxel passes ask (the reference cuts an object again at a
+  // height it has no segments at, so the queries are few)
+  const std::vector<double> heights = evenHeights(-0.5, 12.5, 0.5);
+  std::uniform_real_distribution<double> u(-1, 17);
+  std::uniform_int_distribution<std::size_t> pick(0, heights.size() - 1);
+  std::vector<std::array<double, 3>> q;
+  for (int i = 0; i < 1500; ++i) q.push_back({u(gen), u(gen), heights[pick(gen)]});
+  for (double x = -0.25; x <= 16; x += 0.75)
+    for (double y = -0.25; y <= 16; y += 0.75) q.push_back({x, y, 1.5});
+  auto fewCuts = [&](const std::vector<std::vector<face>>& mesh, std::size_t most) {
+    return [&mesh, most](const PointInMesh& pim) {
+      std::size_t cut = 0, indexedLevels = 0;
+      for (int o = 0; o < static_cast<int>(mesh.size()); ++o) {
+        cut += planeArr(pim, o).size();
+        if (mesh[static_cast<std::size_t>(o)].empty()) {
+          EXPECT_TRUE(planeArr(pim, o).empty()) << o;
+        }
+      }
+      for (const LevelObjects& level : pim.levels) indexedLevels += level.byX.buckets > 0 ? 1 : 0;
+      EXPECT_LT(cut, most);
+      EXPECT_GT(indexedLevels, 10u);
+    };
+  };
+  int pairsInside = 0, boxesInside = 0;
+  // a pair of faces of the torus spans a small part of its height: cut at few of the heights
+  expectSameAnswers(pairs, q, "pairs of faces as objects", &pairsInside,
+                    fewCuts(pairs, pairs.size() * heights.size() / 4));
+  // a box of 3 reaches 7 of the 27 heights
+  expectSameAnswers(boxes, q, "boxes as objects", &boxesInside, fewCuts(boxes, boxes.size() * heights.size() / 3));
+  EXPECT_GT(boxesInside, 500);
+}
+
 // ---- edge cases: points on faces, edges and vertices, open and degenerate meshes ------------
 
 TEST(PointInMesh, AxisAlignedCubeWithoutTheTurnHasNoInside) {
@@ -364,17 +420,23 @@ TEST(PointInMesh, CachesEveryHeightOnceEmptyOnesToo) {
   for (int i = 0; i < 5; ++i) {
     EXPECT_TRUE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 2}));
     EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2.5, 3.5, 2}));
-    EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 4}));   // in the gap: an empty cross-section
+    EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 4}));   // in the gap: no face reaches it
     EXPECT_FALSE(polyAnalyze(sr.run(), sr.scratch.pointInMesh, {2, 2, 10}));  // above every face: nothing to cut
   }
   const auto& planes = planeArr(sr.scratch.pointInMesh, 0);
-  ASSERT_EQ(planes.size(), 2u);
+  ASSERT_EQ(planes.size(), 1u);
   EXPECT_EQ(planes[0].level, 2);
-  EXPECT_EQ(planes[0].p.size(), 8u);  // two triangles of each of the four sides
-  EXPECT_EQ(planes[1].level, 4);
-  EXPECT_TRUE(planes[1].p.empty());
-  EXPECT_EQ(planeAnalyze(sr.run(), sr.scratch.pointInMesh, 10, 0), 3);  // a direct cut always appends
-  EXPECT_TRUE(planeArr(sr.scratch.pointInMesh, 0)[2].p.empty());
+  EXPECT_EQ(planes[0].p.size(), 8u);                                    // two triangles of each of the four sides
+  EXPECT_EQ(planeAnalyze(sr.run(), sr.scratch.pointInMesh, 10, 0), 2);  // a direct cut always appends
+  EXPECT_TRUE(planeArr(sr.scratch.pointInMesh, 0)[1].p.empty());
+
+  // a height a face reaches that gives no segment (a triangle cut through its corner) is cut
+  // once and kept empty
+  SolidRun corner;
+  corner.mesh({{tri({0, 0, 0}, {4, 1, 2}, {1, 3, 1})}});
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(polyAnalyze(corner.run(), corner.scratch.pointInMesh, {1, 1, 1}));
+  ASSERT_EQ(planeArr(corner.scratch.pointInMesh, 0).size(), 1u);
+  EXPECT_TRUE(planeArr(corner.scratch.pointInMesh, 0)[0].p.empty());
 }
 
 TEST(PointInMesh, ObjectsAreTestedSeparately) {
