@@ -40,7 +40,8 @@ format: deps
 check-format: deps
 	scripts/format --check
 
-# The tests under AddressSanitizer and UndefinedBehaviorSanitizer with assertions on, then short libFuzzer runs
+# The tests under AddressSanitizer and UndefinedBehaviorSanitizer (float-to-integer overflow included) with
+# assertions on, then short libFuzzer runs
 # (clang) of the Minecraft region reader over mutated synthetic regions and of the engine's OBJ,
 # STL and KVVS readers over mutated small models.
 asan: deps
