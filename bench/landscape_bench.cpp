@@ -76,13 +76,14 @@ void landscapeRun(benchmark::State& state) {
   state.counters["elements"] = static_cast<double>(elements);
   state.counters["peak_GB"] = peakResidentGB();
 }
-// shape (0 flat, 1 slope, 2 hill, 3 hills) and style
+// shape (0 flat, 1 slope, 2 hill, 3 hills, 8 one-point holes) and style
 BENCHMARK(landscapeRun)
     ->Args({2, 0})
     ->Args({1, 2})
     ->Args({0, 1})
     ->Args({0, 0})
     ->Args({3, 2})
+    ->Args({8, 2})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 

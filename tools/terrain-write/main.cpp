@@ -1,4 +1,4 @@
-// terrain-write FOLDER flat|slope|hill|hills|cliff|rough|wall|terraces DX DZ FACTOR CODE
+// terrain-write FOLDER flat|slope|hill|hills|cliff|rough|wall|terraces|holes|needles|pits DX DZ FACTOR CODE
 // Writes KelvaroTerrain.obj and KelvaroTerrain.mtl into FOLDER: a DX by DZ height map (5 to 30
 // points) of the shape, the width-to-height factor FACTOR (0.2 to 5) and the landscape material
 // CODE, exactly as the terrain sculptor writes them.
@@ -10,7 +10,8 @@
 
 int main(int argc, char** argv) {
   if (argc != 7) {
-    std::cerr << "usage: terrain-write FOLDER flat|slope|hill|hills|cliff|rough|wall|terraces DX DZ FACTOR CODE\n";
+    std::cerr << "usage: terrain-write FOLDER flat|slope|hill|hills|cliff|rough|wall|terraces|holes|needles|pits DX DZ "
+                 "FACTOR CODE\n";
     return 2;
   }
   const auto shape = kelvaro::terrainshapes::shapeNamed(argv[2]);
@@ -22,8 +23,9 @@ int main(int argc, char** argv) {
   const double har = std::strtod(argv[5], &end);
   const bool harOk = *end == '\0';
   if (!shape || !dxOk || !dzOk || !harOk || dx < 5 || dx > 30 || dz < 5 || dz > 30 || !(har >= 0.2 && har <= 5)) {
-    std::cerr << "terrain-write: the shape is flat, slope, hill, hills, cliff, rough, wall or terraces; DX and DZ 5 to "
-                 "30; FACTOR 0.2 to 5\n";
+    std::cerr
+        << "terrain-write: the shape is flat, slope, hill, hills, cliff, rough, wall, terraces, holes, needles or "
+           "pits; DX and DZ 5 to 30; FACTOR 0.2 to 5\n";
     return 2;
   }
   const std::string error =

@@ -14,7 +14,7 @@
 
 namespace kelvaro::terrainshapes {
 
-enum class Shape { flat, slope, hill, hills, cliff, rough, wall, terraces };
+enum class Shape { flat, slope, hill, hills, cliff, rough, wall, terraces, holes, needles, pits };
 
 inline std::optional<Shape> shapeNamed(std::string_view name) {
   if (name == "flat") return Shape::flat;
@@ -25,6 +25,9 @@ inline std::optional<Shape> shapeNamed(std::string_view name) {
   if (name == "rough") return Shape::rough;
   if (name == "wall") return Shape::wall;
   if (name == "terraces") return Shape::terraces;
+  if (name == "holes") return Shape::holes;
+  if (name == "needles") return Shape::needles;
+  if (name == "pits") return Shape::pits;
   return std::nullopt;
 }
 
@@ -44,12 +47,35 @@ class FixedTerrainRandom final : public frontend::TerrainRandom {
 // round hill in the middle of a plain; the sculptor's "Small sinusoidal hills" with fixed draws;
 // a plain at 10 with a plateau at 100 behind a cliff halfway along z; rough ground of fixed
 // random heights from 20 to 80; a wall one column thick at 100 across a plain at 5, halfway
-// along x; five square terraces 20 apart rising from 20 at the rim to 100 in the middle.
+// along x; five square terraces 20 apart rising from 20 at the rim to 100 in the middle; a
+// plateau at 100 with one-point holes down to 0; a plain at 0 with one-point needles up to 100; a
+// plain at 50 with one-point pits to 0 and needles to 100 in turn. The one-point features are
+// about 40 on 30 by 30 points (as many for each point of a smaller map), at fixed random points
+// that keep off the rim and off each other's eight neighbours.
 inline frontend::Terrain terrainOf(Shape shape, int dx, int dz) {
   frontend::Terrain t(dx, dz);
   if (shape == Shape::hills) {
     FixedTerrainRandom random;
     frontend::tSinu2(t, random);
+    return t;
+  }
+  if (shape == Shape::holes || shape == Shape::needles || shape == Shape::pits) {
+    const double ground = shape == Shape::holes ? 100 : shape == Shape::needles ? 0 : 50;
+    for (double& h : t.heights) h = ground;
+    std::mt19937_64 points(23);
+    const int wanted = std::max(1, static_cast<int>(std::lround(40.0 * dx * dz / 900)));
+    int placed = 0;
+    for (int tries = 0; placed < wanted && tries < 100 * wanted; ++tries) {
+      const int x = 1 + static_cast<int>(points() % static_cast<unsigned long long>(dx - 2));
+      const int z = 1 + static_cast<int>(points() % static_cast<unsigned long long>(dz - 2));
+      bool apart = true;
+      for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) apart = apart && t.at(x + i, z + j) == ground;
+      if (!apart) continue;
+      const bool down = shape == Shape::holes || (shape == Shape::pits && placed % 2 == 0);
+      t.at(x, z) = down ? 0 : 100;
+      ++placed;
+    }
     return t;
   }
   std::mt19937_64 rough(11);
