@@ -1,11 +1,18 @@
 #include "terrain_check.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/base/clock.h"
+#include "engine/base/console.h"
+#include "engine/base/landscape_tables.h"
+#include "engine/base/model.h"
+#include "engine/base/rng.h"
+#include "engine/landscape/setup.h"
 #include "holding.h"
 
 namespace kelvaro::terraincheck {
@@ -232,9 +239,145 @@ ldrawcheck::Connectors objectConnectors(const ldrawshape::Shape& shape, const Lo
   return out;
 }
 
+// The terrain elements a builder sees: those with a cell whose top, or a side, borders space open
+// to the sky inside the landscape. The ground plan is cut into columns along every cell's sides;
+// each column knows the top of its terrain. A top is seen where it is its column's, a side where
+// the column in front of it tops out below the side's upper edge. Columns without terrain that
+// reach the plan's edge through columns without terrain lie outside the landscape: a side toward
+// them, or toward the plan's edge, is the landscape's outer side.
+std::vector<bool> seenElements(const std::vector<CellBox>& cells, const std::vector<std::uint32_t>& owner,
+                               std::size_t elements) {
+  std::vector<bool> seen(elements, false);
+  std::vector<int> xs, zs;
+  for (const CellBox& c : cells) {
+    xs.insert(xs.end(), {c.lo[0], c.hi[0]});
+    zs.insert(zs.end(), {c.lo[2], c.hi[2]});
+  }
+  for (std::vector<int>* v : {&xs, &zs}) {
+    std::sort(v->begin(), v->end());
+    v->erase(std::unique(v->begin(), v->end()), v->end());
+  }
+  if (xs.size() < 2 || zs.size() < 2) return seen;
+  const int nx = static_cast<int>(xs.size()) - 1, nz = static_cast<int>(zs.size()) - 1;
+  auto index = [](const std::vector<int>& v, int at) {
+    return static_cast<int>(std::lower_bound(v.begin(), v.end(), at) - v.begin());
+  };
+  auto slot = [&](int x, int z) { return static_cast<std::size_t>(x) * static_cast<std::size_t>(nz) + z; };
+  // the top (least y: LDraw's y points down) of each column's terrain, INT_MAX where it has none
+  std::vector<int> top(static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz), INT_MAX);
+  struct Span {
+    int x0, x1, z0, z1;  // the columns a cell covers, [x0, x1) x [z0, z1)
+  };
+  auto spanOf = [&](const CellBox& c) {
+    return Span{index(xs, c.lo[0]), index(xs, c.hi[0]), index(zs, c.lo[2]), index(zs, c.hi[2])};
+  };
+  for (const CellBox& c : cells) {
+    const Span s = spanOf(c);
+    for (int x = s.x0; x < s.x1; ++x)
+      for (int z = s.z0; z < s.z1; ++z) top[slot(x, z)] = std::min(top[slot(x, z)], c.lo[1]);
+  }
+  // the columns outside: without terrain, reached from the plan's edge
+  std::vector<bool> outside(top.size(), false);
+  std::vector<std::pair<int, int>> stack;
+  auto reach = [&](int x, int z) {
+    if (x < 0 || x >= nx || z < 0 || z >= nz || outside[slot(x, z)] || top[slot(x, z)] != INT_MAX) return;
+    outside[slot(x, z)] = true;
+    stack.emplace_back(x, z);
+  };
+  for (int x = 0; x < nx; ++x) {
+    reach(x, 0);
+    reach(x, nz - 1);
+  }
+  for (int z = 0; z < nz; ++z) {
+    reach(0, z);
+    reach(nx - 1, z);
+  }
+  while (!stack.empty()) {
+    const auto [x, z] = stack.back();
+    stack.pop_back();
+    reach(x - 1, z);
+    reach(x + 1, z);
+    reach(x, z - 1);
+    reach(x, z + 1);
+  }
+  // the side of cell c toward column (x, z) shows where that column tops out below its upper edge
+  auto open = [&](const CellBox& c, int x, int z) {
+    return x >= 0 && x < nx && z >= 0 && z < nz && !outside[slot(x, z)] && c.lo[1] < top[slot(x, z)];
+  };
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (seen[owner[i]]) continue;
+    const CellBox& c = cells[i];
+    const Span s = spanOf(c);
+    bool shows = false;
+    for (int x = s.x0; x < s.x1 && !shows; ++x)
+      for (int z = s.z0; z < s.z1 && !shows; ++z) shows = top[slot(x, z)] == c.lo[1];
+    for (int z = s.z0; z < s.z1 && !shows; ++z) shows = open(c, s.x0 - 1, z) || open(c, s.x1, z);
+    for (int x = s.x0; x < s.x1 && !shows; ++x) shows = open(c, x, s.z0 - 1) || open(c, x, s.z1);
+    if (shows) seen[owner[i]] = true;
+  }
+  return seen;
+}
+
 }  // namespace
 
-Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, ldrawshape::Library& library) {
+Style readStyle(const std::filesystem::path& kvlDir, const std::string& code) {
+  CaptureConsole out;
+  SystemClock clock;
+  MtRandom random(100);
+  RunState run(out, clock, random);
+  run.settings.landscape = true;
+  run.settings.lsDirectory = kvlDir.string();
+  lsSetup(run);
+  const LandscapeData& st = run;
+  const LsMaterialRow* row = st.row(lsMaterialId(run, code));
+  if (!row) throw std::runtime_error("the landscape data table has no row for the style \"" + code + "\"");
+  Style style;
+  std::vector<std::string> objects;
+  auto add = [&](const LsMaterialRow& r) {
+    style.colours.insert(r.colors.begin(), r.colors.end());
+    style.colours.insert(r.skinColors.begin(), r.skinColors.end());
+    objects.insert(objects.end(), r.objects.begin(), r.objects.end());
+  };
+  add(*row);
+  for (std::uint16_t patch : row->patchIds)
+    if (const LsMaterialRow* p = st.row(patch)) add(*p);
+  // the objects and, as far as they are loaded, their alternatives
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const auto it = st.lsObjectDataDict.find(objects[i]);
+    if (it == st.lsObjectDataDict.end()) continue;
+    for (const std::string& alt : it->second.alt)
+      if (std::find(objects.begin(), objects.end(), alt) == objects.end()) objects.push_back(alt);
+    const lsObjectDataT& d = it->second;
+    for (std::size_t k = 0; k < 4; ++k)
+      for (std::size_t j = 0; j < d.id.size() && j < d.l[k].size(); ++j) {
+        Style::ObjectPart part{d.id[j], {d.c[j]}, d.r[k][j], d.l[k][j]};
+        if (auto alt = d.sc.find(d.id[j]); alt != d.sc.end())
+          part.colours.insert(alt->second.begin(), alt->second.end());
+        style.objectParts.push_back(std::move(part));
+      }
+  }
+  return style;
+}
+
+namespace {
+
+// Whether an element line is one an object of the style writes: a part of it in one of its
+// colours and quarter turns, at a place whose base is the centre of a stud column on a plate line.
+bool writtenByAnObject(const Style& style, const Line& line) {
+  auto whole = [](double v, double unit) { return std::fabs(v / unit - std::round(v / unit)) < 1e-9; };
+  for (const Style::ObjectPart& o : style.objectParts) {
+    if (o.part != line.part || !o.colours.count(line.colour) || o.matrix != line.at.matrix) continue;
+    const ldrawshape::Vec& p = line.at.position;
+    if (whole(p[0] - o.offset[0] - 10, 20) && whole(p[1] - o.offset[1], 8) && whole(p[2] - o.offset[2] - 10, 20))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, ldrawshape::Library& library,
+                 const Style* style) {
   Measures m;
   struct ObjectPart {
     std::uint32_t element;
@@ -245,6 +388,8 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, l
   std::vector<ObjectPart> objects;
   std::vector<std::uint32_t> terrainElements;
   std::vector<long> elementLines;  // per element, its line number
+  std::vector<int> elementColours;
+  std::vector<bool> foreignColour;  // per element: in a colour outside the style, and no object's part
   std::vector<CellBox> terrainCells;
   std::vector<std::uint32_t> cellOwner;
   ldrawcheck::Holding holding;
@@ -262,6 +407,8 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, l
     if (!element) continue;
     const std::uint32_t id = count++;
     elementLines.push_back(lineNumber);
+    elementColours.push_back(line.colour);
+    foreignColour.push_back(style && !style->colours.count(line.colour) && !writtenByAnObject(*style, line));
     const PartGeometry* g = catalogue.find(line.part);
     const int code = codeOf(line.at.matrix);
     if (g && code != 0) {
@@ -313,6 +460,19 @@ Measures measure(std::string_view ldr, const ldrawcheck::Catalogue& catalogue, l
   for (const ObjectPart& o : objects)
     if (!holdsTerrain[pieces.pieceOf[o.element]]) m.floatingLines.push_back(o.lineNumber);
   m.floatingObjectParts = static_cast<long>(m.floatingLines.size());
+
+  if (style) {
+    m.coloursChecked = true;
+    const std::vector<bool> seen = seenElements(terrainCells, cellOwner, count);
+    for (std::uint32_t e : terrainElements) {
+      if (!seen[e]) continue;
+      ++m.seenElements;
+      if (!foreignColour[e]) continue;
+      m.foreignColourLines.push_back(elementLines[e]);
+      m.foreignColours.insert(elementColours[e]);
+    }
+    m.foreignColourElements = static_cast<long>(m.foreignColourLines.size());
+  }
 
   BlockIndex cells;
   for (std::size_t i = 0; i < terrainCells.size(); ++i) cells.add(terrainCells[i], cellOwner[i]);
@@ -376,7 +536,26 @@ std::string report(const Measures& m) {
       << "object parts in the terrain " << m.objectTerrainOverlaps << " (" << m.objectTerrainCubes << " LDU3)\n"
       << "object part pairs overlapping " << m.objectObjectOverlaps << " (" << m.objectObjectCubes << " LDU3)\n"
       << "terrain overlapping cells " << m.terrainOverlapCells << "\n";
+  if (m.coloursChecked) {
+    out << "seen terrain elements " << m.seenElements << "\n"
+        << "seen in colours outside the style " << m.foreignColourElements;
+    for (int c : m.foreignColours) out << (c == *m.foreignColours.begin() ? " (colours " : " ") << c;
+    out << (m.foreignColours.empty() ? "" : ")") << "\n";
+  }
   return out.str();
+}
+
+std::vector<std::string> problems(const Measures& m) {
+  std::vector<std::string> found;
+  const double share = m.elements > 0 ? 100.0 * double(m.largestPiece) / double(m.elements) : 0.0;
+  if (share < kHeldShareNeeded)
+    found.push_back("only " + ldrawcheck::shareText(share) + " % of the elements in the largest piece");
+  if (m.loneElements > 0) found.push_back(std::to_string(m.loneElements) + " terrain elements that nothing holds");
+  if (m.floatingObjectParts > 0)
+    found.push_back(std::to_string(m.floatingObjectParts) + " object parts that hold to no terrain");
+  if (m.foreignColourElements > 0)
+    found.push_back(std::to_string(m.foreignColourElements) + " terrain elements seen in colours outside the style");
+  return found;
 }
 
 }  // namespace kelvaro::terraincheck

@@ -4,7 +4,10 @@
 #include "terrain_check.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,17 +20,21 @@
 namespace kelvaro {
 namespace {
 
-terraincheck::Measures measured(const std::string& ldr) {
-  const auto parts = testing::sourceDir() / "assets" / "parts.json";
-  const auto catalogue = ldrawcheck::Catalogue::load(parts);
-  ldrawshape::Library library(testing::ldrawDir());
-  return terraincheck::measure(ldr, catalogue, library);
+const ldrawcheck::Catalogue& catalogue() {
+  static const auto loaded = ldrawcheck::Catalogue::load(testing::sourceDir() / "assets" / "parts.json");
+  return loaded;
+}
+ldrawshape::Library& library() {
+  static ldrawshape::Library read(testing::ldrawDir());
+  return read;
 }
 
+terraincheck::Measures measured(const std::string& ldr) { return terraincheck::measure(ldr, catalogue(), library()); }
+
 // a 1x1 plate of the upward grid in cell (x, y, z), and one of the backward grid
-std::string plate(int x, int y, int z) {
-  return "1 2 " + std::to_string(20 * x + 10) + " " + std::to_string(-8 * y - 8) + " " + std::to_string(20 * z + 10) +
-         " 1 0 0 0 1 0 0 0 1 3024.dat\n";
+std::string plate(int x, int y, int z, int colour = 2) {
+  return "1 " + std::to_string(colour) + " " + std::to_string(20 * x + 10) + " " + std::to_string(-8 * y - 8) + " " +
+         std::to_string(20 * z + 10) + " 1 0 0 0 1 0 0 0 1 3024.dat\n";
 }
 const char* const kSidewaysPlateOverColumn0 = "1 2 10 -30 10 -1 0 0 0 0 1 0 1 0 3024.dat\n";
 
@@ -109,6 +116,102 @@ TEST(TerrainCheck, PartsInsideOneAnotherOverlap) {
   EXPECT_EQ(m.objectObjectOverlaps, 1);
   EXPECT_GT(m.objectObjectCubes, 1000);
   EXPECT_EQ(m.objectTerrainOverlaps, 1);
+}
+
+// Which elements a builder sees, on a block of 3 x 3 columns two plates high in colour 2 (the
+// style's only colour), one element of which is in colour 1: the tops, the sides toward a hole
+// through the block, never the sides that face the block's outside or a cavity closed above.
+TEST(TerrainCheck, AColourOutsideTheStyleCountsWhereATopOrASideOpenToTheSkyShowsIt) {
+  terraincheck::Style style;
+  style.colours = {2};
+  // an object that writes a 1x1 plate in colour 4 or 14, standing on the plate it is set on
+  style.objectParts.push_back({"3024", {4, 14}, ldrawshape::Matrix{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, -8, 0}});
+  enum class Centre { hole, filled, closedAbove };
+  struct Case {
+    const char* what;
+    Centre centre;
+    std::array<int, 3> marked;  // the cell of the element in colour 1
+    int colour;
+    long foreign;
+  } cases[] = {
+      {"a side toward the hole", Centre::hole, {1, 0, 0}, 1, 1},
+      {"a top", Centre::hole, {0, 1, 0}, 1, 1},
+      {"a corner under the top, its sides outer ones", Centre::hole, {0, 0, 0}, 1, 0},
+      {"a side toward the filled centre", Centre::filled, {1, 0, 0}, 1, 0},
+      {"a side toward a cavity closed above", Centre::closedAbove, {1, 0, 0}, 1, 0},
+      {"a plate an object writes, on the top", Centre::filled, {1, 2, 1}, 4, 0},
+      {"a plate in no colour of the object, on the top", Centre::filled, {1, 2, 1}, 15, 1},
+  };
+  for (const Case& c : cases) {
+    std::string ldr;
+    for (int x = 0; x < 3; ++x)
+      for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 2; ++y) {
+          const bool centre = x == 1 && z == 1;
+          if (centre && (c.centre == Centre::hole || (c.centre == Centre::closedAbove && y == 0))) continue;
+          const bool marked = std::array<int, 3>{x, y, z} == c.marked;
+          ldr += plate(x, y, z, marked ? c.colour : 2);
+        }
+    if (c.marked[1] == 2) ldr += plate(c.marked[0], 2, c.marked[2], c.colour);
+    const auto m = terraincheck::measure(ldr, catalogue(), library(), &style);
+    EXPECT_TRUE(m.coloursChecked) << c.what;
+    EXPECT_EQ(m.foreignColourElements, c.foreign) << c.what << "\n" << terraincheck::report(m);
+    if (c.foreign > 0) {
+      EXPECT_EQ(m.foreignColours, std::set<int>{c.colour}) << c.what;
+    }
+    // the eight tops and the four sides round the hole
+    if (c.centre == Centre::hole) {
+      EXPECT_EQ(m.seenElements, 12) << c.what;
+    }
+  }
+  // without the style's colours nothing of it is measured
+  EXPECT_FALSE(terraincheck::measure(plate(0, 0, 0, 1), catalogue(), library()).coloursChecked);
+}
+
+TEST(TerrainCheck, AStyleHasItsTerrainsColoursAndItsObjectsParts) {
+  const auto kvl = testing::sourceDir() / "assets" / "KVL";
+  const terraincheck::Style snow = terraincheck::readStyle(kvl, "snow1");
+  // the row's plate and skin colours, and those of its patch material
+  for (int c : {15, 71}) EXPECT_TRUE(snow.colours.count(c)) << c;
+  EXPECT_FALSE(snow.colours.count(1));
+  EXPECT_GT(snow.colours.size(), 2u);
+  EXPECT_FALSE(snow.objectParts.empty());
+  EXPECT_TRUE(terraincheck::readStyle(kvl, "water1").objectParts.empty());
+  EXPECT_THROW(terraincheck::readStyle(kvl, "no such style"), std::runtime_error);
+}
+
+TEST(TerrainCheck, ALandscapeFailsOnTooSmallAShareOnWhatNothingHoldsAndOnColoursSeen) {
+  auto with = [](auto change) {
+    terraincheck::Measures m;
+    m.elements = 100;
+    m.largestPiece = 100;
+    change(m);
+    return m;
+  };
+  struct Case {
+    const char* what;
+    terraincheck::Measures m;
+    const char* problem;  // nullptr: it passes
+  } cases[] = {
+      {"all in one piece", with([](auto&) {}), nullptr},
+      {"nine in ten in one piece", with([](auto& m) { m.largestPiece = 90; }), nullptr},
+      {"less", with([](auto& m) { m.largestPiece = 89; }), "only 89.0 % of the elements in the largest piece"},
+      {"no elements", with([](auto& m) { m.elements = m.largestPiece = 0; }), "only 0.0 %"},
+      {"a lone element", with([](auto& m) { m.loneElements = 1; }), "1 terrain elements that nothing holds"},
+      {"floating object parts", with([](auto& m) { m.floatingObjectParts = 2; }),
+       "2 object parts that hold to no terrain"},
+      {"colours seen", with([](auto& m) { m.foreignColourElements = 3; }),
+       "3 terrain elements seen in colours outside the style"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> found = terraincheck::problems(c.m);
+    if (!c.problem) {
+      EXPECT_TRUE(found.empty()) << c.what << ": " << found.front();
+      continue;
+    }
+    ASSERT_EQ(found.size(), 1u) << c.what;
+    EXPECT_NE(found[0].find(c.problem), std::string::npos) << c.what << ": " << found[0];
+  }
 }
 
 // The lines of an object standing in quarter turn k on a floor that shows studs only at its ground
