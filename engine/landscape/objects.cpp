@@ -3,6 +3,7 @@
 #include "engine/landscape/objects.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/base/format.h"
 #include "engine/base/helpers.h"
@@ -149,22 +150,35 @@ void lsAddPartBody(LduBounds& bounds, std::string_view part, const LsVec3& at, c
     }
 }
 
-long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st) {
+namespace {
+
+// the ground cells of a placed object: its record's for its quarter turn, else the surface cell
+// under its anchor
+const std::vector<LsCell>& groundOf(const LandscapeData& st, const lsObjectPlacementT& p) {
+  static const std::vector<LsCell> underAnchor = {LsCell{0, 0, 0}};
+  const std::vector<LsCell>& ground = recordOf(st, p.o).gnd[static_cast<std::size_t>(p.r)];
+  return ground.empty() ? underAnchor : ground;
+}
+
+}  // namespace
+
+long lsDropUnsupportedObjects(const RunCatalogue& catalogue, DomainAndGrids& domain, LandscapeData& st) {
   OrientationGrid& grid = domain.point(5);
   if (grid.empty()) return 0;
   Grid3<pointT>& g = grid.cells;
   std::vector<lsObjectPlacementT>& placed = st.lsObjectPartPlacementArr;
   const std::size_t before = placed.size();
-  static const std::vector<LsCell> underAnchor = {LsCell{0, 0, 0}};
   std::erase_if(placed, [&](const lsObjectPlacementT& p) {
-    const lsObjectDataT& rec = recordOf(st, p.o);
-    const auto k = static_cast<std::size_t>(p.r);
-    const std::vector<LsCell>& ground = rec.gnd[k].empty() ? underAnchor : rec.gnd[k];
-    for (const LsCell& d : ground) {
-      const pointT* c = g.find(long(p.x) + d[0], long(p.y) - 1 + d[1], long(p.z) + d[2]);
-      if (c && c->s == cellSolid && c->p != objectCellMarkId) return false;
+    bool carried = true;
+    for (const LsCell& d : groundOf(st, p)) {
+      const long x = long(p.x) + d[0], y = long(p.y) - 1 + d[1], z = long(p.z) + d[2];
+      const pointT* c = g.find(x, y, z);
+      carried = c && c->s == cellSolid && c->p != noPartId && c->p != objectCellMarkId &&
+                catalogue.md.isLive(c->p, c->i) && showsStud(catalogue, *c, int(x), int(y), int(z));
+      if (!carried) break;
     }
-    for (const LsCell& d : rec.col[k])
+    if (carried) return false;
+    for (const LsCell& d : recordOf(st, p.o).col[static_cast<std::size_t>(p.r)])
       if (pointT* c = g.find(long(p.x) + d[0], long(p.y) - 1 + d[1], long(p.z) + d[2]); c && c->p == objectCellMarkId) {
         c->s = cellEmpty;
         c->p = noPartId;
@@ -174,9 +188,34 @@ long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st) {
   return static_cast<long>(before - placed.size());
 }
 
-std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output) {
+HeldCount lsHeldWithObjects(const HeldCount& terrain, const DomainAndGrids& domain, const LandscapeData& st,
+                            const ConnectivityState& connectivity, const std::vector<long>& elementsEach) {
+  HeldCount all = terrain;
+  const OrientationGrid& grid = domain.point(5);
+  const std::vector<lsObjectPlacementT>& placed = st.lsObjectPartPlacementArr;
+  if (grid.empty() || placed.size() != elementsEach.size()) return all;
+  const std::unordered_set<std::uint32_t> loose(connectivity.disconnected.begin(), connectivity.disconnected.end());
+  for (std::size_t k = 0; k < placed.size(); ++k) {
+    const lsObjectPlacementT& p = placed[k];
+    bool held = false;
+    for (const LsCell& d : groundOf(st, p)) {
+      const pointT* c = grid.cells.find(long(p.x) + d[0], long(p.y) - 1 + d[1], long(p.z) + d[2]);
+      held =
+          c && c->s == cellSolid && connectivity.known(c->p, c->i) && !loose.count(connectivity.numberOf({c->p, c->i}));
+      if (held) break;
+    }
+    all.parts += elementsEach[k];
+    if (!held) all.loose += elementsEach[k];
+  }
+  return all;
+}
+
+std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output,
+                                           std::vector<long>* elementsEach) {
   std::vector<lsObjectBufferT> objects;
+  if (elementsEach) elementsEach->clear();
   for (const lsObjectPlacementT& p : st.lsObjectPartPlacementArr) {
+    const long before = output.objectElements;
     const lsObjectDataT& d = recordOf(st, p.o);
     const auto k = static_cast<std::size_t>(p.r);
     const auto [ox, oy, oz] = upwardCellTop(p.x, p.y, p.z);
@@ -199,6 +238,7 @@ std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& 
       output.partsPlaced[0] += 1;
     }
     objects.push_back({std::move(text), static_cast<double>(ox), static_cast<double>(oy), static_cast<double>(oz)});
+    if (elementsEach) elementsEach->push_back(output.objectElements - before);
   }
   return objects;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/base/model.h"
+#include "engine/placement/connectivity.h"
 
 namespace kelvaro {
 
@@ -22,13 +23,22 @@ void lsObjectReplaceAll(RunState& run);
 // its top and bottom (ls::kObjectPartBodies) turned by its matrix and moved to its position; a
 // part without a known body counts by its position alone.
 void lsAddPartBody(LduBounds& bounds, std::string_view part, const LsVec3& at, const LsMatrix& m);
-// Takes out every placed object none of whose ground cells (without ground cells, the surface
-// cell under its anchor) holds a part any more, and empties the cells it took; returns how many.
-long lsDropUnsupportedObjects(DomainAndGrids& domain, LandscapeData& st);
+// Takes out every placed object that no longer stands on what carries it, and empties the cells
+// it took; returns how many. An object stands where it was set: on a stud of a live part at each
+// of its ground cells (without ground cells, the surface cell under its anchor). The passes after
+// the scattering may have laid a part without a stud there (a tile, a slope), or taken the part.
+long lsDropUnsupportedObjects(const RunCatalogue& catalogue, DomainAndGrids& domain, LandscapeData& st);
 // The element lines of every placed object, one entry per object in placement order, with the
 // position it stands at (draws random numbers: kept parts and colour alternatives); the space the
 // written parts take grows `output.objectBounds`, their numbers join `output.objectParts` and
-// each counts in `output.objectElements`.
-std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output);
+// each counts in `output.objectElements`. `elementsEach`, when given, gets the count of each
+// object's lines.
+std::vector<lsObjectBufferT> lsObjectLines(RunRandom& rng, const LandscapeData& st, RunOutput& output,
+                                           std::vector<long>* elementsEach = nullptr);
+// How much of a landscape holds with its objects: `terrain`, the parts of the last analysis
+// (`connectivity`), and the `elementsEach` written of each placed object, which hold as the parts
+// they stand on: an object holds when a part at one of its ground cells is in a kept chunk.
+HeldCount lsHeldWithObjects(const HeldCount& terrain, const DomainAndGrids& domain, const LandscapeData& st,
+                            const ConnectivityState& connectivity, const std::vector<long>& elementsEach);
 
 }  // namespace kelvaro

@@ -146,12 +146,11 @@ long lsDropUnheld(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& do
   struct Silent final : Console {
     void write(std::string_view) override {}
   } silent;
-  if (analyzeConnectivity(s, silent, scan, false) == 0) return 0;
+  long dropped = 0;
   // the fragments among the pieces not kept
-  const long dropped =
-      removeDisconnected(catalogue, domain, scan, scratch, kMaxAllowableFragmentSize, FragmentChunks::notKept);
-  if (dropped == 0) return 0;
-  lsDropUnsupportedObjects(domain, st);
+  if (analyzeConnectivity(s, silent, scan, false) > 0)
+    dropped = removeDisconnected(catalogue, domain, scan, scratch, kMaxAllowableFragmentSize, FragmentChunks::notKept);
+  lsDropUnsupportedObjects(catalogue, domain, st);
   return dropped;
 }
 

@@ -17,9 +17,9 @@ void lsRecolorPlates(PartTable& md, OrientationGrid& grid);
 void lsFixSurfaceGaps(RunState& run);
 // The elements that nothing holds are not written: every piece outside the pieces the run keeps
 // (the largest `connectivityChunks`, joined by the placed parts' studs, tubes and side studs) of
-// at most kMaxAllowableFragmentSize elements is taken out and its cells emptied, and with it
-// every landscape object left standing on nothing (lsDropUnsupportedObjects). Returns the
-// instances taken out.
+// at most kMaxAllowableFragmentSize elements is taken out and its cells emptied, and then every
+// landscape object that no longer stands on what carries it (lsDropUnsupportedObjects). Returns
+// the instances taken out.
 long lsDropUnheld(const Settings& s, RunCatalogue& catalogue, DomainAndGrids& domain, LandscapeData& st,
                   PlacementScratch& scratch);
 

@@ -68,15 +68,17 @@ void reportPlaceholder(Console& out, const PartTable& md, RunOutput& output, con
   output.partsPlaced[1] += 1;
 }
 
-void writeWorkingFile(RunState& run) {
+// Writes the working file; returns the elements written of each landscape object.
+std::vector<long> writeWorkingFile(RunState& run) {
   const Settings& s = run.settings;
   // a run opens its working file at the start; a stage run on its own opens it here
   if (!run.f) run.f = std::make_shared<WorkingFile>(s.tempFileName);
   header(s, run.clock, run);
+  std::vector<long> objectElements;
   if (s.landscape) {
     // the objects' lines are ordered with the steps' others at the end, or written as they come
     const LandscapeData& st = run;
-    for (lsObjectBufferT& object : lsObjectLines(run.rng, st, run)) {
+    for (lsObjectBufferT& object : lsObjectLines(run.rng, st, run, &objectElements)) {
       if (s.instructions) run.outputLSBuffer.push_back(std::move(object));
       else placeBuffer(s, run, object.b);
     }
@@ -99,6 +101,7 @@ void writeWorkingFile(RunState& run) {
   run.out.line("Writing file");
   run.out.line("");
   if (s.instructions) fileWriteInstructions(s, run);
+  return objectElements;
 }
 
 // The part shapes the working file holds: the numbers of the placeholders in a written cell, of
@@ -376,9 +379,9 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   }
   // the hint names the repair only where it could join what is loose
   const bool repairCould = held && held->loose > 0 && !s.connectivity && repairCanAct(run, connectivity);
-  writeWorkingFile(run);
-  // a landscape object stands on the terrain it was placed on: its parts hold with it
-  if (held) *held = {held->parts + run.objectElements, held->loose};
+  const std::vector<long> objectElements = writeWorkingFile(run);
+  // a landscape object's parts hold as the parts it stands on
+  if (held && s.landscape) *held = lsHeldWithObjects(*held, run, run, connectivity, objectElements);
   const std::string finalText = reportText(run, held, shapesWritten(run), repairCould);
 
   // the file is complete and named before the run reports it

@@ -8,6 +8,7 @@
 #include "engine/landscape/setup.h"
 #include "engine/landscape/surface.h"
 #include "engine/landscape/understructure.h"
+#include "engine/placement/connectivity.h"
 #include "support/landscape_fixture.h"
 
 namespace kelvaro {
@@ -348,6 +349,34 @@ TEST_F(Understructure, SurfaceGapsCloseOverHiddenColoursOnly) {
   EXPECT_EQ(t.random.intDraws, 2u);
 }
 
+// An object stays where a live part shows a stud at each of its ground cells: not on a tile, nor
+// on a part taken out, nor half on one.
+TEST_F(FlatTerrain, AnObjectStaysOnlyWhereEachOfItsGroundCellsShowsTheStudOfALivePart) {
+  build("ground,2,0,,0,2,,0,,0,0,0,,\n");
+  t.run.md.define(platePlaceholder).studs = {{Pt{{0, 1, 0, 0}, 3}}};
+  const PartId tile = t.run.md.intern(tilePlaceholder);
+  for (int x : {4, 3}) convertPlaceholder(t.run.md, tile, t.cell(5, x, 3, 4), 5, x, 3, 4);
+  const pointT& gone = t.cell(5, 6, 3, 6);
+  t.run.md.retire(gone.p, gone.i);
+  LandscapeData& st = t.ls();
+  st.lsObjectDataDict["stone"].col[0] = {LsCell{0, 1, 0}};
+  st.lsObjectDataDict["pair"].gnd[0] = {LsCell{0, 0, 0}, LsCell{1, 0, 0}};
+  st.lsObjectDataDict["pair"].col[0] = {LsCell{0, 1, 0}, LsCell{1, 1, 0}};
+  st.lsObjectPartPlacementArr = {
+      {1, 4, 1, "stone", 0}, {4, 4, 4, "stone", 0}, {6, 4, 6, "stone", 0}, {2, 4, 4, "pair", 0}, {1, 4, 6, "pair", 0}};
+  for (const lsObjectPlacementT& p : st.lsObjectPartPlacementArr)
+    for (const LsCell& d : st.lsObjectDataDict[p.o].col[0])
+      t.cell(5, p.x + d[0], p.y - 1 + d[1], p.z + d[2]).p = objectCellMarkId;
+  EXPECT_EQ(lsDropUnsupportedObjects(t.run, t.run, st), 3);
+  ASSERT_EQ(st.lsObjectPartPlacementArr.size(), 2u);
+  EXPECT_EQ(st.lsObjectPartPlacementArr[0].x, 1);
+  EXPECT_EQ(st.lsObjectPartPlacementArr[1].o, "pair");
+  EXPECT_EQ(st.lsObjectPartPlacementArr[1].z, 6);
+  // the cells of the objects taken out are free again
+  for (auto [x, z] : {std::array<int, 2>{4, 4}, {6, 6}, {2, 4}, {3, 4}}) EXPECT_EQ(t.cell(5, x, 4, z).p, noPartId) << x;
+  EXPECT_EQ(t.cell(5, 1, 4, 1).p, objectCellMarkId);
+}
+
 TEST(LandscapeHolding, FragmentsNothingHoldsGoWithTheObjectsOnThemAndLargerPiecesStay) {
   testing::GridFixture f(8, 8, 8, {.landscape = true});
   // the landscape: a stack of six plates; a stack of five apart from it, larger than a fragment;
@@ -376,6 +405,30 @@ TEST(LandscapeHolding, FragmentsNothingHoldsGoWithTheObjectsOnThemAndLargerPiece
   EXPECT_EQ(f.cell(5, 1, 6, 1).p, objectCellMarkId);
   // nothing more to take out
   EXPECT_EQ(lsDropUnheld(f.run.settings, f.run, f.run, st, f.placement), 0);
+}
+
+// The share said counts each object's elements with the part it stands on: held on the kept
+// piece, loose on a piece not kept or on nothing.
+TEST(LandscapeHolding, AnObjectsElementsHoldAsThePartItStandsOn) {
+  testing::GridFixture f(8, 8, 8, {.landscape = true});
+  for (int y = 0; y < 6; ++y) f.cell(5, 1, y, 1, '#');
+  f.cell(5, 5, 0, 5, '#');
+  ConnectivityState scan;
+  processConnectivity(f.run, f.run, scan);
+  CaptureConsole out;
+  analyzeConnectivity(1, out, scan, false);
+  const HeldCount terrain = heldCount(f.run, scan);
+  ASSERT_EQ(terrain.parts, 7);
+  ASSERT_EQ(terrain.loose, 1);
+  LandscapeData& st = f.run;
+  st.lsObjectDataDict["stone"];
+  // on the stack, on the plate alone, over an empty cell
+  st.lsObjectPartPlacementArr = {{1, 6, 1, "stone", 0}, {5, 1, 5, "stone", 0}, {3, 1, 3, "stone", 0}};
+  const HeldCount all = lsHeldWithObjects(terrain, f.run, st, scan, {3, 2, 1});
+  EXPECT_EQ(all.parts, 13);
+  EXPECT_EQ(all.loose, 4);
+  // counts that are not one per object change nothing
+  EXPECT_EQ(lsHeldWithObjects(terrain, f.run, st, scan, {3}).parts, 7);
 }
 
 }  // namespace
