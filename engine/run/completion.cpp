@@ -85,6 +85,7 @@ std::vector<long> writeWorkingFile(RunState& run) {
   }
   // only the cheapest colours tell hidden parts from visible ones
   const HiddenParts hidden = run.colorsValidated && s.useCheapest ? hiddenParts(run) : HiddenParts{};
+  if (s.landscape) lsColorShownParts(run, [&](PartId p, std::int32_t i) { return hidden.hidden(p, i); });
   // the placeholders of the sideways and downward grids, then of the upward grid
   for (int g : gridsInUse(run, s))
     if (g != 5) place1N(run, run.point(g), hidden);
@@ -368,7 +369,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   cullSuperfluous(s, run.out, [&] { return cull(s, catalogue, domain, connectivity); });
   if (s.landscape) {
     lsRecolorInterior(catalogue, domain);
-    lsRestructureUnderstructure(run, connectivity, scratch);
+    lsRestructureUnderstructure(run, scratch);
   }
   if (s.brickMode) brickModeRepass(run, scratch);
   // how much of what is written holds together, whether the repair ran or not

@@ -307,9 +307,63 @@ TEST_F(Understructure, HiddenPartsTurnNeutralAndExposedOnesKeepTheirColour) {
     if (c.state == -1) n.p = objectCellMarkId;
     else if (c.state == -2) n.p = groove;
     else n.s = static_cast<std::uint8_t>(c.state);
+    // the cells of a part that does not show turn neutral, so that the repair may lay a part
+    // across them and their neighbours, and the part keeps its colour; a part that shows keeps its
+    // cells' colours, and so does a neighbour open to the empty cell beside it
+    for (int z : {3, 4}) run.cell(5, 3, 4, z).c = 4;
+    lsNeutralHiddenCells(run.run.md, run.run.point(5));
+    for (int z : {3, 4}) EXPECT_EQ(run.cell(5, 3, 4, z).c, c.neutral ? neutralColorPlaceholder : 4) << c.what;
+    EXPECT_EQ(run.run.md.placements(plate12)[0].c, 4) << c.what;
+    EXPECT_EQ(run.cell(5, 2, 4, 4).c, 2) << c.what;
     lsRecolorInterior(run.run, run.run);
     EXPECT_EQ(run.run.md.placements(plate12)[0].c == neutralColorPlaceholder, c.neutral) << c.what;
   }
+}
+
+// At writing, a part that shows takes a colour of its material instead of a placeholder colour,
+// and so does one in the terrain edges' colour that shows inside the terrain; the edges' colour
+// stays on the sides that meet the next landscape, and hidden parts keep the placeholder colours.
+TEST_F(Understructure, ShownPartsTakeTheirMaterialsColourAndTheEdgesKeepTheirsOnlyOutside) {
+  t.run.cd[0].active = true;  // black was sent: the edges' colour
+  LandscapeData& st = t.ls();
+  for (int x = 0; x < 8; ++x)
+    for (int z = 0; z < 8; ++z)
+      if (!(x == 7 && z == 6)) st.lsElevations[lsCoordKey(x, z)] = 4;
+  pointT& neutralShown = t.plate(5, 1, 4, 1, ground, neutralColorPlaceholder);
+  pointT& interiorHidden = t.plate(5, 3, 4, 1, ground, lsInteriorColorPlaceholder);
+  pointT& edgeToTheSky = t.plate(5, 5, 4, 1, ground, 0);
+  pointT& ownColour = t.plate(5, 7, 4, 1, ground, 4);
+  // two edge plates under the top, each with the cell beside it at x = 7 empty: over a column
+  // of the height map, and over one without (the terrain's side)
+  for (int z : {4, 6}) {
+    t.cell(5, 6, 3, z).c = 0;
+    t.plate(5, 6, 4, z, ground);
+    t.cell(5, 7, 3, z) = pointT{};
+  }
+  // the 1 x 2 plate at (x, 4, 5)-(x, 4, 6) in `colour`, its top open
+  auto place = [&](int x, int colour) {
+    Placements& placed = t.run.md.placements(plate12);
+    const auto i = static_cast<std::int32_t>(placed.size());
+    placed.push_back(Placement{piID{plate12, i, x, 4, 5, 51, 5}, partInstance{}, colour});
+    for (int z : {5, 6}) {
+      pointT& c = t.cell(5, x, 4, z);
+      c = pointT{colour, i, plate12, cellSolid, 0, ground};
+    }
+    return i;
+  };
+  const std::int32_t black = place(1, 0), hidden = place(3, neutralColorPlaceholder);
+  const PartId ph = placeholderIds(t.run.md).plate;
+  lsColorShownParts(t.run, [&](PartId p, std::int32_t i) {
+    return (p == ph && i == interiorHidden.i) || (p == plate12 && i == hidden);
+  });
+  EXPECT_EQ(neutralShown.c, 2);
+  EXPECT_EQ(interiorHidden.c, lsInteriorColorPlaceholder);
+  EXPECT_EQ(edgeToTheSky.c, 2);
+  EXPECT_EQ(ownColour.c, 4);
+  EXPECT_EQ(t.cell(5, 6, 3, 4).c, 2);
+  EXPECT_EQ(t.cell(5, 6, 3, 6).c, 0);
+  EXPECT_EQ(t.run.md.placements(plate12)[static_cast<std::size_t>(black)].c, 2);
+  EXPECT_EQ(t.run.md.placements(plate12)[static_cast<std::size_t>(hidden)].c, neutralColorPlaceholder);
 }
 
 TEST_F(Understructure, EnclosedPlateholdersTurnNeutralButNotBesideTilesOrAtIndexZero) {

@@ -433,3 +433,54 @@ INSTANTIATE_TEST_SUITE_P(Sculptor, LandscapeHolding, ::testing::ValuesIn(holding
 
 }  // namespace
 }  // namespace kelvaro
+
+namespace kelvaro {
+namespace {
+
+struct FeatureCase {
+  Shape shape;
+  const char* code;
+  int size;
+};
+void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.code << " " << c.size; }
+
+class LandscapeFeatures : public ::testing::TestWithParam<FeatureCase> {};
+
+// Terrains of one-point holes, needles and pits on the sculptor's largest map, at sizes where the
+// grid keeps some of them and loses others: the landscape checker finds nothing a landscape must
+// not do. Nine in ten elements or more hold together, nothing is written that nothing holds, and
+// each top and side a builder sees is in a colour of the style.
+TEST_P(LandscapeFeatures, HoldTogetherAndShowOnlyTheirStylesColours) {
+  const FeatureCase& c = GetParam();
+  testing::TempDir dir;
+  const auto r = testing::runTerrain(dir, c.shape, c.code, c.size, 30);
+  ASSERT_EQ(r->status, 0) << r->error;
+  const auto parts = ldrawcheck::Catalogue::load(dir.path() / "parts.json");
+  ldrawshape::Library library(testing::ldrawDir());
+  const terraincheck::Style style = terraincheck::readStyle(dir.path() / "KVL", c.code);
+  const terraincheck::Measures m = terraincheck::measure(r->ldr, parts, library, &style);
+  std::string found;
+  for (const std::string& p : terraincheck::problems(m)) found += p + "\n";
+  EXPECT_TRUE(found.empty()) << found << terraincheck::report(m);
+}
+
+std::vector<FeatureCase> featureCases() {
+  std::vector<FeatureCase> cases;
+  for (const char* code : {"meMountains", "water1", "ajgrass"})
+    for (int size : {24, 40, 48}) cases.push_back({Shape::holes, code, size});
+  for (Shape shape : {Shape::needles, Shape::pits})
+    for (const char* code : {"meMountains", "ajgrass"})
+      for (int size : {24, 48}) cases.push_back({shape, code, size});
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OnePoint, LandscapeFeatures, ::testing::ValuesIn(featureCases()), [](const auto& row) {
+  const Shape shape = row.param.shape;
+  return std::string(shape == Shape::holes     ? "Holes"
+                     : shape == Shape::needles ? "Needles"
+                                               : "Pits") +
+         row.param.code + std::to_string(row.param.size);
+});
+
+}  // namespace
+}  // namespace kelvaro
