@@ -6,12 +6,16 @@
 #include "engine/base/format.h"
 #include "engine/base/grid_memory.h"
 #include "engine/run/completion.h"
-#include "engine/run/run.h"
 #include "engine/voxel/grid_mapping.h"
 #include "engine/voxel/point_in_mesh.h"
 
 namespace kelvaro {
+
 namespace {
+
+std::uint64_t cells(int n0, int n1, int n2) {
+  return n0 > 0 && n1 > 0 && n2 > 0 ? std::uint64_t(n0) * std::uint64_t(n1) * std::uint64_t(n2) : 0;
+}
 
 // ---- the model's terms ------------------------------------------------------------------------
 // Measured with the peak resident set and peak virtual size of whole runs of sculptures from 30
@@ -158,6 +162,20 @@ std::uint64_t placementListCapacity(std::uint64_t n) {
     }
   }
   return capacity;
+}
+
+std::uint64_t gridBytes(const Settings& s, const DomainAndGrids& domain) {
+  const int X = domain.domx + to, Y = domain.domy + to, Z = domain.domz + to;
+  const int PX = platesFor(domain.domx) + to, PY = platesFor(domain.domy) + to, PZ = platesFor(domain.domz) + to;
+  const std::uint64_t up = cells(X, PY, Z), across = cells(X, PZ, Y), deep = cells(Z, PX, Y);
+  std::uint64_t bytes = up * (sizeof(pointvT) + sizeof(pointT));
+  if (s.landscape) bytes += cells(X + 4, PY + 4, Z + 4) * sizeof(std::uint16_t) + up;  // materials, studs
+  if (s.doSNOT) {
+    bytes += 2 * (across + deep) * sizeof(pointT);
+    if (s.landscape) bytes += 2 * (across + deep);
+    if (s.doUpsideDown) bytes += up * sizeof(pointT);
+  }
+  return bytes;
 }
 
 MemoryDrivers memoryDrivers(const RunState& run) {

@@ -30,6 +30,9 @@ struct MemoryDrivers {
   bool turnsLoose = false;        // the repair also turns the voxels of loose parts (SNOT, no landscape)
 };
 
+// The bytes of the grids allocateGrids makes for the run's domain and settings.
+std::uint64_t gridBytes(const Settings& s, const DomainAndGrids& domain);
+
 // The drivers of the run's domain, settings and mesh. The inside cells are counted on a regular
 // subset of the upward grid's cells with the engine's own inside test (all of them for a small
 // domain), so the estimate costs a small part of the voxelisation; a KVVS model has no mesh, and

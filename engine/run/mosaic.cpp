@@ -22,7 +22,6 @@
 #include "engine/base/result_line.h"
 #include "engine/import/picture.h"
 #include "engine/placement/bricks.h"
-#include "engine/run/intake.h"
 #include "engine/voxel/placeholders.h"
 
 namespace kelvaro {

@@ -95,4 +95,30 @@ std::string ResultFile::publish() {
   return path.string();
 }
 
+WorkingFile::WorkingFile(const std::string& path)
+    : file_("the working file", std::filesystem::path(path).parent_path(), std::filesystem::path(path).stem().string(),
+            std::filesystem::path(path).extension().string()) {
+  buffer_.reserve(kBufferBytes);
+}
+
+void WorkingFile::flush() {
+  if (buffer_.empty()) return;
+  errno = 0;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_.stream()) != buffer_.size())
+    file_.fail("write", errno ? errno : EIO);
+  buffer_.clear();
+}
+
+void WorkingFile::write(std::string_view text) {
+  if (!file_.isOpen()) fatal("The working file is not open for writing.");
+  buffer_.append(text);
+  if (buffer_.size() >= kBufferBytes) flush();
+}
+
+void WorkingFile::close() {
+  if (!file_.isOpen()) return;
+  flush();
+  path_ = file_.publish();
+}
+
 }  // namespace kelvaro

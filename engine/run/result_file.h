@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kelvaro {
 
@@ -41,6 +42,34 @@ class ResultFile {
   std::string stem_, extension_;
   std::FILE* stream_ = nullptr;
   std::string hidden_;  // the file's own name when it has one before publishing
+};
+
+// The working LDraw file, written through a large buffer into a file no other run sees until it
+// is complete (a ResultFile). A file that cannot be created or written ends the run (a
+// result line always means a complete file); nothing of it is left behind then.
+class WorkingFile {
+ public:
+  static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+  // Opens the file in the folder of `path`; it takes the name of `path` when complete, or the
+  // first free numbered name beside it ("KelvaroWorking14.05.09-1.ldr") when that is taken.
+  explicit WorkingFile(const std::string& path);
+  WorkingFile(const WorkingFile&) = delete;
+  WorkingFile& operator=(const WorkingFile&) = delete;
+
+  void write(std::string_view text);
+  // writes what is buffered and names the complete file
+  void close();
+  bool isOpen() const { return file_.isOpen(); }
+  // the file's path once closed
+  const std::string& path() const { return path_; }
+
+ private:
+  void flush();
+
+  ResultFile file_;
+  std::string path_;
+  std::string buffer_;
 };
 
 }  // namespace kelvaro

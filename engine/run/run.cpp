@@ -84,19 +84,6 @@ void printBanner(const Settings& s, const RunServices& services, const RunOutput
   out.write("Target maximum dimension = " + formatNumber(s.desiredMaxDimension) + "\n\n");
 }
 
-namespace {
-
-// model's folder: a path up to and including its last "/", else its last "\", else empty
-std::string modelFolder(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash != std::string::npos) return path.substr(0, slash + 1);
-  auto back = path.rfind('\\');
-  if (back != std::string::npos) return path.substr(0, back + 1);
-  return "";
-}
-
-}  // namespace
-
 void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output) {
   bool fromModel = s.doColor, fromMTL = s.doMTL;
   if (s.fileFormat == "stl" && !s.doKVVS) {
@@ -327,28 +314,6 @@ void voxeliseMesh(RunState& run) {
 }
 
 }  // namespace
-
-namespace {
-
-std::uint64_t cells(int n0, int n1, int n2) {
-  return n0 > 0 && n1 > 0 && n2 > 0 ? std::uint64_t(n0) * std::uint64_t(n1) * std::uint64_t(n2) : 0;
-}
-
-}  // namespace
-
-std::uint64_t gridBytes(const Settings& s, const DomainAndGrids& domain) {
-  const int X = domain.domx + to, Y = domain.domy + to, Z = domain.domz + to;
-  const int PX = platesFor(domain.domx) + to, PY = platesFor(domain.domy) + to, PZ = platesFor(domain.domz) + to;
-  const std::uint64_t up = cells(X, PY, Z), across = cells(X, PZ, Y), deep = cells(Z, PX, Y);
-  std::uint64_t bytes = up * (sizeof(pointvT) + sizeof(pointT));
-  if (s.landscape) bytes += cells(X + 4, PY + 4, Z + 4) * sizeof(std::uint16_t) + up;  // materials, studs
-  if (s.doSNOT) {
-    bytes += 2 * (across + deep) * sizeof(pointT);
-    if (s.landscape) bytes += 2 * (across + deep);
-    if (s.doUpsideDown) bytes += up * sizeof(pointT);
-  }
-  return bytes;
-}
 
 std::string memoryRefusal(const DomainAndGrids& domain, const MemoryNeed& need, const MemoryRoom& room) {
   const MemoryShortfall shortfall = memoryShortfall(need, room);

@@ -20,9 +20,6 @@ void printBanner(const Settings& s, const RunServices& services, const RunOutput
 void importModel(const Settings& s, Console& out, MeshAndPictures& mesh, const RunOutput& output);
 void sizeDomain(const Settings& s, const MeshAndPictures& mesh, DomainAndGrids& domain, const RunOutput& output);
 
-// The bytes of the grids allocateGrids makes for the run's domain and settings.
-std::uint64_t gridBytes(const Settings& s, const DomainAndGrids& domain);
-
 // Why the run cannot have the memory it needs beside what the process holds, in one sentence
 // naming the domain, the need that does not fit and the room; empty when it fits.
 std::string memoryRefusal(const DomainAndGrids& domain, const MemoryNeed& need, const MemoryRoom& room);

@@ -7,7 +7,7 @@
 
 #include "engine/base/fatal.h"
 #include "engine/base/numbers.h"
-#include "engine/run/ldraw_writer.h"
+#include "engine/run/result_file.h"
 
 namespace kelvaro {
 namespace {

@@ -18,6 +18,7 @@
 #include "engine/import/kvvs.h"
 #include "engine/import/obj_import.h"
 #include "engine/import/stl_import.h"
+#include "engine/run/memory_need.h"
 #include "engine/run/run.h"
 
 namespace {
