@@ -10,8 +10,8 @@
 
 #include "frontend/core/literal.h"
 #include "frontend/core/number_forms.h"
+#include "frontend/core/terrain_map.h"
 #include "frontend/core/terrain_styles.h"
-#include "frontend/tools/core/terrain.h"
 
 namespace kelvaro::frontend {
 

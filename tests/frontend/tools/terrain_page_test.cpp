@@ -12,6 +12,7 @@
 
 #include "frontend/core/engine_prefs.h"
 #include "frontend/core/terrain_styles.h"
+#include "frontend/tools/core/terrain.h"
 #include "support/ui_support.h"
 
 using namespace kelvaro::uitest;
