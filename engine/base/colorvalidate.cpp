@@ -64,6 +64,18 @@ double price(std::string_view text) { return kvcvd::decodePrice(plainDecimalNumb
 
 std::int64_t count(std::string_view text) { return wholeNumber(text).value_or(0); }
 
+// the four prices and two counts of a line of six values
+priceData pricesOf(const Fields& f) {
+  priceData d;
+  d.min = price(f.values[0]);
+  d.max = price(f.values[1]);
+  d.avg = price(f.values[2]);
+  d.qavg = price(f.values[3]);
+  d.uq = count(f.values[4]);
+  d.tq = count(f.values[5]);
+  return d;
+}
+
 bool inCValC(std::int64_t c) { return std::find(cValC.begin(), cValC.end(), c) != cValC.end(); }
 
 // the part number and colour code of a cValData key "part-colour"
@@ -121,12 +133,7 @@ KecLine decodeKecLine(const std::string& line) {
   k.color = f.color;
   if (f.shape != LineShape::ok) return k;
   k.wellFormed = true;
-  k.min = price(f.values[0]);
-  k.max = price(f.values[1]);
-  k.avg = price(f.values[2]);
-  k.qavg = price(f.values[3]);
-  k.uq = count(f.values[4]);
-  k.tq = count(f.values[5]);
+  static_cast<priceData&>(k) = pricesOf(f);
   return k;
 }
 
@@ -162,13 +169,7 @@ void colorValidateLoad(const Settings& s, Console& out, RunCatalogue& catalogue)
       ++unusable;
       continue;
     }
-    priceData d;
-    d.min = price(f.values[0]);
-    d.max = price(f.values[1]);
-    d.avg = price(f.values[2]);
-    d.qavg = price(f.values[3]);
-    d.uq = count(f.values[4]);
-    d.tq = count(f.values[5]);
+    priceData d = pricesOf(f);
     if (d.max <= 0 || d.uq <= 0) continue;
     const PartDef& rec = catalogue.md[id];
     double volume =

@@ -24,13 +24,12 @@ struct ColorValidityTable {
   std::size_t parts = 0;               // part ids covered by the table
 };
 
-// One line of "kvcvd.kec", decoded.
-struct KecLine {
+// One line of "kvcvd.kec", decoded: its prices and counts as the run keeps them (`valid` is the
+// run's verdict on them, not part of the line).
+struct KecLine : priceData {
   bool wellFormed = false;  // three fields and six values
   std::string part;
   std::int64_t color = 0;  // decoded colour code
-  double min = 0, max = 0, avg = 0, qavg = 0;
-  std::int64_t uq = 0, tq = 0;
 };
 KecLine decodeKecLine(const std::string& line);
 

@@ -51,15 +51,6 @@ void readDiffuseColour(const std::string& path, long line, const std::vector<std
   m.kd = true;
 }
 
-// the model's folder: filePath up to and including its last "/", else its last "\", else empty
-std::string modelFolder(const std::string& path) {
-  auto slash = path.rfind('/');
-  if (slash != std::string::npos) return path.substr(0, slash + 1);
-  auto back = path.rfind('\\');
-  if (back != std::string::npos) return path.substr(0, back + 1);
-  return "";
-}
-
 bool staysInsideFolder(const std::filesystem::path& name) {
   if (name.empty() || name.is_absolute() || name.has_root_path()) return false;
   for (const auto& part : name)
@@ -68,6 +59,14 @@ bool staysInsideFolder(const std::filesystem::path& name) {
 }
 
 }  // namespace
+
+std::string modelFolder(const std::string& path) {
+  auto slash = path.rfind('/');
+  if (slash != std::string::npos) return path.substr(0, slash + 1);
+  auto back = path.rfind('\\');
+  if (back != std::string::npos) return path.substr(0, back + 1);
+  return "";
+}
 
 std::string pictureBaseName(const std::string& key) {
   // "//" and backslashes count as "/": the name is what follows the last slash or backslash

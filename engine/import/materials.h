@@ -9,6 +9,10 @@
 
 namespace kelvaro {
 
+// The model file's folder: its path up to and including its last "/", else its last "\\", else empty;
+// the material file and the pictures it names are looked for there.
+std::string modelFolder(const std::string& path);
+
 // The picture key of a "map_Kd " line reduced to its file name: "//" and "\" count as "/",
 // and the part after the last "/" is kept.
 std::string pictureBaseName(const std::string& key);
