@@ -1,10 +1,10 @@
 #include "frontend/core/catalog.h"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
+
+#include "frontend/core/file_ops.h"
 
 namespace kelvaro::frontend {
 
@@ -13,12 +13,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string readWhole(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw CatalogError("Cannot read \"" + file.string() + "\"");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw CatalogError("Cannot read \"" + file.string() + "\"");
-  return text.str();
+  std::string text;
+  if (!readWholeFile(file, text).ok()) throw CatalogError("Cannot read \"" + file.string() + "\"");
+  return text;
 }
 
 Json readJson(const std::filesystem::path& file) {

@@ -1,9 +1,7 @@
 #include "frontend/core/prefs.h"
 
 #include <cmath>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -268,11 +266,9 @@ bool readPrefsText(const std::string& text, Store& store, Catalogs& catalogs) {
 }
 
 bool readPrefs(const std::filesystem::path& assetDir, Store& store, Catalogs& catalogs) {
-  std::ifstream in(assetDir / prefsFileName, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return readPrefsText(text.str(), store, catalogs);
+  std::string text;
+  if (!readWholeFile(assetDir / prefsFileName, text).ok()) return false;
+  return readPrefsText(text, store, catalogs);
 }
 
 void prefsWrite(const std::filesystem::path& assetDir, const Store& store, const Catalogs& catalogs) {

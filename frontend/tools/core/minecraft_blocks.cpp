@@ -3,10 +3,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <system_error>
+
+#include "frontend/core/file_ops.h"
 
 namespace kelvaro::frontend {
 
@@ -114,15 +115,8 @@ std::uint32_t TextIds::id(std::string_view text) {
 
 BlockModel readBlockModel(const std::filesystem::path& file, TextIds& parts, TextIds& colours) {
   BlockModel model;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec)) return model;
-  const std::uintmax_t size = std::filesystem::file_size(file, ec);
-  if (ec || size > maxModelBytes) return model;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return model;
-  std::string text(static_cast<std::size_t>(size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (static_cast<std::uintmax_t>(in.gcount()) != size) return model;
+  std::string text;
+  if (!readWholeFile(file, text, maxModelBytes).ok()) return model;
 
   std::string_view rest(text);
   while (!rest.empty()) {

@@ -88,7 +88,7 @@ const std::vector<std::string> memberOrder = {"base_size",
                                               "presmooth_radius",
                                               "brick"};
 
-TEST(EngineArgument, AFirstRunWithoutMaterialsHas48MembersInOrder) {
+TEST(EngineArgument, AFirstRunWithoutMaterialsSendsTheTemplatesMembersInOrder) {
   Store s;
   s.filePath = "/models/cube.obj";
   s.rxM = Num::real(45);

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
+#include "frontend/core/json_text.h"
 #include "frontend/shell/engine_run.h"
 #include "support/ui_support.h"
 
@@ -192,10 +193,10 @@ class RunsTest : public QObject {
                  " (8965429) 1 (8965429) Created a model with dimensions 1 x 1 x 1 studs using 1 element in 1 "
                  "shape.$Time elapsed: 0s\n");
     QVERIFY(s.program->state->logText.empty());
-    // the argument is the document, 48 members in a first run without materials
-    auto ep = nlohmann::ordered_json::parse(fakeArgument(home_->path(), "KelvaroCore"));
-    QCOMPARE(ep.size(), std::size_t(48));
-    QCOMPARE(ep.begin().key(), std::string("base_size"));
+    // the argument is the whole document the program built for the run, as one text
+    const std::string argument = fakeArgument(home_->path(), "KelvaroCore");
+    QCOMPARE(argument, kelvaro::frontend::jsonText(s.program->state->ep));
+    QCOMPARE(nlohmann::ordered_json::parse(argument).begin().key(), std::string("base_size"));
   }
 
   void anEngineThatPlacedNothing() {
