@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/base/lines.h"
+#include "engine/base/picture_structure.h"
 
 // The one translation unit that holds the picture decoder; only the three picture formats
 // the engine accepts are compiled in, so no other file type is ever taken for a picture.
@@ -33,10 +34,10 @@ struct StbFree {
   void operator()(void* p) const { stbi_image_free(p); }
 };
 
-// 16-bit channel, premultiplied by the 16-bit opacity, to 8 bits (remainder dropped twice)
+// the file names itself one of the formats the decoder reads
 bool startsAsPicture(std::string_view b) {
-  return b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8) || b.substr(0, 2) == "\xFF\xD8" ||
-         b.substr(0, 4) == "GIF8";
+  const PictureFormat format = pictureFormat(b);
+  return format == PictureFormat::png || format == PictureFormat::jpeg || format == PictureFormat::gif;
 }
 
 std::string damaged() {
@@ -44,6 +45,7 @@ std::string damaged() {
   return std::string("is damaged or truncated (") + (why ? why : "unknown reason") + ")";
 }
 
+// 16-bit channel, premultiplied by the 16-bit opacity, to 8 bits (remainder dropped twice)
 inline std::uint8_t premultipliedTo8(std::uint32_t channel, std::uint32_t alpha) {
   return static_cast<std::uint8_t>(channel * alpha / 65535u / 257u);
 }
@@ -65,6 +67,12 @@ bool decodePicture(std::string_view bytes, Picture& out, std::string& error) {
   int w = 0, h = 0, comp = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &comp)) {
     error = startsAsPicture(bytes) ? damaged() : "is not a GIF, JPEG or PNG picture";
+    return false;
+  }
+  // the decoder fills what a cut GIF lacks with one colour: a file whose structure ends early is
+  // refused before it is decoded
+  if (!holdsWholePicture(bytes)) {
+    error = "is damaged or truncated (the file ends before its picture does)";
     return false;
   }
   // the size is known before decoding: a small file may declare a picture of gigabytes

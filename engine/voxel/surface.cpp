@@ -65,9 +65,13 @@ const ColorSource& colorSourceOf(const std::vector<ColorSource>& sources, const 
   return f.m >= 0 && index + 1 < sources.size() ? sources[index] : sources.back();
 }
 
-// exactly black is colour 0 whatever the nearest catalogue colour would be
+// exactly black is colour 0 whatever the nearest catalogue colour would be, when black is one of
+// the colours sent; otherwise it takes the nearest colour sent, as every other colour does
 int roundColor(const RunCatalogue& catalogue, const std::array<double, 3>& rgb) {
-  if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) return 0;
+  if (rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0) {
+    auto black = catalogue.cd.find(0);
+    if (black != catalogue.cd.end() && black->second.active) return 0;
+  }
   return colorRound(catalogue, rgb);
 }
 

@@ -172,5 +172,21 @@ TEST(PictureDecoding, BadFilesFailWithAReason) {
   EXPECT_EQ(error.rfind("is damaged or truncated", 0), 0u) << error;
 }
 
+// A picture cut short (a download that broke off) is refused wherever it was cut, in every format
+// the engine reads; the GIF decoder alone would fill the missing rows with one colour.
+TEST(PictureDecoding, APictureCutAnywhereIsRefused) {
+  for (const char* name : {"photo.gif", "photo-animated.gif", "photo.jpg", "photo-progressive.jpg", "photo.png"}) {
+    SCOPED_TRACE(name);
+    const std::string whole = testing::readBytes(testing::sourceDir() / "tests/engine/base/fixtures/pictures" / name);
+    Picture p;
+    std::string error;
+    ASSERT_TRUE(decodePicture(whole, p, error)) << error;
+    for (std::size_t cut = 16; cut < whole.size(); cut += 7) {
+      ASSERT_FALSE(decodePicture(std::string_view(whole).substr(0, cut), p, error)) << "cut after " << cut << " bytes";
+      EXPECT_EQ(error.rfind("is damaged or truncated", 0), 0u) << error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelvaro

@@ -147,15 +147,26 @@ TEST(EdgeGenS, TheFirstCornerInACellDecidesItsColour) {
   EXPECT_EQ(f.run.md.count(f.plate()), 3);
 }
 
-TEST(EdgeGenS, AnExactlyBlackTexelGivesColourZero) {
-  FillRun f(8, 8, 8);
-  f.orientAll(5);
-  f.run.colorsFromModel = true;
-  f.run.pixArr0.width = f.run.pixArr0.height = 1;
-  f.run.pixArr0.px.assign(1, {0, 0, 0});
-  f.run.texturex0 = f.run.texturey0 = 1;
-  edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5)}});
-  EXPECT_EQ(f.cell(5, 2, 5, 2).c, 0);
+TEST(EdgeGenS, AnExactlyBlackTexelGivesColourZeroWhenBlackWasSent) {
+  // dark brown (308, #352100) lies nearer to pure black than black itself (0, #1B2A34)
+  struct Case {
+    bool blackSent;
+    int colour;
+  } cases[] = {{true, 0}, {false, 308}};
+  for (const Case& c : cases) {
+    FillRun f(8, 8, 8);
+    f.orientAll(5);
+    f.run.colorsFromModel = true;
+    f.run.cd[0] = color{"Black", {27 / 255.0, 42 / 255.0, 52 / 255.0}, c.blackSent};
+    f.run.cd[308] = color{"Dark Brown", {53 / 255.0, 33 / 255.0, 0}, true};
+    f.run.cd[15] = color{"White", {1, 1, 1}, true};
+    f.run.cdi = {0, 308, 15};
+    f.run.pixArr0.width = f.run.pixArr0.height = 1;
+    f.run.pixArr0.px.assign(1, {0, 0, 0});
+    f.run.texturex0 = f.run.texturey0 = 1;
+    edgeGenS(f.run, f.grid(5), {{dot(2.5, 2.1, 2.5)}});
+    EXPECT_EQ(f.cell(5, 2, 5, 2).c, c.colour) << (c.blackSent ? "black sent" : "black not sent");
+  }
 }
 
 TEST(EdgeGenS, WithoutColourEveryCellStaysNeutral) {

@@ -586,7 +586,7 @@ TEST(SinglePicture, SendsThePictureOrItsCopyOrSaysWhyItCannot) {
 }
 
 std::string pictureFixture(const char* name) {
-  return testing::readFile(testing::sourceDir() / "tests/frontend/core/fixtures/pictures" / name);
+  return testing::readFile(testing::sourceDir() / "tests/engine/base/fixtures/pictures" / name);
 }
 
 // A decoder in place of the window program's: every picture decodes, to "PNG of N bytes" when a

@@ -43,7 +43,7 @@ std::string encoded(const QImage& image, const char* format) {
 }
 
 std::string fixture(const char* name) {
-  return readFile(fs::path(KELVARO_SOURCE_DIR) / "tests/frontend/core/fixtures/pictures" / name);
+  return readFile(fs::path(KELVARO_SOURCE_DIR) / "tests/engine/base/fixtures/pictures" / name);
 }
 
 QImage decoded(const std::string& bytes) {
@@ -90,7 +90,7 @@ class EngineRunPictures : public QObject {
         const QImage copy = decoded(whole.png);
         QCOMPARE(copy.size(), decoded(c.bytes).size());
         QVERIFY2(copy == decoded(c.bytes), c.name);
-        QCOMPARE(kelvaro::frontend::pictureFormat(whole.png), kelvaro::frontend::PictureFormat::png);
+        QCOMPARE(kelvaro::pictureFormat(whole.png), kelvaro::PictureFormat::png);
       }
       const std::size_t size = c.bytes.size();
       for (std::size_t cut : {size / 10, size / 3, size / 2, size * 2 / 3, size - 1}) {
