@@ -252,8 +252,10 @@ std::optional<BracketPlate> bracketPlateCells(const DomainAndGrids& domain, Conn
 
 // ---- the connection scan --------------------------------------------------------------------
 
-void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st) {
-  // number every instance of the table: part base + instance index
+namespace {
+
+// Numbers every instance of the table, part base + instance index (`st.base`); returns how many.
+std::int64_t numberInstances(const RunCatalogue& catalogue, ConnectivityState& st) {
   const std::size_t parts = catalogue.md.size();
   st.base.assign(parts + 1, 0);
   std::int64_t total = 0;
@@ -262,6 +264,15 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
     total += catalogue.md.count(static_cast<PartId>(p));
   }
   st.base[parts] = total;
+  return total;
+}
+
+}  // namespace
+
+void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st) {
+  // number every instance of the table: part base + instance index
+  const std::size_t parts = catalogue.md.size();
+  const std::int64_t total = numberInstances(catalogue, st);
   st.con.reset(static_cast<std::size_t>(total));
   st.currentParts.clear();
   // whether each numbered instance is live, in one sequential pass (the neighbour tests below
@@ -504,13 +515,7 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
   }
   // number every instance as the scan does, the live ones also densely in scan order
   const std::size_t partCount = catalogue.md.size();
-  st.base.assign(partCount + 1, 0);
-  std::int64_t total = 0;
-  for (std::size_t p = 0; p < partCount; ++p) {
-    st.base[p] = total;
-    total += catalogue.md.count(static_cast<PartId>(p));
-  }
-  st.base[partCount] = total;
+  const std::int64_t total = numberInstances(catalogue, st);
   st.con.reset(0);
   st.chainStart.clear();
   st.chainMembers.clear();
