@@ -142,6 +142,27 @@ struct Placement {
 };
 using Placements = std::vector<Placement>;
 
+struct pointT;
+struct OrientationGrid;
+
+// Told of what changes in the placed parts and the grids while it listens to the part table (the
+// repair keeps the state that held best by noting what its rounds change): a writer of a grid
+// cell or a master voxel tells it just before the write, and the table tells it when a live
+// instance is retired. Only the writers the repair's rounds reach tell it (the placers' cell
+// writers and the repair's own), so it listens only while those rounds run.
+class PlacementChanges {
+ public:
+  // `cell` is a cell of `grid` about to be written
+  virtual void cellChanging(const OrientationGrid& grid, const pointT& cell) = 0;
+  // master voxel `index` (of the master grid's cells) is about to be written
+  virtual void masterChanging(std::size_t index) = 0;
+  // live instance i of part p is about to be retired
+  virtual void retiring(PartId p, std::int32_t i) = 0;
+
+ protected:
+  ~PlacementChanges() = default;
+};
+
 // The part table `md`: the catalogue's definitions and the placements of each part, indexed by
 // interned id, looked up by part number. Instance i of part p is placements(p)[i].
 class PartTable {
@@ -171,7 +192,20 @@ class PartTable {
   void retire(PartId p, std::int64_t i) {
     if (p < 0 || static_cast<std::size_t>(p) >= placed_.size()) return;
     Placements& placed = placed_[static_cast<std::size_t>(p)];
-    if (i >= 0 && static_cast<std::size_t>(i) < placed.size()) placed[static_cast<std::size_t>(i)].loc.v = false;
+    if (i < 0 || static_cast<std::size_t>(i) >= placed.size()) return;
+    partInstance& loc = placed[static_cast<std::size_t>(i)].loc;
+    if (changes_ && loc.v) changes_->retiring(p, static_cast<std::int32_t>(i));
+    loc.v = false;
+  }
+  // The listener told of changes from now on (nullptr: none), and the one listening.
+  void listen(PlacementChanges* changes) { changes_ = changes; }
+  const PlacementChanges* listener() const { return changes_; }
+  // A writer of a cell or a master voxel tells the listener first.
+  void cellChanging(const OrientationGrid& grid, const pointT& cell) const {
+    if (changes_) changes_->cellChanging(grid, cell);
+  }
+  void masterChanging(std::size_t index) const {
+    if (changes_) changes_->masterChanging(index);
   }
   const std::string& name(PartId id) const { return defs_[slot(id)].number; }
   std::size_t size() const { return defs_.size(); }
@@ -184,6 +218,7 @@ class PartTable {
   std::vector<PartDef> defs_;
   std::vector<Placements> placed_;
   std::unordered_map<std::string, PartId> ids_;
+  PlacementChanges* changes_ = nullptr;
 };
 
 // ---- grid cells -----------------------------------------------------------------------------

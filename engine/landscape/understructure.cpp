@@ -218,14 +218,14 @@ long lsTieLoose(RunState& run, PlacementScratch& scratch) {
   HeldCount now = analyze();
   if (now.loose == 0) return 0;
   HeldCount best = now;
-  PlacementSnapshot kept;
-  kept.take(run, run);
+  PlacementUndo kept;
+  kept.keep(run, run);
   for (int round = 0; round < kLooseTieRounds && now.loose > 0; ++round) {
     reconnect(run, scan, scratch, round);
     now = analyze();
     if (now.holdsMoreThan(best)) {
       best = now;
-      kept.take(run, run);
+      kept.keep(run, run);
     }
   }
   if (!best.holdsMoreThan(now)) return now.loose;

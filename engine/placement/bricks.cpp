@@ -400,6 +400,7 @@ piID updatePosition(PartTable& md, int mx, int my, int mz, PartId part, int x, i
       for (int w = 0; w < z; ++w) {
         pointT* cell = point.cells.find(long(mx) + b, long(my) + h, long(mz) + w);
         if (!cell) continue;
+        md.cellChanging(point, *cell);
         // the covered placeholder is retired in its own record
         retireOccupant(md, *cell);
         cell->p = part;

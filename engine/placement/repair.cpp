@@ -1,12 +1,11 @@
 #include "engine/placement/repair.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <tuple>
 
-#include "engine/base/grid_memory.h"
 #include "engine/base/helpers.h"
 #include "engine/placement/bricks.h"
 #include "engine/placement/connectivity.h"
@@ -73,6 +72,7 @@ void breakCandidate(PartTable& md, DomainAndGrids& domain, ConnectivityState& st
     pointT* cell = domain.point(gridId).cells.find(x, y, z);
     if (!cell || cell->p != cand.p || cell->i != cand.i) return false;
     // the candidate is retired already; the cell keeps its state
+    md.cellChanging(domain.point(gridId), *cell);
     convertPlaceholder(md, kind, *cell, gridId, int(x), int(y), int(z));
     if (freed) freed->push_back({int(x), int(y), int(z), gridId - 1});
     return true;
@@ -158,6 +158,7 @@ void untileSteps(PartTable& md, DomainAndGrids& domain, std::vector<std::array<i
       const pointT* below = cells.find(x, y - 1, z);
       if (!side || !below || side->s != cellSolid || side->p != ph.tile || !md.isLive(side->p, side->i)) continue;
       if (!studInto(md, *below, x, y, z)) continue;
+      md.cellChanging(domain.point(gridId), *side);
       convertPlaceholder(md, ph.plate, *side, gridId, int(x), int(y), int(z));
       anchors.push_back({int(x), int(y), int(z), a[3]});
     }
@@ -408,6 +409,7 @@ class LooseRebuild {
   // the old cell around each new cell's middle.
   void turn(const std::array<int, 3>& m, int way) {
     pointvT& v = domain_.pointv(m[0], m[1], m[2]);
+    catalogue_.md.masterChanging(domain_.pointv.index(m[0], m[1], m[2]));
     const int from = v.or_;
     OrientationGrid& old = domain_.point(from);
     const auto oldCells = cellsInMaster(domain_, st_, from, m);
@@ -420,6 +422,7 @@ class LooseRebuild {
     for (const auto& c : oldCells) {
       pointT& cell = old.cells(c[0], c[1], c[2]);
       kept.push_back({cellMiddle(domain_, from, c), cell.s, cell.c});
+      catalogue_.md.cellChanging(old, cell);
       if (cell.p != noPartId && isPlaceholder(ph_, cell.p)) retireOccupant(catalogue_.md, cell);
       cell = pointT{};
     }
@@ -438,6 +441,7 @@ class LooseRebuild {
         if (d < best) best = d, source = &o;
       }
       if (!source || source->s == cellEmpty || source->s == cellAirClaimed) continue;
+      catalogue_.md.cellChanging(grid, cell);
       if (source->s == cellVoid) {
         cell.s = cellVoid;
         continue;
@@ -472,6 +476,7 @@ class LooseRebuild {
             breakCandidate(catalogue_.md, domain_, st_, catalogue_.occupant(cell), false, anchors_);
           const PartId want = tile ? ph_.tile : ph_.plate;
           if (isPlaceholder(ph_, cell.p) && cell.p != want) {
+            catalogue_.md.cellChanging(grid, cell);
             convertPlaceholder(catalogue_.md, want, cell, way, c[0], c[1], c[2]);
             anchors_.push_back({c[0], c[1], c[2], way - 1});
           }
@@ -601,78 +606,70 @@ long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratc
   return rebuild.turned();
 }
 
-namespace {
-// room for one more element, doubled on huge pages where the list is large
-template <class Vector>
-void growLarge(Vector& v) {
-  if (v.size() == v.capacity()) reserveLarge(v, std::max<std::size_t>(4096, 2 * v.size()));
+PlacementUndo::~PlacementUndo() {
+  if (md_ && md_->listener() == this) md_->listen(nullptr);
 }
 
-// whether a cell is as an empty grid is made (every byte: a cell has no padding)
-bool isEmptyCell(const pointT& c) {
-  static const pointT empty{};
-  return std::memcmp(&c, &empty, sizeof(pointT)) == 0;
+void PlacementUndo::keep(RunCatalogue& catalogue, const DomainAndGrids& domain) {
+  if (md_ && md_ != &catalogue.md && md_->listener() == this) md_->listen(nullptr);
+  md_ = &catalogue.md;
+  domain_ = &domain;
+  md_->listen(this);
+  forget();
+  for (int g = 1; g <= 6; ++g) cells_[static_cast<std::size_t>(g - 1)].sizeFor(domain.point(g).cells.raw().size());
+  masters_.sizeFor(domain.pointv.raw().size());
+  counts_.resize(md_->size());
+  for (std::size_t p = 0; p < counts_.size(); ++p) counts_[p] = md_->count(static_cast<PartId>(p));
 }
-}  // namespace
 
-void PlacementSnapshot::take(const RunCatalogue& catalogue, const DomainAndGrids& domain) {
-  taken_ = true;
+void PlacementUndo::forget() {
+  for (auto& grid : cells_) grid.forget();
+  masters_.forget();
+  retired_.clear();
+}
+
+std::size_t PlacementUndo::changedCells() const {
+  std::size_t n = 0;
+  for (const auto& grid : cells_) n += grid.before.size();
+  return n;
+}
+
+void PlacementUndo::cellChanging(const OrientationGrid& grid, const pointT& cell) {
+  const std::vector<pointT>& cells = grid.cells.raw();
+  assert(&domain_->point(grid.id) == &grid && &cell >= cells.data() && &cell < cells.data() + cells.size());
+  const auto k = static_cast<std::size_t>(&cell - cells.data());
+  Noted<pointT>& noted = cells_[static_cast<std::size_t>(grid.id - 1)];
+  if (noted.first(k)) noted.before.emplace_back(k, cell);
+}
+
+void PlacementUndo::masterChanging(std::size_t index) {
+  if (masters_.first(index)) masters_.before.emplace_back(index, domain_->pointv.raw()[index]);
+}
+
+void PlacementUndo::retiring(PartId p, std::int32_t i) {
+  // an instance made since the keep is dropped by the restore anyway
+  if (static_cast<std::size_t>(p) < counts_.size() && i < counts_[static_cast<std::size_t>(p)])
+    retired_.emplace_back(p, i);
+}
+
+void PlacementUndo::restore(RunCatalogue& catalogue, DomainAndGrids& domain, PlacementScratch& scratch) {
+  if (!md_) return;
+  assert(md_ == &catalogue.md && domain_ == &domain);
   for (int g = 1; g <= 6; ++g) {
-    Cells& kept = grids_[static_cast<std::size_t>(g - 1)];
-    kept.runs.clear();
-    kept.cells.clear();
-    const std::vector<pointT>& cells = domain.point(g).cells.raw();
-    // the cells that are not empty, in runs of neighbours in memory
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      if (isEmptyCell(cells[k])) continue;
-      if (kept.runs.empty() || kept.runs.back().first + kept.runs.back().second != k) {
-        growLarge(kept.runs);
-        kept.runs.push_back({k, 0});
-      }
-      ++kept.runs.back().second;
-      growLarge(kept.cells);
-      kept.cells.push_back(cells[k]);
-    }
-  }
-  // the repair turns solid master voxels only
-  masters_.clear();
-  const std::vector<pointvT>& masters = domain.pointv.raw();
-  for (std::size_t k = 0; k < masters.size(); ++k)
-    if (masters[k].s == 1) {
-      growLarge(masters_);
-      masters_.push_back({k, masters[k]});
-    }
-  live_.resize(catalogue.md.size());
-  for (std::size_t p = 0; p < catalogue.md.size(); ++p) {
-    const Placements& placed = catalogue.md.placements(static_cast<PartId>(p));
-    std::vector<bool>& live = live_[p];
-    live.resize(placed.size());
-    for (std::size_t i = 0; i < placed.size(); ++i) live[i] = placed[i].live();
-  }
-}
-
-void PlacementSnapshot::restore(RunCatalogue& catalogue, DomainAndGrids& domain, PlacementScratch& scratch) const {
-  if (!taken_) return;
-  for (int g = 1; g <= 6; ++g) {
-    const Cells& kept = grids_[static_cast<std::size_t>(g - 1)];
     std::vector<pointT>& cells = domain.point(g).cells.raw();
-    std::fill(cells.begin(), cells.end(), pointT{});
-    const pointT* from = kept.cells.data();
-    for (const auto& [start, length] : kept.runs) {
-      std::copy(from, from + length, cells.begin() + static_cast<std::ptrdiff_t>(start));
-      from += length;
-    }
+    for (const auto& [k, cell] : cells_[static_cast<std::size_t>(g - 1)].before) cells[k] = cell;
   }
   std::vector<pointvT>& masters = domain.pointv.raw();
-  for (const auto& [k, master] : masters_) masters[k] = master;
-  // instances made since are dropped (parts interned since keep none), the others live again
-  // or stay retired as they were
+  for (const auto& [k, master] : masters_.before) masters[k] = master;
+  // instances made since are dropped (parts interned since keep none), those retired since live
+  // again
   for (std::size_t p = 0; p < catalogue.md.size(); ++p) {
     Placements& placed = catalogue.md.placements(static_cast<PartId>(p));
-    const std::size_t count = p < live_.size() ? live_[p].size() : 0;
-    placed.resize(count);
-    for (std::size_t i = 0; i < count; ++i) placed[i].loc.v = live_[p][i];
+    const std::size_t count = p < counts_.size() ? static_cast<std::size_t>(counts_[p]) : 0;
+    if (placed.size() > count) placed.resize(count);
   }
+  for (const auto& [p, i] : retired_) catalogue.md.placements(p)[static_cast<std::size_t>(i)].loc.v = true;
+  forget();
   scratch.mastersChanged();
 }
 

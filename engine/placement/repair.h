@@ -49,25 +49,61 @@ struct LooseRebuildMemory {
 long rebuildLoose(RunState& run, ConnectivityState& st, PlacementScratch& scratch, LooseRebuildMemory& memory);
 
 // The parts and the cells of a model at one moment, to go back to: the repair keeps the state
-// that held best. It keeps the master voxels' directions, every grid cell that differs from an
-// empty one, and per part how many instances there were and which of them were live (instances
-// are only ever added or retired).
-class PlacementSnapshot {
+// that held best. Keeping costs what changes after it, not a copy of the model: from the moment it
+// keeps, it listens to the part table (PlacementChanges) and notes each grid cell and master
+// voxel as it was before its first change and each instance retired, with the number of each
+// part's instances (instances are only ever added or retired, so those made since are the ones
+// past that number).
+class PlacementUndo final : public PlacementChanges {
  public:
-  void take(const RunCatalogue& catalogue, const DomainAndGrids& domain);
-  // Puts the parts and cells back as they were taken; the placers' lookup tables are taken anew.
-  void restore(RunCatalogue& catalogue, DomainAndGrids& domain, PlacementScratch& scratch) const;
-  bool taken() const { return taken_; }
+  PlacementUndo() = default;
+  PlacementUndo(const PlacementUndo&) = delete;
+  PlacementUndo& operator=(const PlacementUndo&) = delete;
+  ~PlacementUndo();  // stops listening
+
+  // Keeps the model as it is now (what was noted before is forgotten) and listens from now on.
+  void keep(RunCatalogue& catalogue, const DomainAndGrids& domain);
+  // Puts the parts, cells and master voxels back as they were kept (nothing before the first
+  // keep); the placers' lookup tables are taken anew. The model is then kept as it is.
+  void restore(RunCatalogue& catalogue, DomainAndGrids& domain, PlacementScratch& scratch);
+  // Whether something was kept, and how many cells and master voxels have changed since.
+  bool kept() const { return md_ != nullptr; }
+  std::size_t changedCells() const;
+  std::size_t changedMasters() const { return masters_.before.size(); }
 
  private:
-  struct Cells {
-    std::vector<std::pair<std::size_t, std::size_t>> runs;  // first cell, length
-    std::vector<pointT> cells;                              // the runs' cells, in order
+  void cellChanging(const OrientationGrid& grid, const pointT& cell) override;
+  void masterChanging(std::size_t index) override;
+  void retiring(PartId p, std::int32_t i) override;
+  void forget();
+
+  // what was in each place before its first change since the keep, and a bit per place: noted
+  template <class Value>
+  struct Noted {
+    std::vector<std::uint64_t> seen;
+    std::vector<std::pair<std::size_t, Value>> before;
+    // true the first time a place is met
+    bool first(std::size_t k) {
+      std::uint64_t& word = seen[k >> 6];
+      const std::uint64_t bit = std::uint64_t{1} << (k & 63);
+      if (word & bit) return false;
+      word |= bit;
+      return true;
+    }
+    void sizeFor(std::size_t places) {
+      if (seen.size() != (places + 63) / 64) seen.assign((places + 63) / 64, 0);
+    }
+    void forget() {
+      for (const auto& [k, value] : before) seen[k >> 6] = 0;
+      before.clear();
+    }
   };
-  bool taken_ = false;
-  std::array<Cells, 6> grids_;
-  std::vector<std::pair<std::size_t, pointvT>> masters_;  // the solid master voxels
-  std::vector<std::vector<bool>> live_;                   // per part id, per instance
+  PartTable* md_ = nullptr;
+  const DomainAndGrids* domain_ = nullptr;
+  std::array<Noted<pointT>, 6> cells_;
+  Noted<pointvT> masters_;
+  std::vector<std::int32_t> counts_;                      // per part id, its instances when kept
+  std::vector<std::pair<PartId, std::int32_t>> retired_;  // live when kept, retired since
 };
 
 // Breaks an instance and the parts next to it into placeholders; returns the instance's own

@@ -177,6 +177,7 @@ piID supdatePosition(const Settings& s, PartTable& md, DomainAndGrids& domain, P
   for (const Pt& o : posMatrix) {
     pointT* c = cellAt(grid, long(mx) + o.x(), long(my) + o.y(), long(mz) + o.z());
     if (!c) continue;
+    md.cellChanging(grid, *c);
     retirePlaceholder(md, ph, *c);
     c->p = partId;
     c->i = pi.i;
@@ -189,8 +190,12 @@ piID supdatePosition(const Settings& s, PartTable& md, DomainAndGrids& domain, P
     if (!c || c->s != cellEmpty) continue;
     if (const std::int64_t k = master.indexOf(x, y, z); k >= 0) {
       pointvT& v = domain.pointv.raw()[static_cast<std::size_t>(k)];
-      if (v.sPtCt == 0) v.sPtCt = 1;
+      if (v.sPtCt == 0) {
+        md.masterChanging(static_cast<std::size_t>(k));
+        v.sPtCt = 1;
+      }
     }
+    md.cellChanging(grid, *c);
     c->s = cellAirClaimed;
     c->p = partId;
     c->i = pi.i;

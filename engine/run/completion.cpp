@@ -279,7 +279,7 @@ HeldCount repairIterations(const Settings& s, const ConnectivityStages& stages, 
 
 // Rounds that turn the voxels of loose parts, each followed by a scan, until nothing is loose or
 // nothing turns; returns the voxels turned and leaves what the last scan found in `now`. The
-// rounds' end is offered as the best state (not each round: keeping a state reads every cell).
+// rounds' end is offered as the best state, not each round.
 long turnRounds(const ConnectivityStages& stages, HeldCount& now, BestState& best) {
   long turned = 0;
   for (int round = 0; round < kMaxTurnRounds && now.loose > 0; ++round) {
@@ -351,7 +351,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
   };
   {
     // the state that held best while the repair runs
-    PlacementSnapshot best;
+    PlacementUndo best;
     improveConnectivity(s, run.out,
                         {[&] { processConnectivity(run, run, connectivity); }, analyze,
                          [&](int iteration) {
@@ -360,7 +360,7 @@ void finishRun(RunState& run, PlacementScratch& scratch) {
                            // was loose in before may hold it now
                            looseMemory.tried.clear();
                          },
-                         turnLoose, [&] { best.take(run, run); }, [&] { best.restore(run, run, scratch); }});
+                         turnLoose, [&] { best.keep(run, run); }, [&] { best.restore(run, run, scratch); }});
   }
   if constexpr (kRemoveFragments) {
     if (!connectivity.disconnected.empty())

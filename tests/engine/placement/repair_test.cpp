@@ -10,13 +10,18 @@
 #include <gtest/gtest.h>
 
 #include "engine/placement/bricks.h"
+#include "engine/placement/templates.h"
 #include "support/grid_fixture.h"
+#include "support/placement_state.h"
+#include "support/templates_fixture.h"
 
 namespace kelvaro {
 namespace {
 
 using testing::FixtureOptions;
 using testing::GridFixture;
+using testing::PlacementState;
+using testing::PlacementWorld;
 
 using Master = std::array<int, 3>;
 
@@ -136,59 +141,90 @@ TEST(RebuildLoose, ARegionTouchingNoHeldCellIsLeftAlone) {
   EXPECT_EQ(s.direction(loose), 4);
 }
 
-TEST(PlacementSnapshot, PutsBackTheCellsVoxelsAndPartsOfTheMomentItWasTaken) {
+TEST(PlacementUndo, PutsBackEveryCellVoxelAndInstanceOfTheLastKeep) {
   // a turn and a repair iteration change master voxels, cells of two grids and placements, and
   // add instances and a part
   LooseScene s;
   s.build({5, 3, 7}, 4, 'y');
   ASSERT_EQ(s.place(), 5);
-  const RunState& run = s.run;
-  auto cells = [&] {
-    std::vector<std::vector<pointT>> all;
-    for (int g = 1; g <= 6; ++g) all.push_back(run.point(g).cells.raw());
-    return all;
+  auto analyze = [&] {
+    processConnectivity(s.run, s.run, s.st);
+    return analyzeConnectivity(s.run.settings, s.run.out, s.st, false);
   };
-  auto placements = [&] {
-    std::vector<std::vector<std::pair<bool, int>>> all;
-    for (std::size_t p = 0; p < run.md.size(); ++p) {
-      all.emplace_back();
-      for (const Placement& placed : run.md.placements(static_cast<PartId>(p)))
-        all.back().emplace_back(placed.live(), placed.anchor.x * 10000 + placed.anchor.y * 100 + placed.anchor.z);
-    }
-    return all;
-  };
-  auto same = [](const std::vector<pointT>& a, const std::vector<pointT>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const pointT& x, const pointT& y) {
-             return x.c == y.c && x.i == y.i && x.p == y.p && x.s == y.s && x.lsm == y.lsm;
-           });
-  };
-  const auto cellsBefore = cells();
-  const auto partsBefore = placements();
-  std::vector<std::int8_t> directions;
-  for (const pointvT& v : run.pointv.raw()) directions.push_back(v.or_);
+  const PlacementState before = PlacementState::of(s.run);
 
-  PlacementSnapshot snapshot;
-  snapshot.take(s.run, s.run);
+  PlacementUndo undo;
+  EXPECT_FALSE(undo.kept());
+  undo.keep(s.run, s.run);
   ASSERT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
-  processConnectivity(s.run, s.run, s.st);
-  analyzeConnectivity(s.run.settings, s.run.out, s.st, false);
+  analyze();
   reconnect(s.run, s.st, s.placement, 0);
   s.run.md.intern("3023");
-  ASSERT_NE(placements(), partsBefore);
-  ASSERT_FALSE(same(cells()[3], cellsBefore[3]));
-
-  snapshot.restore(s.run, s.run, s.placement);
-  const auto cellsAfter = cells();
-  for (std::size_t g = 0; g < cellsBefore.size(); ++g) EXPECT_TRUE(same(cellsAfter[g], cellsBefore[g])) << g + 1;
-  auto partsAfter = placements();
-  partsAfter.resize(partsBefore.size());  // the part interned since holds no instance
-  EXPECT_EQ(partsAfter, partsBefore);
-  EXPECT_EQ(run.md.count(run.md.find("3023")), 0);
-  std::vector<std::int8_t> after;
-  for (const pointvT& v : run.pointv.raw()) after.push_back(v.or_);
-  EXPECT_EQ(after, directions);
+  ASSERT_NE(before.firstDifference(PlacementState::of(s.run)), "");
+  EXPECT_GT(undo.changedMasters(), 0u);
+  undo.restore(s.run, s.run, s.placement);
+  EXPECT_EQ(before.firstDifference(PlacementState::of(s.run)), "");
+  EXPECT_EQ(undo.changedCells(), 0u);
   // the placers work on the state put back: the loose voxel's plates merge again as they were
   ASSERT_EQ(s.place(), 5);
+
+  // a keep forgets what changed before it: the restore goes back to the turned model, not to
+  // the one before the turn
+  const PlacementState placed = PlacementState::of(s.run);
+  undo.keep(s.run, s.run);
+  ASSERT_EQ(rebuildLoose(s.run, s.st, s.placement, s.memory), 1);
+  analyze();
+  const PlacementState turned = PlacementState::of(s.run);
+  ASSERT_NE(placed.firstDifference(turned), "");
+  undo.keep(s.run, s.run);
+  EXPECT_EQ(undo.changedCells(), 0u);
+  reconnect(s.run, s.st, s.placement, 1);
+  ASSERT_NE(turned.firstDifference(PlacementState::of(s.run)), "");
+  undo.restore(s.run, s.run, s.placement);
+  EXPECT_EQ(turned.firstDifference(PlacementState::of(s.run)), "");
+}
+
+TEST(PlacementUndo, PutsBackWhatThePlacersWrite) {
+  {
+    SCOPED_TRACE("a box covers placeholders that were there when the model was kept");
+    GridFixture f(8, 4, 8);
+    const PartId plate = f.addPart("3023", "plate", 1, 1, 2, 'P');
+    f.layer(5, 0, {"", "", ".##", ".##"});
+    const PlacementState before = PlacementState::of(f.run);
+    PlacementUndo undo;
+    undo.keep(f.run, f.run);
+    f.layBoxes();
+    ASSERT_EQ(f.liveCount(plate), 2);
+    undo.restore(f.run, f.run, f.placement);
+    EXPECT_EQ(before.firstDifference(PlacementState::of(f.run)), "");
+  }
+  {
+    SCOPED_TRACE("a wedge covers a placeholder and claims the air cell above it, marking its master voxel");
+    PlacementWorld w;
+    w.orientAll(5);
+    const PartId wedge = w.addTemplate("wedge", "w plate", {testing::pt(0, 0, 0)}, {testing::pt(0, 1, 0)}, {}, {});
+    w.placeholder(5, 5, 4, 5, 4);
+    w.master(5, 5, 5, 5).sPtCt = 0;
+    const PlacementState before = PlacementState::of(w.run);
+    PlacementUndo undo;
+    undo.keep(w.run, w.run);
+    replaceSlope(w.run, w.placement, wedge, w.grid(5), false);
+    ASSERT_EQ(w.run.md.count(wedge), 1);
+    ASSERT_EQ(w.cell(5, 5, 5, 5).s, cellAirClaimed);
+    ASSERT_EQ(w.master(5, 5, 5, 5).sPtCt, 1);
+    undo.restore(w.run, w.run, w.placement);
+    EXPECT_EQ(before.firstDifference(PlacementState::of(w.run)), "");
+  }
+}
+
+TEST(PlacementUndo, StopsListeningWhenItEnds) {
+  LooseScene s;
+  {
+    PlacementUndo undo;
+    undo.keep(s.run, s.run);
+    EXPECT_EQ(s.run.md.listener(), &undo);
+  }
+  EXPECT_EQ(s.run.md.listener(), nullptr);
 }
 
 TEST(RemoveDisconnected, RetiresEveryChunkNoLongerThanTheLimitKeptOrNot) {

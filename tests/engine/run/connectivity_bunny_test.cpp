@@ -1,5 +1,5 @@
 // The bunny at 60 studs with SNOT and connectivity: the model holds together and no two parts
-// share a cell.
+// share a cell. The bunny's repair rounds put back exactly as the repair kept the model.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,8 +10,10 @@
 
 #include "engine/base/fatal.h"
 #include "engine/placement/connectivity.h"
+#include "engine/placement/repair.h"
 #include "support/bricks_bunny.h"
 #include "support/grid_fixture.h"
+#include "support/placement_state.h"
 #include "support/testing.h"
 
 namespace kelvaro {
@@ -20,6 +22,7 @@ namespace {
 using testing::bunnyPreferences;
 using testing::copyAssets;
 using testing::generate;
+using testing::PlacementState;
 namespace fs = std::filesystem;
 
 // The share of the last "%v% connected" line of the output, or -1.
@@ -60,6 +63,58 @@ TEST(BunnyWithSNOT, HoldsTogetherAfterTheConnectivityRounds) {
   const ldrawcheck::Report written = testing::checkWrittenModel(run);
   EXPECT_TRUE(written.clean()) << ldrawcheck::summary(written);
   std::cout << "connected share " << share << "%\n";
+}
+
+TEST(BunnyWithSNOT, RepairRoundsArePutBackExactlyAsKept) {
+  // the placement passes of a run without the repair leave parts loose; the repair's rounds of a
+  // SNOT sculpture run on it as run completion runs them (voxels turned, then repair iterations
+  // with every part: wedge plates claim air cells), are put back, run again, kept midway and
+  // put back there
+  testing::TempDir dir;
+  auto g = generate(bunnyPreferences(copyAssets(dir), 40, true));
+  RunState& run = g->run;
+  ConnectivityState st;
+  PlacementScratch scratch;
+  LooseRebuildMemory memory;
+  auto analyze = [&] {
+    processConnectivity(run, run, st);
+    return analyzeConnectivity(run.settings, run.out, st, false);
+  };
+  auto rounds = [&](int from, int to) {
+    if (from == 0) {
+      memory = {};
+      EXPECT_GT(rebuildLoose(run, st, scratch, memory), 0);
+      analyze();
+    }
+    for (int iteration = from; iteration < to; ++iteration) {
+      reconnect(run, st, scratch, iteration);
+      analyze();
+    }
+  };
+  ASSERT_GT(analyze(), 0) << "nothing loose to repair";
+  const PlacementState start = PlacementState::of(run);
+  PlacementUndo undo;
+  undo.keep(run, run);
+  rounds(0, 2);
+  const PlacementState twice = PlacementState::of(run);
+  ASSERT_NE(start.firstDifference(twice), "");
+  long claimed = 0;
+  for (std::size_t grid = 0; grid < 6; ++grid)
+    for (std::size_t k = 0; k < start.cells[grid].size(); ++k)
+      claimed += start.cells[grid][k].s == cellEmpty && twice.cells[grid][k].s == cellAirClaimed;
+  EXPECT_GT(claimed, 0) << "the rounds claimed no air: the test misses the claims";
+  undo.restore(run, run, scratch);
+  EXPECT_EQ(start.firstDifference(PlacementState::of(run)), "");
+
+  // the model put back is repaired as the first time
+  analyze();
+  rounds(0, 2);
+  EXPECT_EQ(twice.firstDifference(PlacementState::of(run)), "");
+  undo.keep(run, run);
+  rounds(2, 4);
+  ASSERT_NE(twice.firstDifference(PlacementState::of(run)), "");
+  undo.restore(run, run, scratch);
+  EXPECT_EQ(twice.firstDifference(PlacementState::of(run)), "");
 }
 
 }  // namespace
