@@ -37,6 +37,36 @@ class StderrConsole final : public Console {
   }
 };
 
+// A console in front of another that can keep back what is written: a run that builds once on
+// trial and may start its build again keeps back what the trial wrote from the point where the
+// builds may differ (`hold`), then passes it on (`release`) or drops it (`drop`); the build that
+// starts again writes nothing (`mute`) until it reaches that point.
+class HeldConsole final : public Console {
+ public:
+  explicit HeldConsole(Console& to) : to_(to) {}
+  void write(std::string_view text) override {
+    if (muted_) return;
+    if (holding_) held_.append(text);
+    else to_.write(text);
+  }
+  void hold() { holding_ = true; }
+  void release() {
+    holding_ = false;
+    if (!held_.empty()) to_.write(held_);
+    held_.clear();
+  }
+  void drop() {
+    holding_ = false;
+    held_.clear();
+  }
+  void mute(bool on) { muted_ = on; }
+
+ private:
+  Console& to_;
+  std::string held_;
+  bool holding_ = false, muted_ = false;
+};
+
 class CaptureConsole final : public Console {
  public:
   std::string text;

@@ -49,7 +49,7 @@ PartId PartTable::find(const std::string& number) const {
 }
 
 RunServices::RunServices(Console& console, Clock& clk, Random& random)
-    : out(console), clock(clk), rng(random), startTime(clk.now()), printRefreshClock(startTime) {}
+    : heldOut(console), out(heldOut), clock(clk), rng(random), startTime(clk.now()), printRefreshClock(startTime) {}
 
 piID RunCatalogue::occupant(const pointT& cell) const {
   const Placements& placed = md.placements(cell.p);

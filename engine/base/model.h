@@ -361,7 +361,10 @@ class RunRandom {
 // The services: the console, the clock and the random numbers, and the progress throttle.
 struct RunServices {
   RunServices(Console& console, Clock& clk, Random& random);
-  Console& out;
+  RunServices(const RunServices&) = delete;
+  RunServices& operator=(const RunServices&) = delete;
+  HeldConsole heldOut;  // in front of the console the run was given
+  Console& out;         // writes through `heldOut`
   Clock& clock;
   RunRandom rng;
   TimePoint startTime;

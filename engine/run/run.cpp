@@ -222,7 +222,15 @@ void orientationWithoutSNOT(const Settings& s, DomainAndGrids& domain) {
     });
 }
 
-void orientationWithSNOT(RunState& run) {
+// A build on trial (sidewaysOnTrial): the first keeps the mesh and what it writes from the
+// stud directions on, for a build that may start again with regions upright; the build started
+// again writes from there.
+struct SidewaysTrial {
+  bool first = false, again = false;
+  std::vector<std::array<int, 3>> upright;  // the master voxels the build started again turns
+};
+
+void orientationWithSNOT(RunState& run, const SidewaysTrial& trial) {
   const Settings& s = run.settings;
   DomainAndGrids& domain = run;
   orient(s, domain);
@@ -248,12 +256,23 @@ void orientationWithSNOT(RunState& run) {
     // nothing could hold a sideways voxel: every voxel builds upright, as water does
     forEachMasterVoxel(domain, 1, [](pointvT& v, int, int, int) { v.or_ = 5; });
   } else if (!s.landscape) {
+    if (trial.first) run.heldOut.hold();
+    if (trial.again) run.heldOut.mute(false);
+    buildUpright(domain, trial.upright);
     holdSideways(domain, placeableHolders(run));
     if (snotStudsUpFor(run) == StudsUpFor::noneHidden) run.out.line(kSnotHoldersOnlyHiddenText);
   }
 }
 
-void voxeliseMesh(RunState& run) {
+// The mesh and material data, once no build needs them.
+void dropMesh(RunState& run) {
+  run.faces.clear();
+  run.materialNames.clear();
+  run.mtlIndex.clear();
+  run.imgIndex.clear();
+}
+
+void voxeliseMesh(RunState& run, const SidewaysTrial& trial) {
   const Settings& s = run.settings;
   const MeshAndPictures& mesh = run;
   DomainAndGrids& domain = run;
@@ -267,7 +286,7 @@ void voxeliseMesh(RunState& run) {
     // a model without a solid voxel has nothing to turn sideways, nor one without parts that
     // can hold a sideways plate in a colour sent (a landscape builds its voxels upright below)
     run.snotInUse = s.doSNOT && run.solidVoxels > 0 && (s.landscape || !snotWithoutHolders(run));
-    if (run.snotInUse) orientationWithSNOT(run);
+    if (run.snotInUse) orientationWithSNOT(run, trial);
     else orientationWithoutSNOT(s, domain);
     if (s.landscape) {
       lsElevation(mesh, domain, st, scratch.interpolationArr);
@@ -287,11 +306,7 @@ void voxeliseMesh(RunState& run) {
     forEachLinkedGrid(s, domain, run.snotInUse, [&](OrientationGrid& g) { snotInterior(domain, g); });
     snotInterior2(run);
   }
-  // the mesh and material data are no longer needed
-  run.faces.clear();
-  run.materialNames.clear();
-  run.mtlIndex.clear();
-  run.imgIndex.clear();
+  if (!trial.first) dropMesh(run);
   linkGrids(s, domain, run.snotInUse);
   run.out.line("Eliminating collisions");
   forEachLinkedGrid(s, domain, run.snotInUse, [&](OrientationGrid& g) { fixTiles(run.md, domain, g); });
@@ -367,6 +382,20 @@ void allocateGrids(const Settings& s, DomainAndGrids& domain, const MemoryNeed& 
 
 namespace {
 
+// Empties what a build made, for a build from the mesh again: no part placed, the grids and
+// master voxels as made and linked.
+void clearBuild(RunState& run) {
+  for (std::size_t p = 0; p < run.md.size(); ++p) run.md.placements(static_cast<PartId>(p)).clear();
+  run.partsPlaced = {0, 0};
+  run.solidVoxels = 0;
+  std::fill(run.pointv.raw().begin(), run.pointv.raw().end(), pointvT{});
+  for (OrientationGrid& g : run.grids) {
+    std::fill(g.cells.raw().begin(), g.cells.raw().end(), pointT{});
+    g.linked = false;
+  }
+  linkGrids(run.settings, run, run.settings.doSNOT);
+}
+
 // Runs one step of the generation; when memory runs out in it, the run ends with a message that
 // says what was being made.
 template <class F>
@@ -422,6 +451,9 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
     linkGrids(s, domain, s.doSNOT);
   });
 
+  // sideways regions that only holders hidden inside tie are built once on trial
+  SidewaysTrial trial;
+  trial.first = !s.doKVVS && sidewaysOnTrial(run);
   step("the voxels of the model", [&] {
     if (s.doKVVS) {
       createKVVSStructure(run.md, domain, kvvs);
@@ -430,7 +462,7 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
         voidInterior(run);
       }
     } else {
-      voxeliseMesh(run);
+      voxeliseMesh(run, trial);
     }
   });
   // the placers' caches, from the first placement pass to the last repair
@@ -440,6 +472,26 @@ void runGeneration(RunState& run, const std::vector<std::string>& args) {
     placementSchedule(run, placement);
     if (s.mosaic) mosaicBase(run);
   });
+  if (trial.first) {
+    // the regions that hold worse than built upright are built upright, from the mesh again
+    step("the parts of the model", [&] {
+      trial.upright = hiddenHeldToBuildUpright(run);
+      if (trial.upright.empty()) {
+        run.heldOut.release();
+        return;
+      }
+      run.heldOut.drop();
+      run.heldOut.mute(true);
+      clearBuild(run);
+      trial.first = false;
+      trial.again = true;
+      voxeliseMesh(run, trial);
+      run.heldOut.mute(false);
+      placement = PlacementScratch();
+      placementSchedule(run, placement);
+    });
+    dropMesh(run);
+  }
   step("the finished model", [&] { finishRun(run, placement); });
 }
 
@@ -460,6 +512,9 @@ int runEngine(const std::vector<std::string>& args, Console& out, Console& err, 
   } catch (...) {
     message = "Internal error of an unknown kind.";
   }
+  // what a build on trial kept back is written before the message
+  run.heldOut.mute(false);
+  run.heldOut.release();
   // the working file, unnamed until complete, and a mosaic's grid model, in memory, go with the
   // run's state
   run.f.reset();

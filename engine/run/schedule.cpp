@@ -13,6 +13,8 @@
 #include "engine/placement/snot.h"
 #include "engine/placement/templates.h"
 #include "engine/placement/tiles.h"
+#include "engine/voxel/grid_mapping.h"
+#include "engine/voxel/holding.h"
 
 namespace kelvaro {
 namespace {
@@ -124,6 +126,82 @@ void placementSchedule(RunState& run, PlacementScratch& scratch) {
   if (!s.landscape && !s.brickMode && !s.mosaic && !s.connectivity) tieLooseSeams(run, scratch, parts, grids);
 
   if (s.landscape) landscapeTail(run, scratch, parts);
+}
+
+bool sidewaysOnTrial(const RunState& run) {
+  const Settings& s = run.settings;
+  if (!s.doSNOT || s.landscape || s.mosaic || s.doKVVS || s.connectivity || !run.colorsValidated ||
+      snotWithoutHolders(run))
+    return false;
+  auto hiddenOnly = [&](int colour) {
+    const PlaceableHolders holders = placeableHolders(run, colour);
+    return !holders.shown.any() && holders.inside.any();
+  };
+  if (!run.colorsFromModel) return hiddenOnly(neutralColorPlaceholder);
+  return std::any_of(run.cd.begin(), run.cd.end(),
+                     [&](const auto& entry) { return entry.second.active && hiddenOnly(entry.first); });
+}
+
+std::vector<std::array<int, 3>> hiddenHeldToBuildUpright(RunState& run) {
+  const std::vector<HiddenHeldRegion> regions = hiddenHeldRegions(run);
+  if (regions.empty()) return {};
+  // the region of each master voxel, and of each upright voxel beside one of its voxels (the parts
+  // there stand on the region, or it on them); the upright parts beside none count last
+  const auto upright = static_cast<std::int32_t>(regions.size());
+  std::vector<std::int32_t> regionOf(run.pointv.raw().size(), -1);
+  for (std::size_t r = 0; r < regions.size(); ++r)
+    for (const auto& m : regions[r].voxels) regionOf[run.pointv.index(m[0], m[1], m[2])] = static_cast<std::int32_t>(r);
+  for (std::size_t r = 0; r < regions.size(); ++r)
+    for (const auto& m : regions[r].voxels)
+      for (std::size_t axis = 0; axis < 3; ++axis)
+        for (int step : {-2, 2}) {
+          std::array<int, 3> n = m;
+          n[axis] += step;
+          const pointvT* v = run.pointv.find(n[0], n[1], n[2]);
+          if (!v || v->s != 1 || v->or_ != 5) continue;
+          std::int32_t& of = regionOf[run.pointv.index(n[0], n[1], n[2])];
+          if (of < 0) of = static_cast<std::int32_t>(r);
+        }
+  ConnectivityState st;
+  processConnectivity(run, run, st);
+  analyzeConnectivity(run.settings, run.out, st, false);
+  InstanceSet loose;
+  for (const piID& id : disconnectedParts(run, st)) loose.insert(instanceKey(id.p, id.i));
+  // per region and for the upright parts: elements, and those loose
+  std::vector<std::array<long, 2>> count(regions.size() + 1, {0, 0});
+  for (std::size_t p = 0; p < run.md.size(); ++p) {
+    const auto id = static_cast<PartId>(p);
+    const Placements& placed = run.md.placements(id);
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      const Placement& pl = placed[i];
+      if (!pl.live() || pl.anchor.or_ < 1 || pl.anchor.or_ > 6) continue;
+      const OrientationGrid& grid = run.point(pl.anchor.or_);
+      std::int32_t in = pl.anchor.or_ == 5 ? upright : -1;
+      for (const Pt& pt : rotationOf(run.md[id].pa, pl.anchor.q % 10 - 1)) {
+        const auto m = masterOf(run, grid, pl.anchor.x + pt.x(), pl.anchor.y + pt.y(), pl.anchor.z + pt.z());
+        if (!m) continue;
+        const std::int32_t r = regionOf[run.pointv.index((*m)[0], (*m)[1], (*m)[2])];
+        if (r >= 0) {
+          in = r;
+          break;
+        }
+      }
+      if (in < 0) continue;
+      auto& c = count[static_cast<std::size_t>(in)];
+      ++c[0];
+      c[1] += loose.count(instanceKey(id, static_cast<std::int32_t>(i))) ? 1 : 0;
+    }
+  }
+  auto share = [&](std::size_t r) {
+    return count[r][0] == 0 ? 100.0 : 100.0 * static_cast<double>(count[r][0] - count[r][1]) / count[r][0];
+  };
+  const double reference = share(regions.size());
+  std::vector<std::array<int, 3>> turn;
+  for (std::size_t r = 0; r < regions.size(); ++r) {
+    if (share(r) < reference - kHiddenHoldSlack)
+      turn.insert(turn.end(), regions[r].voxels.begin(), regions[r].voxels.end());
+  }
+  return turn;
 }
 
 }  // namespace kelvaro

@@ -2,9 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/base/colorvalidate.h"
+#include "engine/voxel/grid_mapping.h"
 
 namespace kelvaro {
 namespace {
@@ -236,7 +240,7 @@ SidewaysHolders listedHolders(const RunCatalogue& catalogue) {
   return holders;
 }
 
-PlaceableHolders placeableHolders(const RunState& run) {
+PlaceableHolders placeableHolders(const RunState& run, int colour) {
   if (!run.colorsValidated) return listedHolders(run);
   SidewaysHolders shown, inside;
   // the plate levels the side studs reach, of the list's holders and of those made in the colour
@@ -251,9 +255,7 @@ PlaceableHolders placeableHolders(const RunState& run) {
     const unsigned level = type == PartType::snot ? 1u << (run.md[id].sl & 7) : 0u;
     listedLevels |= level;
     // a placeholder code stands for the colour the writer gives the model's uncoloured cells
-    SidewaysHolders* where = colorValidate(run, id, neutralColorPlaceholder) ? &shown
-                             : run.cheapest.count(number)                    ? &inside
-                                                                             : nullptr;
+    SidewaysHolders* where = colorValidate(run, id, colour) ? &shown : run.cheapest.count(number) ? &inside : nullptr;
     if (!where) continue;
     if (where == &shown) shownLevels |= level;
     (type == PartType::snot ? where->sideStuds : where->brackets) = true;
@@ -300,6 +302,73 @@ bool voxelsHold(int a, int b, int u, const SidewaysHolders& inA, const SidewaysH
   if (inA.brackets && a == 5 && u == 5 && b >= 1 && b <= 4) return true;
   if (inB.brackets && b == 5 && u == 6 && a >= 1 && a <= 4) return true;
   return false;
+}
+
+std::vector<HiddenHeldRegion> hiddenHeldRegions(RunState& run) {
+  const MasterBlock block(run);
+  // the cells of each sideways voxel, by colour: (block index, colour) -> count
+  std::unordered_map<std::uint64_t, std::int32_t> tally;
+  auto key = [](std::size_t n, std::int32_t colour) {
+    return (static_cast<std::uint64_t>(n) << 32) | static_cast<std::uint32_t>(colour);
+  };
+  for (int g : gridsInUse(run, run.settings)) {
+    if (!sideways(g)) continue;
+    const OrientationGrid& grid = run.point(g);
+    for (int a = 0; a < grid.cells.len0(); ++a)
+      for (int b = 0; b < grid.cells.len1(); ++b)
+        for (int c = 0; c < grid.cells.len2(); ++c) {
+          const pointT& cell = grid.cells.atUnchecked(a, b, c);
+          if (cell.s != cellSolid) continue;
+          const auto m = masterOf(run, grid, a, b, c);
+          if (!m) continue;
+          const pointvT& v = run.pointv((*m)[0], (*m)[1], (*m)[2]);
+          if (v.s != 1 || v.or_ != g) continue;
+          ++tally[key(block.index((*m)[0] / 2, (*m)[1] / 2, (*m)[2] / 2), cell.c)];
+        }
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> colour(block.size(), {0, 0});  // colour, cells
+  for (const auto& [k, count] : tally) {
+    auto& best = colour[static_cast<std::size_t>(k >> 32)];
+    const auto c = static_cast<std::int32_t>(static_cast<std::uint32_t>(k & 0xffffffffu));
+    // a colour of the model before a placeholder code (the cells it leaves uncoloured)
+    const bool coloured = c >= 0, bestColoured = best.second > 0 && best.first >= 0;
+    if (best.second == 0 || coloured > bestColoured ||
+        (coloured == bestColoured && (count > best.second || (count == best.second && c < best.first))))
+      best = {c, count};
+  }
+  // whether only holders hidden inside can stand in a colour
+  std::map<std::int32_t, bool> hiddenOnly;
+  auto onlyHidden = [&](std::int32_t c) {
+    auto [it, fresh] = hiddenOnly.try_emplace(c, false);
+    if (fresh) {
+      const PlaceableHolders holders = placeableHolders(run, c);
+      it->second = !holders.shown.any() && holders.inside.any();
+    }
+    return it->second;
+  };
+  std::vector<std::int32_t> patch;
+  labelPatches(block, patch);
+  std::vector<HiddenHeldRegion> regions;
+  std::map<std::pair<std::int32_t, std::int32_t>, std::size_t> regionOf;  // (patch, colour) -> region
+  block.forEach([&](pointvT& v, int i, int j, int k) {
+    const std::size_t n = block.index(i, j, k);
+    if (!sideways(v.or_) || colour[n].second == 0 || !onlyHidden(colour[n].first)) return;
+    auto [it, fresh] = regionOf.try_emplace({patch[n], colour[n].first}, regions.size());
+    if (fresh) regions.push_back({colour[n].first, {}});
+    regions[it->second].voxels.push_back({2 * i + 1, 2 * j + 1, 2 * k + 1});
+  });
+  return regions;
+}
+
+long buildUpright(DomainAndGrids& domain, std::span<const std::array<int, 3>> voxels) {
+  long turned = 0;
+  for (const auto& m : voxels) {
+    pointvT* v = domain.pointv.find(m[0], m[1], m[2]);
+    if (!v || v->s != 1 || !sideways(v->or_)) continue;
+    v->or_ = 5;
+    ++turned;
+  }
+  return turned;
 }
 
 long holdSideways(DomainAndGrids& domain, const PlaceableHolders& holders) {

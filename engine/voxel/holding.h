@@ -6,6 +6,10 @@
 // an upright voxel under a sideways one. `holdSideways` turns upright, after the stud
 // directions are chosen, the sideways voxels whose build could not hold together: the thin ones,
 // the small patches, and every region that no such link ties to the rest of its object.
+#include <array>
+#include <span>
+#include <vector>
+
 #include "engine/base/model.h"
 
 namespace kelvaro {
@@ -19,8 +23,9 @@ struct SidewaysHolders {
 // The holders of the part list, whatever their colours.
 SidewaysHolders listedHolders(const RunCatalogue& catalogue);
 
-// The holders a run can place, once the colours are validated. `shown`: those made in the colour
-// the model's cells take (in an uncoloured model the neutral colour), which may stand anywhere.
+// The holders a run can place, once the colours are validated. `shown`: those made in `colour`,
+// the colour of the cells they stand in (a placeholder code: the colour the writer gives the
+// model's uncoloured cells, in an uncoloured model the neutral colour), which may stand anywhere.
 // `inside`: those and the ones made only in another colour sent, which may stand only where no
 // face of them shows; the writer gives such a part one of its colours sent. Parts with side
 // studs count as shown only when those made in that colour reach every plate level the list's
@@ -36,7 +41,7 @@ struct PlaceableHolders {
   }
   bool any() const { return inside.any(); }
 };
-PlaceableHolders placeableHolders(const RunState& run);
+PlaceableHolders placeableHolders(const RunState& run, int colour = neutralColorPlaceholder);
 
 // Whether holder `part` may stand only where it is hidden: colour validation refuses it in
 // `colour`, a placeholder code, and it is made in another colour sent.
@@ -79,6 +84,20 @@ inline bool voxelsHold(int a, int b, int u, const SidewaysHolders& holders) {
 //    voxel faces, turns too, and the rule runs again.
 // Upright voxels are never turned.
 long holdSideways(DomainAndGrids& domain, const PlaceableHolders& holders);
+
+// A sideways region that only holders hidden inside can tie: the solid master voxels (their
+// indices in `pointv`) of one patch of one sideways direction (joined face to face) whose cells
+// take `colour`, a colour no holder is made in (`placeableHolders`: none shown, some inside). A
+// voxel takes the colour most of its cells take; read once the cells are made.
+struct HiddenHeldRegion {
+  int colour = neutralColorPlaceholder;
+  std::vector<std::array<int, 3>> voxels;
+};
+std::vector<HiddenHeldRegion> hiddenHeldRegions(RunState& run);
+
+// Turns the solid sideways master voxels among `voxels` (indices in `pointv`) upright; returns
+// how many it turned.
+long buildUpright(DomainAndGrids& domain, std::span<const std::array<int, 3>> voxels);
 
 inline constexpr int kSmallestSidewaysPatch = 16;
 inline constexpr long kFewestHiddenJoints = 8;

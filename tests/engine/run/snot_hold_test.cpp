@@ -234,8 +234,10 @@ std::set<int> writtenColours(const Checked& c) {
 }
 
 TEST(SnotInEveryColour, AnUncolouredModelHoldsInANeutralColourNoHolderIsMadeIn) {
-  // no part with side studs and no bracket is made in Light Gray (7): the holders inside the
-  // model take another colour sent, the regions they cannot reach are built studs up
+  // no part with side studs and no bracket is made in Light Gray (7): holders in another colour
+  // sent could stand hidden inside the model, but the sideways regions they tie hold worse than
+  // built upright (their small plates at the surface have no holder near): every region is built
+  // upright, from the mesh again after the trial, and the run says it was built studs up
   testing::TempDir dir;
   const fs::path assets = copyAssets(dir);
   const nlohmann::json colours = standardColours();
@@ -244,15 +246,21 @@ TEST(SnotInEveryColour, AnUncolouredModelHoldsInANeutralColourNoHolderIsMadeIn) 
   EXPECT_TRUE(gray.report.clean()) << ldrawcheck::summary(gray.report);
   EXPECT_GE(gray.report.largestPieceShare, blue.report.largestPieceShare - 3.0)
       << "Light Gray " << gray.report.largestPieceShare << "%, Blue " << blue.report.largestPieceShare << "%";
-  EXPECT_GT(gray.sidewaysParts, 0) << "holders hidden inside";
+  EXPECT_GT(blue.sidewaysParts, 0);
+  EXPECT_EQ(gray.sidewaysParts, 0);
   std::set<int> sent(colours.begin(), colours.end());
   for (int code : writtenColours(gray)) EXPECT_TRUE(sent.count(code)) << code << " was not sent";
-  for (const auto& e : gray.report.elementList) {
-    if (e.part == "87087" || e.part == "99206" || e.part == "41682") {
-      EXPECT_NE(e.colour, 7) << e.part << " line " << e.line;
-    }
+  EXPECT_NE(resultLine(gray.out).find(std::string("$") + kSnotHoldersOnlyHiddenText + "$"), std::string::npos)
+      << resultLine(gray.out);
+  // the trial's lines are not written: each stage once, and the line where the stud directions
+  // are settled
+  for (const std::string& line :
+       std::vector<std::string>{"Processing voxel orientations\n", "Postprocessing coloration\n",
+                                std::string(kSnotHoldersOnlyHiddenText) + "\n", "Writing file\n"}) {
+    const auto first = gray.out.find(line);
+    ASSERT_NE(first, std::string::npos) << line;
+    EXPECT_EQ(gray.out.find(line, first + 1), std::string::npos) << line << " twice";
   }
-  EXPECT_EQ(resultLine(gray.out).find("built studs up"), std::string::npos);
 }
 
 TEST(SnotInEveryColour, AModelWithNoRoomInsideForHiddenHoldersIsBuiltStudsUpAndSaysSo) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/colorvalidate.h"
+#include "engine/voxel/grid_mapping.h"
 #include "support/solid_fixture.h"
 
 namespace kelvaro {
@@ -287,6 +288,83 @@ TEST(HoldSideways, WithoutAHolderASidewaysVoxelWhoseStudsPointIntoAnUprightOneTu
     EXPECT_EQ(f.at({13, 9, 5}).or_, 4) << "studs facing out";
     EXPECT_EQ(f.at({11, 9, 5}).or_, 4);
   }
+}
+
+TEST(HiddenHeldRegions, EachPatchSplitsByColourAndOnlyColoursNoHolderIsMadeInMakeRegions) {
+  // holders made in Red (4) and White (15) but not in Light Gray (7); an upright core with two
+  // forward-facing walls apart on its +z face, one in 7 and one in 4, and a right-facing wall on
+  // its +x face whose lower half is 7 and upper half 4
+  SolidRun sr;
+  RunState& run = sr.run();
+  run.settings.doSNOT = true;
+  run.settings.neutralColor = 7;
+  sr.domain(30, 30, 30);
+  run.snotInUse = true;
+  for (int code : {4, 7, 15}) run.cd[code].active = true;
+  run.mi = {"99206", "87087"};
+  for (const auto& [number, level] : {std::pair{"99206", 1}, std::pair{"87087", 3}}) {
+    PartDef& part = run.md.define(number);
+    part.type = PartType::snot;
+    part.a = true;
+    part.sl = level;
+    for (int code : {4, 7, 15})
+      run.cValData[std::string(number) + "-" + std::to_string(code)] =
+          priceData{code != 7, 0.1, 0.1, 0.1, 0.1, 100, 1000};
+  }
+  run.colorsValidated = true;
+  calculateCheapestColors(run.settings, run);
+
+  auto fill = [&](const Voxel& lo, const Voxel& hi, int d) {
+    for (int x = lo[0]; x <= hi[0]; x += 2)
+      for (int y = lo[1]; y <= hi[1]; y += 2)
+        for (int z = lo[2]; z <= hi[2]; z += 2) {
+          run.pointv(x, y, z).s = 1;
+          run.pointv(x, y, z).or_ = static_cast<std::int8_t>(d);
+        }
+  };
+  fill({5, 5, 5}, {17, 17, 17}, 5);
+  fill({5, 5, 19}, {9, 17, 21}, 1);
+  fill({13, 5, 19}, {17, 17, 21}, 1);
+  fill({19, 5, 5}, {21, 17, 17}, 4);
+  // the colour of each sideways voxel's cells; one voxel of the gray wall has most of its cells
+  // uncoloured, as cells away from the surface are
+  const Voxel mostlyUncoloured{7, 11, 21};
+  for (int g : {1, 4}) {
+    OrientationGrid& grid = run.point(g);
+    voxelStamp(grid);
+    int seen = 0;
+    for (int a = 0; a < grid.cells.len0(); ++a)
+      for (int b = 0; b < grid.cells.len1(); ++b)
+        for (int c = 0; c < grid.cells.len2(); ++c) {
+          const auto m = masterOf(run, grid, a, b, c);
+          if (!m || run.pointv((*m)[0], (*m)[1], (*m)[2]).s != 1 || run.pointv((*m)[0], (*m)[1], (*m)[2]).or_ != g)
+            continue;
+          pointT& cell = grid.cells(a, b, c);
+          cell.s = cellSolid;
+          const bool gray = g == 1 ? (*m)[0] <= 9 : (*m)[1] <= 9;
+          cell.c = gray ? 7 : 4;
+          if (*m == mostlyUncoloured && seen++ % 4 != 0) cell.c = neutralColorPlaceholder;
+        }
+  }
+
+  const std::vector<HiddenHeldRegion> regions = hiddenHeldRegions(run);
+  ASSERT_EQ(regions.size(), 2u);
+  for (const HiddenHeldRegion& r : regions) {
+    EXPECT_EQ(r.colour, 7);
+    EXPECT_EQ(r.voxels.size(), 42u) << "3 x 7 x 2 voxels of the gray wall, 2 x 3 x 7 of the gray half";
+    const int d = run.pointv(r.voxels[0][0], r.voxels[0][1], r.voxels[0][2]).or_;
+    for (const Voxel& v : r.voxels) {
+      EXPECT_EQ(run.pointv(v[0], v[1], v[2]).or_, d) << "one patch";
+      EXPECT_TRUE(d == 1 ? v[0] <= 9 : v[1] <= 9) << "the gray voxels only";
+    }
+  }
+
+  // built upright, the regions leave the walls in Red as they were
+  for (const HiddenHeldRegion& r : regions) EXPECT_EQ(buildUpright(run, r.voxels), 42);
+  EXPECT_EQ(run.pointv(15, 11, 21).or_, 1);
+  EXPECT_EQ(run.pointv(21, 15, 11).or_, 4);
+  EXPECT_EQ(run.pointv(21, 5, 11).or_, 5);
+  EXPECT_TRUE(hiddenHeldRegions(run).empty());
 }
 
 }  // namespace
