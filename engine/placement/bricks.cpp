@@ -600,44 +600,18 @@ std::vector<PlacedBox> boxesToLayAgain(const TieBoxes& boxes, const Grid3<pointT
   return chosen;
 }
 
-// Makes the cells of the boxes plate placeholders again: each cell takes back the placeholder the
-// box retired there (the latest retired one of its cell), so the placeholder record does not grow.
-void freeBoxes(PartTable& md, PlateAnchorIndex& index, const PlaceholderIds& ids, OrientationGrid& point,
-               const std::vector<PlacedBox>& boxes) {
-  Grid3<pointT>& cells = point.cells;
-  std::vector<bool> wanted(static_cast<std::size_t>(cells.len0()) * cells.len1() * cells.len2(), false);
-  std::size_t left = 0;
+// Makes the cells of the boxes plate placeholders again (the anchor index picks them up from the
+// placeholder's placements).
+void freeBoxes(PartTable& md, const PlaceholderIds& ids, OrientationGrid& point, const std::vector<PlacedBox>& boxes) {
   for (const PlacedBox& b : boxes) {
     md.retire(b.part, b.i);
     for (int h = 0; h < b.ey; ++h)
       for (int u = 0; u < b.ex; ++u)
         for (int w = 0; w < b.ez; ++w) {
-          wanted[cells.index(b.mx + u, b.my + h, b.mz + w)] = true;
-          ++left;
+          const int mx = b.mx + u, my = b.my + h, mz = b.mz + w;
+          makePlaceholder(md, ids.plate, point.cells.atUnchecked(mx, my, mz), point.id, mx, my, mz);
         }
   }
-  Placements& placed = md.placements(ids.plate);
-  for (std::size_t k = placed.size(); k-- > 0 && left > 0;) {
-    Placement& pl = placed[k];
-    if (pl.loc.v || pl.anchor.or_ != point.id || !cells.inBounds(pl.anchor.x, pl.anchor.y, pl.anchor.z)) continue;
-    const std::size_t n = cells.index(pl.anchor.x, pl.anchor.y, pl.anchor.z);
-    if (!wanted[n]) continue;
-    wanted[n] = false;
-    --left;
-    pl.loc.v = true;
-    pointT& cell = cells.atUnchecked(pl.anchor.x, pl.anchor.y, pl.anchor.z);
-    cell.p = ids.plate;
-    cell.i = pl.anchor.i;
-    index.addKey(point, pl.anchor.x, pl.anchor.y, pl.anchor.z);
-  }
-  // a cell whose placeholder was never recorded takes a new one
-  for (const PlacedBox& b : boxes)
-    for (int h = 0; h < b.ey; ++h)
-      for (int u = 0; u < b.ex; ++u)
-        for (int w = 0; w < b.ez; ++w) {
-          pointT& cell = cells.atUnchecked(b.mx + u, b.my + h, b.mz + w);
-          if (cell.p != ids.plate) makePlaceholder(md, ids.plate, cell, point.id, b.mx + u, b.my + h, b.mz + w);
-        }
 }
 
 }  // namespace
@@ -663,8 +637,8 @@ void tieSeams(RunState& run, PlacementScratch& scratch, std::span<const PartId> 
   for (int round = 0; round < kTieRounds; ++round) {
     const std::vector<PlacedBox> freed = boxesToLayAgain(boxes, point.cells, ids, seeds);
     if (freed.empty()) return;
-    freeBoxes(run.md, scratch.plateAnchors, ids, point, freed);
-    scratch.placeholdersRevived();
+    freeBoxes(run.md, ids, point, freed);
+    scratch.partsTakenAway();
     std::fill(layers.begin(), layers.end(), 0);
     for (const PlacedBox& b : freed)
       for (int my = std::max(0, b.my - reach); my < b.my + b.ey; ++my) layers[static_cast<std::size_t>(my)] = 1;

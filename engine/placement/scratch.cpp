@@ -374,12 +374,6 @@ void PlateAnchorIndex::touch(const OrientationGrid& grid, int my) {
   generations_[static_cast<std::size_t>(grid.id - 1)][static_cast<std::size_t>(my)] = ++lastGeneration_;
 }
 
-void PlateAnchorIndex::addKey(const OrientationGrid& grid, int mx, int my, int mz) {
-  LayerKeys& g = grids_[static_cast<std::size_t>(grid.id - 1)];
-  // an index not made yet reads every cell when it is
-  if (g.madeFor(grid.cells)) g.addLate(mx, my, mz);
-}
-
 PlateAnchorIndex::Runs& PlateAnchorIndex::runs(const OrientationGrid& grid, int my) {
   const auto gi = static_cast<std::size_t>(grid.id - 1), layer = static_cast<std::size_t>(my);
   Runs& r = runs_[gi][layer];

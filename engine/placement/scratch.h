@@ -251,9 +251,6 @@ class PlateAnchorIndex {
   void reset();
   // Marks the keys of a layer changed by their user (entries dropped).
   void touch(const OrientationGrid& grid, int my);
-  // The key of a cell that holds a plate placeholder again under an instance made before (which
-  // the placements made since do not tell).
-  void addKey(const OrientationGrid& grid, int mx, int my, int mz);
   // The plate placeholder's part id (interned on first use; an id never changes once given).
   PartId plate(PartTable& md) {
     if (plate_ < 0) plate_ = md.intern(platePlaceholder);
@@ -309,10 +306,10 @@ struct PlacementScratch {
     for (NearAnchorIndex& index : emptyNear) index.reset();
     emptyMarks = {};
   }
-  // Cells hold plate placeholders again under instances made before, which the placements made
-  // since do not tell: the marks and the near-anchor indices are taken anew (the plate anchor
-  // index is told of each cell, PlateAnchorIndex::addKey).
-  void placeholdersRevived() {
+  // Parts were taken away and their cells hold plate placeholders again: the marks and the
+  // near-anchor indices are taken anew (the anchor indices find the new placeholders in their
+  // placements).
+  void partsTakenAway() {
     cellsEmptiedAgain();
     for (NearAnchorIndex& index : foreignNear) index.reset();
     foreignMarks = {};
