@@ -267,6 +267,65 @@ std::int64_t numberInstances(const RunCatalogue& catalogue, ConnectivityState& s
   return total;
 }
 
+// The cells a part's studs reach (just above it) and its tubes reach (just below), per turn, as
+// offsets from the anchor with their extent; per grid, the same offsets as distances in the
+// grid's cells, so that an instance whose cells all lie inside its grid reads them without
+// bounds tests.
+class PartReach {
+ public:
+  explicit PartReach(const PartDef& rec) : rec_(rec) {
+    for (int r = 0; r < 4; ++r) {
+      TurnCells& t = turns_[static_cast<std::size_t>(r)];
+      for (const Pt& pt : rotationOf(rec.studs, r))
+        if (pt.n >= 3) t.at.push_back({pt.x(), pt.y(), pt.z()});
+      for (const Pt& pt : rotationOf(rec.tubes, r))
+        if (pt.n >= 3) t.at.push_back({pt.x(), pt.y() - 1, pt.z()});
+      t.lo = t.hi = t.at.empty() ? std::array<int, 3>{} : t.at.front();
+      for (const auto& a : t.at)
+        for (std::size_t c = 0; c < 3; ++c) {
+          t.lo[c] = std::min(t.lo[c], a[c]);
+          t.hi[c] = std::max(t.hi[c], a[c]);
+        }
+    }
+  }
+
+  // Calls at(cell) for every cell the studs then the tubes of `s` (an instance of this part in
+  // grid `cells`) reach; a cell outside the grid is nullptr.
+  template <class At>
+  void forEach(const piID& s, const Grid3<pointT>& cells, At&& at) {
+    const int r = s.q % 10 - 1;
+    if (r < 0 || r >= 4) {
+      for (const Pt& pt : rotationOf(rec_.studs, r))
+        if (pt.n >= 3) at(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z()));
+      for (const Pt& pt : rotationOf(rec_.tubes, r))
+        if (pt.n >= 3) at(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y() - 1, long(s.z) + pt.z()));
+      return;
+    }
+    TurnCells& t = turns_[static_cast<std::size_t>(r)];
+    if (t.at.empty()) return;
+    const bool inside = cells.inBounds(long(s.x) + t.lo[0], long(s.y) + t.lo[1], long(s.z) + t.lo[2]) &&
+                        cells.inBounds(long(s.x) + t.hi[0], long(s.y) + t.hi[1], long(s.z) + t.hi[2]);
+    if (!inside) {
+      for (const auto& a : t.at) at(cells.find(long(s.x) + a[0], long(s.y) + a[1], long(s.z) + a[2]));
+      return;
+    }
+    std::vector<std::ptrdiff_t>& linear = t.linear[static_cast<std::size_t>(s.or_ - 1)];
+    if (linear.empty())
+      for (const auto& a : t.at) linear.push_back((std::ptrdiff_t(a[0]) * cells.len1() + a[1]) * cells.len2() + a[2]);
+    const pointT* anchor = cells.raw().data() + cells.index(s.x, s.y, s.z);
+    for (std::ptrdiff_t d : linear) at(anchor + d);
+  }
+
+ private:
+  struct TurnCells {
+    std::vector<std::array<int, 3>> at;
+    std::array<int, 3> lo{}, hi{};
+    std::array<std::vector<std::ptrdiff_t>, 6> linear;
+  };
+  const PartDef& rec_;
+  std::array<TurnCells, 4> turns_;
+};
+
 }  // namespace
 
 void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st) {
@@ -287,33 +346,10 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
   auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
     return std::find(list.begin(), list.end(), n) != list.end();
   };
-  // The stud cells then the tube cells (one below) of one turn of the part, as offsets from the
-  // anchor, with their extent; per grid, the same offsets as distances in the grid's cells, so
-  // that an instance whose cells all lie inside its grid reads them without bounds tests.
-  struct TurnCells {
-    std::vector<std::array<int, 3>> at;
-    std::array<int, 3> lo{}, hi{};
-    std::array<std::vector<std::ptrdiff_t>, 6> linear;
-  };
-  std::array<TurnCells, 4> turns;
   for (PartId p : priorityParts(catalogue)) {
     const PartDef& rec = catalogue.md[p];
     const bool sideways = rec.type == PartType::snot;
-    for (int r = 0; r < 4; ++r) {
-      TurnCells& t = turns[static_cast<std::size_t>(r)];
-      t.at.clear();
-      for (auto& l : t.linear) l.clear();
-      for (const Pt& pt : rotationOf(rec.studs, r))
-        if (pt.n >= 3) t.at.push_back({pt.x(), pt.y(), pt.z()});
-      for (const Pt& pt : rotationOf(rec.tubes, r))
-        if (pt.n >= 3) t.at.push_back({pt.x(), pt.y() - 1, pt.z()});
-      t.lo = t.hi = t.at.empty() ? std::array<int, 3>{} : t.at.front();
-      for (const auto& a : t.at)
-        for (std::size_t c = 0; c < 3; ++c) {
-          t.lo[c] = std::min(t.lo[c], a[c]);
-          t.hi[c] = std::max(t.hi[c], a[c]);
-        }
-    }
+    PartReach reach(rec);
     const Placements& placed = catalogue.md.placements(p);
     for (std::size_t k = 0; k < placed.size(); ++k) {
       // known first: a known instance is live exactly when its flag says so (the id is copied
@@ -343,26 +379,7 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
         if (o == self) return;  // a part does not grip itself
         if (!contains(st.con[self], o)) st.con.edit(self).push_back(o);
       };
-      if (r >= 0 && r < 4) {
-        TurnCells& t = turns[static_cast<std::size_t>(r)];
-        const bool inside = cells.inBounds(long(s.x) + t.lo[0], long(s.y) + t.lo[1], long(s.z) + t.lo[2]) &&
-                            cells.inBounds(long(s.x) + t.hi[0], long(s.y) + t.hi[1], long(s.z) + t.hi[2]);
-        if (inside && !t.at.empty()) {
-          std::vector<std::ptrdiff_t>& linear = t.linear[static_cast<std::size_t>(s.or_ - 1)];
-          if (linear.empty())
-            for (const auto& a : t.at)
-              linear.push_back((std::ptrdiff_t(a[0]) * cells.len1() + a[1]) * cells.len2() + a[2]);
-          const pointT* anchor = cells.raw().data() + cells.index(s.x, s.y, s.z);
-          for (std::ptrdiff_t d : linear) linkCell(anchor + d);
-        } else {
-          for (const auto& a : t.at) linkCell(cells.find(long(s.x) + a[0], long(s.y) + a[1], long(s.z) + a[2]));
-        }
-      } else {
-        for (const Pt& pt : rotationOf(rec.studs, r))
-          if (pt.n >= 3) linkCell(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y(), long(s.z) + pt.z()));
-        for (const Pt& pt : rotationOf(rec.tubes, r))
-          if (pt.n >= 3) linkCell(cells.find(long(s.x) + pt.x(), long(s.y) + pt.y() - 1, long(s.z) + pt.z()));
-      }
+      reach.forEach(s, cells, linkCell);
       if (rec.type == PartType::snotBracket) {
         // the studs of the vertical plate reach the cells before it in the sideways grid it faces
         if (const auto plate = bracketPlateCells(domain, st, s)) {
@@ -482,23 +499,6 @@ long analyzeConnectivity(int chunks, Console& out, ConnectivityState& st, bool p
 
 // ---- the finished model's count --------------------------------------------------------------
 
-namespace {
-// The cells a part's studs reach (just above it) and its tubes reach (just below), per turn, as
-// offsets from the anchor.
-using ReachCells = std::array<std::vector<std::array<int, 3>>, 4>;
-ReachCells reachOf(const PartDef& rec) {
-  ReachCells reach;
-  for (int r = 0; r < 4; ++r) {
-    auto& at = reach[static_cast<std::size_t>(r)];
-    for (const Pt& pt : rotationOf(rec.studs, r))
-      if (pt.n >= 3) at.push_back({pt.x(), pt.y(), pt.z()});
-    for (const Pt& pt : rotationOf(rec.tubes, r))
-      if (pt.n >= 3) at.push_back({pt.x(), pt.y() - 1, pt.z()});
-  }
-  return reach;
-}
-}  // namespace
-
 HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& domain, ConnectivityState& st, int chunks,
                         Console& out) {
   const std::vector<PartId> parts = priorityParts(catalogue);
@@ -522,13 +522,11 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
   st.currentParts.clear();
   constexpr std::uint32_t kDead = UINT32_MAX;
   std::vector<std::uint32_t> dense(static_cast<std::size_t>(total), kDead);
-  std::vector<ReachCells> reach(partCount);
   std::vector<long> cellsOf(partCount, 0);
   std::vector<std::uint8_t> scanned(partCount, 0);
   for (PartId p : parts) {
     const auto k = static_cast<std::size_t>(p);
     scanned[k] = 1;
-    reach[k] = reachOf(catalogue.md[p]);
     cellsOf[k] = static_cast<long>(rotationOf(catalogue.md[p].pa, 0).size());
     for (const Placement& placed : catalogue.md.placements(p)) {
       const std::int32_t index = placed.anchor.i;
@@ -540,31 +538,6 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
     }
   }
   const std::size_t n = st.currentParts.size();
-  // the live instance in a reached cell, by its dense number, to `reached` with the cell (nothing
-  // for a cell that links nothing)
-  auto reachCell = [&](const pointT* cell, auto&& reached) {
-    if (!cell || cell->s != cellSolid || cell->p == noPartId || !st.known(cell->p, cell->i)) return;
-    if (!scanned[static_cast<std::size_t>(cell->p)]) return;
-    const std::uint32_t b = dense[static_cast<std::size_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i)];
-    if (b != kDead) reached(b, *cell);
-  };
-  // calls reached(dense number, cell) for every cell the studs and tubes of `id` reach
-  auto eachReached = [&](const piID& id, auto&& reached) {
-    if (id.or_ < 1 || id.or_ > 6) return;
-    const Grid3<pointT>& cells = domain.point(id.or_).cells;
-    const int r = id.q % 10 - 1;
-    if (r >= 0 && r < 4) {
-      for (const auto& a : reach[static_cast<std::size_t>(id.p)][static_cast<std::size_t>(r)])
-        reachCell(cells.find(long(id.x) + a[0], long(id.y) + a[1], long(id.z) + a[2]), reached);
-    } else {
-      const PartDef& rec = catalogue.md[id.p];
-      for (const Pt& pt : rotationOf(rec.studs, r))
-        if (pt.n >= 3) reachCell(cells.find(long(id.x) + pt.x(), long(id.y) + pt.y(), long(id.z) + pt.z()), reached);
-      for (const Pt& pt : rotationOf(rec.tubes, r))
-        if (pt.n >= 3)
-          reachCell(cells.find(long(id.x) + pt.x(), long(id.y) + pt.y() - 1, long(id.z) + pt.z()), reached);
-    }
-  };
   // union-find over the dense numbers, the larger tree taking the smaller
   std::vector<std::uint32_t> parent(n), size(n, 1);
   for (std::size_t a = 0; a < n; ++a) parent[a] = static_cast<std::uint32_t>(a);
@@ -572,31 +545,48 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
     while (parent[a] != a) a = parent[a] = parent[parent[a]];
     return a;
   };
+  // Each instance's reach is walked once. The instances it reaches after it in scan order are
+  // kept (forward[forwardStart[a]..forwardStart[a + 1]) for instance a); one it reaches before
+  // it joins it when that earlier instance's kept list holds it back.
+  std::vector<std::uint32_t> forwardStart(n + 1, 0), forward;
+  forward.reserve(n * 4);
   std::vector<std::uint32_t> met;
   std::uint32_t self = 0;
-  auto visit = [&](const piID& id) {
-    met.clear();
-    eachReached(id, [&](std::uint32_t b, const pointT& cell) {
-      // a pair is looked at from its first instance: joined when the other reaches it back
-      if (b <= self || std::find(met.begin(), met.end(), b) != met.end()) return;
-      met.push_back(b);
-      bool back = false;
-      eachReached(catalogue.md.placements(cell.p)[static_cast<std::size_t>(cell.i)].anchor,
-                  [&](std::uint32_t c, const pointT&) { back = back || c == self; });
-      if (!back) return;
-      std::uint32_t x = root(self), y = root(b);
-      if (x == y) return;
-      if (size[x] < size[y]) std::swap(x, y);
-      parent[y] = x;
-      size[x] += size[y];
-    });
-    ++self;
-  };
   // in scan order, as they were numbered
-  for (PartId p : parts)
-    for (const Placement& placed : catalogue.md.placements(p))
-      if (placed.live() && st.known(p, placed.anchor.i) && dense[st.numberOf(placed.anchor)] == self)
-        visit(placed.anchor);
+  for (PartId p : parts) {
+    PartReach reach(catalogue.md[p]);
+    for (const Placement& placed : catalogue.md.placements(p)) {
+      const piID& id = placed.anchor;
+      if (!placed.live() || !st.known(p, id.i) || dense[st.numberOf(id)] != self) continue;
+      met.clear();
+      if (id.or_ >= 1 && id.or_ <= 6) {
+        // neighbouring cells mostly hold the same occupant: one just looked at is passed over
+        const pointT* lastCell = nullptr;
+        reach.forEach(id, domain.point(id.or_).cells, [&](const pointT* cell) {
+          if (!cell || cell->s != cellSolid || cell->p == noPartId) return;
+          if (lastCell && lastCell->p == cell->p && lastCell->i == cell->i) return;
+          lastCell = cell;
+          if (!scanned[static_cast<std::size_t>(cell->p)] || !st.known(cell->p, cell->i)) return;
+          const std::uint32_t b = dense[static_cast<std::size_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i)];
+          if (b != kDead && b != self && std::find(met.begin(), met.end(), b) == met.end()) met.push_back(b);
+        });
+      }
+      for (std::uint32_t b : met) {
+        if (b > self) {
+          forward.push_back(b);
+          continue;
+        }
+        const auto first = forward.begin() + forwardStart[b], last = forward.begin() + forwardStart[b + 1];
+        if (std::find(first, last, self) == last) continue;
+        std::uint32_t x = root(self), y = root(b);
+        if (x == y) continue;
+        if (size[x] < size[y]) std::swap(x, y);
+        parent[y] = x;
+        size[x] += size[y];
+      }
+      forwardStart[++self] = static_cast<std::uint32_t>(forward.size());
+    }
+  }
   // the chunks in the order their first instances were scanned: the longest kept, of equally
   // long ones the first; their cells by their roots
   struct Chunk {

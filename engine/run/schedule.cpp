@@ -79,8 +79,7 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
 void tieLooseSeams(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts,
                    std::span<const int> grids) {
   ConnectivityState st;
-  processConnectivity(run, run, st);
-  analyzeConnectivity(run.settings, run.out, st, false);
+  countFinished(run, run, st, run.settings.connectivityChunks, run.out);
   InstanceSet loose;
   for (const piID& id : disconnectedParts(run, st)) loose.insert(instanceKey(id.p, id.i));
   if (loose.empty()) return;
@@ -163,8 +162,7 @@ std::vector<std::array<int, 3>> hiddenHeldToBuildUpright(RunState& run) {
           if (of < 0) of = static_cast<std::int32_t>(r);
         }
   ConnectivityState st;
-  processConnectivity(run, run, st);
-  analyzeConnectivity(run.settings, run.out, st, false);
+  countFinished(run, run, st, run.settings.connectivityChunks, run.out);
   InstanceSet loose;
   for (const piID& id : disconnectedParts(run, st)) loose.insert(instanceKey(id.p, id.i));
   // per region and for the upright parts: elements, and those loose
