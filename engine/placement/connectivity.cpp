@@ -546,11 +546,13 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
     return a;
   };
   // Each instance's reach is walked once. The instances it reaches after it in scan order are
-  // kept (forward[forwardStart[a]..forwardStart[a + 1]) for instance a); one it reaches before
-  // it joins it when that earlier instance's kept list holds it back.
+  // kept, sorted (forward[forwardStart[a]..forwardStart[a + 1]) for instance a: a large part
+  // reaches hundreds); one it reaches before it joins it when that earlier instance's kept list
+  // holds it back.
   std::vector<std::uint32_t> forwardStart(n + 1, 0), forward;
   forward.reserve(n * 4);
   std::vector<std::uint32_t> met;
+  std::vector<std::uint32_t> metBy(n, 0);  // 1 + the last instance whose reach met each one
   std::uint32_t self = 0;
   // in scan order, as they were numbered
   for (PartId p : parts) {
@@ -568,7 +570,9 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
           lastCell = cell;
           if (!scanned[static_cast<std::size_t>(cell->p)] || !st.known(cell->p, cell->i)) return;
           const std::uint32_t b = dense[static_cast<std::size_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i)];
-          if (b != kDead && b != self && std::find(met.begin(), met.end(), b) == met.end()) met.push_back(b);
+          if (b == kDead || b == self || metBy[b] == self + 1) return;
+          metBy[b] = self + 1;
+          met.push_back(b);
         });
       }
       for (std::uint32_t b : met) {
@@ -576,14 +580,15 @@ HeldCount countFinished(const RunCatalogue& catalogue, const DomainAndGrids& dom
           forward.push_back(b);
           continue;
         }
-        const auto first = forward.begin() + forwardStart[b], last = forward.begin() + forwardStart[b + 1];
-        if (std::find(first, last, self) == last) continue;
+        if (!std::binary_search(forward.begin() + forwardStart[b], forward.begin() + forwardStart[b + 1], self))
+          continue;
         std::uint32_t x = root(self), y = root(b);
         if (x == y) continue;
         if (size[x] < size[y]) std::swap(x, y);
         parent[y] = x;
         size[x] += size[y];
       }
+      std::sort(forward.begin() + forwardStart[self], forward.end());
       forwardStart[++self] = static_cast<std::uint32_t>(forward.size());
     }
   }
