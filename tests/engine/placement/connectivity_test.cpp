@@ -22,6 +22,17 @@ std::vector<std::pair<std::string, int>> named(const RunState& run, const std::v
   return out;
 }
 
+// A one-cell part without tubes or studs standing on a placeholder: the placeholder's stud
+// reaches it, but not the other way.
+void capOnAPlaceholder(GridFixture& f) {
+  PartId cap = f.addPart("cap", "other", 1, 1, 1, 'C');
+  f.run.md.define(cap).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
+  f.run.md.define(cap).studs = Rotations(4, PointList{});
+  f.run.md.define(cap).tubes = Rotations(4, PointList{});
+  f.cell(5, 3, 0, 3, '#');
+  f.put(cap, 5, 3, 1, 3, 53);
+}
+
 TEST(BoxPointLists, ListCellsTubesAndStudsInFourTurns) {
   GridFixture f(6, 4, 6);
   ConnectivityState connectivity;
@@ -100,12 +111,7 @@ TEST(AnalyzeConnectivity, KeepsOnlyMutualLinks) {
   // the upper part has no tubes: the lower part's stud reaches it, but not the other way
   GridFixture f(6, 4, 6);
   ConnectivityState connectivity;
-  PartId cap = f.addPart("cap", "other", 1, 1, 1, 'C');
-  f.run.md.define(cap).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
-  f.run.md.define(cap).studs = Rotations(4, PointList{});
-  f.run.md.define(cap).tubes = Rotations(4, PointList{});
-  f.cell(5, 3, 0, 3, '#');
-  f.put(cap, 5, 3, 1, 3, 53);
+  capOnAPlaceholder(f);
   processConnectivity(f.run, f.run, connectivity);
   EXPECT_EQ(linksOf(f.run, connectivity, f.run.md.placements(f.plate)[0].anchor).size(), 1u);
   EXPECT_EQ(analyzeConnectivity(f.run.settings, f.run.out, connectivity, true), 1);
@@ -196,12 +202,7 @@ TEST(AnalyzeConnectivity, WalksChainsDepthFirstInLinkOrder) {
 TEST(CountFinished, CountsAsTheScanAndTheAnalysisDo) {
   // one-way links, stacks and singles, a model of laid plates, with one chunk kept or more
   auto oneWay = [](GridFixture& f) {
-    PartId cap = f.addPart("cap", "other", 1, 1, 1, 'C');
-    f.run.md.define(cap).pa = Rotations(4, PointList{Pt{{0, 0, 0, 0}, 3}});
-    f.run.md.define(cap).studs = Rotations(4, PointList{});
-    f.run.md.define(cap).tubes = Rotations(4, PointList{});
-    f.cell(5, 3, 0, 3, '#');
-    f.put(cap, 5, 3, 1, 3, 53);
+    capOnAPlaceholder(f);
     twoStacksAndOne(f);
   };
   auto laid = [](GridFixture& f) {
