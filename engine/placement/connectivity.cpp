@@ -343,7 +343,7 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
     for (std::size_t i = 0; i < placed.size(); ++i) out[i] = placed[i].live();
   }
 
-  auto contains = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
+  auto hasLink = [](const std::vector<std::uint32_t>& list, std::uint32_t n) {
     return std::find(list.begin(), list.end(), n) != list.end();
   };
   for (PartId p : priorityParts(catalogue)) {
@@ -377,7 +377,7 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
         const std::uint32_t o = static_cast<std::uint32_t>(st.base[static_cast<std::size_t>(cell->p)] + cell->i);
         if (!live[o]) return;
         if (o == self) return;  // a part does not grip itself
-        if (!contains(st.con[self], o)) st.con.edit(self).push_back(o);
+        if (!hasLink(st.con[self], o)) st.con.edit(self).push_back(o);
       };
       reach.forEach(s, cells, linkCell);
       if (rec.type == PartType::snotBracket) {
@@ -407,7 +407,7 @@ void processConnectivity(const RunCatalogue& catalogue, const DomainAndGrids& do
           if (o.p == noPartId || !st.known(o.p, o.i) || !catalogue.md.isLive(o.p, o.i)) return;
           const std::uint32_t on = st.numberOf(o);
           if (on == self) return;
-          if (contains(st.con[self], on)) return;
+          if (hasLink(st.con[self], on)) return;
           st.con.edit(self).push_back(on);
           st.con.edit(on).push_back(self);
         };
