@@ -74,14 +74,20 @@ void landscapeTail(RunState& run, PlacementScratch& scratch, const std::vector<P
     if (laidIn(run.settings, run, id, SchedulePass::skin)) replaceNSkin(run, scratch, id, codesOf(5));
 }
 
-// The loose boxes, by the analysis of the parts as laid, and the boxes beside them are laid again
-// where they continue a seam (tieSeams). Box parts placed only then get their report line.
-void tieLooseSeams(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts,
-                   std::span<const int> grids) {
+// The parts as laid now that lie outside the chunks the run keeps.
+InstanceSet looseAsLaid(const RunState& run) {
   ConnectivityState st;
   countFinished(run, run, st, run.settings.connectivityChunks, run.out);
   InstanceSet loose;
   for (const piID& id : disconnectedParts(run, st)) loose.insert(instanceKey(id.p, id.i));
+  return loose;
+}
+
+// The loose boxes, by the analysis of the parts as laid, and the boxes beside them are laid again
+// where they continue a seam (tieSeams). Box parts placed only then get their report line.
+void tieLooseSeams(RunState& run, PlacementScratch& scratch, const std::vector<PartId>& parts,
+                   std::span<const int> grids) {
+  const InstanceSet loose = looseAsLaid(run);
   if (loose.empty()) return;
   std::vector<PartId> boxes;
   for (PartId id : parts)
@@ -161,10 +167,7 @@ std::vector<std::array<int, 3>> hiddenHeldToBuildUpright(RunState& run) {
           std::int32_t& of = regionOf[run.pointv.index(n[0], n[1], n[2])];
           if (of < 0) of = static_cast<std::int32_t>(r);
         }
-  ConnectivityState st;
-  countFinished(run, run, st, run.settings.connectivityChunks, run.out);
-  InstanceSet loose;
-  for (const piID& id : disconnectedParts(run, st)) loose.insert(instanceKey(id.p, id.i));
+  const InstanceSet loose = looseAsLaid(run);
   // per region and for the upright parts: elements, and those loose
   std::vector<std::array<long, 2>> count(regions.size() + 1, {0, 0});
   for (std::size_t p = 0; p < run.md.size(); ++p) {
