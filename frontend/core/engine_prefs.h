@@ -4,7 +4,6 @@
 // it had when it was first added), and the pictures the engine needs as PNG copies in the asset
 // folder.
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,7 +1,6 @@
 #pragma once
 // The terrain sculptor's height map, its brush and automatic shapes, and the terrain OBJ and MTL
 // files it hands to a landscape run. No widgets: the sculptor page draws and edits through these.
-#include <cassert>
 #include <filesystem>
 #include <random>
 #include <string>
