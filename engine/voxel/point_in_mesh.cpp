@@ -216,7 +216,6 @@ void prepare(const MeshAndPictures& mesh, PointInMesh& pim) {
     if (faces.empty()) continue;  // an object without faces is never cut
     pim.slotOf[o] = static_cast<std::int32_t>(pim.objects.size());
     ObjectCrossSections& obj = pim.objects.emplace_back();
-    obj.id = static_cast<int>(o);
     obj.firstFace = next;
     reserveLarge(obj.cuts, faces.size());  // on huge pages where it is large
     obj.cuts.resize(faces.size());

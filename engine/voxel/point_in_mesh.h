@@ -77,7 +77,6 @@ struct FaceCut {
 
 // Everything the test keeps for one object with faces.
 struct ObjectCrossSections {
-  int id = 0;                          // the object's number in the mesh (from 0)
   std::uint32_t firstFace = 0;         // the number of its first face among all objects' faces
   std::vector<FaceCut> cuts;           // one per model face of the object
   std::vector<std::uint32_t> zalways;  // faces cut at every height (numbers within the object)
