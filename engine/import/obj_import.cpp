@@ -12,6 +12,7 @@
 #include "engine/base/format.h"
 #include "engine/base/lines.h"
 #include "engine/base/numbers.h"
+#include "engine/import/materials.h"
 #include "engine/import/transforms.h"
 
 namespace kelvaro {
@@ -53,14 +54,7 @@ double modelCoordinate(std::string_view field, const std::string& path, long lin
 }
 
 std::string mtlNameFor(const std::string& filePath) {
-  std::string name = filePath;
-  auto slash = name.rfind('/');
-  if (slash != std::string::npos) {
-    name = name.substr(slash + 1);
-  } else {
-    auto back = name.rfind('\\');
-    if (back != std::string::npos) name = name.substr(back + 1);
-  }
+  const std::string name = filePath.substr(modelFolder(filePath).size());
   return std::filesystem::path(name).replace_extension(".mtl").string();
 }
 

@@ -24,8 +24,8 @@ std::string quotedField(std::string_view field);
 // kMaxModelCoordinate; otherwise the run ends with "PATH line N: " and the reason.
 double modelCoordinate(std::string_view field, const std::string& path, long line);
 
-// The MTL file name the engine looks for beside an OBJ model: the model's file name (its path's
-// last part, after the last "/", else after the last "\") with its extension changed to ".mtl".
+// The MTL file name the engine looks for beside an OBJ model: the model's file name (its path
+// after its folder, `modelFolder`) with its extension changed to ".mtl".
 std::string mtlNameFor(const std::string& filePath);
 
 inline constexpr const char* kUnspecifiedMaterial = "117unspecified";
