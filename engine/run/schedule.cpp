@@ -138,10 +138,7 @@ bool sidewaysOnTrial(const RunState& run) {
   if (!s.doSNOT || s.landscape || s.mosaic || s.doKVVS || s.connectivity || !run.colorsValidated ||
       snotWithoutHolders(run))
     return false;
-  auto hiddenOnly = [&](int colour) {
-    const PlaceableHolders holders = placeableHolders(run, colour);
-    return !holders.shown.any() && holders.inside.any();
-  };
+  auto hiddenOnly = [&](int colour) { return placeableHolders(run, colour).onlyHidden(); };
   if (!run.colorsFromModel) return hiddenOnly(neutralColorPlaceholder);
   return std::any_of(run.cd.begin(), run.cd.end(),
                      [&](const auto& entry) { return entry.second.active && hiddenOnly(entry.first); });

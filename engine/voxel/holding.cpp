@@ -340,10 +340,7 @@ std::vector<HiddenHeldRegion> hiddenHeldRegions(RunState& run) {
   std::map<std::int32_t, bool> hiddenOnly;
   auto onlyHidden = [&](std::int32_t c) {
     auto [it, fresh] = hiddenOnly.try_emplace(c, false);
-    if (fresh) {
-      const PlaceableHolders holders = placeableHolders(run, c);
-      it->second = !holders.shown.any() && holders.inside.any();
-    }
+    if (fresh) it->second = placeableHolders(run, c).onlyHidden();
     return it->second;
   };
   std::vector<std::int32_t> patch;

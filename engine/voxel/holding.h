@@ -40,6 +40,8 @@ struct PlaceableHolders {
     inside.brackets = inside.brackets || shown.brackets;
   }
   bool any() const { return inside.any(); }
+  // only holders hidden inside can stand: none shown, some inside
+  bool onlyHidden() const { return !shown.any() && inside.any(); }
 };
 PlaceableHolders placeableHolders(const RunState& run, int colour = neutralColorPlaceholder);
 
@@ -87,7 +89,7 @@ long holdSideways(DomainAndGrids& domain, const PlaceableHolders& holders);
 
 // A sideways region that only holders hidden inside can tie: the solid master voxels (their
 // indices in `pointv`) of one patch of one sideways direction (joined face to face) whose cells
-// take `colour`, a colour no holder is made in (`placeableHolders`: none shown, some inside). A
+// take `colour`, a colour no holder is made in (`PlaceableHolders::onlyHidden`). A
 // voxel takes the colour most of its cells take; read once the cells are made.
 struct HiddenHeldRegion {
   int colour = neutralColorPlaceholder;
