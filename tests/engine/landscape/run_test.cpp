@@ -389,20 +389,21 @@ TEST(LandscapeCliff, HoldsTogetherWithTheSideStudPartsAndIsBuiltUprightWithout) 
   }
 }
 
-struct HoldingCase {
+// a sculptor's terrain of `shape` in the style `code`, run at `size`
+struct TerrainCase {
   Shape shape;
   const char* code;
   int size;
 };
-void PrintTo(const HoldingCase& c, std::ostream* os) { *os << c.code << " " << c.size; }
+void PrintTo(const TerrainCase& c, std::ostream* os) { *os << c.code << " " << c.size; }
 
-class LandscapeHolding : public ::testing::TestWithParam<HoldingCase> {};
+class LandscapeHolding : public ::testing::TestWithParam<TerrainCase> {};
 
 // Steep and terraced terrains as the sculptor sends them (its parts, no tiles, no repair): no
 // element is left that nothing holds, nine in ten elements or more hold together, and the summary
 // states the size of what is written, objects included.
 TEST_P(LandscapeHolding, SteepAndTerracedTerrainsHoldAndStateTheirWrittenSize) {
-  const HoldingCase& c = GetParam();
+  const TerrainCase& c = GetParam();
   testing::TempDir dir;
   nlohmann::json changes = nlohmann::json::parse(
       R"({"tile": false, "cheapest": false, "connectivity": false, "c_void": false, "c_v_passes": 3, "neutral": 1})");
@@ -418,8 +419,8 @@ TEST_P(LandscapeHolding, SteepAndTerracedTerrainsHoldAndStateTheirWrittenSize) {
   EXPECT_EQ(statedSize(r->out.text), sizeText(writtenBounds(r->ldr, parts)));
 }
 
-std::vector<HoldingCase> holdingCases() {
-  std::vector<HoldingCase> cases;
+std::vector<TerrainCase> holdingCases() {
+  std::vector<TerrainCase> cases;
   for (Shape shape : {Shape::wall, Shape::terraces})
     for (const char* code : {"forest1", "meMountains", "lushplain1"})
       for (int size : {24, 40, 48}) cases.push_back({shape, code, size});
@@ -431,27 +432,14 @@ INSTANTIATE_TEST_SUITE_P(Sculptor, LandscapeHolding, ::testing::ValuesIn(holding
          std::to_string(row.param.size);
 });
 
-}  // namespace
-}  // namespace kelvaro
-
-namespace kelvaro {
-namespace {
-
-struct FeatureCase {
-  Shape shape;
-  const char* code;
-  int size;
-};
-void PrintTo(const FeatureCase& c, std::ostream* os) { *os << c.code << " " << c.size; }
-
-class LandscapeFeatures : public ::testing::TestWithParam<FeatureCase> {};
+class LandscapeFeatures : public ::testing::TestWithParam<TerrainCase> {};
 
 // Terrains of one-point holes, needles and pits on the sculptor's largest map, at sizes where the
 // grid keeps some of them and loses others: the landscape checker finds nothing a landscape must
 // not do. Nine in ten elements or more hold together, nothing is written that nothing holds, and
 // each top and side a builder sees is in a colour of the style.
 TEST_P(LandscapeFeatures, HoldTogetherAndShowOnlyTheirStylesColours) {
-  const FeatureCase& c = GetParam();
+  const TerrainCase& c = GetParam();
   testing::TempDir dir;
   const auto r = testing::runTerrain(dir, c.shape, c.code, c.size, 30);
   ASSERT_EQ(r->status, 0) << r->error;
@@ -464,8 +452,8 @@ TEST_P(LandscapeFeatures, HoldTogetherAndShowOnlyTheirStylesColours) {
   EXPECT_TRUE(found.empty()) << found << terraincheck::report(m);
 }
 
-std::vector<FeatureCase> featureCases() {
-  std::vector<FeatureCase> cases;
+std::vector<TerrainCase> featureCases() {
+  std::vector<TerrainCase> cases;
   for (const char* code : {"meMountains", "water1", "ajgrass"})
     for (int size : {24, 40, 48}) cases.push_back({Shape::holes, code, size});
   for (Shape shape : {Shape::needles, Shape::pits})
