@@ -241,8 +241,6 @@ std::string onItsGround(const lsObjectDataT& d, std::size_t k, const std::vector
 // together and to the ground, and each part that may be left out holds to them by itself (holding
 // only grows with parts, so every other choice of kept parts holds too).
 TEST(TerrainCheck, EveryLandscapeObjectIsOnePieceOnItsGroundWhateverItsKeepDrawsLeaveOut) {
-  const auto catalogue = ldrawcheck::Catalogue::load(testing::sourceDir() / "assets" / "parts.json");
-  ldrawshape::Library library(testing::ldrawDir());
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(testing::sourceDir() / "assets" / "KVL"))
     if (entry.path().extension() == ls::kObjectExtension) files.push_back(entry.path());
@@ -259,14 +257,14 @@ TEST(TerrainCheck, EveryLandscapeObjectIsOnePieceOnItsGroundWhateverItsKeepDraws
         sometimes[i] = keep->second > 0;
       }
     for (std::size_t k = 0; k < 4; ++k) {
-      const auto m = terraincheck::measure(onItsGround(d, k, always), catalogue, library);
+      const auto m = terraincheck::measure(onItsGround(d, k, always), catalogue(), library());
       EXPECT_EQ(m.pieces, 1) << name << ", quarter turn " << k << ", the parts always kept\n"
                              << terraincheck::report(m);
       for (std::size_t i = 0; i < d.id.size(); ++i) {
         if (!sometimes[i]) continue;
         std::vector<bool> kept = always;
         kept[i] = true;
-        const auto with = terraincheck::measure(onItsGround(d, k, kept), catalogue, library);
+        const auto with = terraincheck::measure(onItsGround(d, k, kept), catalogue(), library());
         EXPECT_EQ(with.pieces, 1) << name << ", quarter turn " << k << ", with part " << d.id[i] << " (part line "
                                   << i + 1 << ")\n"
                                   << terraincheck::report(with);
