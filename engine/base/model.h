@@ -48,6 +48,10 @@ enum CellState : std::uint8_t { cellEmpty = 0, cellSolid = 1, cellVoid = 2, cell
 inline constexpr int neutralColorPlaceholder = -1;
 inline constexpr int lsInteriorColorPlaceholder = -12;
 inline constexpr int lsColumnColorPlaceholder = -13;
+// the colours a part holds until it is written: neutral, a landscape's interior and its columns
+inline constexpr bool isPlaceholderColor(int c) {
+  return c == neutralColorPlaceholder || c == lsInteriorColorPlaceholder || c == lsColumnColorPlaceholder;
+}
 inline constexpr int connectColorPlaceholder = -1452;
 
 inline constexpr const char* platePlaceholder = "3024";

@@ -60,11 +60,6 @@ struct Silent final : Console {
   void write(std::string_view) override {}
 };
 
-// the colours a part holds until it is written: neutral, a landscape's interior and its columns
-bool isPlaceholderColour(int c) {
-  return c == neutralColorPlaceholder || c == lsInteriorColorPlaceholder || c == lsColumnColorPlaceholder;
-}
-
 bool flagged(const std::vector<std::uint8_t>& flags, PartId id) {
   return id >= 0 && static_cast<std::size_t>(id) < flags.size() && flags[static_cast<std::size_t>(id)];
 }
@@ -267,7 +262,7 @@ void lsColorShownParts(RunState& run, const std::function<bool(PartId, std::int3
         for (int z = 0; z < cells.len2(); ++z) {
           pointT& c = cells.atUnchecked(x, y, z);
           if (c.s != cellSolid || !isPlaceholder(ph, c.p) || !run.md.isLive(c.p, c.i)) continue;
-          const bool shown = isPlaceholderColour(c.c)
+          const bool shown = isPlaceholderColor(c.c)
                                  ? !hidden(c.p, c.i)
                                  : c.c == edge && g == 5 && !ofMaterial(c, edge) && showsInside(x, y, z);
           if (shown) c.c = lsColor(run, c);
@@ -282,10 +277,10 @@ void lsColorShownParts(RunState& run, const std::function<bool(PartId, std::int3
       Placement& at = placed[i];
       const piID& a = at.anchor;
       if (!at.live() || a.or_ < 1 || a.or_ > 6) continue;
-      if (!isPlaceholderColour(at.c) && at.c != edge) continue;
+      if (!isPlaceholderColor(at.c) && at.c != edge) continue;
       const pointT* anchor = run.point(a.or_).cells.find(a.x, a.y, a.z);
       if (!anchor) continue;
-      const bool shown = isPlaceholderColour(at.c) ? !hidden(p, a.i) : !ofMaterial(*anchor, edge) && edgeShows(rec, a);
+      const bool shown = isPlaceholderColor(at.c) ? !hidden(p, a.i) : !ofMaterial(*anchor, edge) && edgeShows(rec, a);
       if (!shown) continue;
       pointT cell = *anchor;
       cell.p = p;

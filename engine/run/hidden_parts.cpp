@@ -20,10 +20,6 @@ std::array<int, 3> downOf(int gridId) {
   return {0, 0, -1};
 }
 
-bool isPlaceholderCode(int c) {
-  return c == neutralColorPlaceholder || c == lsInteriorColorPlaceholder || c == lsColumnColorPlaceholder;
-}
-
 // The master voxels whose cells, in the grid of their stud direction, are all solid or hollowed;
 // one flag per master voxel (odd indices halved).
 class FullMasters {
@@ -110,7 +106,7 @@ HiddenParts hiddenParts(const RunState& run) {
           if (shows[p][i]) continue;
           // a placeholder's colour is its cell's, a larger part's its placement's
           const int colour = isPlaceholder(ph, cell.p) ? cell.c : run.md.placements(cell.p)[i].c;
-          if (!isPlaceholderCode(colour) || !run.md.placements(cell.p)[i].live()) continue;
+          if (!isPlaceholderColor(colour) || !run.md.placements(cell.p)[i].live()) continue;
           candidate[p][i] = true;
           for (const auto& d : kFaces) {
             if (landscape && d == down) continue;

@@ -25,10 +25,6 @@ void header(const Settings& s, const Clock& clock, RunOutput& output) {
 
 namespace {
 
-bool isPlaceholderColor(int color) {
-  return color == neutralColorPlaceholder || color == lsInteriorColorPlaceholder || color == lsColumnColorPlaceholder;
-}
-
 // the part's cheapest valid colour among those sent, or `otherwise` when it has none
 int cheapestColor(const RunCatalogue& catalogue, const std::string& part, int otherwise) {
   auto it = catalogue.cheapest.find(part);
